@@ -1,0 +1,33 @@
+#include "engine/Engine.h"
+
+#include <mutex>
+
+namespace dornel::engine {
+namespace {
+
+std::mutex g_lifetimeLock;
+bool g_attached = false;
+
+}  // namespace
+
+void attach() {
+    std::lock_guard lock(g_lifetimeLock);
+    if (g_attached) {
+        return;
+    }
+    g_attached = true;
+}
+
+void detach() {
+    std::lock_guard lock(g_lifetimeLock);
+    if (!g_attached) {
+        return;
+    }
+    g_attached = false;
+}
+
+const char* lastFatalLine() { return ""; }
+
+void reportForeignException(const char*) {}
+
+}  // namespace dornel::engine

@@ -1,0 +1,37 @@
+#pragma once
+/// The native side of the C# bridge.
+///
+/// Every export is declared once, with DORNEL_EXPORT, in a .cpp file of this folder; tools/bindgen writes the
+/// matching DllImport. No C++ exception may cross into the managed runtime, so each export runs its body
+/// inside guarded(): an exception is caught there, recorded for the calling thread, and the export returns a
+/// value-initialised result. The generated C# method then throws it as a dornel.NativeException.
+///
+/// Parameter forms the generator understands: numbers and bool; const char* (UTF-8) and const char16_t*
+/// (UTF-16) strings; pointers to numbers (arrays, whose length the wrapper has checked); DORNEL_OUT and
+/// DORNEL_REF pointers to one number; any other pointer as an opaque handle.
+
+#include <utility>
+
+#define DORNEL_EXPORT(type) extern "C" __attribute__((visibility("default"))) type
+#define DORNEL_OUT
+#define DORNEL_REF
+
+namespace dornel::bridge {
+
+/// Records the exception being handled for the calling thread. Call only from inside a catch block.
+void recordCurrentException() noexcept;
+
+/// Runs an export's body; any exception is recorded and a value-initialised result returned.
+template <class Body>
+auto guarded(Body&& body) noexcept -> decltype(body()) {
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        recordCurrentException();
+        if constexpr (!std::is_void_v<decltype(body())>) {
+            return decltype(body()){};
+        }
+    }
+}
+
+}  // namespace dornel::bridge
