@@ -46,7 +46,7 @@ function(dornel_tests_in folder dir)
   endif()
   string(REPLACE "/" "_" target test_${folder})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE dornel_core dornel_test_support GTest::gtest GTest::gmock ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE dornel_core dornel_test_support GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   gtest_discover_tests(${target} PROPERTIES LABELS ${folder} DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_MODE PRE_TEST)
 endfunction()
