@@ -1,0 +1,237 @@
+#include "platform/files/DiskFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/files/NoCasePath.h"
+
+namespace dornel::platform::files {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
+
+int openFlags(DiskFile::Access access, DiskFile::Creation creation) {
+    int flags = O_CLOEXEC | (access == DiskFile::Access::ReadWrite ? O_RDWR : O_RDONLY);
+    if (creation != DiskFile::Creation::OpenExisting) {
+        flags |= O_TRUNC;
+    }
+    return flags;
+}
+
+int openRetrying(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags, kNewFileMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+DiskFile::~DiskFile() { close(); }
+
+DiskFile::DiskFile(DiskFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_error(std::exchange(other.m_error, 0)) {}
+
+DiskFile& DiskFile::operator=(DiskFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_error = std::exchange(other.m_error, 0);
+    }
+    return *this;
+}
+
+bool DiskFile::open(const std::string& path, Access access, Creation creation) {
+    close();
+    const bool creating = creation == Creation::CreateAlways;
+    const int flags = openFlags(access, creation);
+    // An existing file of any spelling is preferred to creating a second one that differs only in case.
+    int fd = openRetrying(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        const std::string found = FindNoCase(path, creating);
+        if (found.empty()) {
+            errno = ENOENT;
+        } else {
+            fd = openRetrying(found.c_str(), flags);
+            if (fd < 0 && errno == ENOENT && creating) {
+                fd = openRetrying(found.c_str(), flags | O_CREAT);
+                if (fd >= 0) {
+                    ForgetFolderOf(found);
+                }
+            }
+        }
+    }
+    if (fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        m_error = EISDIR;
+        return false;
+    }
+    m_fd = fd;
+    m_error = 0;
+    return true;
+}
+
+int64_t DiskFile::read(void* buffer, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(m_fd, static_cast<char*>(buffer) + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            m_error = errno;
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+int64_t DiskFile::readAt(uint64_t offset, void* buffer, size_t n) const {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(m_fd, static_cast<char*>(buffer) + done, n - done, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            m_error = errno;
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+int64_t DiskFile::write(const void* buffer, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(m_fd, static_cast<const char*>(buffer) + done, n - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            m_error = errno;
+            return -1;
+        }
+        done += size_t(put);
+    }
+    return int64_t(done);
+}
+
+int64_t DiskFile::writeAt(uint64_t offset, const void* buffer, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::pwrite(m_fd, static_cast<const char*>(buffer) + done, n - done, off_t(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            m_error = errno;
+            return -1;
+        }
+        done += size_t(put);
+    }
+    return int64_t(done);
+}
+
+int64_t DiskFile::seek(int64_t offset, int whence) {
+    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (whence < 0 || whence > 2) {
+        m_error = EINVAL;
+        return -1;
+    }
+    const off_t position = ::lseek(m_fd, off_t(offset), kWhence[whence]);
+    if (position < 0) {
+        m_error = errno;
+        return -1;
+    }
+    return int64_t(position);
+}
+
+int64_t DiskFile::size() const {
+    struct stat info;
+    if (::fstat(m_fd, &info) != 0) {
+        m_error = errno;
+        return -1;
+    }
+    return int64_t(info.st_size);
+}
+
+bool DiskFile::close() {
+    if (m_fd < 0) {
+        return true;
+    }
+    const int fd = std::exchange(m_fd, -1);
+    // The descriptor is released even when close reports an error; it must not be closed again.
+    if (::close(fd) != 0 && errno != EINTR) {
+        m_error = errno;
+        return false;
+    }
+    return true;
+}
+
+MappedView::~MappedView() { unmap(); }
+
+MappedView::MappedView(MappedView&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_mapped(std::exchange(other.m_mapped, false)) {}
+
+MappedView& MappedView::operator=(MappedView&& other) noexcept {
+    if (this != &other) {
+        unmap();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapped = std::exchange(other.m_mapped, false);
+    }
+    return *this;
+}
+
+bool MappedView::map(const DiskFile& file) {
+    unmap();
+    const int64_t size = file.size();
+    if (size < 0) {
+        return false;
+    }
+    if (size == 0) {
+        m_mapped = true;
+        return true;
+    }
+    void* view = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, file.descriptor(), 0);
+    if (view == MAP_FAILED) {
+        return false;
+    }
+    m_data = static_cast<const uint8_t*>(view);
+    m_size = size_t(size);
+    m_mapped = true;
+    return true;
+}
+
+void MappedView::unmap() {
+    if (m_data != nullptr) {
+        ::munmap(const_cast<uint8_t*>(m_data), m_size);
+    }
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = false;
+}
+
+}  // namespace dornel::platform::files
