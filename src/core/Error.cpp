@@ -1,0 +1,255 @@
+#include "core/Error.h"
+
+#include "core/CrashDump.h"
+#include "core/MessageBuffer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int corelib::logLevel = 0;
+int corelib::enableClrType = 0;
+
+namespace corelib {
+namespace {
+
+constexpr const char* kErrorText = "ERROR";
+constexpr const char* kOutOfMemoryText = "NOT ENOUGH MEMORY";
+constexpr const char* kInternalText = "INTERNAL ERROR";
+constexpr const char* kUnknownText = "UNKNOWN ERROR";
+constexpr const char* kWarningText = "WARNING";
+
+constexpr size_t kErrorOnlyLogPathSize = 260;
+constexpr size_t kDebugTextSize = 1024;
+
+std::atomic<ConsoleWriter> g_consoleWriter{nullptr};
+std::atomic<MessageBoxHandler> g_messageBoxHandler{nullptr};
+char g_errorOnlyLogPath[kErrorOnlyLogPathSize] = "";
+
+thread_local std::string t_lastFatalLine;
+
+const char* kindText(int code) {
+    switch (code) {
+        case kErrorKind:
+            return kErrorText;
+        case kOutOfMemoryKind:
+            return kOutOfMemoryText;
+        case kInternalKind:
+            return kInternalText;
+        default:
+            return kUnknownText;
+    }
+}
+
+/// Composes "<prefix>: <message>" (or the message alone without a prefix) into the buffer.
+void compose(MessageBuffer& buffer, const char* prefix, const char* fmt, va_list args) {
+    if (prefix) {
+        buffer.append(prefix);
+        buffer.append(": ");
+    }
+    buffer.appendFormat(fmt, args);
+}
+
+void rememberFatalLine(const char* line) {
+    try {
+        t_lastFatalLine = line;
+    } catch (...) {
+        t_lastFatalLine.clear();
+    }
+}
+
+/// What every fatal kind does once its line is composed: write it, report the throw, throw.
+[[noreturn]] void throwFatal(const char* kind, const MessageBuffer& buffer) {
+    LogLine(buffer.line());
+    rememberFatalLine(buffer.line());
+    DumpThrownError(kind, buffer.line());
+    throw kind;
+}
+
+BoxAnswer unattendedBox(const char* text, const char* caption, BoxButtons buttons) {
+    MessageBuffer buffer(MessageBuffer::Mode::Grow);
+    buffer.append(caption);
+    buffer.append(": ");
+    buffer.append(text);
+    LogLine(buffer.line());
+    return buttons == BoxButtons::AbortRetryIgnore ? BoxAnswer::Ignore : BoxAnswer::Ok;
+}
+
+/// Formats into a fixed buffer of 1024 characters, keeping room for the line end.
+void formatDebugText(char (&text)[kDebugTextSize], const char* fmt, va_list args) {
+    int length = std::vsnprintf(text, kDebugTextSize - 1, fmt, args);
+    if (length < 0) {
+        text[0] = 0;
+        length = 0;
+    }
+    size_t end = std::strlen(text);
+    text[end] = '\n';
+    text[end + 1] = 0;
+}
+
+}  // namespace
+
+void setConsoleWriter(ConsoleWriter writer) { g_consoleWriter.store(writer); }
+
+void LogLine(const char* line) {
+    if (!line) {
+        line = "";
+    }
+    ConsoleWriter writer = g_consoleWriter.load();
+    if (enableClrType != 0 && writer) {
+        writer(line);
+        return;
+    }
+    std::fprintf(stdout, "%s\r\n", line);
+    std::fflush(stdout);
+}
+
+void LOG(const char* fmt, ...) {
+    if (logLevel < 2) {
+        return;
+    }
+    MessageBuffer buffer(MessageBuffer::Mode::Grow);
+    va_list args;
+    va_start(args, fmt);
+    compose(buffer, nullptr, fmt, args);
+    va_end(args);
+    LogLine(buffer.line());
+}
+
+void WARNING(const char* fmt, ...) {
+    if (logLevel < 1) {
+        return;
+    }
+    MessageBuffer buffer(MessageBuffer::Mode::Grow);
+    va_list args;
+    va_start(args, fmt);
+    compose(buffer, kWarningText, fmt, args);
+    va_end(args);
+    LogLine(buffer.line());
+}
+
+void CoreERROR(const char* fmt, ...) {
+    RaiseForDump();
+    MessageBuffer buffer(MessageBuffer::Mode::Grow);
+    va_list args;
+    va_start(args, fmt);
+    compose(buffer, kErrorText, fmt, args);
+    va_end(args);
+    throwFatal(kErrorText, buffer);
+}
+
+void INTERNAL_ERROR(const char* fmt, ...) {
+    RaiseForDump();
+    MessageBuffer buffer(MessageBuffer::Mode::Cut);
+    va_list args;
+    va_start(args, fmt);
+    compose(buffer, kInternalText, fmt, args);
+    va_end(args);
+    throwFatal(kInternalText, buffer);
+}
+
+void NOT_ENOUGH_MEMORY(const char* fmt, ...) {
+    RaiseForDump();
+    MessageBuffer buffer(MessageBuffer::Mode::Cut);
+    va_list args;
+    va_start(args, fmt);
+    compose(buffer, kOutOfMemoryText, fmt, args);
+    va_end(args);
+    throwFatal(kOutOfMemoryText, buffer);
+}
+
+void ErrorReport(int flags, const char* fmt, ...) {
+    int code = flags & 0xFF;
+    int action = flags & 0xFF00;
+    const char* kind = kindText(code);
+    MessageBuffer buffer(code == kErrorKind ? MessageBuffer::Mode::Grow : MessageBuffer::Mode::Cut);
+    va_list args;
+    va_start(args, fmt);
+    compose(buffer, kind, fmt, args);
+    va_end(args);
+    ErrorAction(action, kind, buffer.line());
+}
+
+void ErrorAction(int action, const char* kind, const char* line) {
+    LogLine(line);
+    if (action == kActionLogOnly) {
+        return;
+    }
+    if (action == kActionAsk && showMessageBox(line, "Error", BoxButtons::AbortRetryIgnore) == BoxAnswer::Ignore) {
+        return;
+    }
+    rememberFatalLine(line);
+    DumpThrownError(kind, line);
+    throw kind;
+}
+
+void setErrorOnlyLog(const char* path) {
+    if (!path) {
+        path = "";
+    }
+    size_t length = std::strlen(path);
+    if (length >= kErrorOnlyLogPathSize) {
+        WARNING("ErrorOnlyLog path too long (%u characters): '%.64s...'", static_cast<unsigned>(length), path);
+        return;
+    }
+    std::memcpy(g_errorOnlyLogPath, path, length + 1);
+}
+
+int logInErrorOnlyLog(const char* text, bool newline) {
+    if (!text) {
+        text = "";
+    }
+    WARNING("%s", text);
+    if (g_errorOnlyLogPath[0] == 0) {
+        WARNING("no ErrorOnlyLog defined");
+        return -1;
+    }
+    int file = ::open(g_errorOnlyLogPath, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0) {
+        return -1;
+    }
+    ::lseek(file, 0, SEEK_END);
+    size_t length = std::strlen(text);
+    ssize_t written = length ? ::write(file, text, length) : 0;
+    if (newline) {
+        written = ::write(file, "\n", 1);
+    }
+    (void)written;  // write errors are not reported
+    ::close(file);
+    return 0;
+}
+
+const char* lastFatalLine() { return t_lastFatalLine.c_str(); }
+
+void setMessageBoxHandler(MessageBoxHandler handler) { g_messageBoxHandler.store(handler); }
+
+BoxAnswer showMessageBox(const char* text, const char* caption, BoxButtons buttons) {
+    MessageBoxHandler handler = g_messageBoxHandler.load();
+    return handler ? handler(text ? text : "", caption ? caption : "", buttons)
+                   : unattendedBox(text ? text : "", caption ? caption : "", buttons);
+}
+
+}  // namespace corelib
+
+void OutDebugInfo(const char* fmt, ...) {
+    char text[corelib::kDebugTextSize];
+    va_list args;
+    va_start(args, fmt);
+    corelib::formatDebugText(text, fmt, args);
+    va_end(args);
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+void OutDebugInfoMB(const char* fmt, ...) {
+    char text[corelib::kDebugTextSize];
+    va_list args;
+    va_start(args, fmt);
+    corelib::formatDebugText(text, fmt, args);
+    va_end(args);
+    corelib::showMessageBox(text, "Error", corelib::BoxButtons::Ok);
+}
