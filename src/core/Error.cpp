@@ -74,7 +74,11 @@ BoxAnswer unattendedBox(const char* text, const char* caption, BoxButtons button
     MessageBuffer buffer(MessageBuffer::Mode::Grow);
     buffer.append(caption);
     buffer.append(": ");
-    buffer.append(text);
+    std::string shown(text);
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) {
+        shown.pop_back();  // the sink ends the line itself
+    }
+    buffer.append(shown.c_str());
     LogLine(buffer.line());
     return buttons == BoxButtons::AbortRetryIgnore ? BoxAnswer::Ignore : BoxAnswer::Ok;
 }

@@ -1,5 +1,8 @@
 #include "engine/Engine.h"
 
+#include "core/CrashDump.h"
+#include "core/Error.h"
+
 #include <mutex>
 
 namespace dornel::engine {
@@ -26,8 +29,8 @@ void detach() {
     g_attached = false;
 }
 
-const char* lastFatalLine() { return ""; }
+const char* lastFatalLine() { return corelib::lastFatalLine(); }
 
-void reportForeignException(const char*) {}
+void reportForeignException(const char* what) { corelib::WriteForeignExceptionReport(what); }
 
 }  // namespace dornel::engine

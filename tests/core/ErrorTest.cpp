@@ -1,0 +1,176 @@
+#include "core/Error.h"
+
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using dornel::test::LogCapture;
+
+/// Runs a call that must throw a kind text; answers that text ("" when nothing was thrown).
+template <class Call>
+std::string thrownKind(Call&& call) {
+    try {
+        call();
+    } catch (const char* kind) {
+        return kind;
+    }
+    return "";
+}
+
+TEST(Log, LevelsGateWarningsAndPlainLines) {
+    struct Case {
+        int level;
+        size_t warningLines;
+        size_t logLines;
+    };
+    for (Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 1, 1}}) {
+        LogCapture log(c.level);
+        corelib::WARNING("x");
+        EXPECT_EQ(log.lines().size(), c.warningLines) << "level " << c.level;
+        log.clear();
+        corelib::LOG("plain %d", 5);
+        EXPECT_EQ(log.lines().size(), c.logLines) << "level " << c.level;
+    }
+    LogCapture log(2);
+    corelib::WARNING("x");
+    EXPECT_EQ(log.onlyLine(), "WARNING: x");
+    log.clear();
+    corelib::LOG("plain %d", 5);
+    EXPECT_EQ(log.onlyLine(), "plain 5");
+}
+
+TEST(Log, OverlongPlainLinesAndWarningsStayWhole) {
+    LogCapture log(2);
+    std::string big(10000, 'q');
+    corelib::LOG("%s", big.c_str());
+    EXPECT_EQ(log.onlyLine(), big);
+    log.clear();
+    // A prefix and a message that only together pass the inline size.
+    std::string half(400, 'w');
+    corelib::WARNING("%s|%s", half.c_str(), half.c_str());
+    EXPECT_EQ(log.onlyLine(), "WARNING: " + half + "|" + half);
+}
+
+TEST(Error, CoreErrorLogsTheWholeMessageAndThrowsItsKind) {
+    LogCapture log(0);
+    std::string argument(3000, 'e');
+    EXPECT_EQ(thrownKind([&] { corelib::CoreERROR("%s", argument.c_str()); }), "ERROR");
+    std::string line = log.onlyLine();
+    EXPECT_EQ(line.size(), 3007u);
+    EXPECT_EQ(line, "ERROR: " + argument);
+    EXPECT_EQ(std::string(corelib::lastFatalLine()), line);
+}
+
+TEST(Error, InternalAndMemoryErrorsCutLongLinesVisibly) {
+    struct Case {
+        size_t messageLength;
+        size_t lineLength;  // expected
+    };
+    const size_t internalPrefix = std::string("INTERNAL ERROR: ").size();
+    for (Case c : {Case{509 - internalPrefix, 509}, Case{510 - internalPrefix, 511}, Case{2000, 511}}) {
+        LogCapture log(0);
+        std::string message(c.messageLength, 'i');
+        EXPECT_EQ(thrownKind([&] { corelib::INTERNAL_ERROR("%s", message.c_str()); }), "INTERNAL ERROR");
+        std::string line = log.onlyLine();
+        ASSERT_EQ(line.size(), c.lineLength) << "message of " << c.messageLength;
+        std::string whole = "INTERNAL ERROR: " + message;
+        if (c.lineLength == 511) {
+            EXPECT_EQ(line, whole.substr(0, 508) + "...");
+        } else {
+            EXPECT_EQ(line, whole);
+        }
+    }
+    LogCapture log(0);
+    std::string message(900, 'm');
+    EXPECT_EQ(thrownKind([&] { corelib::NOT_ENOUGH_MEMORY("Array '%s' [%i]", message.c_str(), 7); }),
+              "NOT ENOUGH MEMORY");
+    EXPECT_EQ(log.onlyLine(), ("NOT ENOUGH MEMORY: Array '" + message).substr(0, 508) + "...");
+}
+
+TEST(Error, ReportChoosesKindAndActionFromItsFlags) {
+    struct Case {
+        int flags;
+        const char* line;
+        const char* thrown;  // "" when the call returns
+    };
+    const Case cases[] = {
+        {0x100, "ERROR: x", ""},
+        {0x000, "ERROR: x", "ERROR"},
+        {0x200, "ERROR: x", "ERROR"},
+        {0x500, "ERROR: x", "ERROR"},
+        {0x101, "NOT ENOUGH MEMORY: x", ""},
+        {0x002, "INTERNAL ERROR: x", "INTERNAL ERROR"},
+        {0x007, "UNKNOWN ERROR: x", "UNKNOWN ERROR"},
+        {0x300, "ERROR: x", ""},  // unattended: the box answers Ignore
+    };
+    for (const Case& c : cases) {
+        LogCapture log(0);
+        EXPECT_EQ(thrownKind([&] { corelib::ErrorReport(c.flags, "x"); }), c.thrown) << std::hex << c.flags;
+        EXPECT_EQ(log.lines().front(), c.line) << std::hex << c.flags;
+    }
+}
+
+TEST(Error, ReportCutsLongLinesExceptForPlainErrors) {
+    LogCapture log(0);
+    std::string message(700, 'r');
+    corelib::ErrorReport(0x100, "%s", message.c_str());
+    EXPECT_EQ(log.onlyLine(), "ERROR: " + message);
+    log.clear();
+    corelib::ErrorReport(0x107, "%s", message.c_str());
+    EXPECT_EQ(log.onlyLine(), ("UNKNOWN ERROR: " + message).substr(0, 508) + "...");
+}
+
+TEST(Error, AskedReportThrowsUnlessTheUserIgnores) {
+    static corelib::BoxAnswer answer;
+    corelib::setMessageBoxHandler([](const char*, const char*, corelib::BoxButtons) { return answer; });
+    LogCapture log(0);
+    for (auto [choice, thrown] : {std::pair{corelib::BoxAnswer::Abort, "ERROR"},
+                                  std::pair{corelib::BoxAnswer::Retry, "ERROR"},
+                                  std::pair{corelib::BoxAnswer::Ignore, ""}}) {
+        answer = choice;
+        EXPECT_EQ(thrownKind([] { corelib::ErrorReport(0x300, "asked"); }), thrown);
+    }
+    corelib::setMessageBoxHandler(nullptr);
+}
+
+TEST(ErrorOnlyLog, AppendsLinesOnlyOnceAPathIsSet) {
+    dornel::test::TempFolder folder;
+    LogCapture log(1);
+    corelib::setErrorOnlyLog("");
+    EXPECT_EQ(corelib::logInErrorOnlyLog("lost", true), -1);
+    EXPECT_TRUE(log.contains("WARNING: no ErrorOnlyLog defined"));
+
+    folder.write("errors.log", "before\n");
+    corelib::setErrorOnlyLog(folder.file("errors.log").c_str());
+    EXPECT_EQ(corelib::logInErrorOnlyLog("a", true), 0);
+    EXPECT_EQ(corelib::logInErrorOnlyLog("b", true), 0);
+    EXPECT_EQ(corelib::logInErrorOnlyLog("c", false), 0);
+    EXPECT_EQ(folder.read("errors.log"), "before\na\nb\nc");
+    EXPECT_TRUE(log.contains("WARNING: a"));
+
+    corelib::setErrorOnlyLog(folder.file("missing/errors.log").c_str());
+    EXPECT_EQ(corelib::logInErrorOnlyLog("x", true), -1);
+    corelib::setErrorOnlyLog("");
+}
+
+TEST(DebugOutput, GoesToStandardErrorWithALineEndAndACut) {
+    testing::internal::CaptureStderr();
+    OutDebugInfo("value %d", 42);
+    std::string big(3000, 'd');
+    OutDebugInfo("%s", big.c_str());
+    std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "value 42\n" + big.substr(0, 1022) + "\n");
+}
+
+TEST(DebugOutput, UnattendedMessageBoxLogsItsText) {
+    LogCapture log(0);
+    OutDebugInfoMB("road %s", "broken");
+    EXPECT_EQ(log.onlyLine(), "Error: road broken");
+}
+
+}  // namespace
