@@ -15,8 +15,8 @@ struct FixedLocation {
 
 /// Semantics of vertex data and of the usual interpolants, each with a location of its own.
 constexpr std::array kFixedLocations = {
-    FixedLocation{"POSITION", 0, 0},  FixedLocation{"BLENDWEIGHT", 0, 1}, FixedLocation{"NORMAL", 0, 2},
-    FixedLocation{"COLOR", 0, 3},     FixedLocation{"COLOR", 1, 4},       FixedLocation{"FOG", 0, 5},
+    FixedLocation{"POSITION", 0, 0},  FixedLocation{"BLENDWEIGHT", 0, 1},  FixedLocation{"NORMAL", 0, 2},
+    FixedLocation{"COLOR", 0, 3},     FixedLocation{"COLOR", 1, 4},        FixedLocation{"FOG", 0, 5},
     FixedLocation{"PSIZE", 0, 6},     FixedLocation{"BLENDINDICES", 0, 7}, FixedLocation{"TANGENT", 0, 24},
     FixedLocation{"BINORMAL", 0, 25},
 };

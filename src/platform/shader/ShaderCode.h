@@ -40,7 +40,9 @@ inline constexpr uint32_t kTextureBindingBase = 32;
 inline constexpr uint32_t kUnorderedBindingBase = 160;
 
 /// The descriptor set that holds a stage's resources: its stage number.
-inline constexpr uint32_t descriptorSet(Stage stage) { return static_cast<uint32_t>(stage); }
+inline constexpr uint32_t descriptorSet(Stage stage) {
+    return static_cast<uint32_t>(stage);
+}
 
 /// Location of an interface variable with the given HLSL semantic (name without its index, any case), or -1 when
 /// the semantic is a system value (SV_...) or has no location. Used by the compiler for every stage input and
@@ -56,7 +58,17 @@ inline constexpr int kLocationCount = 32;
 enum class ResourceKind { Sampler, Texture, ConstantBuffer, Other };
 
 /// Dimension of a texture register.
-enum class TextureDimension { None, Buffer, Texture1D, Texture1DArray, Texture2D, Texture2DArray, Texture3D, Cube, CubeArray };
+enum class TextureDimension {
+    None,
+    Buffer,
+    Texture1D,
+    Texture1DArray,
+    Texture2D,
+    Texture2DArray,
+    Texture3D,
+    Cube,
+    CubeArray
+};
 
 /// One resource register. A legacy sampler2D appears twice under one name: as a texture and as a sampler.
 struct ShaderResource {
@@ -122,7 +134,7 @@ struct ShaderBinding {
     uint32_t samplerSlot = 0;  ///< Sampler and CombinedImageSampler: register s
     TextureDimension dimension = TextureDimension::None;
     ComponentType sampledType = ComponentType::Float;
-    bool depthCompare = false;  ///< the image or sampler is used for comparison (SampleCmp)
+    bool depthCompare = false;       ///< the image or sampler is used for comparison (SampleCmp)
     bool comparisonSampler = false;  ///< a SamplerComparisonState
 };
 

@@ -10,8 +10,8 @@ namespace {
 
 TEST(SemanticLocation, VertexDataSemanticsHaveLocationsOfTheirOwn) {
     std::set<int> seen;
-    const char* names[] = {"POSITION", "BLENDWEIGHT", "NORMAL", "COLOR", "FOG", "PSIZE", "BLENDINDICES", "TANGENT",
-                           "BINORMAL"};
+    const char* names[] = {"POSITION", "BLENDWEIGHT",  "NORMAL",  "COLOR",   "FOG",
+                           "PSIZE",    "BLENDINDICES", "TANGENT", "BINORMAL"};
     for (const char* name : names) {
         const int location = semanticLocation(name, 0);
         EXPECT_TRUE(location >= 0 && location < kLocationCount) << name;

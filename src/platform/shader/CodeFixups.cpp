@@ -1,0 +1,275 @@
+#include "platform/shader/CodeFixups.h"
+
+#include <glslang/SPIRV/spirv.hpp>
+#include <spirv-tools/libspirv.hpp>
+
+#include <cctype>
+#include <map>
+#include <tuple>
+
+#include "platform/shader/HlslPacking.h"
+#include "platform/shader/SpirvModule.h"
+
+namespace dornel::platform::shader {
+namespace {
+
+constexpr int kMaxDepth = 16;
+
+void useRemainders(SpirvModule& module) {
+    for (SpirvInstruction& instruction : module.instructions()) {
+        if (instruction.opcode == spv::OpFMod) {
+            instruction.opcode = spv::OpFRem;
+        } else if (instruction.opcode == spv::OpSMod) {
+            instruction.opcode = spv::OpSRem;
+        }
+    }
+}
+
+bool isResourceVariable(const SpirvInstruction& instruction) {
+    if (instruction.opcode != spv::OpVariable || instruction.operands.size() < 3) {
+        return false;
+    }
+    const uint32_t storage = instruction.operands[2];
+    return storage == spv::StorageClassUniformConstant || storage == spv::StorageClassUniform ||
+           storage == spv::StorageClassStorageBuffer;
+}
+
+void setDescriptorSets(SpirvModule& module, Stage stage) {
+    for (SpirvInstruction& instruction : module.instructions()) {
+        if (instruction.opcode == spv::OpDecorate && instruction.operands.size() >= 3 &&
+            instruction.operands[1] == spv::DecorationDescriptorSet) {
+            instruction.operands[2] = descriptorSet(stage);
+        }
+    }
+}
+
+void setDecoration(SpirvModule& module, uint32_t id, uint32_t decoration, uint32_t value) {
+    for (SpirvInstruction& instruction : module.instructions()) {
+        if (instruction.opcode == spv::OpDecorate && instruction.operands.size() >= 3 &&
+            instruction.operands[0] == id && instruction.operands[1] == decoration) {
+            instruction.operands[2] = value;
+            return;
+        }
+    }
+}
+
+/// Variables of one name are the halves of one texture: all take the binding in the texture range.
+void joinSplitTextures(SpirvModule& module) {
+    std::map<std::string, std::vector<uint32_t>> byName;
+    for (const SpirvInstruction& instruction : module.instructions()) {
+        if (isResourceVariable(instruction) && instruction.operands[2] == spv::StorageClassUniformConstant) {
+            const std::string name = module.name(instruction.operands[1]);
+            if (!name.empty()) {
+                byName[name].push_back(instruction.operands[1]);
+            }
+        }
+    }
+    for (const auto& [name, ids] : byName) {
+        if (ids.size() < 2) {
+            continue;
+        }
+        uint32_t binding = 0;
+        for (uint32_t id : ids) {
+            binding = std::max(binding, module.decoration(id, spv::DecorationBinding).value_or(0u));
+        }
+        for (uint32_t id : ids) {
+            setDecoration(module, id, spv::DecorationBinding, binding);
+        }
+    }
+}
+
+/// The pointee of a pointer type.
+uint32_t pointee(const SpirvModule& module, uint32_t pointerType) {
+    const SpirvInstruction* type = module.definition(pointerType);
+    return type && type->opcode == spv::OpTypePointer && type->operands.size() >= 3 ? type->operands[2] : 0;
+}
+
+uint32_t locationsOf(const SpirvModule& module, uint32_t typeId, int depth) {
+    const SpirvInstruction* type = module.definition(typeId);
+    if (!type || depth > kMaxDepth) {
+        return 1;
+    }
+    switch (type->opcode) {
+        case spv::OpTypeMatrix:
+            return type->operands.size() > 2 ? type->operands[2] : 1;
+        case spv::OpTypeArray:
+            return module.constant(type->operands.size() > 2 ? type->operands[2] : 0).value_or(1u) *
+                   locationsOf(module, type->operands.size() > 1 ? type->operands[1] : 0, depth + 1);
+        case spv::OpTypeStruct: {
+            uint32_t sum = 0;
+            for (size_t i = 1; i < type->operands.size(); ++i) {
+                sum += locationsOf(module, type->operands[i], depth + 1);
+            }
+            return sum;
+        }
+        default:
+            return 1;
+    }
+}
+
+/// Whether the interface variables of this direction carry one element for each vertex of a primitive or patch.
+bool arrayedInterface(Stage stage, uint32_t storage, bool patch) {
+    if (patch) {
+        return false;
+    }
+    switch (stage) {
+        case Stage::Geometry:
+        case Stage::Domain:
+            return storage == spv::StorageClassInput;
+        case Stage::Hull:
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Semantic {
+    std::string name;
+    uint32_t index = 0;
+};
+
+Semantic splitSemantic(const std::string& text) {
+    size_t digits = text.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) {
+        --digits;
+    }
+    Semantic semantic{text.substr(0, digits), 0};
+    for (size_t i = digits; i < text.size() && i < digits + 9; ++i) {
+        semantic.index = semantic.index * 10 + static_cast<uint32_t>(text[i] - '0');
+    }
+    return semantic;
+}
+
+bool assignLocations(SpirvModule& module, Stage stage, std::string& error) {
+    // Per direction and per kind (per vertex or per patch), which semantic holds each location.
+    std::map<std::tuple<uint32_t, bool, uint32_t>, std::string> taken;
+    for (const SpirvInstruction& instruction : module.instructions()) {
+        if (instruction.opcode != spv::OpVariable || instruction.operands.size() < 3) {
+            continue;
+        }
+        const uint32_t id = instruction.operands[1];
+        const uint32_t storage = instruction.operands[2];
+        if (storage != spv::StorageClassInput && storage != spv::StorageClassOutput) {
+            continue;
+        }
+        if (!module.decoration(id, spv::DecorationLocation) || module.decoration(id, spv::DecorationBuiltIn)) {
+            continue;
+        }
+        if (stage == Stage::Pixel && storage == spv::StorageClassOutput) {
+            continue;
+        }
+        const std::optional<std::string> text = module.decorationString(id, spv::DecorationHlslSemanticGOOGLE);
+        if (!text) {
+            continue;
+        }
+        const Semantic semantic = splitSemantic(*text);
+        const int location = semanticLocation(semantic.name, semantic.index);
+        if (location < 0) {
+            continue;
+        }
+        const bool patch = module.decoration(id, spv::DecorationPatch).has_value();
+        uint32_t type = pointee(module, instruction.operands[0]);
+        if (arrayedInterface(stage, storage, patch)) {
+            const SpirvInstruction* array = module.definition(type);
+            type = array && array->opcode == spv::OpTypeArray && array->operands.size() > 1 ? array->operands[1] : type;
+        }
+        const uint32_t count = locationsOf(module, type, 0);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto [slot, fresh] = taken.emplace(std::make_tuple(storage, patch, location + i), *text);
+            if (!fresh) {
+                error =
+                    "semantics " + slot->second + " and " + *text + " share location " + std::to_string(location + i);
+                return false;
+            }
+        }
+        if (location + count > kLocationCount) {
+            error = "semantic " + *text + " needs locations past " + std::to_string(kLocationCount);
+            return false;
+        }
+        setDecoration(module, id, spv::DecorationLocation, static_cast<uint32_t>(location));
+    }
+    return true;
+}
+
+void packConstantBuffers(SpirvModule& module) {
+    std::vector<uint32_t> blocks;
+    for (const SpirvInstruction& instruction : module.instructions()) {
+        if (isResourceVariable(instruction) && instruction.operands[2] == spv::StorageClassUniform) {
+            const uint32_t block = pointee(module, instruction.operands[0]);
+            if (module.decoration(block, spv::DecorationBlock)) {
+                blocks.push_back(block);
+            }
+        }
+    }
+    for (uint32_t block : blocks) {
+        packHlslStruct(module, block);
+    }
+}
+
+bool isDebugOrHeader(uint32_t opcode) {
+    switch (opcode) {
+        case spv::OpCapability:
+        case spv::OpExtension:
+        case spv::OpExtInstImport:
+        case spv::OpMemoryModel:
+        case spv::OpEntryPoint:
+        case spv::OpExecutionMode:
+        case spv::OpExecutionModeId:
+        case spv::OpString:
+        case spv::OpSourceExtension:
+        case spv::OpSource:
+        case spv::OpSourceContinued:
+        case spv::OpName:
+        case spv::OpMemberName:
+        case spv::OpModuleProcessed:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void noteBools(SpirvModule& module, const std::vector<BoolMember>& bools) {
+    size_t at = 0;
+    while (at < module.instructions().size() && isDebugOrHeader(module.instructions()[at].opcode)) {
+        ++at;
+    }
+    for (const BoolMember& member : bools) {
+        SpirvInstruction note;
+        note.opcode = spv::OpModuleProcessed;
+        note.operands =
+            SpirvModule::packString(std::string(kBoolNote) + " " + member.block + " " + std::to_string(member.member));
+        module.insert(at++, std::move(note));
+    }
+}
+
+}  // namespace
+
+bool validateCode(const std::vector<uint32_t>& words, std::string& error) {
+    spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_3);
+    tools.SetMessageConsumer([&error](spv_message_level_t, const char*, const spv_position_t&, const char* message) {
+        error += message;
+        error += "; ";
+    });
+    spvtools::ValidatorOptions options;
+    options.SetScalarBlockLayout(true);
+    return tools.Validate(words.data(), words.size(), options);
+}
+
+bool fixCode(std::vector<uint32_t>& words, Stage stage, const std::vector<BoolMember>& bools, std::string& error) {
+    SpirvModule module;
+    if (!module.parse(words, error)) {
+        return false;
+    }
+    useRemainders(module);
+    setDescriptorSets(module, stage);
+    joinSplitTextures(module);
+    if (!assignLocations(module, stage, error)) {
+        return false;
+    }
+    packConstantBuffers(module);
+    noteBools(module, bools);
+    words = module.words();
+    return true;
+}
+
+}  // namespace dornel::platform::shader
