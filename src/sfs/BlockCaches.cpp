@@ -235,3 +235,19 @@ int BlockCaches::blockSize(int cache) {
 }
 
 }  // namespace sfslib
+
+void SFS_SetCacheSize(int cache, int bytes) { sfslib::BlockCaches::instance().setSize(cache, bytes); }
+
+void SFS_GetCacheSize(int cache, int* bytes) {
+    if (bytes) {
+        *bytes = sfslib::BlockCaches::instance().size(cache);
+    }
+}
+
+void SFS_SetCacheBlockSize(int cache, int bytes) { sfslib::BlockCaches::instance().setBlockSize(cache, bytes); }
+
+void SFS_GetCacheBlockSize(int cache, int* bytes) {
+    if (bytes) {
+        *bytes = sfslib::BlockCaches::instance().blockSize(cache);
+    }
+}

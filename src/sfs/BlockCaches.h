@@ -116,3 +116,13 @@ private:
 };
 
 }  // namespace sfslib
+
+/// The cache-size calls of the file API (cache 0: raw mode-2 blocks; cache 1: decoded blocks).
+void SFS_SetCacheSize(int cache, int bytes);
+/// Stores slots x slot size of cache 0 or 1, 0 for any other number.
+void SFS_GetCacheSize(int cache, int* bytes);
+/// Cache 0 only: empties it, changes its block size and grows it back to its previous total. A size below 1
+/// and other cache numbers are ignored.
+void SFS_SetCacheBlockSize(int cache, int bytes);
+/// Stores the cache-0 block size for 0, 32768 for 1, 0 otherwise.
+void SFS_GetCacheBlockSize(int cache, int* bytes);

@@ -87,9 +87,10 @@ const PackingCase kPackings[] = {
     {"raw", {BlockPacking::Raw}},
     {"raw with header", {BlockPacking::RawWithHeader}},
     {"lzss", {BlockPacking::Lzss}},
+    {"deflate", {BlockPacking::Deflate}},
     {"deflate stored", {BlockPacking::DeflateStored}},
     {"lz4", {BlockPacking::Lz4}},
-    {"mixed", {BlockPacking::Lz4, BlockPacking::Raw, BlockPacking::Lzss, BlockPacking::RawWithHeader}},
+    {"mixed", {BlockPacking::Lz4, BlockPacking::Raw, BlockPacking::Deflate, BlockPacking::Lzss, BlockPacking::RawWithHeader}},
 };
 
 TEST_F(ArchiveTest, EveryPackingReadsBackInEveryMode) {
@@ -111,10 +112,12 @@ TEST_F(ArchiveTest, EveryPackingReadsBackInEveryMode) {
 
 TEST_F(ArchiveTest, PackedBlocksReallyUseTheirMethod) {
     ArchiveWriter writer;
-    writer.setPackings({BlockPacking::Lzss, BlockPacking::Lz4, BlockPacking::DeflateStored});
-    writer.add("a", sampleBytes(3 * 32768, 9, true));
+    writer.setPackings({BlockPacking::Lzss, BlockPacking::Lz4, BlockPacking::DeflateStored, BlockPacking::Deflate});
+    writer.add("a", sampleBytes(4 * 32768, 9, true));
     writer.build();
-    ASSERT_EQ(writer.blocks().size(), 3u);
+    ASSERT_EQ(writer.blocks().size(), 4u);
+    EXPECT_EQ(writer.blocks()[3].packing, BlockPacking::Deflate);
+    EXPECT_LT(writer.blocks()[3].storedLength, 32768u / 2);
     EXPECT_EQ(writer.blocks()[0].packing, BlockPacking::Lzss);
     EXPECT_LT(writer.blocks()[0].storedLength, 32768u / 2);
     EXPECT_EQ(writer.blocks()[1].packing, BlockPacking::Lz4);
@@ -123,7 +126,7 @@ TEST_F(ArchiveTest, PackedBlocksReallyUseTheirMethod) {
 }
 
 TEST_F(ArchiveTest, ReadsAtAnyPositionAndLength) {
-    SampleArchive sample = makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw});
+    SampleArchive sample = makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw, BlockPacking::Deflate});
     for (int mode : {0, 2}) {
         auto archive = open(sample.bytes, mode);
         ASSERT_TRUE(archive);
@@ -140,7 +143,7 @@ TEST_F(ArchiveTest, ReadsAtAnyPositionAndLength) {
 }
 
 TEST_F(ArchiveTest, ThreadsReadTheSameArchiveAsOneThreadDoes) {
-    SampleArchive sample = makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw});
+    SampleArchive sample = makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw, BlockPacking::Deflate});
     for (int mode = 0; mode <= 3; ++mode) {
         SCOPED_TRACE(mode);
         sfslib::BlockCaches::instance().setSize(0, 65536);
@@ -305,7 +308,8 @@ TEST_F(ArchiveTest, LzssPayloadEndingInsideAFlagGroupStopsThere) {
 
 TEST_F(ArchiveTest, BitFlipsNeverCrash) {
     SampleArchive sample =
-        makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::DeflateStored, BlockPacking::RawWithHeader});
+        makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Deflate, BlockPacking::DeflateStored,
+                     BlockPacking::RawWithHeader});
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         std::string bytes = sample.bytes;

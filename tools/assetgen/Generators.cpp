@@ -1,9 +1,13 @@
 #include "Generators.h"
 
+#include "StockArchive.h"
+
 namespace assetgen {
 
 const std::vector<Generator>& generators() {
-    static const std::vector<Generator> list = {};
+    static const std::vector<Generator> list = {
+        {"stock archive", makeStockArchive},
+    };
     return list;
 }
 

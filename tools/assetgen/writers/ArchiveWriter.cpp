@@ -1,5 +1,7 @@
 #include "writers/ArchiveWriter.h"
 
+#include "sfs/Deflater.h"
+
 #include <lz4.h>
 
 #include <array>
@@ -157,6 +159,14 @@ std::string ArchiveWriter::packBlock(const uint8_t* data, uint32_t size, BlockPa
         case BlockPacking::Lzss:
             out = char(kMethodLzss) + packLzss(data, size);
             break;
+        case BlockPacking::Deflate: {
+            std::string packed(kBlockSize, '\0');
+            int n = sfslib::Deflater::pack(data, size, reinterpret_cast<uint8_t*>(packed.data()), packed.size());
+            if (n > 0 && packed[0] == char(8)) {
+                out = char(kMethodDeflate) + packed.substr(0, size_t(n));
+            }
+            break;
+        }
         case BlockPacking::DeflateStored:
             out = std::string(1, char(kMethodDeflate)) + std::string(2, '\0');
             out.append(reinterpret_cast<const char*>(data), size);

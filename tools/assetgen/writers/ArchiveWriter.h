@@ -19,6 +19,7 @@ enum class BlockPacking {
     Raw,            ///< the 32768 bytes as they are (the last block padded with zeros)
     RawWithHeader,  ///< three header bytes, then the raw bytes
     Lzss,           ///< method 1
+    Deflate,        ///< method 2, the deflate container with a deflated stream (the engine's own packer)
     DeflateStored,  ///< method 2, the container's stored form (bytes copied)
     Lz4,            ///< method 3
 };
