@@ -4,19 +4,18 @@
 #include "sfs/BlockDecoder.h"
 #include "sfs/ByteReader.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files/DiskFile.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 namespace sfslib {
 namespace {
+
+using dornel::platform::files::DiskFile;
+using dornel::platform::files::MappedView;
 
 constexpr uint8_t kSignature[4] = {'S', 'F', 'S', 0};
 constexpr uint32_t kSectorSize = 4096;
@@ -68,36 +67,9 @@ ReadBuffers& readBuffers() {
     return *buffers;
 }
 
-bool readFully(int fd, uint64_t offset, size_t count, uint8_t* dst) {
-    while (count > 0) {
-        ssize_t got = ::pread(fd, dst, count, off_t(offset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        dst += got;
-        offset += uint64_t(got);
-        count -= size_t(got);
-    }
-    return true;
-}
-
-bool writeFully(int fd, uint64_t offset, size_t count, const uint8_t* src) {
-    while (count > 0) {
-        ssize_t put = ::pwrite(fd, src, count, off_t(offset));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        src += put;
-        offset += uint64_t(put);
-        count -= size_t(put);
-    }
-    return true;
+/// Reads exactly count bytes at offset (a short count only happens at the end of the file).
+bool readFully(const DiskFile& file, uint64_t offset, size_t count, uint8_t* dst) {
+    return count == 0 || file.readAt(offset, dst, count) == int64_t(count);
 }
 
 ArchiveStatus checkHeaderBytes(const uint8_t* header) {
@@ -123,26 +95,13 @@ ArchiveStatus checkHeaderBytes(const uint8_t* header) {
 /// The open archive file and the raw reads of its read mode.
 class Archive::File {
 public:
-    File(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
-    ~File() {
-        if (m_view) {
-            ::munmap(const_cast<uint8_t*>(m_view), m_size);
-        }
-        ::close(m_fd);
-    }
+    File(DiskFile file, uint64_t size) : m_file(std::move(file)), m_size(size) {}
 
     uint64_t size() const { return m_size; }
-    const uint8_t* view() const { return m_view; }
+    const uint8_t* view() const { return m_view.data(); }
 
     /// Maps the whole file read-only; false when that fails (the caller reads plainly then).
-    bool map() {
-        void* view = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, m_fd, 0);
-        if (view == MAP_FAILED) {
-            return false;
-        }
-        m_view = static_cast<const uint8_t*>(view);
-        return true;
-    }
+    bool map() { return m_view.map(m_file) && m_view.size() == m_size; }
 
     /// Copies count bytes at offset in the given read mode; false for a failed or short read.
     bool read(ReadMode mode, uint64_t serial, uint64_t offset, uint32_t count, uint8_t* dst) const {
@@ -151,21 +110,21 @@ public:
         }
         switch (mode) {
             case ReadMode::Plain:
-                return readFully(m_fd, offset, count, dst);
+                return readFully(m_file, offset, count, dst);
             case ReadMode::Unbuffered:
                 return readSectors(offset, count, dst);
             case ReadMode::Cached:
                 return BlockCaches::instance().rawEnabled() ? readCached(serial, offset, count, dst)
                                                             : readSectors(offset, count, dst);
             case ReadMode::Mapped:
-                std::memcpy(dst, m_view + offset, count);
+                std::memcpy(dst, m_view.data() + offset, count);
                 return true;
         }
         return false;
     }
 
-    bool write(uint64_t offset, uint32_t count, const uint8_t* src) const {
-        return writeFully(m_fd, offset, count, src);
+    bool write(uint64_t offset, uint32_t count, const uint8_t* src) {
+        return m_file.writeAt(offset, src, count) == int64_t(count);
     }
 
 private:
@@ -177,7 +136,7 @@ private:
             end = m_size;
         }
         uint8_t* bounce = readBuffers().bounceOf(size_t(end - start));
-        if (!readFully(m_fd, start, size_t(end - start), bounce)) {
+        if (!readFully(m_file, start, size_t(end - start), bounce)) {
             return false;
         }
         std::memcpy(dst, bounce + (offset - start), count);
@@ -208,9 +167,9 @@ private:
         return true;
     }
 
-    int m_fd;
+    DiskFile m_file;
     uint64_t m_size;
-    const uint8_t* m_view = nullptr;
+    MappedView m_view;
 };
 
 Archive::Archive() : m_serial(g_nextSerial.fetch_add(1)) {}
@@ -236,30 +195,28 @@ ArchiveStatus Archive::open(const OpenRequest& request, std::unique_ptr<Archive>
 }
 
 ArchiveStatus Archive::checkHeader(const char* path) {
-    int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
+    DiskFile file;
+    if (!path || !file.open(path, DiskFile::Access::Read, DiskFile::Creation::OpenExisting)) {
         return ArchiveNotFound;
     }
     uint8_t header[kHeaderSize];
-    bool read = readFully(fd, 0, kHeaderSize, header);
-    ::close(fd);
-    return read ? checkHeaderBytes(header) : ArchiveReadError;
+    return readFully(file, 0, kHeaderSize, header) ? checkHeaderBytes(header) : ArchiveReadError;
 }
 
 ArchiveStatus Archive::load(const OpenRequest& request) {
     if (!request.path) {
         return ArchiveNotFound;
     }
-    int fd = ::open(request.path, (request.write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) {
+    DiskFile file;
+    auto access = request.write ? DiskFile::Access::ReadWrite : DiskFile::Access::Read;
+    if (!file.open(request.path, access, DiskFile::Creation::OpenExisting)) {
         return ArchiveNotFound;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return ArchiveNotFound;
+    int64_t size = file.size();
+    if (size < 0) {
+        return ArchiveReadError;
     }
-    m_file = std::make_unique<File>(fd, uint64_t(info.st_size));
+    m_file = std::make_unique<File>(std::move(file), uint64_t(size));
     m_path = request.path;
     m_writable = request.write;
     int mode = request.write ? 0 : request.mode;

@@ -236,7 +236,9 @@ int BlockCaches::blockSize(int cache) {
 
 }  // namespace sfslib
 
-void SFS_SetCacheSize(int cache, int bytes) { sfslib::BlockCaches::instance().setSize(cache, bytes); }
+void SFS_SetCacheSize(int cache, int bytes) {
+    sfslib::BlockCaches::instance().setSize(cache, bytes);
+}
 
 void SFS_GetCacheSize(int cache, int* bytes) {
     if (bytes) {
@@ -244,7 +246,9 @@ void SFS_GetCacheSize(int cache, int* bytes) {
     }
 }
 
-void SFS_SetCacheBlockSize(int cache, int bytes) { sfslib::BlockCaches::instance().setBlockSize(cache, bytes); }
+void SFS_SetCacheBlockSize(int cache, int bytes) {
+    sfslib::BlockCaches::instance().setBlockSize(cache, bytes);
+}
 
 void SFS_GetCacheBlockSize(int cache, int* bytes) {
     if (bytes) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::unique_ptr<uint8_t[]> workingBuffer(int size) { return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(size)]); }
+std::unique_ptr<uint8_t[]> workingBuffer(int size) {
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(size)]);
+}
 
 }  // namespace
 

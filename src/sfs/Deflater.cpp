@@ -41,11 +41,13 @@ constexpr uint32_t kMaxStoredBlock = 65535;
 
 constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                         1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kLengthOrder[kLengthCodes] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 /// Code numbers of every match length and distance, computed once.
@@ -55,15 +57,15 @@ struct CodeMaps {
 
     CodeMaps() {
         for (int code = 0; code < 29; ++code) {
-            for (int length = kLengthBase[code]; length < kLengthBase[code] + (1 << kLengthExtra[code]) && length <= 258;
-                 ++length) {
+            for (int length = kLengthBase[code];
+                 length < kLengthBase[code] + (1 << kLengthExtra[code]) && length <= 258; ++length) {
                 lengthCode[length] = uint8_t(code);
             }
         }
         lengthCode[258] = 28;
         for (int code = 0; code < 30; ++code) {
-            for (uint32_t d = kDistanceBase[code]; d < kDistanceBase[code] + (1u << kDistanceExtra[code]) && d <= kWindow;
-                 ++d) {
+            for (uint32_t d = kDistanceBase[code];
+                 d < kDistanceBase[code] + (1u << kDistanceExtra[code]) && d <= kWindow; ++d) {
                 distanceCode[d] = uint8_t(code);
             }
         }
@@ -536,7 +538,10 @@ private:
         }
         header.bits = 5 + 5 + 4 + 3 * uint64_t(header.lengthCodes);
         for (const LengthItem& item : header.items) {
-            header.bits += header.lengthLengths[item.symbol] + (item.symbol == 16 ? 2 : item.symbol == 17 ? 3 : item.symbol == 18 ? 7 : 0);
+            header.bits += header.lengthLengths[item.symbol] + (item.symbol == 16   ? 2
+                                                                : item.symbol == 17 ? 3
+                                                                : item.symbol == 18 ? 7
+                                                                                    : 0);
         }
         return header;
     }

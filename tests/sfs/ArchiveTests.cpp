@@ -90,7 +90,8 @@ const PackingCase kPackings[] = {
     {"deflate", {BlockPacking::Deflate}},
     {"deflate stored", {BlockPacking::DeflateStored}},
     {"lz4", {BlockPacking::Lz4}},
-    {"mixed", {BlockPacking::Lz4, BlockPacking::Raw, BlockPacking::Deflate, BlockPacking::Lzss, BlockPacking::RawWithHeader}},
+    {"mixed",
+     {BlockPacking::Lz4, BlockPacking::Raw, BlockPacking::Deflate, BlockPacking::Lzss, BlockPacking::RawWithHeader}},
 };
 
 TEST_F(ArchiveTest, EveryPackingReadsBackInEveryMode) {
@@ -126,7 +127,8 @@ TEST_F(ArchiveTest, PackedBlocksReallyUseTheirMethod) {
 }
 
 TEST_F(ArchiveTest, ReadsAtAnyPositionAndLength) {
-    SampleArchive sample = makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw, BlockPacking::Deflate});
+    SampleArchive sample =
+        makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw, BlockPacking::Deflate});
     for (int mode : {0, 2}) {
         auto archive = open(sample.bytes, mode);
         ASSERT_TRUE(archive);
@@ -143,7 +145,8 @@ TEST_F(ArchiveTest, ReadsAtAnyPositionAndLength) {
 }
 
 TEST_F(ArchiveTest, ThreadsReadTheSameArchiveAsOneThreadDoes) {
-    SampleArchive sample = makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw, BlockPacking::Deflate});
+    SampleArchive sample =
+        makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Raw, BlockPacking::Deflate});
     for (int mode = 0; mode <= 3; ++mode) {
         SCOPED_TRACE(mode);
         sfslib::BlockCaches::instance().setSize(0, 65536);
@@ -307,9 +310,8 @@ TEST_F(ArchiveTest, LzssPayloadEndingInsideAFlagGroupStopsThere) {
 }
 
 TEST_F(ArchiveTest, BitFlipsNeverCrash) {
-    SampleArchive sample =
-        makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Deflate, BlockPacking::DeflateStored,
-                     BlockPacking::RawWithHeader});
+    SampleArchive sample = makeArchive({BlockPacking::Lz4, BlockPacking::Lzss, BlockPacking::Deflate,
+                                        BlockPacking::DeflateStored, BlockPacking::RawWithHeader});
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         std::string bytes = sample.bytes;

@@ -22,7 +22,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes noise(size_t size, uint32_t seed) {
     std::mt19937 random(seed);
     Bytes out(size);
-    for (auto& b : out) b = uint8_t(random());
+    for (auto& b : out)
+        b = uint8_t(random());
     return out;
 }
 
@@ -39,7 +40,8 @@ Bytes textLike(size_t size, uint32_t seed) {
             out.push_back(uint8_t('0' + random() % 10));
         } else if (pick == 10 && out.size() > 1000) {
             size_t from = random() % (out.size() - 300), n = 3 + random() % 300;
-            for (size_t i = 0; i < n; ++i) out.push_back(out[from + i]);
+            for (size_t i = 0; i < n; ++i)
+                out.push_back(out[from + i]);
         } else {
             out.push_back(uint8_t(random()));
         }
@@ -55,7 +57,8 @@ struct Sample {
 
 std::vector<Sample> samples() {
     Bytes runs;
-    for (int i = 0; i < 200000; ++i) runs.push_back(uint8_t((i / 1000) % 3));
+    for (int i = 0; i < 200000; ++i)
+        runs.push_back(uint8_t((i / 1000) % 3));
     Bytes mixed = textLike(150000, 5);
     Bytes tail = noise(90000, 6);
     mixed.insert(mixed.end(), tail.begin(), tail.end());
@@ -68,7 +71,13 @@ std::vector<Sample> samples() {
         {"text", textLike(400000, 2)},
         {"runs", runs},
         {"text then noise", mixed},
-        {"period 258", [] { Bytes b; for (int i = 0; i < 70000; ++i) b.push_back(uint8_t(i % 258 * 7)); return b; }()},
+        {"period 258",
+         [] {
+             Bytes b;
+             for (int i = 0; i < 70000; ++i)
+                 b.push_back(uint8_t(i % 258 * 7));
+             return b;
+         }()},
     };
 }
 
@@ -126,7 +135,8 @@ TEST(Deflate, WeReadWhatZlibWritesAtEveryLevel) {
             ASSERT_EQ(n, int(sample.bytes.size()));
             EXPECT_EQ(out, sample.bytes);
             if (!sample.bytes.empty()) {
-                EXPECT_EQ(Inflater::inflate(stream.data(), stream.size(), out.data(), out.size() - 1), Inflater::kDamaged);
+                EXPECT_EQ(Inflater::inflate(stream.data(), stream.size(), out.data(), out.size() - 1),
+                          Inflater::kDamaged);
             }
         }
     }
@@ -139,13 +149,15 @@ TEST(Deflate, OutputThatDoesNotFitIsRefused) {
     ASSERT_GT(n, 0);
     for (int capacity : {0, 1, n / 2, n - 1}) {
         Bytes small(size_t(std::max(capacity, 1)));
-        EXPECT_EQ(Deflater::deflate(text.data(), text.size(), small.data(), size_t(capacity)), Deflater::kNoRoom) << capacity;
+        EXPECT_EQ(Deflater::deflate(text.data(), text.size(), small.data(), size_t(capacity)), Deflater::kNoRoom)
+            << capacity;
     }
 }
 
 TEST(Deflate, CutOrFlippedStreamsAgreeWithZlib) {
     Bytes text = textLike(60000, 4);
-    std::vector<Bytes> streams = {zlibDeflate(text, 1), zlibDeflate(text, 6), zlibDeflate(noise(3000, 2), 9), zlibDeflate(text, 0)};
+    std::vector<Bytes> streams = {zlibDeflate(text, 1), zlibDeflate(text, 6), zlibDeflate(noise(3000, 2), 9),
+                                  zlibDeflate(text, 0)};
     std::mt19937 random(17);
     for (const Bytes& good : streams) {
         for (size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 97) {
@@ -184,7 +196,8 @@ TEST(Deflate, DamagedStreams) {
     };
     for (const Case& c : cases) {
         Bytes out(1000);
-        EXPECT_EQ(Inflater::inflate(c.stream.data(), c.stream.size(), out.data(), out.size()), Inflater::kDamaged) << c.name;
+        EXPECT_EQ(Inflater::inflate(c.stream.data(), c.stream.size(), out.data(), out.size()), Inflater::kDamaged)
+            << c.name;
         int result = 0;
         zlibInflate(c.stream, 1000, result);
         EXPECT_NE(result, Z_STREAM_END) << c.name;
