@@ -268,7 +268,9 @@ private:
         if ((length ^ 0xFFFF) != complement || m_inSize - m_pos < length || size_t(m_outEnd - m_out) < length) {
             return false;
         }
-        std::memcpy(m_out, m_in + m_pos, length);
+        if (length > 0) {
+            std::memcpy(m_out, m_in + m_pos, length);
+        }
         m_out += length;
         m_pos += length;
         return true;
@@ -446,7 +448,9 @@ int Inflater::unpack(const uint8_t* container, size_t length, uint8_t* out, size
         if (payload > capacity || payload > size_t(INT32_MAX)) {
             return kDamaged;
         }
-        std::memmove(out, container + 2, payload);
+        if (payload > 0) {
+            std::memmove(out, container + 2, payload);
+        }
         return int(payload);
     }
     if (method != kDeflated) {
