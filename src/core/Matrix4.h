@@ -9,7 +9,7 @@
 /// A plain value: the default constructor leaves the elements uninitialised.
 
 #include <cmath>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "core/Degrees.h"
 #include "core/Vector3.h"

@@ -6,6 +6,7 @@
 /// components, so it can be passed where an array of three is expected.
 
 #include <cmath>
+#include <type_traits>
 
 namespace corelib {
 
@@ -16,8 +17,17 @@ struct Vector3 {
     Vector3() = default;
     constexpr Vector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
 
-    operator T*() { return &x; }
-    operator const T*() const { return &x; }
+    operator T*()
+        requires std::is_same_v<T, double>
+    {
+        return &x;
+    }
+    operator const T*() const
+        requires std::is_same_v<T, double>
+    {
+        return &x;
+    }
+    friend bool operator==(const Vector3&, const Vector3&) = delete;
 
     void set(T x_, T y_, T z_) {
         x = x_;
