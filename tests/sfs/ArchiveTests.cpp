@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -413,6 +414,44 @@ TEST_F(ArchiveTest, UnmountedArchiveLeavesNothingInTheCaches) {
     auto second = open(writer.build(), 2);
     ASSERT_TRUE(second);
     EXPECT_EQ(readAll(*second, 0), other);
+}
+
+}  // namespace
+
+namespace {
+
+/// Changes one byte of block b of an archive of raw blocks on disk, behind the open archive's back; a read
+/// shows the new byte only when it decodes the block again.
+void poke(const std::string& path, uint32_t block, char value) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(256 + std::streamoff(block) * 32768);
+    file.put(value);
+}
+
+TEST_F(ArchiveTest, BlocksAreDecodedOnceWhileTheCacheHoldsThem) {
+    ArchiveWriter writer;
+    writer.setPackings({BlockPacking::Raw});
+    writer.add("a", std::string(2 * 32768, 'a'));
+    auto archive = open(writer.build());
+    ASSERT_TRUE(archive);
+    auto firstByteOf = [&](uint32_t block) {
+        char c = 0;
+        uint32_t got = 0;
+        archive->read(0, uint64_t(block) * 32768, &c, 1, got);
+        return c;
+    };
+    EXPECT_EQ(firstByteOf(0), 'a');
+    EXPECT_EQ(firstByteOf(1), 'a');
+    poke(path(), 0, 'x');
+    poke(path(), 1, 'y');
+    EXPECT_EQ(firstByteOf(0), 'a');  // both still cached
+    EXPECT_EQ(firstByteOf(1), 'a');
+
+    sfslib::BlockCaches::instance().setSize(1, 0);  // one slot: alternating blocks decode every time
+    EXPECT_EQ(firstByteOf(0), 'x');
+    EXPECT_EQ(firstByteOf(1), 'y');
+    poke(path(), 0, 'u');
+    EXPECT_EQ(firstByteOf(0), 'u');
 }
 
 }  // namespace
