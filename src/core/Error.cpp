@@ -197,8 +197,8 @@ void setErrorOnlyLog(const char* path) {
     }
     size_t length = std::strlen(path);
     if (length >= kErrorOnlyLogPathSize) {
-        WARNING("ErrorOnlyLog path too long (%u characters): '%.64s...'", static_cast<unsigned>(length), path);
-        return;
+        CoreERROR("ErrorOnlyLog: path of %u characters is too long (at most %u): '%.64s...'",
+                  static_cast<unsigned>(length), static_cast<unsigned>(kErrorOnlyLogPathSize - 1), path);
     }
     std::memcpy(g_errorOnlyLogPath, path, length + 1);
 }

@@ -55,7 +55,7 @@ void ErrorReport(int flags, const char* fmt, ...) __attribute__((format(printf, 
 /// Writes the line, then returns (0x100), asks (0x300) or throws kindText (every other action).
 void ErrorAction(int action, const char* kindText, const char* line);
 
-/// The path of the error-only log file (at most 259 bytes; a longer path is refused with a warning).
+/// The path of the error-only log file; a path of more than 259 bytes is a fatal error (the old one stays).
 void setErrorOnlyLog(const char* path);
 /// Logs the text as a warning, then appends it (and, with newline, one line feed) to the error-only log.
 /// 0, or -1 when no path is set or the file cannot be opened.

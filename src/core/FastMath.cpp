@@ -1,0 +1,228 @@
+#include "core/FastMath.h"
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace corelib {
+namespace {
+
+constexpr int kQuarter = 1024;
+constexpr int kHalf = 2048;
+constexpr int kThreeQuarters = 3072;
+constexpr int kFull = 4096;
+constexpr int kStepMask = kFull - 1;
+constexpr double kPi = 3.14159265358979323846;
+/// Beyond this many periods away, WrapAngle takes the remainder before stepping.
+constexpr float kStepLimit = 16.0f;
+
+constexpr std::array<float, kSinTableSize> makeSinTable() {
+    std::array<float, kSinTableSize> table{};
+    for (int i = 0; i < kSinTableSize; ++i) {
+        table[i] = static_cast<float>(std::sin(i * kPi / kHalf));
+    }
+    table[0] = 0.0f;
+    table[kQuarter] = 1.0f;
+    return table;
+}
+
+constexpr SinCos4096 makeSinCos4096() {
+    SinCos4096 t{};
+    t.indexBits = 12;
+    t.shift = 20;
+    for (int i = 0; i < SinCos4096::kEntries; ++i) {
+        t.sin[i] = std::sin(i * SinCos4096::kStep);
+        t.cos[i] = std::cos(i * SinCos4096::kStep);
+    }
+    return t;
+}
+
+constexpr float degreeAngle(size_t d) { return static_cast<float>(static_cast<double>(d) * kPi / 180.0); }
+
+/// Each entry is made in place, so building the table counts no object.
+template <size_t... D>
+constexpr std::array<AngleSinCos, sizeof...(D)> makeDegreeTable(std::index_sequence<D...>) {
+    return {{AngleSinCos(AngleSinCos::TableEntry{}, degreeAngle(D), std::sin(degreeAngle(D)),
+                         std::cos(degreeAngle(D)))...}};
+}
+
+std::atomic<int> g_angleSinCosCount{360};
+
+uint32_t deviceColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
+           static_cast<uint32_t>(a) << 24;
+}
+
+std::atomic<ColorPacker> g_colorPacker{&deviceColor};
+
+/// The step of x, or false when it is too large for the table.
+bool stepOf(float x, int* step) {
+    float k = x * kStepsPerRadian;
+    if (!(std::fabs(k) < kTableLimit)) {
+        return false;  // NaN goes to the library too
+    }
+    *step = static_cast<int>(k);
+    return true;
+}
+
+float tableSin(int step) { return FastSinIdx(static_cast<short>(step & kStepMask)); }
+
+uint8_t channelByte(float v) {
+    if (v > 1.0f) {
+        return 255;
+    }
+    if (!(v >= 0.0f)) {
+        return 0;
+    }
+    return static_cast<uint8_t>(v * 255.0f);
+}
+
+}  // namespace
+
+constinit const std::array<float, kSinTableSize> g_SinTable = makeSinTable();
+constinit const std::array<AngleSinCos, 360> g_DegreeTable = makeDegreeTable(std::make_index_sequence<360>{});
+constinit const SinCos4096 SinCosTable4096 = makeSinCos4096();
+
+AngleSinCos::AngleSinCos() { g_angleSinCosCount.fetch_add(1, std::memory_order_relaxed); }
+
+AngleSinCos::AngleSinCos(const AngleSinCos& other)
+    : angle(other.angle), sine(other.sine), cosine(other.cosine), wrap(other.wrap) {
+    g_angleSinCosCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void AngleSinCos::set(float radians) {
+    if (wrap == 1) {
+        float period = kTwoPi;
+        WrapAngle(&radians, &period);
+    }
+    angle = radians;
+    sine = std::sin(radians);
+    cosine = std::cos(radians);
+}
+
+int angleSinCosCount() { return g_angleSinCosCount.load(std::memory_order_relaxed); }
+
+float FastSinIdx(short step) {
+    int i = step & kStepMask;
+    if (i < kQuarter) {
+        return g_SinTable[i];
+    }
+    if (i < kHalf) {
+        return g_SinTable[kHalf - i];
+    }
+    if (i < kThreeQuarters) {
+        return -g_SinTable[i - kHalf];
+    }
+    return -g_SinTable[kFull - i];
+}
+
+float FastSin(float x) {
+    int i = 0;
+    if (!stepOf(x, &i)) {
+        return static_cast<float>(std::sin(static_cast<double>(x)));
+    }
+    float s = tableSin(i);
+    float c = tableSin(i + kQuarter);
+    float d = x - static_cast<float>(i) * kRadiansPerStep;
+    return s + d * (c - d * s * 0.5f);
+}
+
+float FastSinCoarse(float x) {
+    int i = 0;
+    if (!stepOf(x, &i)) {
+        return static_cast<float>(std::sin(static_cast<double>(x)));
+    }
+    return tableSin(i);
+}
+
+void FastSinCos(float x, float out[2]) {
+    int i = 0;
+    if (!stepOf(x, &i)) {
+        out[0] = static_cast<float>(std::sin(static_cast<double>(x)));
+        out[1] = static_cast<float>(std::cos(static_cast<double>(x)));
+        return;
+    }
+    out[0] = tableSin(i);
+    out[1] = tableSin(i + kQuarter);
+}
+
+void SinCos(const float* a, float* s, float* c) {
+    *s = std::sin(*a);
+    *c = std::cos(*a);
+}
+
+void WrapAngle(float* a, const float* period) {
+    float p = *period;
+    if (!(p > 0.0f) || std::isinf(p)) {
+        return;
+    }
+    if (std::isinf(*a)) {
+        *a = 0.0f;
+        return;
+    }
+    if (std::fabs(*a) > kStepLimit * p) {
+        *a = std::fmod(*a, p);
+    }
+    while (*a < 0.0f) {
+        *a += p;
+    }
+    while (*a > p) {
+        *a -= p;
+    }
+}
+
+void PolarToXYZ(const float in[3], float out[3]) {
+    float sc[2];
+    FastSinCos(in[1], sc);
+    float radius = in[0];
+    float height = in[2];
+    out[0] = radius * sc[1];
+    out[1] = radius * sc[0];
+    out[2] = height;
+}
+
+float InvSqrt(float x) {
+    if (x == 0.0f) {
+        return 0.0f;
+    }
+    return static_cast<float>(1.0 / std::sqrt(static_cast<double>(x)));
+}
+
+int FloatToInt(float x) {
+    if (std::isnan(x)) {
+        return 0;
+    }
+    if (x >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (x <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(x);
+}
+
+void MulMatrix4(const Matrix4_<float>* m, const float in[16], float out[16]) {
+    float result[16];
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += (*m)(r, k) * in[4 * c + k];
+            }
+            result[4 * c + r] = sum;
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        out[i] = result[i];  // out may be the matrix or in
+    }
+}
+
+void setColorPacker(ColorPacker packer) { g_colorPacker.store(packer ? packer : &deviceColor); }
+
+uint32_t PackColor(float r, float g, float b, float a) {
+    return g_colorPacker.load()(channelByte(r), channelByte(g), channelByte(b), channelByte(a));
+}
+
+}  // namespace corelib
