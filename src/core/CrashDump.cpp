@@ -47,7 +47,9 @@ std::mutex g_installLock;
 bool g_installed = false;
 struct sigaction g_previous[kFatalSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
-std::atomic<bool> g_terminating{false};
+/// Set once a fatal signal or an uncaught exception was reported: what follows (the abort of the runtime
+/// or of a sanitizer that received the signal next) belongs to the same crash.
+std::atomic<bool> g_crashReported{false};
 /// The alternate stack fatal signals run on, so that a stack overflow can still be reported.
 alignas(16) char g_signalStack[64 * 1024];
 
@@ -221,8 +223,7 @@ bool isForeignFault(int signal, siginfo_t* info, void* context) {
 
 void onFatalSignal(int signal, siginfo_t* info, void* context) {
     int savedErrno = errno;
-    bool abortAfterTerminate = signal == SIGABRT && g_terminating.load();
-    if (!isForeignFault(signal, info, context) && !abortAfterTerminate) {
+    if (!isForeignFault(signal, info, context) && !g_crashReported.exchange(true)) {
         CrashCause cause;
         cause.code = static_cast<uint32_t>(signal);
         cause.kind = "signal";
@@ -236,7 +237,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* context) {
 }
 
 void onTerminate() {
-    g_terminating.store(true);
+    g_crashReported.store(true);
     char detail[512] = "no active exception";
     if (std::exception_ptr current = std::current_exception()) {
         try {
@@ -290,7 +291,7 @@ void InstallCrashHandler() {
         ::sigaction(kFatalSignals[i], &ours, &g_previous[i]);
     }
     g_previousTerminate = std::set_terminate(&onTerminate);
-    g_terminating.store(false);
+    g_crashReported.store(false);
     g_installed = true;
 }
 
