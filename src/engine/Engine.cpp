@@ -2,6 +2,7 @@
 
 #include "core/CrashDump.h"
 #include "core/Error.h"
+#include "sfs/SFS.h"
 
 #include <mutex>
 
@@ -19,6 +20,7 @@ void attach() {
         return;
     }
     g_attached = true;
+    SFS_Init();
 }
 
 void detach() {
@@ -27,6 +29,7 @@ void detach() {
         return;
     }
     g_attached = false;
+    SFS_Done();
 }
 
 const char* lastFatalLine() { return corelib::lastFatalLine(); }
