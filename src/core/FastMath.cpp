@@ -11,9 +11,6 @@ namespace {
 
 constexpr int kQuarter = 1024;
 constexpr int kHalf = 2048;
-constexpr int kThreeQuarters = 3072;
-constexpr int kFull = 4096;
-constexpr int kStepMask = kFull - 1;
 constexpr double kPi = 3.14159265358979323846;
 /// Beyond this many periods away, WrapAngle takes the remainder before stepping.
 constexpr float kStepLimit = 16.0f;
@@ -57,18 +54,6 @@ uint32_t deviceColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 std::atomic<ColorPacker> g_colorPacker{&deviceColor};
 
-/// The step of x, or false when it is too large for the table.
-bool stepOf(float x, int* step) {
-    float k = x * kStepsPerRadian;
-    if (!(std::fabs(k) < kTableLimit)) {
-        return false;  // NaN goes to the library too
-    }
-    *step = static_cast<int>(k);
-    return true;
-}
-
-float tableSin(int step) { return FastSinIdx(static_cast<short>(step & kStepMask)); }
-
 uint8_t channelByte(float v) {
     if (v > 1.0f) {
         return 255;
@@ -104,49 +89,12 @@ void AngleSinCos::set(float radians) {
 
 int angleSinCosCount() { return g_angleSinCosCount.load(std::memory_order_relaxed); }
 
-float FastSinIdx(short step) {
-    int i = step & kStepMask;
-    if (i < kQuarter) {
-        return g_SinTable[i];
-    }
-    if (i < kHalf) {
-        return g_SinTable[kHalf - i];
-    }
-    if (i < kThreeQuarters) {
-        return -g_SinTable[i - kHalf];
-    }
-    return -g_SinTable[kFull - i];
-}
+namespace detail {
 
-float FastSin(float x) {
-    int i = 0;
-    if (!stepOf(x, &i)) {
-        return static_cast<float>(std::sin(static_cast<double>(x)));
-    }
-    float s = tableSin(i);
-    float c = tableSin(i + kQuarter);
-    float d = x - static_cast<float>(i) * kRadiansPerStep;
-    return s + d * (c - d * s * 0.5f);
-}
+float librarySin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
+float libraryCos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
 
-float FastSinCoarse(float x) {
-    int i = 0;
-    if (!stepOf(x, &i)) {
-        return static_cast<float>(std::sin(static_cast<double>(x)));
-    }
-    return tableSin(i);
-}
-
-void FastSinCos(float x, float out[2]) {
-    int i = 0;
-    if (!stepOf(x, &i)) {
-        out[0] = static_cast<float>(std::sin(static_cast<double>(x)));
-        out[1] = static_cast<float>(std::cos(static_cast<double>(x)));
-        return;
-    }
-    out[0] = tableSin(i);
-    out[1] = tableSin(i + kQuarter);
-}
+}  // namespace detail
 
 void SinCos(const float* a, float* s, float* c) {
     *s = std::sin(*a);

@@ -69,13 +69,70 @@ extern const std::array<AngleSinCos, 360> g_DegreeTable;
 int angleSinCosCount();
 
 /// Sine of step * 2 pi / 4096 from the table; any step wraps, negative ones too.
-float FastSinIdx(short step);
+inline float FastSinIdx(short step) {
+    constexpr int kQuarter = 1024, kHalf = 2048, kThreeQuarters = 3072, kFull = 4096;
+    int i = step & (kFull - 1);
+    if (i < kQuarter) {
+        return g_SinTable[i];
+    }
+    if (i < kHalf) {
+        return g_SinTable[kHalf - i];
+    }
+    if (i < kThreeQuarters) {
+        return -g_SinTable[i - kHalf];
+    }
+    return -g_SinTable[kFull - i];
+}
+
+namespace detail {
+
+/// The table step of x, or false when it is too large for the table (NaN included).
+inline bool sineStep(float x, int* step) {
+    float k = x * kStepsPerRadian;
+    if (!(k < kTableLimit && k > -kTableLimit)) {
+        return false;
+    }
+    *step = static_cast<int>(k);
+    return true;
+}
+
+inline float tableSin(int step) { return FastSinIdx(static_cast<short>(step & 0xFFF)); }
+
+/// The library's sine and cosine for arguments beyond the table.
+float librarySin(float x);
+float libraryCos(float x);
+
+}  // namespace detail
+
 /// Sine through the table with a second-order correction inside the step.
-float FastSin(float x);
+inline float FastSin(float x) {
+    int i = 0;
+    if (!detail::sineStep(x, &i)) {
+        return detail::librarySin(x);
+    }
+    float s = detail::tableSin(i);
+    float c = detail::tableSin(i + 1024);
+    float d = x - static_cast<float>(i) * kRadiansPerStep;
+    return s + d * (c - d * s * 0.5f);
+}
+
 /// Table sine without correction.
-float FastSinCoarse(float x);
+inline float FastSinCoarse(float x) {
+    int i = 0;
+    return detail::sineStep(x, &i) ? detail::tableSin(i) : detail::librarySin(x);
+}
+
 /// out[0] = sine, out[1] = cosine, both from the table without correction.
-void FastSinCos(float x, float out[2]);
+inline void FastSinCos(float x, float out[2]) {
+    int i = 0;
+    if (!detail::sineStep(x, &i)) {
+        out[0] = detail::librarySin(x);
+        out[1] = detail::libraryCos(x);
+        return;
+    }
+    out[0] = detail::tableSin(i);
+    out[1] = detail::tableSin(i + 1024);
+}
 /// *s = sinf(*a), *c = cosf(*a).
 void SinCos(const float* a, float* s, float* c);
 

@@ -91,6 +91,10 @@ bool Int64_Hash::Alloc(int64_t index) {
 int64_t Int64_Hash::find(int64_t key) const {
     int64_t n = hash::kInt64Primes[sizeIndex];
     int64_t at = magnitude((key ^ 0x4000000) % n);
+    int64_t first = keys[at];
+    if (first == key || first == kEmpty) {
+        return at;  // most look-ups end here, without the second division
+    }
     int64_t step = magnitude(key % (n - 1)) + 1;
     int64_t firstDeleted = -1;
     for (int64_t probes = 0; probes < n; ++probes) {

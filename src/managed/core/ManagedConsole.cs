@@ -10,7 +10,7 @@ namespace dornel.core
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         private delegate void LineWriter(IntPtr line);
 
-        private static readonly LineWriter s_writer = Write;
+        private static readonly LineWriter s_writer = wclrType;
         private static readonly object s_lock = new object();
         private static bool s_installed;
 
@@ -28,7 +28,8 @@ namespace dornel.core
             }
         }
 
-        private static void Write(IntPtr line)
+        /// <summary>Writes one native log line (UTF-8) to the console.</summary>
+        private static void wclrType(IntPtr line)
         {
             try
             {
