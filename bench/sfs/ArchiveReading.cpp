@@ -3,7 +3,7 @@
 // decoded-block cache is far smaller than the data, so every block is decoded again on every pass.
 
 #include "sfs/Archive.h"
-#include "sfs/BlockCaches.h"
+#include "sfs/SFS.h"
 #include "support/TempFolder.h"
 #include "writers/ArchiveWriter.h"
 
@@ -145,29 +145,33 @@ Fixture& fixture() {
     return f;
 }
 
+/// Every file of the archive through the file API: mount, open by path, read in pieces, close.
 void readArchive(benchmark::State& state, const char* name) {
     Fixture& f = fixture();
-    sfslib::BlockCaches::instance().start();
-    std::unique_ptr<sfslib::Archive> archive;
-    if (sfslib::Archive::open({f.folder.file(name).c_str(), false, 0}, archive) != sfslib::ArchiveOk) {
-        state.SkipWithError("archive does not open");
+    SFS_Init();
+    std::string path = f.folder.file(name);
+    if (SFS_Mount(path.c_str(), 0, 0) != 0) {
+        state.SkipWithError("archive does not mount");
         return;
     }
     std::vector<uint8_t> piece(kPiece);
     uint64_t sum = 0;
     for (auto _ : state) {
         sum = 0;
-        for (uint32_t i = 0; i < archive->entryCount(); ++i) {
+        for (int i = 0; i < kFiles; ++i) {
+            int64_t handle = SFS_open(fileName(i).c_str(), 0);
             uint64_t fileSum = 0;
-            for (uint64_t at = 0; at < uint64_t(archive->entry(i).size); at += kPiece) {
-                uint32_t got = 0;
-                archive->read(i, at, piece.data(), kPiece, got);
-                fileSum = checksum(fileSum, piece.data(), got);
+            int got;
+            while ((got = SFS_read(handle, piece.data(), kPiece)) > 0) {
+                fileSum = checksum(fileSum, piece.data(), size_t(got));
             }
+            SFS_close(handle);
             sum += fileSum;
         }
         benchmark::DoNotOptimize(sum);
     }
+    SFS_UnMount(path.c_str());
+    SFS_Done();
     state.counters["checksum"] = double(sum % 1000000007);
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
 }
