@@ -56,25 +56,35 @@ ArchiveStatus checkArchive(const char* path) {
     return status;
 }
 
-int mountGeneral(const char* path, int flags, int mode) {
-    const bool write = (flags & (SFS_O_WRONLY | SFS_O_RDWR)) != 0;
+/// Opens an archive and adds it to the general set (newest first) or makes it the single archive.
+int mount(bool single, const char* path, bool write, int mode) {
     std::lock_guard lock(FileLock());
     MountedArchive mounted;
     mounted.name = archiveName(path);
     if (const ArchiveStatus status = openArchive(path, write, mode, mounted.archive); status != ArchiveOk) {
         SetError(status);
-        return -1;
+        return 0;
     }
     FileSystem& fs = Fs();
+    if (single) {
+        fs.single = std::move(mounted);
+        if (!FileSystem::index(fs.singleEntries, *fs.single.archive)) {
+            fs.singleEntries.clear();
+            fs.single = MountedArchive{};
+            SetError(kErrNoMemory);
+            return 0;
+        }
+        return 1;
+    }
     fs.general.insert(fs.general.begin(), std::move(mounted));
     if (!FileSystem::index(fs.generalEntries, *fs.general.front().archive)) {
         std::unique_ptr<Archive> undone = std::move(fs.general.front().archive);
         fs.general.erase(fs.general.begin());
         fs.reindexGeneral();
         SetError(kErrNoMemory);
-        return -1;
+        return 0;
     }
-    return 0;
+    return 1;
 }
 
 int unmountSingle() {
@@ -94,23 +104,10 @@ int unmountSingle() {
 
 int mountSingle(const char* path) {
     std::lock_guard lock(FileLock());
-    FileSystem& fs = Fs();
-    if (fs.single.archive && unmountSingle() != 0) {
+    if (Fs().single.archive && unmountSingle() != 0) {
         return -1;
     }
-    MountedArchive mounted;
-    mounted.name = archiveName(path);
-    if (const ArchiveStatus status = openArchive(path, false, 0, mounted.archive); status != ArchiveOk) {
-        SetError(status);
-        return -1;
-    }
-    fs.single = std::move(mounted);
-    if (!FileSystem::index(fs.singleEntries, *fs.single.archive)) {
-        unmountSingle();
-        SetError(kErrNoMemory);
-        return -1;
-    }
-    return 0;
+    return MountArchive(1, path, kAccessRead, kShareRead, 0) ? 0 : -1;
 }
 
 int unmountGeneral(const char* path) {
@@ -154,6 +151,14 @@ int noThrow(Body&& body) {
 
 void SetUnmountWait(bool (*busy)()) { g_unmountWait.store(busy); }
 
+int MountArchive(int single, const char* path, uint32_t access, uint32_t, int mode) {
+    if (path == nullptr) {
+        SetError(kErrNotFound);
+        return 0;
+    }
+    return noThrow([&] { return mount(single != 0, path, (access & kAccessWrite) != 0, mode); }) == 1 ? 1 : 0;
+}
+
 }  // namespace sfslib
 
 using namespace sfslib;
@@ -163,7 +168,9 @@ int SFS_Mount(const char* path, int flags, int mode) {
         SetError(kErrNotFound);
         return -1;
     }
-    return noThrow([&] { return mountGeneral(path, flags, mode); });
+    const uint32_t access = kAccessRead | ((flags & (SFS_O_WRONLY | SFS_O_RDWR)) ? uint32_t(kAccessWrite) : 0u);
+    const uint32_t share = (flags & SFS_O_EXCL) ? uint32_t(kShareNone) : uint32_t(kShareRead);
+    return MountArchive(0, path, access, share, mode) ? 0 : -1;
 }
 
 int SFS_MountSingle(const char* path) {

@@ -162,6 +162,16 @@ int64_t Seek(int64_t handle, int64_t offset, int whence);
 /// Closes the handle. 1, or 0 (a disk file whose close failed is released all the same).
 int Close(int64_t handle);
 
+/// Access bits and share mode of MountArchive.
+enum MountAccess : uint32_t { kAccessRead = 1, kAccessWrite = 2 };
+enum MountShare : uint32_t { kShareNone = 0, kShareRead = 1 };
+
+/// Opens, checks and loads an archive and adds it to the general set (single = 0) or makes it the single
+/// archive (which must not be mounted then). access: kAccessRead, with kAccessWrite to write through its
+/// handles; share is not enforced for disk files. mode as for SFS_Mount. 1, or 0 with the error set. An
+/// archive is opened by its name as given; when no file has that exact name, one whose letters differ.
+int MountArchive(int single, const char* path, uint32_t access, uint32_t share, int mode);
+
 /// While this answers true, SFS_UnMount waits (10 ms at a time) before it unmounts: the texture loader
 /// registers it so that no archive goes away under a running load. Null removes it.
 void SetUnmountWait(bool (*busy)());

@@ -1,5 +1,7 @@
 #include "sfs/StrSafe.h"
 
+#include "core/Error.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +17,23 @@ TEST(StrAddSafe, JoinsWithinSizeAndStopsOtherwise) {
     char small[4] = "ab";
     EXPECT_STREQ(corelib::Str_AddSafe(small, "c", 4), "abc");
     char full[4] = "ab";
-    EXPECT_ANY_THROW(corelib::Str_AddSafe(full, "cd", 4));
-    EXPECT_STREQ(full, "ab") << "nothing is written when it does not fit";
-    EXPECT_ANY_THROW(corelib::Str_AddSafe(nullptr, "x", 4));
-    EXPECT_ANY_THROW(corelib::Str_AddSafe(full, nullptr, 4));
-    EXPECT_ANY_THROW(corelib::Str_AddSafe(full, full + 1, 16)) << "a source inside the destination";
+    struct Case {
+        char* dst;
+        const char* src;
+        int size;
+        const char* line;
+    } refused[] = {
+        {full, "cd", 4, "INTERNAL ERROR: Str_AddSafe: Too large 'ab'+'cd'"},
+        {nullptr, "x", 4, "INTERNAL ERROR: Str_AddSafe: NULL+xxx"},
+        {full, nullptr, 4, "INTERNAL ERROR: Str_AddSafe: 'ab'+NULL"},
+        {full, full + 1, 16, "INTERNAL ERROR: Str_AddSafe: overlay 'ab'+'b'"},
+        {full, full + 2, 16, "INTERNAL ERROR: Str_AddSafe: overlay 'ab'+''"},
+    };
+    for (const Case& c : refused) {
+        EXPECT_ANY_THROW(corelib::Str_AddSafe(c.dst, c.src, c.size));
+        EXPECT_STREQ(corelib::lastFatalLine(), c.line);
+        EXPECT_STREQ(full, "ab") << "nothing is written";
+    }
     EXPECT_STREQ(corelib::Str_AddSafe(full, "", 3), "ab");
 
     char out[512];
