@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 int corelib::logLevel = 0;
@@ -28,6 +29,7 @@ constexpr size_t kDebugTextSize = 1024;
 
 std::atomic<ConsoleWriter> g_consoleWriter{nullptr};
 std::atomic<MessageBoxHandler> g_messageBoxHandler{nullptr};
+std::mutex g_errorOnlyLogLock;  ///< guards the path only; the file is appended without a lock
 char g_errorOnlyLogPath[kErrorOnlyLogPathSize] = "";
 
 thread_local std::string t_lastFatalLine;
@@ -200,6 +202,7 @@ void setErrorOnlyLog(const char* path) {
         CoreERROR("ErrorOnlyLog: path of %u characters is too long (at most %u): '%.64s...'",
                   static_cast<unsigned>(length), static_cast<unsigned>(kErrorOnlyLogPathSize - 1), path);
     }
+    std::lock_guard lock(g_errorOnlyLogLock);
     std::memcpy(g_errorOnlyLogPath, path, length + 1);
 }
 
@@ -208,11 +211,16 @@ int logInErrorOnlyLog(const char* text, bool newline) {
         text = "";
     }
     WARNING("%s", text);
-    if (g_errorOnlyLogPath[0] == 0) {
+    char path[kErrorOnlyLogPathSize];
+    {
+        std::lock_guard lock(g_errorOnlyLogLock);
+        std::memcpy(path, g_errorOnlyLogPath, sizeof path);
+    }
+    if (path[0] == 0) {
         WARNING("no ErrorOnlyLog defined");
         return -1;
     }
-    int file = ::open(g_errorOnlyLogPath, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int file = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (file < 0) {
         return -1;
     }

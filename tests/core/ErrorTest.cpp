@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,35 @@ TEST(Log, OverlongPlainLinesAndWarningsStayWhole) {
     EXPECT_EQ(log.onlyLine(), "WARNING: " + half + "|" + half);
 }
 
+TEST(Log, LinesOfManyThreadsArriveWhole) {
+    LogCapture log(2);
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            std::string body(600 + t * 100, static_cast<char>('a' + t));  // on the heap, each its own length
+            for (int i = 0; i < kLines; ++i) {
+                corelib::LOG("%d:%d:%s", t, i, body.c_str());
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::set<std::string> seen;
+    for (const std::string& line : log.lines()) {
+        seen.insert(line);
+    }
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
+    for (int t = 0; t < kThreads; ++t) {
+        std::string body(600 + t * 100, static_cast<char>('a' + t));
+        for (int i = 0; i < kLines; ++i) {
+            ASSERT_TRUE(seen.count(std::to_string(t) + ":" + std::to_string(i) + ":" + body)) << t << ":" << i;
+        }
+    }
+}
+
 TEST(Error, CoreErrorLogsTheWholeMessageAndThrowsItsKind) {
     LogCapture log(0);
     std::string argument(3000, 'e');
@@ -64,6 +96,9 @@ TEST(Error, CoreErrorLogsTheWholeMessageAndThrowsItsKind) {
     EXPECT_EQ(line.size(), 3007u);
     EXPECT_EQ(line, "ERROR: " + argument);
     EXPECT_EQ(std::string(corelib::lastFatalLine()), line);
+    std::string otherThread = "unset";
+    std::thread([&] { otherThread = corelib::lastFatalLine(); }).join();
+    EXPECT_EQ(otherThread, "") << "the last fatal line is kept for each thread";
 }
 
 TEST(Error, InternalAndMemoryErrorsCutLongLinesVisibly) {
