@@ -3,6 +3,7 @@
 using System;
 using System.IO;
 using System.Text;
+using dornel.core;
 using dornel.rts;
 
 namespace Sample
@@ -13,6 +14,9 @@ namespace Sample
             "usage: sample.exe [--help] [--assets FOLDER]\n" +
             "  --assets FOLDER  the stock assets (default: the assets folder beside bin/)\n" +
             "Mounts FOLDER/core/sample.sfs and prints sample/welcome.txt from it.";
+
+        /// <summary>Warnings and log lines: the engine says why something did not load.</summary>
+        private const int LogLevel = 2;
 
         public static int Main(string[] args)
         {
@@ -32,7 +36,18 @@ namespace Sample
                 Console.Error.WriteLine("sample: unknown option '{0}'\n{1}", args[i], Usage);
                 return 2;
             }
-            return ReadFromArchive(Path.Combine(assets, "core", "sample.sfs"), "sample/welcome.txt");
+            CoreDLL.initialize();
+            CoreDLL.setLogLevel(LogLevel);
+            WGObj._Init_();
+            TimeCurrent.set(0.0, 0.0);
+            try
+            {
+                return ReadFromArchive(Path.Combine(assets, "core", "sample.sfs"), "sample/welcome.txt");
+            }
+            finally
+            {
+                CoreDLL.terminate();
+            }
         }
 
         private static int ReadFromArchive(string archive, string name)

@@ -2,8 +2,11 @@
 
 #include "core/CrashDump.h"
 #include "core/Error.h"
+#include "core/FObj.h"
+#include "core/LibraryEvents.h"
 #include "sfs/SFS.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace dornel::engine {
@@ -11,16 +14,38 @@ namespace {
 
 std::mutex g_lifetimeLock;
 bool g_attached = false;
+bool g_exitRegistered = false;
+
+void detachSteps() {
+    corelib::RemoveCrashHandler();
+    // The leak report first: the destructors it runs may still use the file system.
+    corelib::FObj::ReportLeaks();
+    SFS_Done();
+    corelib::ThreadDetach();
+    corelib::RaiseProcessEvent(corelib::kEventEnd);
+}
+
+void detachAtExit() { detach(); }
 
 }  // namespace
 
-void attach() {
+bool attach() {
     std::lock_guard lock(g_lifetimeLock);
     if (g_attached) {
-        return;
+        return true;
+    }
+    if (!g_exitRegistered) {
+        g_exitRegistered = std::atexit(detachAtExit) == 0;
+    }
+    corelib::RaiseProcessEvent(corelib::kEventStart);
+    corelib::ThreadAttach();
+    corelib::InstallCrashHandler();
+    if (!SFS_Init()) {
+        detachSteps();
+        return false;
     }
     g_attached = true;
-    SFS_Init();
+    return true;
 }
 
 void detach() {
@@ -29,7 +54,12 @@ void detach() {
         return;
     }
     g_attached = false;
-    SFS_Done();
+    detachSteps();
+}
+
+bool attached() {
+    std::lock_guard lock(g_lifetimeLock);
+    return g_attached;
 }
 
 const char* lastFatalLine() { return corelib::lastFatalLine(); }

@@ -44,14 +44,18 @@ namespace dornel
         /// <summary>A managed copy of a native UTF-8 text; null for a null pointer.</summary>
         internal static string Utf8(IntPtr text)
         {
-            if (text == IntPtr.Zero)
-                return null;
+            return text == IntPtr.Zero ? null : System.Text.Encoding.UTF8.GetString(NativeBytes(text));
+        }
+
+        /// <summary>The bytes of a zero-terminated native text, without the zero.</summary>
+        internal static byte[] NativeBytes(IntPtr text)
+        {
             int length = 0;
             while (Marshal.ReadByte(text, length) != 0)
                 length++;
             var bytes = new byte[length];
             Marshal.Copy(text, bytes, 0, length);
-            return System.Text.Encoding.UTF8.GetString(bytes);
+            return bytes;
         }
 
         /// <summary>Throws unless [offset, offset + count) lies inside an array of the given length.</summary>

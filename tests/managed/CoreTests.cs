@@ -1,0 +1,77 @@
+using System;
+using System.IO;
+using System.Runtime.InteropServices;
+using dornel.core;
+using dornel.rts;
+using NUnit.Framework;
+
+namespace dornel.tests
+{
+    [TestFixture]
+    public class CoreTests
+    {
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate int SoundCallback(IntPtr soundEvent, uint type, IntPtr param1, IntPtr param2, IntPtr userData);
+
+        [DllImport("dornel_testobjects")]
+        private static extern double TestObjects_GameTime();
+
+        [DllImport("dornel_testobjects")]
+        private static extern double TestObjects_RealTime();
+
+        [Test]
+        public void LogLinesGoToTheConsoleBetweenInitializeAndTerminate()
+        {
+            TextWriter saved = Console.Out;
+            var console = new StringWriter();
+            try
+            {
+                Console.SetOut(console);
+                Assert.AreEqual(0, CoreDLL.initialize());
+                CoreDLL.setLogLevel(1);
+                Assert.IsNull(WFObj.get("$console/nothing"));
+                Assert.AreEqual(0, CoreDLL.terminate());
+                Assert.IsNull(WFObj.get("$console/after"));
+            }
+            finally
+            {
+                Console.SetOut(saved);
+                CoreDLL.setLogLevel(0);
+            }
+            StringAssert.Contains("WARNING: FObj: class not found for object '$console/nothing' ", console.ToString());
+            StringAssert.DoesNotContain("$console/after", console.ToString());
+            Assert.AreEqual(1, CoreDLL.memGetTotalAllocated());
+        }
+
+        [Test]
+        public void TheClockIsWhatTheHostSet()
+        {
+            TimeCurrent.set(12.5, -3.25);
+            Assert.AreEqual(12.5, TestObjects_GameTime());
+            Assert.AreEqual(-3.25, TestObjects_RealTime());
+            TimeCurrent.set(0, 0);
+        }
+
+        [Test]
+        public void TheSoundCallbackPassesOnlyTypesThreeAndFour()
+        {
+            IntPtr seenUserData = new IntPtr(-1);
+            SoundCallback user = (e, type, p1, p2, userData) =>
+            {
+                seenUserData = userData;
+                return 40 + (int)type;
+            };
+            IntPtr userPtr = Marshal.GetFunctionPointerForDelegate(user);
+            var callback = (SoundCallback)Marshal.GetDelegateForFunctionPointer(FMODCallBackNative.GetCallBackPtr(),
+                                                                                 typeof(SoundCallback));
+            foreach (uint type in new uint[] { 0, 1, 2, 5 })
+                Assert.AreEqual(0, callback(IntPtr.Zero, type, IntPtr.Zero, IntPtr.Zero, userPtr), "type " + type);
+            Assert.AreEqual(new IntPtr(-1), seenUserData);
+            Assert.AreEqual(43, callback(IntPtr.Zero, 3, IntPtr.Zero, IntPtr.Zero, userPtr));
+            Assert.AreEqual(44, callback(IntPtr.Zero, 4, IntPtr.Zero, IntPtr.Zero, userPtr));
+            Assert.AreEqual(IntPtr.Zero, seenUserData);
+            Assert.AreEqual(0, callback(IntPtr.Zero, 4, IntPtr.Zero, IntPtr.Zero, IntPtr.Zero));
+            GC.KeepAlive(user);
+        }
+    }
+}
