@@ -1,17 +1,10 @@
 // Managed start-up: log output to the host's console, the log level, and the timer resolution.
 using System;
-using System.Runtime.InteropServices;
 
 namespace dornel.rts
 {
     public class CoreDLL
     {
-        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        private delegate void ConsoleWriter(IntPtr line);
-
-        // Rooted for as long as the native side may call it.
-        private static readonly ConsoleWriter consoleWriter = WriteLine;
-
         /// <summary>The timer resolution, in milliseconds, that initialize asked for.</summary>
         private static uint wTimerRes;
 
@@ -25,7 +18,7 @@ namespace dornel.rts
             int result = 0;
             try
             {
-                Native.CoreDLL_SetConsole(1, Marshal.GetFunctionPointerForDelegate(consoleWriter));
+                dornel.core.ManagedConsole.Enable(true);
             }
             catch (Exception e)
             {
@@ -43,7 +36,7 @@ namespace dornel.rts
             int result = 0;
             try
             {
-                Native.CoreDLL_SetConsole(0, IntPtr.Zero);
+                dornel.core.ManagedConsole.Enable(false);
             }
             catch (Exception e)
             {
@@ -76,18 +69,6 @@ namespace dornel.rts
         internal static uint TimerResolution
         {
             get { return wTimerRes; }
-        }
-
-        private static void WriteLine(IntPtr line)
-        {
-            try
-            {
-                Console.WriteLine(Bridge.Utf8(line));
-            }
-            catch (Exception)
-            {
-                // No exception may go back into native code.
-            }
         }
     }
 }
