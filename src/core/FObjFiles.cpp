@@ -1,12 +1,21 @@
 #include "core/FObjFiles.h"
 
+#include "sfs/SFS.h"
+
 namespace corelib {
 
-// The virtual file system is wired in here once it is part of the library.
-bool ReadFileHead(const char*, char*, int) {
-    return false;
+bool ReadFileHead(const char* path, char* text, int count) {
+    const int64_t handle = SFS_open(path, 0);
+    if (handle == -1) {
+        return false;
+    }
+    sfslib::Read(handle, text, static_cast<unsigned>(count), nullptr);
+    sfslib::Close(handle);
+    return true;
 }
 
-void DeleteMemoryFile(const char*) {}
+void DeleteMemoryFile(const char* name) {
+    SFS_delMemFile(name);
+}
 
 }  // namespace corelib

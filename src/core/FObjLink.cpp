@@ -3,8 +3,8 @@
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "core/FObjFiles.h"
-#include "sfs/Fingerprint.h"
 #include "core/GObj.h"
+#include "sfs/Fingerprint.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,7 @@
 #include "core/LibraryEvents.h"
 
+#include "sfs/SFS.h"
+
 #include <mutex>
 
 namespace corelib {
@@ -24,7 +26,7 @@ void RaiseProcessEvent(int value) {
 
 void ThreadAttach() {
     raiseLocked(g_ThreadEvent, kEventStart);
-    // The file system's per-thread error number is cleared here once it is part of the library.
+    sfslib::ClearThreadError();
 }
 
 void ThreadDetach() {

@@ -25,7 +25,9 @@ void detachSteps() {
     corelib::RaiseProcessEvent(corelib::kEventEnd);
 }
 
-void detachAtExit() { detach(); }
+void detachAtExit() {
+    detach();
+}
 
 }  // namespace
 
@@ -33,9 +35,6 @@ bool attach() {
     std::lock_guard lock(g_lifetimeLock);
     if (g_attached) {
         return true;
-    }
-    if (!g_exitRegistered) {
-        g_exitRegistered = std::atexit(detachAtExit) == 0;
     }
     corelib::RaiseProcessEvent(corelib::kEventStart);
     corelib::ThreadAttach();
@@ -45,6 +44,10 @@ bool attach() {
         return false;
     }
     g_attached = true;
+    // Registered after the first start, so that it runs before the destructors of what the start made.
+    if (!g_exitRegistered) {
+        g_exitRegistered = std::atexit(detachAtExit) == 0;
+    }
     return true;
 }
 
@@ -62,8 +65,12 @@ bool attached() {
     return g_attached;
 }
 
-const char* lastFatalLine() { return corelib::lastFatalLine(); }
+const char* lastFatalLine() {
+    return corelib::lastFatalLine();
+}
 
-void reportForeignException(const char* what) { corelib::WriteForeignExceptionReport(what); }
+void reportForeignException(const char* what) {
+    corelib::WriteForeignExceptionReport(what);
+}
 
 }  // namespace dornel::engine

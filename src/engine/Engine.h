@@ -4,7 +4,7 @@
 /// There are no loader notifications: the managed assembly calls attach() before its first other native
 /// call, and native programs (tests, tools) call it themselves. attach() and detach() may be called again
 /// after each other in one process; repeated attach() calls without detach() do nothing. The first attach()
-/// also arranges for detach() to run when the process exits, before the static destructors.
+/// also arranges for detach() to run when the process exits, before the destructors of what it made.
 ///
 /// attach: the process and thread events with 0, the crash handler, the file system.
 /// detach: the crash handler removed, the leak report of file objects (while the file system still works),

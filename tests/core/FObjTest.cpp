@@ -1,13 +1,15 @@
 #include "core/FObj.h"
 
-#include "sfs/Fingerprint.h"
 #include "core/NameTable.h"
+#include "sfs/Fingerprint.h"
+#include "sfs/SFS.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <barrier>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -54,6 +56,7 @@ int bucketOf(const FObj* object) {
 class FObjTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(SFS_Init(), 1);
         TestDoc::loads.clear();
         TestDoc::made = 0;
     }
@@ -62,6 +65,13 @@ protected:
             object->Unlink();
         }
         TestDoc::loads.clear();
+        SFS_Done();
+    }
+    /// A memory file of that path holding text.
+    static void memoryFile(const char* path, const char* text) {
+        void* data = SFS_newMemFile(path, nullptr, static_cast<int>(std::strlen(text)));
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, text, std::strlen(text));
     }
     FObj* keep(FObj* object) {
         if (object) {
@@ -179,6 +189,48 @@ TEST_F(FObjTest, PrintListsMatchingObjects) {
     log.clear();
     FObj::Print("");
     EXPECT_EQ(log.lines().size(), 3u);
+}
+
+TEST_F(FObjTest, WithoutAKnownExtensionTheFileNamesTheClass) {
+    memoryFile("$mem/braced", "  \t{ TestSprite and more");
+    memoryFile("$mem/plain.unknown", "\r\nTestDoc\n[ClassInfo]");
+    memoryFile("$mem/long", (std::string(300, ' ') + "TestDoc").c_str());  // the word lies past byte 255
+    memoryFile("$mem/blank", "   \n\t ");
+    memoryFile("$mem/other", "NoSuchClass");
+    struct Case {
+        const char* name;
+        const CppClass* expected;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"$mem/braced", &Sprite::s_class, nullptr},
+        {"$mem/plain.unknown", &TestDoc::s_class, nullptr},
+        {"$mem/long", nullptr, nullptr},
+        {"$mem/blank", nullptr, nullptr},
+        {"$mem/other", nullptr, "WARNING: FObj: class not found for object '$mem/other' "},
+        {"$mem/missing", nullptr, "WARNING: FObj: class not found for object '$mem/missing' "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dornel::test::LogCapture log(1);
+        FObj* object = keep(FObj::Get(c.name));
+        EXPECT_EQ(object ? object->GetCppClass() : nullptr, c.expected);
+        EXPECT_EQ(log.lines(), c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(FObjTest, AMemoryFileOfTheNameGoesWithADeletedObjectButOutlivesTheLastUnlink) {
+    memoryFile("$mem/unlinked.tdoc", "x");
+    FObj* object = FObj::Get("$mem/unlinked.tdoc");
+    ASSERT_NE(object, nullptr);
+    object->Unlink();  // the name is cleared before the destructor runs
+    EXPECT_EQ(SFS_contains("$mem/unlinked.tdoc"), 0);
+
+    memoryFile("$mem/deleted.tdoc", "x");
+    auto* direct = new TestDoc;
+    direct->SetName("$mem/deleted.tdoc");
+    delete direct;
+    EXPECT_EQ(SFS_contains("$mem/deleted.tdoc"), -1);
 }
 
 TEST_F(FObjTest, RegistryLookups) {

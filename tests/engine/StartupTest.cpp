@@ -3,6 +3,7 @@
 #include "core/CrashDump.h"
 #include "core/FObj.h"
 #include "core/LibraryEvents.h"
+#include "sfs/SFS.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,13 @@ class Leaky : public corelib::FObj {
 public:
     static inline corelib::CppClass s_class{"StartupLeaky"};
     static inline int alive = 0;
+    /// Whether the file system still worked when the last Leaky went.
+    static inline bool fileSystemAtEnd = false;
     Leaky() { ++alive; }
-    ~Leaky() noexcept(false) override { --alive; }
+    ~Leaky() noexcept(false) override {
+        --alive;
+        fileSystemAtEnd = SFS_contains("$mem/witness") == 0;
+    }
     int Load() override { return 1; }
 };
 
@@ -55,6 +61,8 @@ TEST(Startup, StartsStopsAndStartsAgainInOneProcess) {
         corelib::FObj* leaked = corelib::FObj::Get("$core/left.leaky");
         ASSERT_NE(leaked, nullptr);
         EXPECT_EQ(Leaky::alive, 1);
+        ASSERT_NE(SFS_newMemFile("$mem/witness", nullptr, 1), nullptr);
+        Leaky::fileSystemAtEnd = false;
 
         test::LogCapture log(1);
         detach();
@@ -62,6 +70,8 @@ TEST(Startup, StartsStopsAndStartsAgainInOneProcess) {
         EXPECT_FALSE(corelib::crashHandlerInstalled());
         EXPECT_EQ(log.onlyLine(), "WARNING: FObjTableDestructor: Leak!!!: FObj '$core/left.leaky' is not deleted");
         EXPECT_EQ(Leaky::alive, 0);
+        EXPECT_TRUE(Leaky::fileSystemAtEnd);  // the leak report runs before the file system stops
+        EXPECT_EQ(SFS_contains("$mem/witness"), -1);
         EXPECT_EQ(events.seen, (Lines{"process 0", "thread 0", "thread -1", "process -1"}));
         detach();  // again: nothing more happens
         EXPECT_EQ(events.seen.size(), 4u);
