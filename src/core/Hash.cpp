@@ -66,6 +66,17 @@ void Int64_Hash::release() {
 }
 
 bool Int64_Hash::Alloc(int64_t index) {
+    int64_t* oldKeys = keys;
+    int64_t* oldValues = values;
+    if (!takeArrays(index)) {
+        return false;
+    }
+    std::free(oldKeys);
+    std::free(oldValues);
+    return true;
+}
+
+bool Int64_Hash::takeArrays(int64_t index) {
     index = index < 0 ? 0 : (index > kLastIndex ? kLastIndex : index);
     int64_t n = hash::kInt64Primes[index];
     auto* freshValues = static_cast<int64_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int64_t)));
@@ -117,7 +128,7 @@ void Int64_Hash::resizeTo(int64_t index) {
     int64_t* oldKeys = keys;
     int64_t* oldValues = values;
     int64_t oldSize = size();
-    if (!Alloc(index)) {
+    if (!takeArrays(index)) {
         return;
     }
     for (int64_t i = oldSize - 1; i >= 0; --i) {
@@ -145,7 +156,7 @@ bool Int64_Hash::put(int64_t key, int64_t value) {
     if (key == kEmpty || key == kDeleted) {
         return true;
     }
-    if (!keys && !Alloc(0)) {
+    if (!keys && !takeArrays(0)) {
         return false;
     }
     if (count > highWater) {

@@ -261,8 +261,8 @@ public:
 
     int64_t size() const { return keys ? hash::kInt64Primes[sizeIndex] : 0; }
 
-    /// Takes fresh arrays of the size of prime[sizeIndex] (index clamped to 0..65); false when the heap
-    /// refuses, with the table unchanged. The old arrays are not freed here.
+    /// Empties the table into fresh arrays of the size of prime[index] (index clamped to 0..65) and frees
+    /// the old ones; false when the heap refuses, with the table unchanged.
     bool Alloc(int64_t index);
     /// The key's slot, else the first deleted slot on the probe, else the empty slot that ends it.
     int64_t find(int64_t key) const;
@@ -279,6 +279,9 @@ public:
     void release();
 
 private:
+    /// Takes fresh, empty arrays without freeing the old ones (the grow and rebuild steps move the entries
+    /// over first); false when the heap refuses, with the table unchanged.
+    bool takeArrays(int64_t index);
     void resizeTo(int64_t index);
     void insertFresh(int64_t key, int64_t value);
 };

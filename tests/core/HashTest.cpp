@@ -162,6 +162,11 @@ TEST(Int64Hash, AgreesWithAnOrderedMapAndGrows) {
     h.clear();
     EXPECT_EQ(h.count, 0);
     EXPECT_EQ(h.get(reference.begin()->first), -1);
+    ASSERT_TRUE(h.put(5, 6));
+    ASSERT_TRUE(h.Alloc(3));  // empties into fresh arrays; the old ones are freed (the leak check sees it)
+    EXPECT_EQ(h.size(), 127);
+    EXPECT_EQ(h.count, 0);
+    EXPECT_EQ(h.get(5), -1);
 }
 
 }  // namespace
