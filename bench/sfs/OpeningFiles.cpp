@@ -22,7 +22,9 @@ namespace {
 constexpr int kOpened = 1000;
 constexpr int kLargeArchiveFiles = 100000;
 
-std::string openedPath(int i) { return "open/file" + std::to_string(i) + ".txt"; }
+std::string openedPath(int i) {
+    return "open/file" + std::to_string(i) + ".txt";
+}
 
 /// An archive of the opened files and, when large, filler files around them; mounted until the end.
 class MountedArchive {
@@ -65,8 +67,12 @@ void openEach(benchmark::State& state, int archiveFiles) {
     state.counters["checksum"] = double(checksum);
 }
 
-void BM_OpenInLargeArchive(benchmark::State& state) { openEach(state, kLargeArchiveFiles); }
-void BM_OpenInSmallArchive(benchmark::State& state) { openEach(state, kOpened); }
+void BM_OpenInLargeArchive(benchmark::State& state) {
+    openEach(state, kLargeArchiveFiles);
+}
+void BM_OpenInSmallArchive(benchmark::State& state) {
+    openEach(state, kOpened);
+}
 
 constexpr int kFolderFiles = 2000;
 constexpr int kMisses = 100;
