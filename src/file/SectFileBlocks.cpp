@@ -45,6 +45,25 @@ public:
     /// Bytes of the packed block.
     int64_t packedBytes() const { return m_values.left(); }
     uint8_t kind() const { return m_kind; }
+    /// Every value of the packed block as floats, row r of columns values at out + r * stride bytes; the
+    /// caller has checked the block size against count rows.
+    void packedFloatRows(int count, int columns, float* out, int64_t stride) const {
+        constexpr int kChunk = 256;
+        float chunk[kChunk];
+        const uint8_t* p = m_values.position();
+        if (stride == int64_t{columns} * 4) {  // rows side by side: one run of values
+            columns *= count;
+            count = 1;
+        }
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < columns; c += kChunk) {
+                int n = columns - c < kChunk ? columns - c : kChunk;
+                sectvalues::DecodePackedFloats(p, m_kind, n, chunk);
+                p += n * m_kind;
+                std::memcpy(reinterpret_cast<char*>(out) + r * stride + int64_t{c} * 4, chunk, sizeof(float) * n);
+            }
+        }
+    }
 
     /// Starts line first + r; a packed block simply goes on.
     void startRow(int r) {
@@ -115,8 +134,12 @@ void SectFile::GetDataBlock(int sect, int first, int columns, int count, float* 
         INTERNAL_ERROR("GetDataBlock float A '%s'", m_fileName);
     }
     RowReader rows(*this, sect, first, count);
-    if (rows.packed() && count > 0 && rows.packedBytes() != int64_t{count} * columns * rows.kind()) {
-        CoreERROR("Damaged float block");
+    if (rows.packed() && count > 0) {
+        if (rows.packedBytes() != int64_t{count} * columns * rows.kind()) {
+            CoreERROR("Damaged float block");
+        }
+        rows.packedFloatRows(count, columns, out, stride);
+        return;
     }
     for (int r = 0; r < count; ++r) {
         rows.startRow(r);

@@ -48,6 +48,34 @@ char* NextTextToken(char** cursor) {
     return token;
 }
 
+void DecodePackedFloats(const uint8_t* p, uint8_t kind, int n, float* out) {
+    switch (kind) {
+        case 1:
+            for (int i = 0; i < n; ++i) {
+                out[i] = p[i];
+            }
+            break;
+        case 2:
+            for (int i = 0; i < n; ++i) {
+                out[i] = static_cast<int16_t>(p[2 * i] | p[2 * i + 1] << 8);
+            }
+            break;
+        case 3:
+            for (int i = 0; i < n; ++i, p += 3) {
+                // The three bytes of the value only, placed high and shifted down with the sign.
+                uint32_t high = static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                static_cast<uint32_t>(p[2]) << 24;
+                out[i] = static_cast<float>(static_cast<int32_t>(high) >> 8) * kFixedScale;
+            }
+            break;
+        case 4:
+            std::memcpy(out, p, static_cast<size_t>(n) * 4);
+            break;
+        default:
+            break;
+    }
+}
+
 bool ValueCursor::take(uint32_t n) {
     if (m_left < n) {
         return false;

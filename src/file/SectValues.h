@@ -25,6 +25,10 @@ namespace corelib::sectvalues {
 /// place and moves *cursor behind it. Null, with *cursor on the NUL, when no token is left.
 char* NextTextToken(char** cursor);
 
+/// Decodes n packed values of a kind (1 to 4) as floats; the caller has checked that the n * kind bytes
+/// are there. Used for whole blocks, whose size the float readers check first.
+void DecodePackedFloats(const uint8_t* values, uint8_t kind, int n, float* out);
+
 class ValueCursor {
 public:
     ValueCursor() = default;

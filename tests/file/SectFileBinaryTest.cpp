@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 using assetgen::PackedKind;
 using assetgen::SectFileWriter;
@@ -186,6 +187,30 @@ TEST_F(SectFileBinaryTest, Fixed24ReadsTheStoredBytesOnly) {
     m_file.GetDataBlock(0, 0, 2, 1, values, 8);
     EXPECT_EQ(values[0], 1.0f);
     EXPECT_EQ(values[1], -1.0f);
+}
+
+TEST_F(SectFileBinaryTest, PackedRowsLandAtTheirStride) {
+    constexpr int kColumns = 300;
+    constexpr int kStrideFloats = 302;
+    SectFileWriter writer;
+    writer.packed("[Wide]", PackedKind::I16);
+    for (int r = 0; r < 3; ++r) {
+        std::vector<double> row;
+        for (int c = 0; c < kColumns; ++c) {
+            row.push_back(r * 1000 + c - 500);
+        }
+        writer.row(row);
+    }
+    load(writer.binary());
+    std::vector<float> out(3 * kStrideFloats, -1.0f);
+    m_file.GetDataBlock(0, 0, kColumns, 3, out.data(), kStrideFloats * 4);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            ASSERT_EQ(out[r * kStrideFloats + c], static_cast<float>(r * 1000 + c - 500)) << r << " " << c;
+        }
+        EXPECT_EQ(out[r * kStrideFloats + kColumns], -1.0f);
+        EXPECT_EQ(out[r * kStrideFloats + kColumns + 1], -1.0f);
+    }
 }
 
 TEST_F(SectFileBinaryTest, DeltaCodingRunsAcrossLines) {
