@@ -1,0 +1,89 @@
+#pragma once
+/// The graphics device: one Vulkan device with one immediate context. Make it with Device::create; every
+/// object it makes keeps what it needs of the device alive, so objects may outlive the Device handle and be
+/// released from any thread. Objects are made from any thread; the immediate context is used behind its lock.
+/// With DORNEL_VALIDATION=1 in the environment the validation layer is on and every message it writes is
+/// counted (validationMessages), so a test can fail on any.
+#include "platform/gpu/Buffer.h"
+#include "platform/gpu/Descriptions.h"
+#include "platform/gpu/Query.h"
+#include "platform/gpu/Shader.h"
+#include "platform/gpu/StateObjects.h"
+#include "platform/gpu/Texture.h"
+#include "platform/shader/ShaderCode.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dornel::platform::gpu {
+
+class Context;
+class SwapChain;
+struct DeviceCore;
+
+struct DeviceOptions {
+    int validation = -1; ///< -1: as DORNEL_VALIDATION says; 0 off; 1 on
+};
+
+/// Counters of device objects made behind the caller's back; a steady frame adds nothing to them.
+struct DeviceStats {
+    uint64_t pipelines = 0;
+    uint64_t samplers = 0;
+    uint64_t bufferSlabs = 0;
+    uint64_t descriptorPools = 0;
+    uint64_t submissions = 0;
+};
+
+class Device {
+public:
+    /// Throws GpuError "no Vulkan device: ..." when there is no driver or no device with what is needed.
+    static std::shared_ptr<Device> create(const DeviceOptions& options = {});
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    Context& context();
+
+    std::shared_ptr<Buffer> createBuffer(const BufferDesc& desc, const void* initial = nullptr);
+    /// Initial data: one entry for each subresource, slice-major (slice 0 levels 0..n, slice 1 ...).
+    std::shared_ptr<Texture> createTexture(const TextureDesc& desc, std::span<const SubresourceData> initial = {});
+    std::shared_ptr<ShaderView> createShaderView(const std::shared_ptr<Texture>& texture,
+                                                 const ShaderViewDesc& desc = {});
+    std::shared_ptr<TargetView> createTargetView(const std::shared_ptr<Texture>& texture,
+                                                 const TargetViewDesc& desc = {});
+    std::shared_ptr<DepthView> createDepthView(const std::shared_ptr<Texture>& texture, uint32_t slice = 0);
+    std::shared_ptr<Sampler> createSampler(const SamplerDesc& desc);
+    std::shared_ptr<RasterizerState> createRasterizerState(const RasterizerDesc& desc);
+    std::shared_ptr<DepthStencilState> createDepthStencilState(const DepthStencilDesc& desc);
+    std::shared_ptr<BlendState> createBlendState(const BlendDesc& desc);
+    /// SPIR-V words of one stage; `inputs` names the vertex shader's inputs by semantic (empty: taken from
+    /// the code's semantic decorations).
+    std::shared_ptr<Shader> createShader(Stage stage, std::span<const uint32_t> spirv,
+                                         std::vector<VertexInput> inputs = {});
+    /// Compiled code with its reflection: vertex inputs and registers come from the reflection.
+    std::shared_ptr<Shader> createShader(const shader::ShaderCode& code);
+    std::shared_ptr<InputLayout> createInputLayout(std::vector<InputElement> elements);
+    std::shared_ptr<Query> createQuery();
+    /// A swap chain of an RGBA8 back buffer; `window` is the window layer's native handle, or null for none.
+    std::unique_ptr<SwapChain> createSwapChain(uint32_t width, uint32_t height, void* window = nullptr);
+
+    bool supports(Format format, uint32_t bind) const;
+    /// Direct3D's quality-level count: 1 when the format can be made with that many samples, else 0.
+    uint32_t multisampleQualityLevels(Format format, uint32_t samples) const;
+    uint64_t adapterMemoryBytes() const;
+    std::string adapterName() const;
+    DeviceStats stats() const;
+
+    /// Validation-layer messages written since the process started.
+    static uint64_t validationMessages();
+
+    DeviceCore& core() const { return *core_; }
+
+private:
+    explicit Device(std::shared_ptr<DeviceCore> core);
+    std::shared_ptr<DeviceCore> core_;
+};
+
+} // namespace dornel::platform::gpu

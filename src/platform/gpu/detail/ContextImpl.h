@@ -1,0 +1,148 @@
+#pragma once
+/// Inside of the immediate context: the command buffer being recorded, the bound state, and the caches that
+/// make a steady frame create nothing (pipelines, vertex-input descriptions, descriptor sets reused while
+/// their contents stay the same). All of it is used under `mutex`.
+#include "platform/gpu/Context.h"
+#include "platform/gpu/detail/Objects.h"
+
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+namespace dornel::platform::gpu {
+
+struct Frame {
+    VkCommandPool pool = VK_NULL_HANDLE;
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    uint64_t serial = 0;
+    std::vector<VkDescriptorPool> descriptorPools;
+    size_t poolInUse = 0;
+};
+
+struct PipelineKey {
+    std::array<uint32_t, 24> words{};
+    bool operator==(const PipelineKey&) const = default;
+};
+
+struct PipelineKeyHash {
+    size_t operator()(const PipelineKey& key) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t w : key.words)
+            h = (h ^ w) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+/// Bytes of zeros bound where a shader reads a constant buffer or vertex stream that is not bound.
+constexpr VkDeviceSize kZeroBufferBytes = 65536;
+
+enum class TopologyClass : uint8_t { Point, Line, Triangle, Patch };
+
+struct StageState {
+    std::shared_ptr<Shader> shader;
+    std::array<std::shared_ptr<Buffer>, kConstantSlots> buffers;
+    std::array<std::shared_ptr<ShaderView>, kTextureSlots> views;
+    std::array<std::shared_ptr<Sampler>, kSamplerSlots> samplers;
+};
+
+struct StreamState {
+    std::shared_ptr<Buffer> buffer;
+    uint32_t stride = 0;
+    uint32_t offset = 0;
+};
+
+struct BoundState {
+    std::array<StageState, kGraphicsStages> stages;
+    std::shared_ptr<InputLayout> layout;
+    std::array<StreamState, kMaxStreams> streams;
+    std::shared_ptr<Buffer> indexBuffer;
+    bool index32 = false;
+    uint32_t indexOffset = 0;
+    Topology topology = Topology::Triangles;
+    std::shared_ptr<RasterizerState> rasterizer;
+    std::shared_ptr<DepthStencilState> depthStencil;
+    uint32_t stencilRef = 0;
+    std::shared_ptr<BlendState> blend;
+    std::array<float, 4> blendFactor{1, 1, 1, 1};
+    std::optional<Viewport> viewport;
+    std::array<std::shared_ptr<TargetView>, kMaxTargets> colors;
+    std::shared_ptr<DepthView> depth;
+};
+
+/// What the command buffer has bound now, to skip repeated calls.
+struct RecordedState {
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    std::array<VkDescriptorSet, kGraphicsStages> sets{};
+    std::array<std::vector<uint64_t>, kGraphicsStages> setContents;
+    std::array<bool, kGraphicsStages> setBound{};
+    bool viewport = false;
+    int topology = -1;
+    int restart = -1;
+    int64_t stencilRef = -1;
+    std::array<float, 4> blendFactor{-1, -1, -1, -1};
+    std::vector<uint64_t> vertexInputKey;
+    std::array<uint64_t, kMaxStreams + 1> streams{};
+    uint64_t index = 0;
+};
+
+struct Context::Impl {
+    DeviceCore& core;
+    std::recursive_mutex mutex;
+    Frame frame;
+    std::deque<Frame> inFlight;
+    std::vector<Frame> spareFrames;
+    bool passOpen = false;
+    VkExtent2D passExtent{};
+    bool queryOpen = false;
+    Query::Impl* activeQuery = nullptr;
+
+    BoundState state;
+    RecordedState recorded;
+    std::unordered_map<PipelineKey, VkPipeline, PipelineKeyHash> pipelines;
+    std::shared_ptr<RasterizerState> defaultRasterizer;
+    std::shared_ptr<DepthStencilState> defaultDepthStencil;
+    std::shared_ptr<BlendState> defaultBlend;
+    std::shared_ptr<Sampler> defaultSampler;
+    /// Zero textures by image dimension and by float / integer reading.
+    std::map<std::pair<spirv::ImageDim, bool>, std::shared_ptr<ShaderView>> zeroViews;
+    Slot zeroBuffer;
+    DeviceStats counters;
+
+    explicit Impl(DeviceCore& core);
+    ~Impl();
+
+    // recording
+    VkCommandBuffer commands() const { return frame.commands; }
+    void beginFrame();
+    void submit(VkSemaphore wait = VK_NULL_HANDLE, VkSemaphore signal = VK_NULL_HANDLE);
+    void waitFor(uint64_t serial);
+    void closePass();
+    void barrier();
+    void openPass();
+
+    // objects
+    void prepare(Texture& texture, std::span<const SubresourceData> initial);
+    DeviceStats stats() const { return counters; }
+
+    // drawing
+    bool prepareDraw(bool indexed);
+    VkPipeline pipeline();
+    void bindVertexInput();
+    void bindStreams();
+    void bindSets();
+    std::shared_ptr<ShaderView> zeroView(spirv::ImageDim dim, bool integer);
+    void createDefaults();
+    bool isTarget(const Texture* texture) const;
+
+    // transfers
+    void upload(Texture::Impl& t, uint32_t level, uint32_t slice, const Box& box, const void* data, size_t rowPitch,
+                size_t slicePitch);
+    void copyToStaging(Texture::Impl& dest, Texture::Impl& source, uint32_t level, uint32_t slice);
+    void blitMips(Texture::Impl& t, uint32_t fromLevel);
+};
+
+VkDescriptorSet allocateSet(Context::Impl& context, VkDescriptorSetLayout layout);
+
+} // namespace dornel::platform::gpu

@@ -1,0 +1,486 @@
+// The draw prologue: pipeline from the cache, vertex input from layout and shader, streams, descriptor sets.
+#include "platform/gpu/GpuError.h"
+#include "platform/gpu/detail/ContextImpl.h"
+
+namespace dornel::platform::gpu {
+
+namespace {
+
+constexpr VkShaderStageFlagBits kStageBits[kGraphicsStages] = {
+    VK_SHADER_STAGE_VERTEX_BIT, VK_SHADER_STAGE_FRAGMENT_BIT, VK_SHADER_STAGE_GEOMETRY_BIT,
+    VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT, VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT};
+constexpr uint32_t kZeroStream = kMaxStreams;
+
+TopologyClass classOf(Topology t)
+{
+    switch (t) {
+    case Topology::Points: return TopologyClass::Point;
+    case Topology::Lines:
+    case Topology::LineStrip: return TopologyClass::Line;
+    case Topology::Triangles:
+    case Topology::TriangleStrip: return TopologyClass::Triangle;
+    case Topology::Patches3: return TopologyClass::Patch;
+    }
+    return TopologyClass::Triangle;
+}
+
+VkPrimitiveTopology vulkanTopology(Topology t)
+{
+    switch (t) {
+    case Topology::Points: return VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    case Topology::Lines: return VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
+    case Topology::LineStrip: return VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
+    case Topology::Triangles: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    case Topology::TriangleStrip: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
+    case Topology::Patches3: return VK_PRIMITIVE_TOPOLOGY_PATCH_LIST;
+    }
+    return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+}
+
+VkBlendFactor blendFactor(BlendFactor f)
+{
+    constexpr VkBlendFactor table[] = {
+        VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_SRC_COLOR, VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR,
+        VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_DST_ALPHA,
+        VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR,
+        VK_BLEND_FACTOR_SRC_ALPHA_SATURATE, VK_BLEND_FACTOR_CONSTANT_COLOR, VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR};
+    return table[size_t(f)];
+}
+
+VkFormat elementFormat(ElementFormat f)
+{
+    constexpr VkFormat table[] = {
+        VK_FORMAT_R32_SFLOAT,          VK_FORMAT_R32G32_SFLOAT,       VK_FORMAT_R32G32B32_SFLOAT,
+        VK_FORMAT_R32G32B32A32_SFLOAT, VK_FORMAT_R16G16_SFLOAT,       VK_FORMAT_R16G16B16A16_SFLOAT,
+        VK_FORMAT_R8G8B8A8_UINT,       VK_FORMAT_R8G8B8A8_UNORM,      VK_FORMAT_R8G8B8A8_SNORM,
+        VK_FORMAT_R16G16_SINT,         VK_FORMAT_R16G16B16A16_SINT,   VK_FORMAT_R16G16_SNORM,
+        VK_FORMAT_R16G16B16A16_SNORM,  VK_FORMAT_R16G16_UNORM,        VK_FORMAT_R16G16B16A16_UNORM,
+        VK_FORMAT_R32_UINT};
+    return table[size_t(f)];
+}
+
+VkStencilOpState stencilFace(const StencilFace& f, const DepthStencilDesc& d)
+{
+    VkStencilOpState s{};
+    s.failOp = VkStencilOp(f.fail);
+    s.passOp = VkStencilOp(f.pass);
+    s.depthFailOp = VkStencilOp(f.depthFail);
+    s.compareOp = VkCompareOp(f.compare);
+    s.compareMask = d.stencilReadMask;
+    s.writeMask = d.stencilWriteMask;
+    return s;
+}
+
+template <class H>
+uint64_t handle(H h)
+{
+    return uint64_t(h);
+}
+
+} // namespace
+
+bool Context::Impl::isTarget(const Texture* texture) const
+{
+    for (const auto& view : state.colors)
+        if (view && view->texture().get() == texture)
+            return true;
+    return state.depth && state.depth->texture().get() == texture;
+}
+
+std::shared_ptr<ShaderView> Context::Impl::zeroView(spirv::ImageDim dim, bool integer)
+{
+    auto found = zeroViews.find({dim == spirv::ImageDim::CubeArray ? spirv::ImageDim::Cube : dim, integer});
+    return found != zeroViews.end() ? found->second : zeroViews.at({spirv::ImageDim::Tex2D, integer});
+}
+
+void Context::Impl::createDefaults()
+{
+    const auto self = core.shared_from_this();
+    for (const auto dim : {spirv::ImageDim::Tex2D, spirv::ImageDim::Tex2DArray, spirv::ImageDim::Cube,
+                           spirv::ImageDim::Tex3D})
+        for (const bool integer : {false, true}) {
+            TextureDesc desc;
+            desc.format = integer ? Format::R8_UINT : Format::RGBA8;
+            desc.kind = dim == spirv::ImageDim::Tex2DArray ? TextureKind::Array
+                        : dim == spirv::ImageDim::Cube      ? TextureKind::Cube
+                        : dim == spirv::ImageDim::Tex3D     ? TextureKind::Volume
+                                                            : TextureKind::Tex2D;
+            zeroViews[{dim, integer}] = createShaderViewOn(core, createTextureOn(self, desc, {}), {});
+        }
+    defaultSampler = createSamplerOn(self, SamplerDesc{});
+    defaultRasterizer = std::make_shared<RasterizerState>(RasterizerDesc{}, core.nextId++);
+    defaultDepthStencil = std::make_shared<DepthStencilState>(DepthStencilDesc{}, core.nextId++);
+    defaultBlend = std::make_shared<BlendState>(BlendDesc{}, core.nextId++);
+}
+
+VkPipeline Context::Impl::pipeline()
+{
+    PipelineKey key;
+    for (int s = 0; s < kGraphicsStages; ++s)
+        key.words[s] = state.stages[s].shader ? state.stages[s].shader->impl().id : 0;
+    const RasterizerState& raster = state.rasterizer ? *state.rasterizer : *defaultRasterizer;
+    const DepthStencilState& depth = state.depthStencil ? *state.depthStencil : *defaultDepthStencil;
+    const BlendState& blend = state.blend ? *state.blend : *defaultBlend;
+    key.words[5] = raster.id();
+    key.words[6] = depth.id();
+    key.words[7] = blend.id();
+    const TopologyClass topologyClass = classOf(state.topology);
+    key.words[8] = uint32_t(topologyClass);
+    uint32_t colorCount = 0;
+    for (uint32_t i = 0; i < kMaxTargets; ++i)
+        if (state.colors[i]) {
+            key.words[9 + i] = uint32_t(state.colors[i]->texture()->impl().vkFormat);
+            colorCount = i + 1;
+        }
+    const Format depthFormat = state.depth ? state.depth->texture()->desc().format : Format::Unknown;
+    key.words[17] = uint32_t(depthFormat);
+    auto found = pipelines.find(key);
+    if (found != pipelines.end())
+        return found->second;
+
+    std::array<VkDescriptorSetLayout, kGraphicsStages> sets;
+    std::vector<VkPipelineShaderStageCreateInfo> stages;
+    const VkDescriptorSetLayout empty = core.setLayout({});
+    for (int s = 0; s < kGraphicsStages; ++s) {
+        const auto& shader = state.stages[s].shader;
+        sets[s] = shader ? shader->impl().setLayout : empty;
+        if (!shader)
+            continue;
+        VkPipelineShaderStageCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+        info.stage = kStageBits[s];
+        info.module = shader->impl().shader;
+        if (s == int(Stage::Vertex) && topologyClass == TopologyClass::Point && shader->impl().pointShader &&
+            !state.stages[int(Stage::Geometry)].shader && !state.stages[int(Stage::Domain)].shader)
+            info.module = shader->impl().pointShader;
+        info.pName = "main";
+        stages.push_back(info);
+    }
+    const bool tessellated = state.stages[int(Stage::Hull)].shader && state.stages[int(Stage::Domain)].shader;
+    if (tessellated != (topologyClass == TopologyClass::Patch))
+        throw GpuError(tessellated ? "hull and domain shaders draw only patches" : "patches need hull and domain shaders");
+
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = vulkanTopology(state.topology == Topology::LineStrip       ? Topology::Lines
+                                       : state.topology == Topology::TriangleStrip ? Topology::Triangles
+                                                                                   : state.topology);
+    VkPipelineTessellationStateCreateInfo tessellation{VK_STRUCTURE_TYPE_PIPELINE_TESSELLATION_STATE_CREATE_INFO};
+    tessellation.patchControlPoints = 3;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+
+    const RasterizerDesc& r = raster.desc();
+    VkPipelineRasterizationStateCreateInfo rasterization{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    rasterization.depthClampEnable = !r.depthClip;
+    rasterization.polygonMode = r.wireframe ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
+    rasterization.cullMode = r.cull == Cull::None    ? VK_CULL_MODE_NONE
+                             : r.cull == Cull::Front ? VK_CULL_MODE_FRONT_BIT
+                                                     : VK_CULL_MODE_BACK_BIT;
+    rasterization.frontFace = r.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
+    rasterization.depthBiasEnable = r.depthBias != 0 || r.slopeScaledDepthBias != 0;
+    rasterization.depthBiasConstantFactor = float(r.depthBias);
+    rasterization.depthBiasClamp = r.depthBiasClamp;
+    rasterization.depthBiasSlopeFactor = r.slopeScaledDepthBias;
+    rasterization.lineWidth = 1.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+
+    const DepthStencilDesc& d = depth.desc();
+    VkPipelineDepthStencilStateCreateInfo depthStencil{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    if (depthFormat != Format::Unknown) {
+        depthStencil.depthTestEnable = d.depthTest;
+        depthStencil.depthWriteEnable = d.depthTest && d.depthWrite;
+        depthStencil.depthCompareOp = VkCompareOp(d.depthCompare);
+        depthStencil.stencilTestEnable = d.stencil && formatInfo(depthFormat).stencil;
+        depthStencil.front = stencilFace(d.front, d);
+        depthStencil.back = stencilFace(d.back, d);
+    }
+
+    const auto& pixel = state.stages[int(Stage::Pixel)].shader;
+    const uint32_t written = pixel ? pixel->impl().module.outputLocations : 0;
+    std::array<VkPipelineColorBlendAttachmentState, kMaxTargets> attachments{};
+    std::array<VkFormat, kMaxTargets> formats{};
+    for (uint32_t i = 0; i < colorCount; ++i) {
+        const TargetBlend& t = blend.desc().targets[i];
+        auto& a = attachments[i];
+        formats[i] = state.colors[i] ? state.colors[i]->texture()->impl().vkFormat : VK_FORMAT_UNDEFINED;
+        const Format format = state.colors[i] ? state.colors[i]->texture()->desc().format : Format::Unknown;
+        const bool blendable = format != Format::Unknown && (core.formats[size_t(format)].features &
+                                                             VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BLEND_BIT);
+        a.blendEnable = t.enable && blendable;
+        a.srcColorBlendFactor = blendFactor(t.src);
+        a.dstColorBlendFactor = blendFactor(t.dest);
+        a.colorBlendOp = VkBlendOp(t.op);
+        a.srcAlphaBlendFactor = blendFactor(t.srcAlpha);
+        a.dstAlphaBlendFactor = blendFactor(t.destAlpha);
+        a.alphaBlendOp = VkBlendOp(t.opAlpha);
+        a.colorWriteMask = (written & (1u << i)) ? t.writeMask : 0;
+    }
+    VkPipelineColorBlendStateCreateInfo colorBlend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    colorBlend.attachmentCount = colorCount;
+    colorBlend.pAttachments = attachments.data();
+    const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT,           VK_DYNAMIC_STATE_SCISSOR,
+                                       VK_DYNAMIC_STATE_VERTEX_INPUT_EXT,   VK_DYNAMIC_STATE_PRIMITIVE_TOPOLOGY,
+                                       VK_DYNAMIC_STATE_PRIMITIVE_RESTART_ENABLE, VK_DYNAMIC_STATE_STENCIL_REFERENCE,
+                                       VK_DYNAMIC_STATE_BLEND_CONSTANTS};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = uint32_t(std::size(dynamics));
+    dynamic.pDynamicStates = dynamics;
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = colorCount;
+    rendering.pColorAttachmentFormats = formats.data();
+    if (depthFormat != Format::Unknown) {
+        rendering.depthAttachmentFormat = vulkanFormat(depthFormat);
+        if (formatInfo(depthFormat).stencil)
+            rendering.stencilAttachmentFormat = rendering.depthAttachmentFormat;
+    }
+
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    info.pNext = &rendering;
+    info.stageCount = uint32_t(stages.size());
+    info.pStages = stages.data();
+    info.pInputAssemblyState = &assembly;
+    info.pTessellationState = tessellated ? &tessellation : nullptr;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &rasterization;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depthStencil;
+    info.pColorBlendState = &colorBlend;
+    info.pDynamicState = &dynamic;
+    info.layout = core.pipelineLayout(sets);
+    VkPipeline result = VK_NULL_HANDLE;
+    vkCheck(vkCreateGraphicsPipelines(core.device, VK_NULL_HANDLE, 1, &info, nullptr, &result),
+            "vkCreateGraphicsPipelines");
+    ++counters.pipelines;
+    pipelines.emplace(key, result);
+    return result;
+}
+
+void Context::Impl::bindVertexInput()
+{
+    const auto& vertex = state.stages[int(Stage::Vertex)].shader->impl();
+    std::vector<uint64_t> key{state.layout ? state.layout->id() : 0, vertex.id};
+    for (const auto& stream : state.streams)
+        key.push_back(stream.stride);
+    if (key == recorded.vertexInputKey)
+        return;
+    std::vector<VkVertexInputAttributeDescription2EXT> attributes;
+    std::array<int, kMaxStreams + 1> rate{};
+    rate.fill(-1);
+    for (const VertexInput& input : vertex.inputs) {
+        VkVertexInputAttributeDescription2EXT a{VK_STRUCTURE_TYPE_VERTEX_INPUT_ATTRIBUTE_DESCRIPTION_2_EXT};
+        a.location = input.location;
+        a.binding = kZeroStream;
+        a.format = VK_FORMAT_R32G32B32A32_SFLOAT;
+        const InputElement* fed = nullptr;
+        if (state.layout)
+            for (const auto& e : state.layout->elements())
+                if (e.semantic == input.semantic && e.semanticIndex == input.semanticIndex) {
+                    fed = &e;
+                    break;
+                }
+        if (fed) {
+            a.binding = fed->stream;
+            a.format = elementFormat(fed->format);
+            a.offset = fed->offset;
+            if (rate[fed->stream] < 0)
+                rate[fed->stream] = fed->perInstance ? 1 : 0;
+        } else
+            rate[kZeroStream] = 0;
+        attributes.push_back(a);
+    }
+    std::vector<VkVertexInputBindingDescription2EXT> bindings;
+    for (uint32_t s = 0; s <= kMaxStreams; ++s) {
+        if (rate[s] < 0)
+            continue;
+        VkVertexInputBindingDescription2EXT b{VK_STRUCTURE_TYPE_VERTEX_INPUT_BINDING_DESCRIPTION_2_EXT};
+        b.binding = s;
+        b.stride = s == kZeroStream ? 0 : state.streams[s].stride;
+        b.inputRate = rate[s] ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX;
+        b.divisor = 1;
+        bindings.push_back(b);
+    }
+    core.cmdSetVertexInput(frame.commands, uint32_t(bindings.size()), bindings.data(), uint32_t(attributes.size()),
+                           attributes.data());
+    recorded.vertexInputKey = std::move(key);
+    recorded.streams.fill(0);
+    // Streams a description uses are bound by bindStreams; remember which.
+    for (uint32_t s = 0; s <= kMaxStreams; ++s)
+        if (rate[s] < 0)
+            recorded.streams[s] = UINT64_MAX; // not used
+}
+
+void Context::Impl::bindStreams()
+{
+    for (uint32_t s = 0; s <= kMaxStreams; ++s) {
+        if (recorded.streams[s] == UINT64_MAX)
+            continue;
+        VkBuffer buffer = zeroBuffer.buffer();
+        VkDeviceSize offset = zeroBuffer.offset, size = kZeroBufferBytes;
+        if (s < kMaxStreams && state.streams[s].buffer && state.streams[s].offset < state.streams[s].buffer->desc().size) {
+            Buffer::Impl& b = state.streams[s].buffer->impl();
+            b.lastUse = frame.serial;
+            buffer = b.slot.buffer();
+            offset = b.slot.offset + state.streams[s].offset;
+            size = b.desc.size - state.streams[s].offset;
+        }
+        const uint64_t signature = handle(buffer) ^ (offset * 0x9E3779B97F4A7C15ull) ^ (size << 1);
+        if (recorded.streams[s] == signature)
+            continue;
+        vkCmdBindVertexBuffers2(frame.commands, s, 1, &buffer, &offset, &size, nullptr);
+        recorded.streams[s] = signature;
+    }
+}
+
+void Context::Impl::bindSets()
+{
+    for (int s = 0; s < kGraphicsStages; ++s) {
+        const auto& shader = state.stages[s].shader;
+        if (!shader || shader->impl().bindings.empty())
+            continue;
+        const StageState& stage = state.stages[s];
+        std::vector<uint64_t> contents;
+        std::vector<VkDescriptorBufferInfo> buffers;
+        std::vector<VkDescriptorImageInfo> images;
+        const auto& bindings = shader->impl().bindings;
+        for (const auto& b : bindings) {
+            for (uint32_t i = 0; i < b.count; ++i) {
+                const uint32_t slot = b.slot + i;
+                if (b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER) {
+                    VkDescriptorBufferInfo info{zeroBuffer.buffer(), zeroBuffer.offset, kZeroBufferBytes};
+                    if (const auto& buffer = stage.buffers[slot]) {
+                        Buffer::Impl& impl = buffer->impl();
+                        impl.lastUse = frame.serial;
+                        info = {impl.slot.buffer(), impl.slot.offset, impl.desc.size};
+                    }
+                    buffers.push_back(info);
+                    contents.push_back(handle(info.buffer) ^ info.offset);
+                    continue;
+                }
+                VkDescriptorImageInfo info{};
+                info.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+                bool filterable = true;
+                if (b.type != VK_DESCRIPTOR_TYPE_SAMPLER) {
+                    std::shared_ptr<ShaderView> view = stage.views[slot];
+                    if (!view || view->impl().dim != b.dim || isTarget(view->texture().get()) ||
+                        formatInfo(view->texture()->desc().format).integer != b.integer)
+                        view = zeroView(b.dim, b.integer);
+                    info.imageView = view->impl().view;
+                    filterable = view->impl().filterable;
+                }
+                if (b.type != VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE) {
+                    const uint32_t samplerSlot = b.type == VK_DESCRIPTOR_TYPE_SAMPLER ? slot : b.samplerSlot + i;
+                    const auto& sampler = stage.samplers[samplerSlot] ? stage.samplers[samplerSlot] : defaultSampler;
+                    if (b.type == VK_DESCRIPTOR_TYPE_SAMPLER && samplerSlot < kTextureSlots && stage.views[samplerSlot])
+                        filterable = stage.views[samplerSlot]->impl().filterable;
+                    info.sampler = filterable ? sampler->impl().sampler : sampler->impl().nearest;
+                }
+                images.push_back(info);
+                contents.push_back(handle(info.imageView) ^ (handle(info.sampler) << 1));
+            }
+        }
+        if (recorded.sets[s] && contents == recorded.setContents[s]) {
+            if (!recorded.setBound[s]) {
+                vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1,
+                                        &recorded.sets[s], 0, nullptr);
+                recorded.setBound[s] = true;
+            }
+            continue;
+        }
+        VkDescriptorSet set = allocateSet(*this, shader->impl().setLayout);
+        std::vector<VkWriteDescriptorSet> writes;
+        size_t bufferAt = 0, imageAt = 0;
+        for (const auto& b : bindings) {
+            VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+            w.dstSet = set;
+            w.dstBinding = b.binding;
+            w.descriptorCount = b.count;
+            w.descriptorType = b.type;
+            if (b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER) {
+                w.pBufferInfo = &buffers[bufferAt];
+                bufferAt += b.count;
+            } else {
+                w.pImageInfo = &images[imageAt];
+                imageAt += b.count;
+            }
+            writes.push_back(w);
+        }
+        vkUpdateDescriptorSets(core.device, uint32_t(writes.size()), writes.data(), 0, nullptr);
+        vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1, &set, 0,
+                                nullptr);
+        recorded.sets[s] = set;
+        recorded.setContents[s] = std::move(contents);
+        recorded.setBound[s] = true;
+    }
+}
+
+bool Context::Impl::prepareDraw(bool indexed)
+{
+    if (!state.stages[int(Stage::Vertex)].shader)
+        return false;
+    if (indexed && !state.indexBuffer)
+        return false;
+    VkPipeline chosen = pipeline();
+    openPass();
+    if (chosen != recorded.pipeline) {
+        vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, chosen);
+        recorded.pipeline = chosen;
+        std::array<VkDescriptorSetLayout, kGraphicsStages> sets;
+        const VkDescriptorSetLayout empty = core.setLayout({});
+        for (int s = 0; s < kGraphicsStages; ++s)
+            sets[s] = state.stages[s].shader ? state.stages[s].shader->impl().setLayout : empty;
+        const VkPipelineLayout layout = core.pipelineLayout(sets);
+        if (layout != recorded.layout) {
+            recorded.layout = layout;
+            recorded.setBound.fill(false);
+        }
+    }
+    if (!recorded.viewport) {
+        const Viewport v = state.viewport.value_or(
+            Viewport{0, 0, float(passExtent.width), float(passExtent.height), 0, 1});
+        const VkViewport flipped{v.x, v.y + v.height, v.width, -v.height, v.minDepth, v.maxDepth};
+        vkCmdSetViewport(frame.commands, 0, 1, &flipped);
+        const VkRect2D scissor{{0, 0}, passExtent};
+        vkCmdSetScissor(frame.commands, 0, 1, &scissor);
+        recorded.viewport = true;
+    }
+    const int topology = int(vulkanTopology(state.topology));
+    if (recorded.topology != topology) {
+        vkCmdSetPrimitiveTopology(frame.commands, VkPrimitiveTopology(topology));
+        recorded.topology = topology;
+    }
+    const int restart = indexed && (state.topology == Topology::LineStrip || state.topology == Topology::TriangleStrip);
+    if (recorded.restart != restart) {
+        vkCmdSetPrimitiveRestartEnable(frame.commands, VkBool32(restart));
+        recorded.restart = restart;
+    }
+    if (recorded.stencilRef != int64_t(state.stencilRef)) {
+        vkCmdSetStencilReference(frame.commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilRef);
+        recorded.stencilRef = state.stencilRef;
+    }
+    if (recorded.blendFactor != state.blendFactor) {
+        vkCmdSetBlendConstants(frame.commands, state.blendFactor.data());
+        recorded.blendFactor = state.blendFactor;
+    }
+    bindVertexInput();
+    bindStreams();
+    if (indexed) {
+        Buffer::Impl& b = state.indexBuffer->impl();
+        b.lastUse = frame.serial;
+        const uint64_t signature = handle(b.slot.buffer()) ^ ((b.slot.offset + state.indexOffset) << 2) ^ state.index32;
+        if (recorded.index != signature) {
+            vkCmdBindIndexBuffer(frame.commands, b.slot.buffer(), b.slot.offset + state.indexOffset,
+                                 state.index32 ? VK_INDEX_TYPE_UINT32 : VK_INDEX_TYPE_UINT16);
+            recorded.index = signature;
+        }
+    }
+    bindSets();
+    if (activeQuery && !queryOpen) {
+        activeQuery->segments.push_back(activeQuery->take());
+        vkCmdBeginQuery(frame.commands, activeQuery->segments.back(), 0, VK_QUERY_CONTROL_PRECISE_BIT);
+        queryOpen = true;
+    }
+    return true;
+}
+
+} // namespace dornel::platform::gpu

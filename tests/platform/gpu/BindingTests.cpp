@@ -1,0 +1,231 @@
+// The implicit rules: unbound or targeted textures read zero, untouched targets stay, bindings outlive
+// target changes and keep their objects, reset clears everything; and the shader stages each draw.
+#include "GpuFixture.h"
+
+namespace dornel::platform::gpu::testing {
+namespace {
+
+class BindingTest : public GpuTest {
+protected:
+    std::shared_ptr<Texture> white(uint32_t bind = Bind::ShaderResource)
+    {
+        TextureDesc desc;
+        desc.bind = bind;
+        const uint8_t bytes[4] = {255, 255, 255, 255};
+        const SubresourceData data{bytes, 0, 0};
+        return device().createTexture(desc, {&data, 1});
+    }
+    void drawSampling()
+    {
+        usePositions();
+        context().setShader(Stage::Pixel, compile(Stage::Pixel, "Texture2D t : register(t3); SamplerState s : register(s3);"
+                                                                "float4 main() : SV_Target { return t.Sample(s, float2(0.5, 0.5)) + 0.25; }"));
+        context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+        context().draw(6);
+    }
+};
+
+TEST_F(BindingTest, AnUnboundTextureReadsZero)
+{
+    auto view = target(1, 1, Format::RGBA32F);
+    drawSampling();
+    EXPECT_EQ(pixelF(*view, 0, 0), (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.25f}));
+}
+
+TEST_F(BindingTest, ATextureThatIsNowATargetReadsZeroAndReadsAgainAfterwards)
+{
+    auto texture = white(Bind::ShaderResource | Bind::RenderTarget);
+    context().setShaderView(Stage::Pixel, 3, device().createShaderView(texture));
+    auto self = device().createTargetView(texture);
+    auto other = device().createTargetView(texture);
+    std::shared_ptr<TargetView> both[] = {target(1, 1, Format::RGBA32F), self};
+    auto view = both[0];
+    context().setTargets(both, nullptr);
+    drawSampling();
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 0.25f);
+    std::shared_ptr<TargetView> alone[] = {view};
+    context().setTargets(alone, nullptr);
+    context().clearTarget(*view, {0, 0, 0, 0});
+    context().draw(6);
+    EXPECT_NEAR(pixelF(*view, 0, 0)[0], 1.25f, 1e-6) << "the binding outlived the target change";
+}
+
+TEST_F(BindingTest, BindingsKeepTheirObjectsAlive)
+{
+    auto view = target(1, 1, Format::RGBA32F);
+    context().setShaderView(Stage::Pixel, 3, device().createShaderView(white()));
+    drawSampling(); // the texture and view exist only through the binding
+    EXPECT_NEAR(pixelF(*view, 0, 0)[1], 1.25f, 1e-6);
+}
+
+TEST_F(BindingTest, TargetsThePixelShaderDoesNotWriteStayUnchanged)
+{
+    auto first = target(1, 1, Format::RGBA32F);
+    auto second = target(1, 1, Format::RGBA32F);
+    context().clearTarget(*second, {0.5f, 0.5f, 0.5f, 0.5f});
+    std::shared_ptr<TargetView> views[] = {first, nullptr, second};
+    context().setTargets(views, nullptr);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main() : SV_Target0 { return 1; }"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    EXPECT_EQ(pixelF(*first, 0, 0)[0], 1.0f);
+    EXPECT_EQ(pixelF(*second, 0, 0)[0], 0.5f);
+}
+
+TEST_F(BindingTest, EightTargetsWithOneDepthBufferSharedBySets)
+{
+    std::vector<std::shared_ptr<TargetView>> views;
+    for (int i = 0; i < kMaxTargets; ++i)
+        views.push_back(target(2, 2, Format::R32F));
+    TextureDesc desc;
+    desc.width = desc.height = 2;
+    desc.format = Format::D32F;
+    desc.bind = Bind::DepthStencil;
+    auto depth = device().createDepthView(device().createTexture(desc));
+    context().clearDepth(*depth, true, 1.0f, false, 0);
+    std::string source = "struct O { ";
+    for (int i = 0; i < kMaxTargets; ++i)
+        source += "float4 c" + std::to_string(i) + " : SV_Target" + std::to_string(i) + "; ";
+    source += "}; O main() { O o; ";
+    for (int i = 0; i < kMaxTargets; ++i)
+        source += "o.c" + std::to_string(i) + " = " + std::to_string(i + 1) + "; ";
+    source += "return o; }";
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, source));
+    context().setTargets(views, depth);
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1, 0.5f)), 16);
+    context().draw(6);
+    auto red = [&](const TargetView& view) {
+        float value;
+        std::memcpy(&value, pixels(view).data() + 12, 4); // pixel (1, 1)
+        return value;
+    };
+    for (int i = 0; i < kMaxTargets; ++i)
+        EXPECT_EQ(red(*views[size_t(i)]), float(i + 1)) << "target " << i;
+    // A second set of targets shares the depth buffer: a farther quad fails the depth test.
+    std::vector<std::shared_ptr<TargetView>> second{target(2, 2, Format::R32F)};
+    context().setTargets(second, depth);
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1, 0.75f)), 16);
+    context().draw(6);
+    EXPECT_EQ(red(*second[0]), 0.0f);
+}
+
+TEST_F(BindingTest, CubeFaceAndArrayTargetsAndDepthOnCubeSliceZero)
+{
+    TextureDesc cube;
+    cube.kind = TextureKind::Cube;
+    cube.width = cube.height = 2;
+    cube.bind = Bind::RenderTarget | Bind::ShaderResource;
+    auto texture = device().createTexture(cube);
+    auto face = device().createTargetView(texture, {4, 1});
+    TextureDesc depthCube = cube;
+    depthCube.format = Format::D32F;
+    depthCube.bind = Bind::DepthStencil;
+    auto depth = device().createDepthView(device().createTexture(depthCube), 0);
+    context().clearDepth(*depth, true, 1.0f, false, 0);
+    std::shared_ptr<TargetView> views[] = {face};
+    context().setTargets(views, depth);
+    context().setViewport({0, 0, 2, 2, 0, 1});
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main() : SV_Target { return 1; }"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    for (uint32_t f = 0; f < 6; ++f)
+        EXPECT_EQ(context().readBack(*texture, 0, f)[0], f == 4 ? 255 : 0) << "face " << f;
+}
+
+TEST_F(BindingTest, ResetReturnsEveryBindingToItsDefault)
+{
+    auto view = target(1, 1, Format::RGBA32F);
+    context().setShaderView(Stage::Pixel, 3, device().createShaderView(white()));
+    BlendDesc none;
+    none.targets[0].writeMask = 0;
+    context().setBlendState(device().createBlendState(none));
+    context().reset();
+    EXPECT_NO_THROW(context().draw(3)) << "no shader after a reset: nothing drawn";
+    std::shared_ptr<TargetView> views[] = {view};
+    context().setTargets(views, nullptr);
+    drawSampling();
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 0.25f) << "blend mask and texture both gone";
+}
+
+TEST_F(BindingTest, VertexShadersSamplePixelShadersDiscardAndWriteDepth)
+{
+    auto view = target(2, 1, Format::RGBA32F);
+    TextureDesc desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.format = Format::D32F;
+    desc.bind = Bind::DepthStencil;
+    auto depthTexture = device().createTexture(desc);
+    auto depth = device().createDepthView(depthTexture);
+    context().clearDepth(*depth, true, 1.0f, false, 0);
+    std::shared_ptr<TargetView> views[] = {view};
+    context().setTargets(views, depth);
+    context().setShaderView(Stage::Vertex, 0, device().createShaderView(white()));
+    context().setInputLayout(device().createInputLayout({{"POSITION", 0, ElementFormat::Float4, 0, 0}}));
+    context().setShader(Stage::Vertex, compile(Stage::Vertex, R"(
+        Texture2D t : register(t0); SamplerState s : register(s0);
+        struct O { float4 p : SV_Position; float4 c : COLOR0; };
+        O main(float4 p : POSITION) { O o; o.p = p; o.c = t.SampleLevel(s, float2(0.5, 0.5), 0); return o; })"));
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, R"(
+        struct O { float4 c : SV_Target; float d : SV_Depth; };
+        O main(float4 p : SV_Position, float4 c : COLOR0) {
+            if (p.x > 1) discard;
+            O o; o.c = c * 0.5; o.d = 0.125; return o; })"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 0.5f);
+    EXPECT_EQ(pixelF(*view, 1, 0)[0], 0.0f) << "discarded";
+    float d[2];
+    std::memcpy(d, context().readBack(*depthTexture).data(), 8);
+    EXPECT_EQ(d[0], 0.125f);
+    EXPECT_EQ(d[1], 1.0f);
+}
+
+TEST_F(BindingTest, GeometryHullAndDomainStagesDraw)
+{
+    auto view = target(4, 4, Format::RGBA32F);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main(float4 p : SV_Position) : SV_Target { return 1; }"));
+    // The geometry shader moves the triangle into the left half.
+    context().setShader(Stage::Geometry, compile(Stage::Geometry, R"(
+        struct V { float4 p : SV_Position; };
+        [maxvertexcount(3)] void main(triangle V input[3], inout TriangleStream<V> output) {
+            for (int i = 0; i < 3; ++i) { V v; v.p = float4(input[i].p.x * 0.5 - 0.5, input[i].p.y, 0.5, 1); output.Append(v); } })"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 1.0f);
+    EXPECT_EQ(pixelF(*view, 3, 0)[0], 0.0f);
+
+    context().setShader(Stage::Geometry, nullptr);
+    context().clearTarget(*view, {0, 0, 0, 0});
+    context().setShader(Stage::Hull, compile(Stage::Hull, R"(
+        struct V { float4 p : SV_Position; };
+        struct C { float e[3] : SV_TessFactor; float i : SV_InsideTessFactor; };
+        C constants(InputPatch<V, 3> patch) { C c; c.e[0] = c.e[1] = c.e[2] = 1; c.i = 1; return c; }
+        [domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]
+        [patchconstantfunc("constants")]
+        V main(InputPatch<V, 3> patch, uint id : SV_OutputControlPointID) { return patch[id]; })"));
+    context().setShader(Stage::Domain, compile(Stage::Domain, R"(
+        struct V { float4 p : SV_Position; };
+        struct C { float e[3] : SV_TessFactor; float i : SV_InsideTessFactor; };
+        [domain("tri")] V main(C c, float3 uvw : SV_DomainLocation, const OutputPatch<V, 3> patch) {
+            V v; v.p = patch[0].p * uvw.x + patch[1].p * uvw.y + patch[2].p * uvw.z;
+            v.p.x = v.p.x * 0.5 + 0.5; return v; })"));
+    context().setTopology(Topology::Patches3);
+    context().draw(6);
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 0.0f);
+    EXPECT_EQ(pixelF(*view, 3, 0)[0], 1.0f) << "tessellated into the right half";
+}
+
+TEST_F(BindingTest, ComputeShadersCompileAndBind)
+{
+    auto cs = compile(Stage::Compute, "[numthreads(1, 1, 1)] void main() {}");
+    EXPECT_EQ(cs->stage(), Stage::Compute);
+    context().setShader(Stage::Compute, cs);
+}
+
+} // namespace
+} // namespace dornel::platform::gpu::testing

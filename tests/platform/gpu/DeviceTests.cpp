@@ -1,0 +1,140 @@
+// Queries, lifetime, threads and the device's answers.
+#include "GpuFixture.h"
+
+#include "platform/gpu/GpuError.h"
+#include "platform/gpu/SwapChain.h"
+
+#include <thread>
+
+namespace dornel::platform::gpu::testing {
+namespace {
+
+class DeviceTest : public GpuTest {};
+
+TEST_F(DeviceTest, OcclusionQueriesCountSamplesExactlyAndAreReusable)
+{
+    auto view = target(8, 8);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main() : SV_Target { return 1; }"));
+    auto query = device().createQuery();
+    EXPECT_EQ(context().queryResult(*query), std::optional<uint64_t>(0)) << "never begun";
+    for (float right : {0.0f, -0.5f}) { // 4 x 8 pixels, then 2 x 8
+        context().begin(*query);
+        context().setVertexBuffer(0, vertices(quad(-1, -1, right, 1)), 16);
+        context().draw(6);
+        std::shared_ptr<TargetView> views[] = {target(8, 8)}; // a target change inside the query
+        context().setTargets(views, nullptr);
+        context().draw(6);
+        context().end(*query);
+        std::optional<uint64_t> result;
+        while (!(result = context().queryResult(*query)))
+            std::this_thread::yield();
+        EXPECT_EQ(*result, right == 0.0f ? 64u : 32u);
+    }
+}
+
+TEST_F(DeviceTest, SwapChainWithoutAWindowHasAReadableBackBuffer)
+{
+    auto chain = device().createSwapChain(4, 2);
+    EXPECT_FALSE(chain->hasWindow());
+    context().clearTarget(*chain->backBufferView(), {0, 1, 0, 1});
+    chain->present(true);
+    chain->present(false);
+    EXPECT_EQ(context().readBack(*chain->backBuffer())[1], 255);
+    chain->resize(8, 8);
+    EXPECT_EQ(chain->width(), 8u);
+    chain->setFullScreen(true);
+    EXPECT_TRUE(chain->fullScreen());
+    chain->setFullScreen(false);
+    EXPECT_FALSE(chain->fullScreen());
+    EXPECT_GT(device().adapterMemoryBytes(), 0u);
+    EXPECT_THROW(device().createSwapChain(0, 4), GpuError);
+}
+
+TEST_F(DeviceTest, ASteadyFrameCreatesNothing)
+{
+    auto view = target(4, 4);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "cbuffer c : register(b0) { float4 v; };"
+                                                            "Texture2D t : register(t0); SamplerState s : register(s0);"
+                                                            "float4 main() : SV_Target { return v + t.Sample(s, 0.5); }"));
+    BufferDesc desc{16, Usage::Dynamic, Bind::Constant, CpuAccess::Write};
+    auto buffer = device().createBuffer(desc);
+    context().setConstantBuffer(Stage::Pixel, 0, buffer);
+    TextureDesc small;
+    std::vector<std::shared_ptr<ShaderView>> textures;
+    for (int i = 0; i < 4; ++i)
+        textures.push_back(device().createShaderView(device().createTexture(small)));
+    auto stream = vertices(quad(-1, -1, 1, 1));
+    auto frame = [&] {
+        for (int i = 0; i < 300; ++i) {
+            std::memset(context().map(*buffer, MapMode::WriteDiscard).data, i, 16);
+            context().setShaderView(Stage::Pixel, 0, textures[size_t(i) % textures.size()]);
+            context().setSampler(Stage::Pixel, 0, device().createSampler({}));
+            context().setVertexBuffer(0, stream, 16);
+            context().draw(6);
+        }
+        context().flush();
+    };
+    for (int warm = 0; warm < 4; ++warm)
+        frame();
+    const DeviceStats before = device().stats();
+    frame();
+    frame();
+    const DeviceStats after = device().stats();
+    EXPECT_EQ(after.pipelines, before.pipelines);
+    EXPECT_EQ(after.samplers, before.samplers);
+    EXPECT_EQ(after.bufferSlabs, before.bufferSlabs);
+    EXPECT_EQ(after.descriptorPools, before.descriptorPools);
+}
+
+TEST_F(DeviceTest, ObjectsAreMadeAndFreedFromAnyThreadWhileTheContextDraws)
+{
+    auto view = target(2, 2);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "Texture2D t : register(t0); SamplerState s : register(s0);"
+                                                            "float4 main() : SV_Target { return t.Sample(s, 0.5); }"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                TextureDesc desc;
+                desc.width = desc.height = 16;
+                std::vector<uint8_t> bytes(16 * 16 * 4, uint8_t(i));
+                const SubresourceData data{bytes.data(), 0, 0};
+                auto texture = device().createTexture(desc, {&data, 1});
+                auto lock = context().lock();
+                context().update(*texture, 0, 0, nullptr, bytes.data());
+                EXPECT_EQ(context().readBack(*texture)[5], uint8_t(i));
+            }
+        });
+    for (int i = 0; i < 50; ++i) {
+        auto lock = context().lock();
+        context().setShaderView(Stage::Pixel, 0, nullptr);
+        context().draw(6);
+    }
+    for (auto& t : threads)
+        t.join();
+}
+
+TEST(DeviceLifetime, ADeviceMadeTwiceInOneProcessDrawsBothTimes)
+{
+    const uint64_t before = Device::validationMessages();
+    for (int round = 0; round < 2; ++round) {
+        auto device = Device::create();
+        TextureDesc desc;
+        desc.bind = Bind::RenderTarget;
+        auto texture = device->createTexture(desc);
+        auto view = device->createTargetView(texture);
+        device->context().clearTarget(*view, {1, 0, 0, 1});
+        EXPECT_EQ(device->context().readBack(*texture)[0], 255);
+        auto survivor = device->createBuffer({64, Usage::Default, Bind::Vertex, 0});
+        device.reset(); // objects may outlive the device handle
+        survivor.reset();
+    }
+    EXPECT_EQ(Device::validationMessages(), before);
+}
+
+} // namespace
+} // namespace dornel::platform::gpu::testing

@@ -1,0 +1,386 @@
+// Textures of each kind and format, samplers, uploads, copies, maps and mips, shown by pixels read back.
+#include "GpuFixture.h"
+
+#include "platform/gpu/GpuError.h"
+#include "platform/gpu/TextureCodec.h"
+
+#include <cmath>
+
+namespace dornel::platform::gpu::testing {
+namespace {
+
+class TextureTest : public GpuTest {
+protected:
+    /// Draws a full-target quad with the pixel shader into a float target and returns pixel (0, 0).
+    std::array<float, 4> sampleOnce(const std::string& pixelShader, uint32_t width = 1, uint32_t height = 1,
+                                    uint32_t x = 0, uint32_t y = 0)
+    {
+        auto view = target(width, height, Format::RGBA32F);
+        usePositions();
+        context().setShader(Stage::Pixel, compile(Stage::Pixel, pixelShader));
+        context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+        context().draw(6);
+        return pixelF(*view, x, y);
+    }
+
+    std::shared_ptr<Texture> texture(TextureDesc desc, const std::vector<std::vector<uint8_t>>& levels)
+    {
+        std::vector<SubresourceData> data;
+        for (const auto& level : levels)
+            data.push_back({level.data(), 0, 0});
+        return device().createTexture(desc, data);
+    }
+};
+
+std::vector<uint8_t> rgba(std::initializer_list<uint32_t> colours)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t c : colours)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(c >> (8 * i)));
+    return bytes;
+}
+
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kWhiteOpaque = 0xFFFFFFFF;
+
+TEST_F(TextureTest, EachKindSamplesTheSliceFaceOrDepthAsked)
+{
+    struct Case {
+        const char* name;
+        TextureKind kind;
+        uint32_t depth;
+        const char* declaration;
+        const char* lookup;
+        float expectedRed;
+    };
+    // Slice, face or depth i holds red = 40 * (i + 1).
+    const Case cases[] = {
+        {"array slice 2", TextureKind::Array, 4, "Texture2DArray", "t.Sample(s, float3(0.5, 0.5, 2))", 120},
+        {"cube face -Y", TextureKind::Cube, 6, "TextureCube", "t.Sample(s, float3(0, -1, 0))", 160},
+        {"cube face +X", TextureKind::Cube, 6, "TextureCube", "t.Sample(s, float3(1, 0, 0))", 40},
+        {"volume depth 1", TextureKind::Volume, 4, "Texture3D", "t.Sample(s, float3(0.5, 0.5, 0.375))", 80},
+    };
+    for (const Case& c : cases) {
+        TextureDesc desc;
+        desc.kind = c.kind;
+        desc.width = desc.height = 2;
+        desc.depthOrSlices = c.depth;
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < c.depth; ++i)
+            for (int p = 0; p < 4; ++p)
+                for (uint8_t v : {uint8_t(40 * (i + 1)), uint8_t(0), uint8_t(0), uint8_t(255)})
+                    bytes.push_back(v);
+        std::vector<SubresourceData> data;
+        if (c.kind == TextureKind::Volume)
+            data.push_back({bytes.data(), 0, 0});
+        else
+            for (uint32_t i = 0; i < c.depth; ++i)
+                data.push_back({bytes.data() + 16 * i, 0, 0});
+        auto t = device().createTexture(desc, data);
+        context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+        SamplerDesc point;
+        point.minFilter = point.magFilter = point.mipFilter = Filter::Point;
+        context().setSampler(Stage::Pixel, 0, device().createSampler(point));
+        const auto got = sampleOnce(std::string(c.declaration) + " t : register(t0); SamplerState s : register(s0);"
+                                    "float4 main() : SV_Target { return " + c.lookup + "; }");
+        EXPECT_NEAR(got[0] * 255, c.expectedRed, 0.01) << c.name;
+    }
+}
+
+TEST_F(TextureTest, SampleLevelReadsTheMipAsked)
+{
+    TextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.levels = 0;
+    std::vector<std::vector<uint8_t>> levels{std::vector<uint8_t>(64, 10), std::vector<uint8_t>(16, 20),
+                                             std::vector<uint8_t>(4, 30)};
+    auto t = texture(desc, levels);
+    EXPECT_EQ(t->desc().levels, 3u);
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+    const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                                "float4 main() : SV_Target { return t.SampleLevel(s, float2(0.5, 0.5), 1); }");
+    EXPECT_NEAR(got[0] * 255, 20, 0.01);
+}
+
+TEST_F(TextureTest, AddressModesOutsideTheTexture)
+{
+    TextureDesc desc;
+    desc.width = 2;
+    auto t = texture(desc, {rgba({kRed, kGreen})});
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+    struct Case {
+        Address mode;
+        float u;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {Address::Wrap, 1.25f, kRed},        {Address::Wrap, -0.25f, kGreen},   {Address::Mirror, 1.25f, kGreen},
+        {Address::Mirror, -0.25f, kRed},     {Address::Clamp, 1.25f, kGreen},   {Address::Clamp, -0.25f, kRed},
+        {Address::Border, 1.25f, kBlue},     {Address::MirrorOnce, 1.25f, kGreen}, {Address::MirrorOnce, -0.25f, kRed},
+    };
+    for (const Case& c : cases) {
+        SamplerDesc s;
+        s.minFilter = s.magFilter = s.mipFilter = Filter::Point;
+        s.addressU = s.addressV = s.addressW = c.mode;
+        s.border = {0, 0, 1, 1};
+        context().setSampler(Stage::Pixel, 0, device().createSampler(s));
+        const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                                    "float4 main() : SV_Target { return t.Sample(s, float2(" + std::to_string(c.u) +
+                                    ", 0.5)); }");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(got[size_t(i)], float((c.expected >> (8 * i)) & 0xFF) / 255.0f) << int(c.mode) << " at " << c.u;
+    }
+}
+
+TEST_F(TextureTest, BorderOfAnyColourAndLinearFilteringBetweenTexels)
+{
+    TextureDesc desc;
+    desc.width = 2;
+    auto t = texture(desc, {rgba({kRed, kGreen})});
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+    SamplerDesc s;
+    s.addressU = s.addressV = Address::Border;
+    s.minFilter = s.magFilter = s.mipFilter = Filter::Point;
+    s.border = {0.25f, 0.5f, 0.75f, 1.0f};
+    context().setSampler(Stage::Pixel, 0, device().createSampler(s));
+    auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                          "float4 main() : SV_Target { return t.Sample(s, float2(2, 0.5)); }");
+    EXPECT_EQ(got, (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+    context().setSampler(Stage::Pixel, 0, nullptr); // the default: linear, clamped
+    got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                     "float4 main() : SV_Target { return t.Sample(s, float2(0.5, 0.5)); }");
+    EXPECT_NEAR(got[0], 0.5f, 1.0f / 255);
+    EXPECT_NEAR(got[1], 0.5f, 1.0f / 255);
+}
+
+TEST_F(TextureTest, ComparisonSamplerComparesWithTheStoredDepth)
+{
+    TextureDesc desc;
+    desc.format = Format::D32F;
+    desc.bind = Bind::DepthStencil | Bind::ShaderResource;
+    auto depth = device().createTexture(desc);
+    context().clearDepth(*device().createDepthView(depth), true, 0.5f, false, 0);
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(depth));
+    SamplerDesc s;
+    s.comparison = true;
+    s.compare = Compare::Less;
+    context().setSampler(Stage::Pixel, 0, device().createSampler(s));
+    const auto got = sampleOnce(
+        "Texture2D t : register(t0); SamplerComparisonState s : register(s0);"
+        "float4 main() : SV_Target { return float4(t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.4),"
+        " t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.6), 0, 1); }");
+    EXPECT_EQ(got[0], 1.0f);
+    EXPECT_EQ(got[1], 0.0f);
+}
+
+TEST_F(TextureTest, EachFormatSamplesAsItsChannelsSay)
+{
+    struct Case {
+        Format format;
+        std::vector<uint8_t> texel;
+        std::array<float, 4> expected;
+    };
+    const float h = 1.0f / 255;
+    const Case cases[] = {
+        {Format::RGBA8, {255, 51, 0, 102}, {1, 0.2f, 0, 0.4f}},
+        {Format::RGBA8_SRGB, {255, 0, 0, 255}, {1, 0, 0, 1}},
+        {Format::BGRA8, {255, 51, 0, 102}, {0, 0.2f, 1, 0.4f}},
+        {Format::A8, {51}, {0, 0, 0, 0.2f}},
+        {Format::R8, {51}, {0.2f, 0, 0, 1}},
+        {Format::R8_SNORM, {0x81}, {-1, 0, 0, 1}},
+        {Format::RG8, {51, 255}, {0.2f, 1, 0, 1}},
+        {Format::RG8_SNORM, {127, 0xC1}, {1, -63.0f / 127, 0, 1}},
+        {Format::R16, {0xFF, 0x7F}, {32767.0f / 65535, 0, 0, 1}},
+        {Format::R16F, {0x00, 0x3C}, {1, 0, 0, 1}},
+        {Format::RG16F, {0x00, 0xC0, 0x00, 0x38}, {-2, 0.5f, 0, 1}},
+        {Format::RGBA16F, {0x00, 0x3C, 0x00, 0x40, 0x00, 0x42, 0x00, 0x44}, {1, 2, 3, 4}},
+        {Format::R32F, {0x00, 0x00, 0x20, 0x41}, {10, 0, 0, 1}},
+        {Format::RG32F, {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}, {1, -2, 0, 1}},
+        {Format::RGBA32F, {0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0x80, 0x40}, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        TextureDesc desc;
+        desc.format = c.format;
+        auto t = texture(desc, {c.texel});
+        context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+        const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                                    "float4 main() : SV_Target { return t.Sample(s, float2(0.5, 0.5)); }");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[size_t(i)], c.expected[size_t(i)], h / 2) << formatInfo(c.format).name << " channel " << i;
+    }
+}
+
+TEST_F(TextureTest, IntegerTexturesLoadTheirValues)
+{
+    TextureDesc desc;
+    desc.format = Format::R8_UINT;
+    auto t = texture(desc, {{200}});
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+    const auto got = sampleOnce("Texture2D<uint> t : register(t0);"
+                                "float4 main() : SV_Target { return float4(t.Load(int3(0, 0, 0)), 0, 0, 1); }");
+    EXPECT_EQ(got[0], 200.0f);
+}
+
+TEST_F(TextureTest, BlockCompressedTexturesDecodeOnTheDevice)
+{
+    // One BC1 block: colour 0 pure red (0xF800), colour 1 pure blue (0x001F), all indices 2 = 2/3 red + 1/3 blue.
+    TextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.format = Format::BC1;
+    auto t = texture(desc, {{0x00, 0xF8, 0x1F, 0x00, 0xAA, 0xAA, 0xAA, 0xAA}});
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+    const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                                "float4 main() : SV_Target { return t.Sample(s, float2(0.5, 0.5)); }");
+    EXPECT_NEAR(got[0], 2.0f / 3, 1.0f / 64);
+    EXPECT_NEAR(got[2], 1.0f / 3, 1.0f / 64);
+    EXPECT_EQ(got[3], 1.0f);
+}
+
+TEST_F(TextureTest, UploadAndReadBackEveryLevelAndSliceTightlyPacked)
+{
+    const Format formats[] = {Format::RGBA8, Format::BC1, Format::BC3_SRGB, Format::R16F, Format::RG8, Format::A8};
+    for (Format format : formats) {
+        TextureDesc desc;
+        desc.kind = TextureKind::Cube;
+        desc.width = desc.height = 8;
+        desc.levels = 0;
+        desc.format = format;
+        std::vector<std::vector<uint8_t>> data;
+        std::vector<SubresourceData> subresources;
+        for (uint32_t slice = 0; slice < 6; ++slice)
+            for (uint32_t level = 0; level < 4; ++level) {
+                const uint32_t side = 8 >> level;
+                data.emplace_back(sliceBytes(format, side, side));
+                for (size_t i = 0; i < data.back().size(); ++i)
+                    data.back()[i] = uint8_t(i * 7 + slice * 31 + level * 3);
+            }
+        for (const auto& d : data)
+            subresources.push_back({d.data(), 0, 0});
+        auto t = device().createTexture(desc, subresources);
+        ASSERT_EQ(t->desc().levels, 4u);
+        for (uint32_t slice = 0; slice < 6; ++slice)
+            for (uint32_t level = 0; level < 4; ++level)
+                EXPECT_EQ(context().readBack(*t, level, slice), data[slice * 4 + level])
+                    << formatInfo(format).name << " level " << level << " face " << slice;
+    }
+}
+
+TEST_F(TextureTest, StagingCopiesBoxesAndMapsForReading)
+{
+    TextureDesc desc;
+    desc.width = desc.height = 4;
+    std::vector<uint8_t> bytes(64);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i);
+    const SubresourceData data{bytes.data(), 0, 0};
+    auto source = device().createTexture(desc, {&data, 1});
+    TextureDesc stagingDesc = desc;
+    stagingDesc.usage = Usage::Staging;
+    stagingDesc.bind = 0;
+    stagingDesc.cpuAccess = CpuAccess::Read;
+    auto staging = device().createTexture(stagingDesc);
+    const Box box{1, 2, 0, 3, 4, 1}; // 2 x 2 texels from (1, 2)
+    context().copyRegion(*staging, 0, 0, 0, 0, 0, *source, 0, 0, &box);
+    const Mapped mapped = context().map(*staging, 0, 0, MapMode::Read);
+    EXPECT_EQ(mapped.rowPitch, 16u);
+    const auto* p = static_cast<const uint8_t*>(mapped.data);
+    EXPECT_EQ(p[0], bytes[(2 * 4 + 1) * 4]);
+    EXPECT_EQ(p[4], bytes[(2 * 4 + 2) * 4]);
+    EXPECT_EQ(p[16], bytes[(3 * 4 + 1) * 4]);
+    EXPECT_EQ(p[8], 0) << "outside the box nothing was written";
+    context().unmap(*staging, 0, 0);
+    context().copy(*staging, *source);
+    EXPECT_EQ(context().readBack(*staging), bytes);
+}
+
+TEST_F(TextureTest, DynamicTexturesTakeDiscardingMaps)
+{
+    TextureDesc desc;
+    desc.usage = Usage::Dynamic;
+    desc.cpuAccess = CpuAccess::Write;
+    auto t = device().createTexture(desc);
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+    for (uint8_t value : {uint8_t(51), uint8_t(102)}) {
+        Mapped m = context().map(*t, 0, 0, MapMode::WriteDiscard);
+        std::memset(m.data, value, 4);
+        context().unmap(*t, 0, 0);
+        const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                                    "float4 main() : SV_Target { return t.Sample(s, float2(0.5, 0.5)); }");
+        EXPECT_NEAR(got[0] * 255, value, 0.01);
+    }
+}
+
+TEST_F(TextureTest, GeneratedMipsAverageTheLevelAbove)
+{
+    for (Format format : {Format::RGBA8, Format::R8_UINT, Format::BC3}) {
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.levels = 0;
+        desc.format = format;
+        desc.bind = Bind::ShaderResource | Bind::RenderTarget;
+        if (isCompressed(format))
+            desc.bind = Bind::ShaderResource;
+        auto t = device().createTexture(desc);
+        // Level 0: left half 200, right half 100 in every byte of the pixels (and blocks of a constant).
+        std::vector<uint8_t> level0;
+        if (format == Format::BC3) {
+            for (int block = 0; block < 4; ++block) {
+                const bool left = block % 2 == 0;
+                // alpha block 255,255 then colour block with both colours grey (200 or 100 in 565 roughly)
+                const uint16_t c = left ? uint16_t((25 << 11) | (50 << 5) | 25) : uint16_t((12 << 11) | (25 << 5) | 12);
+                for (uint8_t b : {uint8_t(255), uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0),
+                                  uint8_t(0), uint8_t(c), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 8), uint8_t(0),
+                                  uint8_t(0), uint8_t(0), uint8_t(0)})
+                    level0.push_back(b);
+            }
+        } else {
+            const size_t bpp = formatInfo(format).bytesPerBlock;
+            for (uint32_t y = 0; y < 8; ++y)
+                for (uint32_t x = 0; x < 8; ++x)
+                    for (size_t i = 0; i < bpp; ++i)
+                        level0.push_back(x < 4 ? 200 : 100);
+        }
+        context().update(*t, 0, 0, nullptr, level0.data());
+        context().generateMips(*t);
+        const auto level1 = context().readBack(*t, 1);
+        const auto level3 = context().readBack(*t, 3);
+        if (format == Format::BC3) { // 565 greys 25 and 12 expand to 206 and 99
+            const FloatImage image = decode(format, 4, 4, level1);
+            EXPECT_NEAR(image.at(0, 0)[0] * 255, 206, 8);
+            EXPECT_NEAR(image.at(3, 3)[0] * 255, 99, 8);
+            EXPECT_NEAR(decode(format, 1, 1, level3).at(0, 0)[0] * 255, (206 + 99) / 2.0, 8);
+            continue;
+        }
+        EXPECT_EQ(level1[0], 200) << formatInfo(format).name;
+        EXPECT_EQ(level1[level1.size() - 1], 100) << formatInfo(format).name;
+        EXPECT_EQ(level3[0], 150) << formatInfo(format).name << " (the 1 x 1 level averages both halves)";
+    }
+}
+
+TEST_F(TextureTest, ImpossibleTexturesAreRefusedWithTheirSize)
+{
+    TextureDesc zero;
+    zero.width = 0;
+    EXPECT_THROW(device().createTexture(zero), GpuError);
+    TextureDesc huge;
+    huge.width = huge.height = 1u << 30;
+    try {
+        device().createTexture(huge);
+        FAIL();
+    } catch (const GpuError& e) {
+        EXPECT_NE(std::string(e.what()).find("1073741824"), std::string::npos) << e.what();
+    }
+    TextureDesc compressedTarget;
+    compressedTarget.format = Format::BC1;
+    compressedTarget.bind = Bind::RenderTarget;
+    EXPECT_THROW(device().createTexture(compressedTarget), GpuError);
+    TextureDesc unknown;
+    unknown.format = Format::Unknown;
+    EXPECT_THROW(device().createTexture(unknown), GpuError);
+    EXPECT_EQ(device().multisampleQualityLevels(Format::RGBA8, 1), 1u);
+    EXPECT_EQ(device().multisampleQualityLevels(Format::RGBA8, 3), 0u);
+    EXPECT_EQ(device().multisampleQualityLevels(Format::BC1, 4), 0u);
+}
+
+} // namespace
+} // namespace dornel::platform::gpu::testing
