@@ -219,6 +219,42 @@ TEST_F(FObjTest, WithoutAKnownExtensionTheFileNamesTheClass) {
     }
 }
 
+TEST_F(FObjTest, SelfNamingSectionFilesAreMadeByTheClassTheyName) {
+    memoryFile("$mem/a.eff", "[ClassInfo]\nClassName TestDoc ; the class\n");
+    memoryFile("$mem/b.FONT", "// font\n[ClassInfo]\n  ClassName   TestSprite\n[Other]\nx 1\n");
+    memoryFile("$mem/c.txa", "[ClassInfo]\nBasedOn x.txa\n");
+    memoryFile("$mem/d.txl", "[ClassInfo]\nClassName Nope\n");
+    memoryFile("$mem/e.eff", "[Other]\nClassName TestDoc\n");
+    struct Case {
+        const char* name;
+        const CppClass* expected;
+        std::vector<std::string> lines;
+    };
+    const std::string notCreated = "' of class 'FObjSect' not created";
+    const Case cases[] = {
+        {"$mem/a.eff", &TestDoc::s_class, {}},
+        {"$mem/b.FONT", &Sprite::s_class, {}},
+        {"$mem/c.txa",
+         nullptr,
+         {"ERROR: SectFile '$mem/c.txa': GetElem: No element 'ClassName' in section #0",
+          "WARNING: FObj: object '$mem/c.txa" + notCreated}},
+        {"$mem/d.txl",
+         nullptr,
+         {"ERROR: Class: Nope from section file $mem/d.txl not found",
+          "WARNING: FObj: object '$mem/d.txl" + notCreated}},
+        {"$mem/e.eff",
+         nullptr,
+         {"ERROR: Can't find '[ClassInfo]' in file '$mem/e.eff'", "WARNING: FObj: object '$mem/e.eff" + notCreated}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dornel::test::LogCapture log(1);
+        FObj* object = keep(FObj::Get(c.name));
+        EXPECT_EQ(object ? object->GetCppClass() : nullptr, c.expected);
+        EXPECT_EQ(log.lines(), c.lines);
+    }
+}
+
 TEST_F(FObjTest, AMemoryFileOfTheNameGoesWithADeletedObjectButOutlivesTheLastUnlink) {
     memoryFile("$mem/unlinked.tdoc", "x");
     FObj* object = FObj::Get("$mem/unlinked.tdoc");
