@@ -3,6 +3,7 @@
 // decoded-block cache is far smaller than the data, so every block is decoded again on every pass.
 
 #include "sfs/Archive.h"
+#include "sfs/Inflater.h"
 #include "sfs/SFS.h"
 #include "support/TempFolder.h"
 #include "writers/ArchiveWriter.h"
@@ -254,3 +255,71 @@ BENCHMARK(BM_Lz4ArchiveOurs)->Name("lz4Archive/ours");
 BENCHMARK(BM_Lz4ArchivePeer)->Name("lz4Archive/peer");
 BENCHMARK(BM_DeflateArchiveOurs)->Name("deflateArchive/ours");
 BENCHMARK(BM_DeflateArchivePeer)->Name("deflateArchive/peer");
+
+namespace {
+
+/// Packed 32 KiB blocks of the test files, made by zlib at its default level (raw deflate).
+std::vector<std::string> zlibBlocks() {
+    std::vector<std::string> blocks;
+    for (const std::string& file : fixture().files) {
+        for (size_t at = 0; at < file.size(); at += sfslib::Archive::kBlockSize) {
+            z_stream z{};
+            deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+            std::string packed(sfslib::Archive::kBlockSize * 2, '\0');
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + at));
+            z.avail_in = sfslib::Archive::kBlockSize;
+            z.next_out = reinterpret_cast<Bytef*>(packed.data());
+            z.avail_out = uInt(packed.size());
+            deflate(&z, Z_FINISH);
+            packed.resize(z.total_out);
+            deflateEnd(&z);
+            blocks.push_back(packed);
+        }
+    }
+    return blocks;
+}
+
+/// Our inflater on the same blocks as zlib's: the decoder alone.
+void BM_InflateOurs(benchmark::State& state) {
+    std::vector<std::string> blocks = zlibBlocks();
+    std::vector<uint8_t> out(sfslib::Archive::kBlockSize);
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        for (const std::string& block : blocks) {
+            int n = sfslib::Inflater::inflate(reinterpret_cast<const uint8_t*>(block.data()), block.size(), out.data(),
+                                              out.size());
+            sum = checksum(sum, out.data(), size_t(n));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["checksum"] = double(sum % 1000000007);
+}
+
+void BM_InflatePeer(benchmark::State& state) {
+    std::vector<std::string> blocks = zlibBlocks();
+    std::vector<uint8_t> out(sfslib::Archive::kBlockSize);
+    z_stream z{};
+    inflateInit2(&z, -15);
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        for (const std::string& block : blocks) {
+            inflateReset(&z);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+            z.avail_in = uInt(block.size());
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            inflate(&z, Z_FINISH);
+            sum = checksum(sum, out.data(), out.size() - z.avail_out);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    inflateEnd(&z);
+    state.counters["checksum"] = double(sum % 1000000007);
+}
+
+}  // namespace
+
+BENCHMARK(BM_InflateOurs)->Name("inflateBlocks/ours");
+BENCHMARK(BM_InflatePeer)->Name("inflateBlocks/peer");

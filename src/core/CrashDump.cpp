@@ -261,7 +261,13 @@ void onTerminate() {
     std::abort();
 }
 
+/// Gives the calling thread the alternate signal stack, once per process: one stack serves one thread.
 void installSignalStack() {
+    static bool given = false;
+    if (given) {
+        return;
+    }
+    given = true;
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_sp) {
         return;  // the thread has one already (the managed runtime sets its own)

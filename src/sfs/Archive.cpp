@@ -136,7 +136,8 @@ private:
             end = m_size;
         }
         uint8_t* bounce = readBuffers().bounceOf(size_t(end - start));
-        if (!readFully(m_file, start, size_t(end - start), bounce)) {
+        int64_t got = m_file.readAt(start, bounce, size_t(end - start));
+        if (got < int64_t(offset + count - start)) {
             return false;
         }
         std::memcpy(dst, bounce + (offset - start), count);
@@ -154,11 +155,12 @@ private:
             if (!caches.copyRaw(serial, start, inside, dst, part)) {
                 uint32_t valid = uint32_t(std::min<uint64_t>(blockSize, m_size - start));
                 std::unique_ptr<uint8_t[]> block(new uint8_t[blockSize]());
-                if (!readSectors(start, valid, block.get())) {
-                    return false;
+                if (readSectors(start, valid, block.get())) {
+                    caches.keepRaw(serial, start, block.get(), blockSize);
+                    std::memcpy(dst, block.get() + inside, part);
+                } else if (!readSectors(offset, part, dst)) {
+                    return false;  // a block the file no longer holds whole is read, not kept
                 }
-                caches.keepRaw(serial, start, block.get(), blockSize);
-                std::memcpy(dst, block.get() + inside, part);
             }
             offset += part;
             dst += part;

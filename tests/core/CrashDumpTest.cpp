@@ -93,6 +93,16 @@ __attribute__((noinline)) void callerOfTheCrash(volatile int* where) {
     asm volatile("" ::: "memory");
 }
 
+volatile bool g_keepRecursing = true;
+
+/// Recurses until the stack runs out (the flag is never cleared; the compiler cannot know that).
+__attribute__((noinline)) int recurseForever(int depth) {
+    volatile char frame[512];
+    frame[depth % 512] = static_cast<char>(depth);
+    int below = g_keepRecursing ? recurseForever(depth + 1) : 0;
+    return below + frame[(depth * 7) % 512];
+}
+
 __attribute__((noinline)) void throwTheJam() { throw std::runtime_error("gearbox jammed"); }
 
 /// Nothing catches what leaves a noexcept function: the runtime terminates.
@@ -133,6 +143,18 @@ TEST(CrashReport, AChildsFaultLeavesAReadableReport) {
     EXPECT_NE(text.find("Modules:"), std::string::npos);
     EXPECT_NE(text.find("libdornel_core.so"), std::string::npos);
     munmap(page, 4096);
+}
+
+TEST(CrashReport, AStackOverflowIsReportedFromTheSpareStack) {
+    CrashFolder crash;
+    int status = inChild([] {
+        corelib::InstallCrashHandler();
+        recurseForever(0);
+    });
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string text = crash.onlyReport();
+    EXPECT_NE(text.find("Cause: signal (SIGSEGV)"), std::string::npos) << text;
+    EXPECT_NE(text.find("recurseForever"), std::string::npos) << text;
 }
 
 TEST(CrashReport, AnUncaughtExceptionIsReportedWithItsText) {

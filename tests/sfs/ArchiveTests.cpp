@@ -3,6 +3,8 @@
 
 #include "sfs/Archive.h"
 #include "sfs/BlockCaches.h"
+#include "sfs/SFS.h"
+#include "sfs/SfsFixture.h"
 #include "support/TempFolder.h"
 #include "writers/ArchiveWriter.h"
 
@@ -452,6 +454,56 @@ TEST_F(ArchiveTest, BlocksAreDecodedOnceWhileTheCacheHoldsThem) {
     EXPECT_EQ(firstByteOf(1), 'y');
     poke(path(), 0, 'u');
     EXPECT_EQ(firstByteOf(0), 'u');
+}
+
+}  // namespace
+
+namespace {
+
+using sfstest::SfsTest;
+
+/// A damaged block seen through the file API: the read fails with error 5 and hands out none of its bytes,
+/// and the next read tries the block again. The damage: an unknown method byte, or a file cut short after
+/// the mount (a short disk read).
+TEST_F(SfsTest, DamagedBlocksReadAsErrorFive) {
+    ArchiveWriter writer;
+    writer.setPackings({BlockPacking::Raw, BlockPacking::Lz4});
+    std::string bytes = sampleBytes(50000, 12, true);
+    writer.add("d.bin", bytes);
+    const std::string archive = writer.build();
+    const size_t second = 256 + 32768;  // the LZ4 block follows the raw one
+    std::string unknownMethod = archive;
+    unknownMethod[second] = char(7);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool cutAfterMount;
+        std::vector<int> modes;
+    } cases[] = {
+        {"unknown method", unknownMethod, false, {0, 1, 2, 3}},
+        {"cut after the mount", archive, true, {0, 1, 2}},
+    };
+    SFS_SetCacheSize(0, 65536);  // mode 2 reads through raw cache blocks
+    for (const Case& c : cases) {
+        for (int mode : c.modes) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+            folder.write("d.sfs", c.bytes);
+            ASSERT_EQ(SFS_Mount(folder.file("d.sfs").c_str(), 0, mode), 0);
+            if (c.cutAfterMount) {
+                std::filesystem::resize_file(folder.file("d.sfs"), second + 10);
+            }
+            int64_t handle = SFS_open("d.bin", 0);
+            ASSERT_NE(handle, -1);
+            std::string out(bytes.size(), '\0');
+            EXPECT_EQ(SFS_read(handle, out.data(), 32768), 32768);
+            EXPECT_TRUE(out.substr(0, 32768) == bytes.substr(0, 32768));
+            EXPECT_EQ(SFS_read(handle, out.data(), 100), -1);
+            EXPECT_EQ(SFS_errno(), 5);
+            EXPECT_EQ(SFS_read(handle, out.data(), 100), -1);
+            SFS_close(handle);
+            ASSERT_EQ(SFS_UnMount(folder.file("d.sfs").c_str()), 0);
+        }
+    }
 }
 
 }  // namespace

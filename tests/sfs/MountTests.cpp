@@ -224,5 +224,51 @@ TEST_F(SfsTest, SharedHandleSurvivesThreadsThatCloseIt) {
     EXPECT_EQ(SFS_UnMount(folder.file("shared.sfs").c_str()), 0) << "no open count is left behind";
 }
 
+TEST_F(SfsTest, ReadersGoOnWhileOtherArchivesAndMemoryFilesComeAndGo) {
+    std::string steady;
+    for (int line = 0; steady.size() < 150000; ++line) {
+        steady += "steady line " + std::to_string(line) + "\n";
+    }
+    ASSERT_EQ(SFS_Mount(makeArchive("steady.sfs", {{"steady.txt", steady}}).c_str(), 0, 2), 0);
+    const std::string coming = makeArchive("coming.sfs", {{"steady.txt", "shadow"}, {"coming.txt", "c"}});
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::thread churn([&] {
+        for (int round = 0; round < 1000; ++round) {
+            const sfslib::TFinger finger = sfslib::FingerOfPath(("churn/" + std::to_string(round % 7)).c_str());
+            SFS_newFile(finger, "m", 1);
+            if (SFS_Mount(coming.c_str(), 0, round % 4) == 0) {
+                while (SFS_UnMount(coming.c_str()) != 0) {
+                    std::this_thread::yield();  // a reader holds one of its entries
+                }
+            }
+            SFS_delFile(finger);
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const std::string text = readFile("steady.txt");
+                if (text != steady && text != "shadow") {
+                    ++bad;
+                }
+                const std::string other = readFile("coming.txt");
+                if (other != "c" && other != "<missing 2>") {
+                    ++bad;
+                }
+            }
+        });
+    }
+    churn.join();
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(SFS_CountMounted(), 1);
+    EXPECT_EQ(readFile("steady.txt"), steady);
+}
+
 }  // namespace
 }  // namespace sfstest

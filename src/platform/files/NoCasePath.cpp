@@ -36,7 +36,15 @@ public:
     /// The folder entry that matches name: the exact name first, else the first that matches ignoring case.
     std::optional<std::string> match(const std::string& folder, const std::string& name) {
         struct stat info;
-        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (::stat(folder.c_str(), &info) != 0) {
+            return std::nullopt;
+        }
+        return match(folder, info, name);
+    }
+
+    /// As above, for a folder whose status the caller has just read.
+    std::optional<std::string> match(const std::string& folder, const struct stat& info, const std::string& name) {
+        if (!S_ISDIR(info.st_mode)) {
             return std::nullopt;
         }
         std::lock_guard lock(m_lock);
@@ -183,7 +191,36 @@ std::string FoldName(std::string_view name) {
     return out;
 }
 
+namespace {
+
+/// The usual miss: the folder exists as named and only the last step may differ. Answers false when the
+/// folder itself is missing, so that every step must be matched.
+bool findLeafOnly(const std::string& path, bool allowMissingLeaf, std::string* found) {
+    const size_t slash = path.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        return false;
+    }
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    const std::optional<std::string> match = folderCache().match(folder, info, leaf);
+    if (match) {
+        *found = slash == std::string::npos ? *match : join(folder, *match);
+    } else {
+        *found = allowMissingLeaf ? path : std::string();
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string FindNoCase(const std::string& path, bool allowMissingLeaf) {
+    if (std::string found; findLeafOnly(path, allowMissingLeaf, &found)) {
+        return found;
+    }
     std::string result = (!path.empty() && path[0] == '/') ? "/" : "";
     size_t start = 0;
     while (start <= path.size()) {
@@ -199,6 +236,13 @@ std::string FindNoCase(const std::string& path, bool allowMissingLeaf) {
         }
         if (step == "." || step == "..") {
             result = join(result, step);
+            continue;
+        }
+        // A step that exists as named needs no listing: only the missing steps are matched ignoring case.
+        const std::string exact = join(result, step);
+        struct stat info;
+        if (::stat(exact.c_str(), &info) == 0) {
+            result = exact;
             continue;
         }
         std::optional<std::string> match = folderCache().match(result.empty() ? "." : result, step);

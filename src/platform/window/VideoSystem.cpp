@@ -1,0 +1,60 @@
+#include "platform/window/VideoSystem.h"
+
+#include <SDL.h>
+
+#include <mutex>
+
+namespace dornel::platform::window {
+namespace {
+
+std::mutex& systemLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::weak_ptr<VideoSystem>& current() {
+    static std::weak_ptr<VideoSystem> system;
+    return system;
+}
+
+bool isHeadless(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+}  // namespace
+
+std::shared_ptr<VideoSystem> VideoSystem::acquire(std::string& error) {
+    std::lock_guard<std::mutex> hold(systemLock());
+    if (std::shared_ptr<VideoSystem> running = current().lock()) {
+        return running;
+    }
+    // Events keep flowing to a window that has lost the focus, as a game's joysticks and windows need.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    // The system falls back to drivers that draw nowhere; those are no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || isHeadless(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = std::string("no display: only the '") + (driver ? driver : "") + "' video driver started";
+        return nullptr;
+    }
+    std::shared_ptr<VideoSystem> system(new VideoSystem);
+    current() = system;
+    return system;
+}
+
+bool VideoSystem::displayAvailable() {
+    std::string error;
+    return acquire(error) != nullptr;
+}
+
+VideoSystem::~VideoSystem() {
+    std::lock_guard<std::mutex> hold(systemLock());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+}  // namespace dornel::platform::window
