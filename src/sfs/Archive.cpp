@@ -59,6 +59,26 @@ struct ReadBuffers {
     }
 };
 
+/// Leaves a lock the caller holds (when given) for the life of the object, and takes it again.
+class LockLeft {
+public:
+    explicit LockLeft(std::recursive_mutex* held) : m_lock(held) {
+        if (m_lock) {
+            m_lock->unlock();
+        }
+    }
+    ~LockLeft() {
+        if (m_lock) {
+            m_lock->lock();
+        }
+    }
+    LockLeft(const LockLeft&) = delete;
+    LockLeft& operator=(const LockLeft&) = delete;
+
+private:
+    std::recursive_mutex* m_lock;
+};
+
 ReadBuffers& readBuffers() {
     thread_local std::unique_ptr<ReadBuffers> buffers;
     if (!buffers) {
@@ -363,32 +383,13 @@ ArchiveStatus Archive::copyFromBlock(uint32_t block, uint32_t inside, uint8_t* d
     return ArchiveOk;
 }
 
-ArchiveStatus Archive::decodeBlock(uint32_t block, uint8_t* out) {
-    if (block >= blockCount()) {
-        return ArchiveReadError;
-    }
-    return fetchBlock(block, out, nullptr);
-}
-
 ArchiveStatus Archive::fetchBlock(uint32_t block, uint8_t* out, std::recursive_mutex* fileLock) {
     const uint32_t length = storedLength(block);
     const uint64_t at = m_blocks[block];
     if (length > BlockDecoder::kMaxStoredLength) {
         return ArchiveReadError;
     }
-    struct Leave {
-        std::recursive_mutex* lock;
-        explicit Leave(std::recursive_mutex* held) : lock(held) {
-            if (lock) {
-                lock->unlock();
-            }
-        }
-        ~Leave() {
-            if (lock) {
-                lock->lock();
-            }
-        }
-    } leave(m_mode == ReadMode::Cached ? fileLock : nullptr);
+    LockLeft left(m_mode == ReadMode::Cached ? fileLock : nullptr);
 
     int produced;
     if (m_mode == ReadMode::Mapped) {

@@ -122,9 +122,6 @@ public:
     /// not stored raw at full size (nothing is written then), or when the disk write fails.
     ArchiveStatus write(uint32_t index, uint64_t position, const void* src, uint32_t n, uint32_t& put);
 
-    /// Decodes block b into out (kBlockSize bytes), bypassing the caches. For tests and tools.
-    ArchiveStatus decodeBlock(uint32_t block, uint8_t* out);
-
     /// Identity for cache keys: unique for the life of the process, never reused by a later archive.
     uint64_t serial() const { return m_serial; }
 

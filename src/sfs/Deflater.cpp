@@ -62,7 +62,7 @@ struct CodeMaps {
                 lengthCode[length] = uint8_t(code);
             }
         }
-        lengthCode[258] = 28;
+        lengthCode[kMaxMatch] = 28;  // code 27 reaches 258 too, but 258 has a code of its own
         for (int code = 0; code < 30; ++code) {
             for (uint32_t d = kDistanceBase[code];
                  d < kDistanceBase[code] + (1u << kDistanceExtra[code]) && d <= kWindow; ++d) {
@@ -444,7 +444,7 @@ private:
         } else {
             m_writer.put(last ? 1 : 0, 1);
             m_writer.put(2, 2);
-            writeHeader(header, literalLengths, distanceLengths);
+            writeHeader(header);
             writeSymbols(literalLengths, distanceLengths);
         }
     }
@@ -546,7 +546,7 @@ private:
         return header;
     }
 
-    void writeHeader(const DynamicHeader& header, const uint8_t*, const uint8_t*) {
+    void writeHeader(const DynamicHeader& header) {
         m_writer.put(uint32_t(header.literals - 257), 5);
         m_writer.put(uint32_t(header.distances - 1), 5);
         m_writer.put(uint32_t(header.lengthCodes - 4), 4);
