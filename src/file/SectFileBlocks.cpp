@@ -45,6 +45,11 @@ public:
     /// Bytes of the packed block.
     int64_t packedBytes() const { return m_values.left(); }
     uint8_t kind() const { return m_kind; }
+    /// n values of the packed block from value index on, as floats; the block size has been checked.
+    void packedValues(int64_t index, int n, float* out) const {
+        sectvalues::DecodePackedFloats(m_values.position() + index * m_kind, m_kind, n, out);
+    }
+
     /// Every value of the packed block as floats, row r of columns values at out + r * stride bytes; the
     /// caller has checked the block size against count rows.
     void packedFloatRows(int count, int columns, float* out, int64_t stride) const {
@@ -210,6 +215,10 @@ void SectFile::GetDataSubBlock(int sect, int first, int count, int columns, int 
         if (rows.packedBytes() != int64_t{count} * columns * rows.kind()) {
             CoreERROR("Damaged float block");
         }
+        for (int r = 0; r < count; ++r) {
+            rows.packedValues(int64_t{r} * columns + column, 2, &out[2 * int64_t{r}]);
+        }
+        return;
     }
     auto missing = [&] { CoreERROR("GetDataBlock float: Missing a value in sect #%i", sect); };
     for (int r = 0; r < count; ++r) {
@@ -223,9 +232,6 @@ void SectFile::GetDataSubBlock(int sect, int first, int count, int columns, int 
             if (!rows.next(&out[2 * int64_t{r} + k])) {
                 missing();
             }
-        }
-        for (int c = column + 2; rows.packed() && c < columns; ++c) {
-            rows.skip();
         }
     }
 }
@@ -248,19 +254,21 @@ void SectFile::GetData2Block(int sect, int count, int ignored, float* out1, int 
     if (rows.packed() && count > 0 && rows.packedBytes() != int64_t{count} * kData2Values * rows.kind()) {
         CoreERROR("Damaged float block");
     }
+    float values[kData2Values];
     for (int r = 0; r < count; ++r) {
-        rows.startRow(r);
-        for (int k = 0; k < kData2Values; ++k) {
-            float value = 0;
-            if (!rows.next(&value)) {
-                CoreERROR("SectFile: Missing a float value in sect #%i", sect);
-            }
-            if (k < kData2First) {
-                store(out1, int64_t{r} * stride1 + int64_t{k} * 4, value);
-            } else {
-                store(out2, int64_t{r} * stride2 + int64_t{k - kData2First} * 4, value);
+        if (rows.packed()) {
+            rows.packedValues(int64_t{r} * kData2Values, kData2Values, values);
+        } else {
+            rows.startRow(r);
+            for (float& value : values) {
+                if (!rows.next(&value)) {
+                    CoreERROR("SectFile: Missing a float value in sect #%i", sect);
+                }
             }
         }
+        std::memcpy(reinterpret_cast<char*>(out1) + int64_t{r} * stride1, values, kData2First * sizeof(float));
+        std::memcpy(reinterpret_cast<char*>(out2) + int64_t{r} * stride2, values + kData2First,
+                    (kData2Values - kData2First) * sizeof(float));
     }
 }
 

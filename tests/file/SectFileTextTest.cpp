@@ -205,6 +205,10 @@ TEST_F(SectFileTextTest, ValueBufferAndWords) {
     EXPECT_EQ(file.words[3], nullptr);
     EXPECT_NE(fatalLine([&] { file.GetOrWarn("[C]"); }).find("Can't find '[C]' in file '"), std::string::npos);
 
+    std::strcpy(file.value, "a \"b c");
+    ASSERT_EQ(corelib::SplitWords(&file), 2);
+    EXPECT_STREQ(file.words[1], "b c");  // an open quote runs to the end
+
     std::string many;
     for (int i = 0; i < 70; ++i) {
         many += "w" + std::to_string(i) + " ";

@@ -69,6 +69,19 @@ TEST(SectFileWriterTest, TextAndBinaryFormsReadAlike) {
         for (int i = 0; i < 35; ++i) {
             EXPECT_EQ(a[i], b[i]) << text.GetSectName(s) << " value " << i;
         }
+        float firstA[20] = {};
+        float firstB[20] = {};
+        float secondA[15] = {};
+        float secondB[15] = {};
+        text.GetData2Block(s, 5, 0, firstA, 16, 0, secondA, 12);
+        binary.GetData2Block(s, 5, 0, firstB, 16, 0, secondB, 12);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(firstA[i], a[i / 4 * 7 + i % 4]) << text.GetSectName(s);
+            EXPECT_EQ(firstB[i], firstA[i]) << text.GetSectName(s);
+        }
+        for (int i = 0; i < 15; ++i) {
+            EXPECT_EQ(secondB[i], secondA[i]) << text.GetSectName(s);
+        }
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(subA[i], subB[i]) << text.GetSectName(s) << " pair value " << i;
         }
