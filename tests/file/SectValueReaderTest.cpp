@@ -4,6 +4,7 @@
 
 #include "core/Matrix4.h"
 #include "file/SectFile.h"
+#include "file/SectValues.h"
 #include "writers/SectFileWriter.h"
 
 #include "FatalError.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 using assetgen::PackedKind;
@@ -119,6 +122,28 @@ TEST_F(SectValueReaderTest, RefusesToReadPastTheEnd) {
     };
     for (const Case& c : cases) {
         EXPECT_NE(fatalLine(c.call).find(c.message), std::string::npos) << c.what;
+    }
+}
+
+TEST(SectValuesTest, Fixed24ValuesReadOnlyTheirOwnBytes) {
+    // Each value alone in a heap block of three bytes: a read before or after it is an out-of-bounds read.
+    const uint8_t stored[][3] = {{0x00, 0x00, 0x01}, {0x00, 0x00, 0xFF}, {0x00, 0x80, 0xFF}, {0xFF, 0xFF, 0x7F}};
+    const float expected[] = {1.0f, -1.0f, -0.5f, 8388607.0f / 65536.0f};
+    for (int i = 0; i < 4; ++i) {
+        std::unique_ptr<uint8_t[]> block(new uint8_t[3]);
+        std::memcpy(block.get(), stored[i], 3);
+        float decoded = 0;
+        corelib::sectvalues::DecodePackedFloats(block.get(), 3, 1, &decoded);
+        EXPECT_EQ(decoded, expected[i]) << i;
+        corelib::sectvalues::ValueCursor cursor(block.get(), 3, 3);
+        float read = 0;
+        int32_t integer = 0;
+        ASSERT_TRUE(cursor.readFloat(&read));
+        EXPECT_EQ(read, expected[i]) << i;
+        EXPECT_FALSE(cursor.readInt(&integer));
+        corelib::sectvalues::ValueCursor again(block.get(), 3, 3);
+        ASSERT_TRUE(again.readInt(&integer));
+        EXPECT_EQ(integer, static_cast<int32_t>(expected[i])) << i;
     }
 }
 
