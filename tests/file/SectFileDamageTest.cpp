@@ -209,4 +209,27 @@ TEST_F(SectFileDamageTest, RandomBitFlipsNeverLeaveTheFile) {
     EXPECT_GT(loaded, kRounds / 10);
 }
 
+TEST_F(SectFileDamageTest, RandomTextsStayInsideTheirBuffer) {
+    const char alphabet[] = {'[', ']', '/', '#', ';', ' ', '\t', '\r',   '\n',   0x1A,
+                             0,   'a', 'b', '=', '1', '.', 'H',  '\x80', '\x01', '\x02'};
+    std::mt19937 random(3);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = round % 2 ? "[S]\n" : "";
+        size_t length = random() % 700;
+        for (size_t i = 0; i < length; ++i) {
+            text += alphabet[random() % sizeof alphabet];
+        }
+        SectFile file;
+        try {
+            m_fixture.loadBytes(file, text);
+        } catch (const char*) {
+            continue;
+        }
+        ++loaded;
+        readEverything(file);
+    }
+    EXPECT_GT(loaded, 100);
+}
+
 }  // namespace
