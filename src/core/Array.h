@@ -1,6 +1,7 @@
 #pragma once
 /// The engine's arrays. All allocate through `mem_alloc`; none takes a lock; element access is unchecked
-/// (callers keep indices below the count). A failed allocation is fatal and names the array
+/// (callers keep indices below the count); each starts empty without code, so a global one is ready before any
+/// static initialiser runs. A failed allocation is fatal and names the array
 /// (`NOT_ENOUGH_MEMORY`), except in `TArray`, whose failed growth is fatal as "TArray[%i]".
 ///
 /// - `Array<T>`: a named fixed-size array; `Alloc` replaces the contents.
@@ -93,7 +94,7 @@ public:
     const char* name = "A:?";
 
     Array() = default;
-    explicit Array(const char* arrayName) : name(arrayName ? arrayName : "A:?") {}
+    constexpr explicit Array(const char* arrayName) : name(arrayName ? arrayName : "A:?") {}
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
     Array(Array&& other) noexcept : data(other.data), N(other.N), name(other.name) {

@@ -7,7 +7,8 @@
 /// during a raise are called in the same raise. A subscription removed during a raise (its accessor left
 /// or was destroyed, even by the listener being called) is not called again; its node is reused only
 /// after the outermost raise of that event has ended. An event that is destroyed leaves its subscribers'
-/// lists too. Nothing here locks: an event belongs to its owner's thread or lock.
+/// lists too. Nothing here locks: an event belongs to its owner's thread or lock. Events and accessors are
+/// constant-initialised, so a global event is ready before any static initialiser runs.
 
 #include "core/List.h"
 
@@ -29,7 +30,7 @@ public:
         }
     };
 
-    EventList() = default;
+    constexpr EventList() = default;
     EventList(const EventList&) = delete;
     EventList& operator=(const EventList&) = delete;
     ~EventList();
@@ -109,7 +110,7 @@ public:
 /// Base of every subscriber: leaves every event it joined when destroyed.
 class accessor {
 public:
-    accessor() = default;
+    constexpr accessor() = default;
     accessor(const accessor&) = delete;
     accessor& operator=(const accessor&) = delete;
     virtual ~accessor();

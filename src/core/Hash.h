@@ -254,7 +254,7 @@ public:
     int64_t* values = nullptr;
     int64_t* keys = nullptr;
 
-    explicit Int64_Hash(int64_t defaultValue = 0) : defaultValue(defaultValue) {}
+    constexpr explicit Int64_Hash(int64_t defaultValue = 0) : defaultValue(defaultValue) {}
     Int64_Hash(const Int64_Hash&) = delete;
     Int64_Hash& operator=(const Int64_Hash&) = delete;
     ~Int64_Hash();

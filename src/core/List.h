@@ -33,7 +33,7 @@ public:
     int free = kNone;   ///< the first node of the free list, linked through next
     int step = 4;       ///< nodes added per growth
 
-    explicit IndexList(int growStep = 4) : step(growStep) {}
+    constexpr explicit IndexList(int growStep = 4) : step(growStep) {}
     IndexList(const IndexList&) = delete;
     IndexList& operator=(const IndexList&) = delete;
 

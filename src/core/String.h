@@ -19,7 +19,7 @@ class String_ {
     static_assert(sizeof(C) == 1 && N >= 2, "String_ holds 8-bit text with room for at least one character");
 
 public:
-    String_() { m_inline[0] = 0; }
+    constexpr String_() : m_inline{} {}
     String_(const C* text) {  // NOLINT: a C string converts
         m_inline[0] = 0;
         if (text) {

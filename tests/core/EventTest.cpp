@@ -1,5 +1,7 @@
 #include "core/Event.h"
+#include "core/Hash.h"
 #include "core/List.h"
+#include "core/String.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,28 @@ struct Listener : corelib::accessor {
     static void other(void* target, int value) { call(target, value + 100); }
     void join(corelib::event<int>& e) { e.Subscribe(this, this, &Listener::call); }
 };
+
+/// A global event is ready before any initialiser runs: this only compiles when it needs no code to start.
+constinit corelib::event<int> g_earlyEvent;
+// The same holds for the other containers a global may be.
+constinit corelib::ArrayDynamic<int> g_earlyArray;
+constinit corelib::Int_Hash<int> g_earlyTable;
+constinit corelib::Int64_Hash g_earlyWideTable;
+constinit corelib::String_<char, 32> g_earlyText;
+
+TEST(Event, GlobalEventsAndContainersNeedNoInitialiser) {
+    std::vector<std::string> journal;
+    Listener a("early", &journal);
+    a.join(g_earlyEvent);
+    g_earlyEvent.raise(7);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early7"}));
+    g_earlyArray.add(1);
+    g_earlyTable.put(1, 2);
+    g_earlyWideTable.put(3, 4);
+    g_earlyText = "ready";
+    EXPECT_EQ(g_earlyArray.size() + *g_earlyTable.get(1) + g_earlyWideTable.get(3), 7u);
+    EXPECT_TRUE(g_earlyText == "ready");
+}
 
 TEST(List, AppendsAtTheTailAndReusesFreedNodes) {
     corelib::List list;
