@@ -1,8 +1,8 @@
 #include "core/CrashDump.h"
 #include "core/Error.h"
 
+#include "support/CrashFolder.h"
 #include "support/LogCapture.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -27,40 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Sends reports to a fresh folder's "cppcrash" while the fixture lives.
-class CrashFolder {
-public:
-    CrashFolder() { corelib::setCrashUserFolder(m_temp.path().string().c_str()); }
-    ~CrashFolder() { corelib::setCrashUserFolder(nullptr); }
-
-    fs::path folder() const { return m_temp.path() / "cppcrash"; }
-
-    std::vector<fs::path> reports() const {
-        std::vector<fs::path> found;
-        std::error_code ignored;
-        if (fs::exists(folder(), ignored)) {
-            for (const auto& entry : fs::directory_iterator(folder())) {
-                found.push_back(entry.path());
-            }
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-    std::string onlyReport() const {
-        std::vector<fs::path> all = reports();
-        EXPECT_EQ(all.size(), 1u) << "reports in " << folder();
-        return all.empty() ? std::string() : m_temp.read("cppcrash/" + all.front().filename().string());
-    }
-
-private:
-    dornel::test::TempFolder m_temp;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dornel::test::CrashFolder;
 
 /// Runs body in a child process; its wait status.
 int inChild(const std::function<void()>& body) {
@@ -247,10 +211,7 @@ TEST(StackTraceScope, FatalErrorsInsideAScopeWriteTwoReports) {
     EXPECT_EQ(corelib::activeStackTraceScopes(), 0);
     std::vector<fs::path> reports = crash.reports();
     ASSERT_EQ(reports.size(), 2u);
-    std::string texts;
-    for (const fs::path& report : reports) {
-        texts += readFile(report);
-    }
+    std::string texts = crash.allReports();
     EXPECT_NE(texts.find("Cause: first-chance error, code 0"), std::string::npos) << texts;
     EXPECT_NE(texts.find("Cause: engine error (ERROR: wing 2 lost)"), std::string::npos) << texts;
     EXPECT_NE(texts.find("StackTraceScope_FatalErrorsInsideAScopeWriteTwoReports"), std::string::npos)
