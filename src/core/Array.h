@@ -607,9 +607,13 @@ public:
     }
 
     /// Appends a copy of value; a full array grows to capacity * 3 / 2 + 2. The index of the new element.
+    /// A full view of foreign storage first moves its elements into storage of its own.
     int append(const T& value) {
         if (m_used >= m_count) {
             T copy(value);
+            if (!m_owns) {
+                takeOwnership();
+            }
             resize(m_count * 3 / 2 + 2);
             m_data[m_used] = std::move(copy);
         } else {
@@ -622,6 +626,20 @@ public:
     void clear() { m_used = 0; }
 
 private:
+    /// Copies the elements of foreign storage into an owned block of the same capacity.
+    void takeOwnership() {
+        T* foreign = m_data;
+        int n = m_count;
+        m_data = nullptr;
+        m_owns = 1;
+        if (n > 0) {
+            allocate(n);
+            for (int i = 0; i < n; ++i) {
+                m_data[i] = foreign[i];
+            }
+        }
+    }
+
     void allocate(int n) {
         uint64_t spare = m_alignment > 1 ? m_alignment - 1 : 0;
         uint64_t need = static_cast<uint64_t>(n) * sizeof(T) + spare;

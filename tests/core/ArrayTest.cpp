@@ -168,6 +168,16 @@ TEST(TArray, ForeignStorageIsNeverFreedOrCopied) {
         view[0] = 9;
     }
     EXPECT_EQ(storage[0], 9);
+    int full[2] = {5, 6};
+    corelib::TArray<int> view(full, 2);
+    view.append(7);  // a view starts with nothing used
+    view.append(8);
+    view.append(9);  // full: the elements move to storage of its own before it grows
+    EXPECT_TRUE(view.owns());
+    EXPECT_NE(view.data(), full);
+    EXPECT_EQ(std::vector<int>(view.begin(), view.end()), (std::vector<int>{7, 8, 9}));
+    EXPECT_EQ(full[0], 7);
+    EXPECT_EQ(full[1], 8);
 }
 
 TEST(Memory, CountsCallsAndBytes) {
