@@ -21,6 +21,11 @@ namespace dornel::platform::gpu {
 
 class Context;
 class SwapChain;
+}
+namespace dornel::platform::window {
+class Window;
+}
+namespace dornel::platform::gpu {
 struct DeviceCore;
 
 struct DeviceOptions {
@@ -66,8 +71,8 @@ public:
     std::shared_ptr<Shader> createShader(const shader::ShaderCode& code);
     std::shared_ptr<InputLayout> createInputLayout(std::vector<InputElement> elements);
     std::shared_ptr<Query> createQuery();
-    /// A swap chain of an RGBA8 back buffer; `window` is the window layer's native handle, or null for none.
-    std::unique_ptr<SwapChain> createSwapChain(uint32_t width, uint32_t height, void* window = nullptr);
+    /// A swap chain of an RGBA8 back buffer, shown in `window` when one is given.
+    std::unique_ptr<SwapChain> createSwapChain(uint32_t width, uint32_t height, window::Window* window = nullptr);
 
     bool supports(Format format, uint32_t bind) const;
     /// Direct3D's quality-level count: 1 when the format can be made with that many samples, else 0.

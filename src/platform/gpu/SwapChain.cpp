@@ -4,14 +4,13 @@
 #include "platform/gpu/GpuError.h"
 #include "platform/gpu/detail/ContextImpl.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_vulkan.h>
+#include "platform/window/Window.h"
 
 namespace dornel::platform::gpu {
 
 struct SwapChain::Impl {
     std::shared_ptr<DeviceCore> core;
-    SDL_Window* window = nullptr;
+    window::Window* window = nullptr;
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     std::vector<VkImage> images;
@@ -19,6 +18,7 @@ struct SwapChain::Impl {
     std::vector<std::pair<VkSemaphore, uint64_t>> acquired; ///< ring, with the serial that waited on it
     size_t nextAcquire = 0;
     VkExtent2D extent{};
+    VkExtent2D builtFor{}; ///< the window's drawable size when the swap chain was made
     bool vsync = true;
     bool stale = true;
     bool fullScreen = false;
@@ -96,9 +96,10 @@ bool SwapChain::Impl::buildSwapchain()
     VkSurfaceCapabilitiesKHR caps;
     vkCheck(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(core->physical, surface, &caps),
             "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
-    int w = 0, h = 0;
-    SDL_Vulkan_GetDrawableSize(window, &w, &h);
-    extent = caps.currentExtent.width != UINT32_MAX ? caps.currentExtent : VkExtent2D{uint32_t(w), uint32_t(h)};
+    const auto drawable = window->drawableSize();
+    builtFor = {uint32_t(drawable.width), uint32_t(drawable.height)};
+    extent = caps.currentExtent.width != UINT32_MAX ? caps.currentExtent
+                                                    : VkExtent2D{uint32_t(drawable.width), uint32_t(drawable.height)};
     if (extent.width == 0 || extent.height == 0)
         return false; // minimised
     uint32_t count = 0;
@@ -149,6 +150,9 @@ bool SwapChain::Impl::buildSwapchain()
 void SwapChain::Impl::blitAndPresent()
 {
     Context::Impl& c = core->context->impl();
+    const auto drawable = window->drawableSize();
+    if (uint32_t(drawable.width) != builtFor.width || uint32_t(drawable.height) != builtFor.height)
+        stale = true; // acquiring does not report a new size
     if (stale && !buildSwapchain())
         return;
     auto& [acquire, usedBy] = acquired[nextAcquire];
@@ -189,7 +193,7 @@ void SwapChain::Impl::blitAndPresent()
         vkCheck(result, "vkQueuePresentKHR");
 }
 
-SwapChain::SwapChain(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height, void* window)
+SwapChain::SwapChain(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height, window::Window* window)
     : impl_(std::make_unique<Impl>())
 {
     if (width == 0 || height == 0)
@@ -200,9 +204,12 @@ SwapChain::SwapChain(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t 
         return;
     if (!impl_->core->swapchainExtension)
         throw GpuError("the device cannot present to a window");
-    impl_->window = static_cast<SDL_Window*>(window);
-    if (!SDL_Vulkan_CreateSurface(impl_->window, impl_->core->instance, &impl_->surface))
-        throw GpuError(std::string("no Vulkan surface for the window: ") + SDL_GetError());
+    impl_->window = window;
+    std::string error;
+    uint64_t surface = 0;
+    if (!window->createVulkanSurface(impl_->core->instance, &surface, error))
+        throw GpuError("no Vulkan surface for the window: " + error);
+    impl_->surface = reinterpret_cast<VkSurfaceKHR>(surface);
     VkBool32 supported = VK_FALSE;
     vkGetPhysicalDeviceSurfaceSupportKHR(impl_->core->physical, impl_->core->queueFamily, impl_->surface, &supported);
     if (!supported) {
@@ -257,22 +264,23 @@ void SwapChain::resize(uint32_t width, uint32_t height)
     impl_->stale = true;
 }
 
-void SwapChain::setFullScreen(bool fullScreen)
+bool SwapChain::setFullScreen(bool fullScreen, std::string& error)
 {
+    if (impl_->window && !impl_->window->setFullScreen(fullScreen, std::nullopt, error))
+        return false;
     impl_->fullScreen = fullScreen;
-    if (impl_->window)
-        SDL_SetWindowFullscreen(impl_->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     impl_->stale = true;
+    return true;
 }
 
 bool SwapChain::fullScreen() const
 {
     if (impl_->window)
-        return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+        return impl_->window->fullScreen();
     return impl_->fullScreen;
 }
 
-std::unique_ptr<SwapChain> Device::createSwapChain(uint32_t width, uint32_t height, void* window)
+std::unique_ptr<SwapChain> Device::createSwapChain(uint32_t width, uint32_t height, window::Window* window)
 {
     return std::make_unique<SwapChain>(core_, width, height, window);
 }

@@ -1,21 +1,28 @@
 #pragma once
 /// The frames' back buffer: an RGBA8 texture the engine draws into, copies and reads like any target. When a
-/// window is attached (the window layer's SDL window, made with Vulkan support) `present` copies the back
-/// buffer to the window's Vulkan swap chain; without one it only hands the frame's work to the device, so
-/// everything works with no display. Used under the device lock like the immediate context.
+/// window is attached (a window of the window layer made with Vulkan support, which must outlive the swap
+/// chain) `present` copies the back buffer to the window's Vulkan swap chain, scaled to the drawable size;
+/// without one it only hands the frame's work to the device, so everything works with no display. Since
+/// acquiring an image does not report a new window size, the owner calls `resize` on the size event.
 #include "platform/gpu/Texture.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace dornel::platform::gpu {
 
 struct DeviceCore;
+}
+namespace dornel::platform::window {
+class Window;
+}
+namespace dornel::platform::gpu {
 
 class SwapChain {
 public:
     struct Impl;
-    SwapChain(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height, void* window);
+    SwapChain(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height, window::Window* window);
     ~SwapChain();
     SwapChain(const SwapChain&) = delete;
     SwapChain& operator=(const SwapChain&) = delete;
@@ -30,7 +37,8 @@ public:
     void present(bool vsync);
     /// A new back buffer of the given size (the old one stays valid for whoever holds it).
     void resize(uint32_t width, uint32_t height);
-    void setFullScreen(bool fullScreen);
+    /// Enters or leaves full screen in the desktop mode; false, with the reason, when the window refuses.
+    bool setFullScreen(bool fullScreen, std::string& error);
     bool fullScreen() const;
 
 private:

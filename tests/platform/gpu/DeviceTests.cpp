@@ -43,9 +43,10 @@ TEST_F(DeviceTest, SwapChainWithoutAWindowHasAReadableBackBuffer)
     EXPECT_EQ(context().readBack(*chain->backBuffer())[1], 255);
     chain->resize(8, 8);
     EXPECT_EQ(chain->width(), 8u);
-    chain->setFullScreen(true);
+    std::string error;
+    EXPECT_TRUE(chain->setFullScreen(true, error));
     EXPECT_TRUE(chain->fullScreen());
-    chain->setFullScreen(false);
+    EXPECT_TRUE(chain->setFullScreen(false, error));
     EXPECT_FALSE(chain->fullScreen());
     EXPECT_GT(device().adapterMemoryBytes(), 0u);
     EXPECT_THROW(device().createSwapChain(0, 4), GpuError);

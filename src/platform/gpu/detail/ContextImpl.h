@@ -82,7 +82,8 @@ struct RecordedState {
     int restart = -1;
     int64_t stencilRef = -1;
     std::array<float, 4> blendFactor{-1, -1, -1, -1};
-    std::vector<uint64_t> vertexInputKey;
+    std::array<uint64_t, 2 + kMaxStreams> vertexInputKey{};
+    bool vertexInputValid = false;
     std::array<uint64_t, kMaxStreams + 1> streams{};
     uint64_t index = 0;
 };
@@ -109,6 +110,11 @@ struct Context::Impl {
     std::map<std::pair<spirv::ImageDim, bool>, std::shared_ptr<ShaderView>> zeroViews;
     Slot zeroBuffer;
     DeviceStats counters;
+    // scratch space of the draw prologue, kept to spare allocations
+    std::vector<uint64_t> scratchContents;
+    std::vector<VkDescriptorBufferInfo> scratchBuffers;
+    std::vector<VkDescriptorImageInfo> scratchImages;
+    std::vector<VkWriteDescriptorSet> scratchWrites;
 
     explicit Impl(DeviceCore& core);
     ~Impl();

@@ -259,10 +259,10 @@ VkPipeline Context::Impl::pipeline()
 void Context::Impl::bindVertexInput()
 {
     const auto& vertex = state.stages[int(Stage::Vertex)].shader->impl();
-    std::vector<uint64_t> key{state.layout ? state.layout->id() : 0, vertex.id};
-    for (const auto& stream : state.streams)
-        key.push_back(stream.stride);
-    if (key == recorded.vertexInputKey)
+    std::array<uint64_t, 2 + kMaxStreams> key{state.layout ? state.layout->id() : 0, vertex.id};
+    for (size_t s = 0; s < kMaxStreams; ++s)
+        key[2 + s] = state.streams[s].stride;
+    if (recorded.vertexInputValid && key == recorded.vertexInputKey)
         return;
     std::vector<VkVertexInputAttributeDescription2EXT> attributes;
     std::array<int, kMaxStreams + 1> rate{};
@@ -302,7 +302,8 @@ void Context::Impl::bindVertexInput()
     }
     core.cmdSetVertexInput(frame.commands, uint32_t(bindings.size()), bindings.data(), uint32_t(attributes.size()),
                            attributes.data());
-    recorded.vertexInputKey = std::move(key);
+    recorded.vertexInputKey = key;
+    recorded.vertexInputValid = true;
     recorded.streams.fill(0);
     // Streams a description uses are bound by bindStreams; remember which.
     for (uint32_t s = 0; s <= kMaxStreams; ++s)
@@ -339,9 +340,12 @@ void Context::Impl::bindSets()
         if (!shader || shader->impl().bindings.empty())
             continue;
         const StageState& stage = state.stages[s];
-        std::vector<uint64_t> contents;
-        std::vector<VkDescriptorBufferInfo> buffers;
-        std::vector<VkDescriptorImageInfo> images;
+        std::vector<uint64_t>& contents = scratchContents;
+        std::vector<VkDescriptorBufferInfo>& buffers = scratchBuffers;
+        std::vector<VkDescriptorImageInfo>& images = scratchImages;
+        contents.clear();
+        buffers.clear();
+        images.clear();
         const auto& bindings = shader->impl().bindings;
         for (const auto& b : bindings) {
             for (uint32_t i = 0; i < b.count; ++i) {
@@ -388,7 +392,8 @@ void Context::Impl::bindSets()
             continue;
         }
         VkDescriptorSet set = allocateSet(*this, shader->impl().setLayout);
-        std::vector<VkWriteDescriptorSet> writes;
+        std::vector<VkWriteDescriptorSet>& writes = scratchWrites;
+        writes.clear();
         size_t bufferAt = 0, imageAt = 0;
         for (const auto& b : bindings) {
             VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
@@ -409,7 +414,7 @@ void Context::Impl::bindSets()
         vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1, &set, 0,
                                 nullptr);
         recorded.sets[s] = set;
-        recorded.setContents[s] = std::move(contents);
+        recorded.setContents[s].assign(contents.begin(), contents.end());
         recorded.setBound[s] = true;
     }
 }
