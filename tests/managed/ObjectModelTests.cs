@@ -76,6 +76,18 @@ namespace dornel.tests
         }
 
         [Test]
+        public void NullObjectsFromTheHostAreRefused()
+        {
+            IntPtr bare = TestObjects.TestObjects_New(0, TestObjects.NoWrapClass);
+            Assert.Throws<ArgumentNullException>(() => WGObj.setWrapper(IntPtr.Zero, new WGObj()));
+            Assert.Throws<ArgumentNullException>(() => WGObj.setWrapper(bare, null));
+            Assert.Throws<ArgumentException>(() => new WClassGObj(bare));
+            Assert.Throws<NativeException>(() => new WClassGObj(IntPtr.Zero));
+            Assert.IsNull(WClassGObj.makeWrapper(bare));
+            new WGObj(bare).Dispose();  // gives the creator's reference back
+        }
+
+        [Test]
         public void CloneWrapsANewObjectThatOnlyTheWrapperHolds()
         {
             IntPtr plain = TestObjects.TestObjects_New(0, TestObjects.Wrapped);
@@ -110,6 +122,23 @@ namespace dornel.tests
                 Assert.AreEqual(2, fresh.linkCount());  // the creator's and the new wrapper's
                 fresh.unlink();
             }
+        }
+
+        [Test]
+        public void AnOlderWrapperThatGoesLeavesTheHandleOfTheNewerOne()
+        {
+            IntPtr native = TestObjects.TestObjects_New(0, TestObjects.Wrapped);
+            WGObj older = WGObj.getWrapper(native);
+            var newer = new TestWrapper(IntPtr.Zero);
+            WGObj.setWrapper(native, newer);
+            Assert.AreEqual(3, newer.linkCount());  // the creator's and one for each wrapper
+            Assert.AreSame(newer, WGObj.getWrapper(native));
+            older.Dispose();  // what its finalizer does
+            Assert.AreEqual(2, newer.linkCount());
+            Assert.IsTrue(WGObj.isExistWrapper(native));
+            Assert.AreSame(newer, WGObj.getWrapper(native));
+            newer.unlink();
+            newer.Dispose();
         }
 
         [Test]

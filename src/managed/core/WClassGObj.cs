@@ -17,6 +17,8 @@ namespace dornel.core
         public WClassGObj(IntPtr gobj)
         {
             IntPtr wrapClass = Native.GObj_WrapClass(gobj);
+            if (wrapClass == IntPtr.Zero)
+                throw new ArgumentException("the native class has no wrapper class", "gobj");
             Native.WrapClass_SetWrapper(wrapClass, GCHandle.ToIntPtr(GCHandle.Alloc(this, GCHandleType.Normal)));
             constructor = FindConstructor(AnsiText.FromNative(Native.WrapClass_Name(wrapClass)));
         }

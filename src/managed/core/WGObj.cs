@@ -117,6 +117,10 @@ namespace dornel.core
         /// one reference kept by the wrapper. A handle the wrapper had before is freed.</summary>
         public static void setWrapper(IntPtr cppObj, WGObj wrapper)
         {
+            if (cppObj == IntPtr.Zero)
+                throw new ArgumentNullException("cppObj");
+            if (wrapper == null)
+                throw new ArgumentNullException("wrapper");
             Native.GObj_EnterCS();
             try
             {

@@ -22,6 +22,14 @@ GObj* object(void* obj) {
     return static_cast<GObj*>(obj);
 }
 
+/// The wrapper-class descriptor behind wrapClass; null is an error for the host.
+WrapClass* descriptor(void* wrapClass) {
+    if (!wrapClass) {
+        corelib::CoreERROR("GObj: null wrapper class");
+    }
+    return static_cast<WrapClass*>(wrapClass);
+}
+
 /// The file object behind obj, or null when obj is none.
 FObj* fileObject(void* obj) {
     return obj ? dynamic_cast<FObj*>(static_cast<GObj*>(obj)) : nullptr;
@@ -92,15 +100,15 @@ DORNEL_EXPORT(void) GObj_HoldsDelete() {
 }
 
 DORNEL_EXPORT(const uint8_t*) WrapClass_Name(void* wrapClass) {
-    return guarded([&] { return text(static_cast<WrapClass*>(wrapClass)->Name()); });
+    return guarded([&] { return text(descriptor(wrapClass)->Name()); });
 }
 
 DORNEL_EXPORT(intptr_t) WrapClass_GetWrapper(void* wrapClass) {
-    return guarded([&] { return reinterpret_cast<intptr_t>(static_cast<WrapClass*>(wrapClass)->GetWrapper()); });
+    return guarded([&] { return reinterpret_cast<intptr_t>(descriptor(wrapClass)->GetWrapper()); });
 }
 
 DORNEL_EXPORT(void) WrapClass_SetWrapper(void* wrapClass, intptr_t factory) {
-    guarded([&] { static_cast<WrapClass*>(wrapClass)->SetWrapper(reinterpret_cast<void*>(factory)); });
+    guarded([&] { descriptor(wrapClass)->SetWrapper(reinterpret_cast<void*>(factory)); });
 }
 
 /// The name of a file object; null when it has none or obj is no file object.
