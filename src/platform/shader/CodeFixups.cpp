@@ -206,6 +206,56 @@ void packConstantBuffers(SpirvModule& module) {
     }
 }
 
+/// Direct3D counts instances from the draw's first one; Vulkan's instance index includes the draw's first
+/// instance. Every load of the index becomes the load minus the base. (A vertex index is the index that fetched
+/// the vertex in both, so it stays.)
+void countFromTheDrawsBase(SpirvModule& module) {
+    const std::pair<uint32_t, uint32_t> kBases[] = {{spv::BuiltInInstanceIndex, spv::BuiltInBaseInstance}};
+    bool changed = false;
+    for (const auto& [index, base] : kBases) {
+        uint32_t variable = 0, pointerType = 0;
+        for (const SpirvInstruction& instruction : module.instructions()) {
+            if (instruction.opcode == spv::OpVariable && instruction.operands.size() >= 3 &&
+                instruction.operands[2] == spv::StorageClassInput &&
+                module.decoration(instruction.operands[1], spv::DecorationBuiltIn) == index) {
+                pointerType = instruction.operands[0];
+                variable = instruction.operands[1];
+            }
+        }
+        if (!variable) {
+            continue;
+        }
+        const uint32_t baseVariable = module.newId();
+        auto& code = module.instructions();
+        for (size_t i = 0; i < code.size(); ++i) {
+            SpirvInstruction& instruction = code[i];
+            if (instruction.opcode == spv::OpEntryPoint) {
+                instruction.operands.push_back(baseVariable);
+            } else if (instruction.opcode == spv::OpVariable && instruction.operands.size() >= 2 &&
+                       instruction.operands[1] == variable) {
+                module.insert(i + 1, {spv::OpVariable, {pointerType, baseVariable, spv::StorageClassInput}});
+                ++i;
+            } else if (instruction.opcode == spv::OpLoad && instruction.operands.size() >= 3 &&
+                       instruction.operands[2] == variable) {
+                const uint32_t type = instruction.operands[0];
+                const uint32_t result = instruction.operands[1];
+                const uint32_t raw = module.newId();
+                const uint32_t loadedBase = module.newId();
+                instruction.operands[1] = raw;
+                module.insert(i + 1, {spv::OpLoad, {type, loadedBase, baseVariable}});
+                module.insert(i + 2, {spv::OpISub, {type, result, raw, loadedBase}});
+                i += 2;
+            }
+        }
+        module.insert(module.firstOf(spv::OpDecorate), {spv::OpDecorate, {baseVariable, spv::DecorationBuiltIn, base}});
+        changed = true;
+    }
+    if (changed) {
+        module.insert(0, {spv::OpCapability, {spv::CapabilityDrawParameters}});
+        module.index();
+    }
+}
+
 bool isDebugOrHeader(uint32_t opcode) {
     switch (opcode) {
         case spv::OpCapability:
@@ -267,6 +317,9 @@ bool fixCode(std::vector<uint32_t>& words, Stage stage, const std::vector<BoolMe
         return false;
     }
     packConstantBuffers(module);
+    if (stage == Stage::Vertex) {
+        countFromTheDrawsBase(module);
+    }
     noteBools(module, bools);
     words = module.words();
     return true;

@@ -5,6 +5,8 @@
 ///   Sample, one for SampleCmp) has one binding;
 /// - stage inputs and outputs have the location of their semantic (pixel outputs keep SV_Target n);
 /// - constant buffers are packed by Direct3D's rules;
+/// - SV_InstanceID counts from the draw's first instance, as in Direct3D (Vulkan's index includes it; the code
+///   subtracts it, which needs the device's shaderDrawParameters feature);
 /// - the bool members of constant buffers, which SPIR-V stores as uint, are noted in the code for reflection as
 ///   OpModuleProcessed "hlsl-bool BLOCK MEMBER".
 

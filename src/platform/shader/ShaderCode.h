@@ -14,6 +14,8 @@
 ///   outputs SV_Target n keep Location n;
 /// - the words carry HLSL semantic strings (SPV_GOOGLE_hlsl_functionality1), so the device enables
 ///   VK_GOOGLE_hlsl_functionality1 and VK_GOOGLE_decorate_string;
+/// - a vertex shader that reads SV_InstanceID subtracts the draw's first instance (Direct3D counts from it), so
+///   the device enables the shaderDrawParameters feature; SV_VertexID is the index that fetched the vertex;
 /// - constant buffers are laid out by Direct3D's packing rules (a member may pack into the last register of an
 ///   array, a matrix or a structure), so the device enables the scalarBlockLayout feature.
 /// A ShaderCode is a plain value: safe to copy and to read from any thread.

@@ -23,6 +23,7 @@ class SpirvModule {
 public:
     static constexpr uint32_t kMagic = 0x07230203;
     static constexpr size_t kHeaderWords = 5;
+    static constexpr size_t kBoundWord = 3;
 
     /// False, with the reason, when the words are no SPIR-V module.
     bool parse(const std::vector<uint32_t>& words, std::string& error);
@@ -50,6 +51,8 @@ public:
     size_t firstOf(uint32_t opcode) const;
     /// Inserts before the instruction at index.
     void insert(size_t index, SpirvInstruction instruction);
+    /// A fresh id, above every id in use.
+    uint32_t newId() { return m_header[kBoundWord]++; }
 
     /// Makes a string operand list (null terminated, packed little-endian).
     static std::vector<uint32_t> packString(const std::string& text);

@@ -31,6 +31,8 @@ std::shared_ptr<VideoSystem> VideoSystem::acquire(std::string& error) {
     // Events keep flowing to a window that has lost the focus, as a game's joysticks and windows need.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Pixels drawn by the processor go straight to the window, without an OpenGL renderer underneath.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;

@@ -26,6 +26,7 @@ public:
     void remove(Window* window) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_windows.erase(window->id());
+        m_active = m_active && !m_windows.empty();
     }
     Window* find(uint32_t id) {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -42,10 +43,40 @@ public:
     }
     static void queue(Window* window, const WindowEvent& event) { window->queue(event); }
 
+    /// The windows, for walks that may call back into the registry.
+    std::vector<Window*> windows() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::vector<Window*> result;
+        for (const auto& [id, window] : m_windows) {
+            result.push_back(window);
+        }
+        return result;
+    }
+
+    /// Queues Activated or Deactivated on every window when the process's focus changed.
+    void noteActivation() {
+        const std::vector<Window*> all = windows();
+        bool active = false;
+        for (Window* window : all) {
+            active = active || window->hasFocus();
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (active == m_active) {
+                return;
+            }
+            m_active = active;
+        }
+        for (Window* window : all) {
+            window->queue({active ? WindowEventKind::Activated : WindowEventKind::Deactivated});
+        }
+    }
+
 private:
     std::mutex m_lock;
     std::map<uint32_t, Window*> m_windows;
     InputHook m_hook;
+    bool m_active = false;
 };
 
 namespace {
@@ -412,7 +443,15 @@ int pumpEvents() {
         deliver(event);
         ++count;
     }
+    WindowRegistry::instance().noteActivation();
     return count;
+}
+
+void restoreDesktopMode() {
+    for (Window* window : WindowRegistry::instance().windows()) {
+        std::string error;
+        window->setFullScreen(false, std::nullopt, error);
+    }
 }
 
 }  // namespace dornel::platform::window

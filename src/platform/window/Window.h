@@ -36,6 +36,8 @@ struct WindowDescription {
     bool vulkan = true;  ///< can carry a Vulkan surface
 };
 
+/// Focus is a window's keyboard focus. Activation is the process's: Activated reaches every window when one of
+/// them gains the focus while none had it, Deactivated when the focus leaves them all.
 enum class WindowEventKind {
     Close,
     Moved,
@@ -45,6 +47,8 @@ enum class WindowEventKind {
     Restored,
     FocusGained,
     FocusLost,
+    Activated,
+    Deactivated,
     Shown,
     Hidden
 };
@@ -166,5 +170,8 @@ void setInputHook(InputHook hook);
 
 /// Delivers every waiting event; returns how many there were.
 int pumpEvents();
+
+/// Takes every full-screen window out of full screen, which gives the display its desktop mode again.
+void restoreDesktopMode();
 
 }  // namespace dornel::platform::window

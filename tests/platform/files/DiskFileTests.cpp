@@ -47,9 +47,9 @@ TEST(DiskFile, OpensWhateverTheLettersOfFoldersAndFiles) {
         {"Data/Tex/Grass.DDS", "grass"},
         {"data/tex/grass.dds", "grass"},
         {"DATA/TEX/GRASS.DDS", "grass"},
-        {"Data/same.txt", "lower"},   // the exact spelling wins over another that differs in case
+        {"Data/same.txt", "lower"},  // the exact spelling wins over another that differs in case
         {"Data/SAME.txt", "upper"},
-        {"data/Same.TXT", "upper"},   // no exact one: the first in byte order
+        {"data/Same.TXT", "upper"},               // no exact one: the first in byte order
         {"data/\xC3\xA9T\xC3\x89.TXT", "latin"},  // "éTÉ.TXT"
         {"data/tex/../same.txt", "lower"},        // parent steps are kept
         {"Data/Tex/Missing.dds", "<missing>"},

@@ -190,3 +190,31 @@ TEST(ShaderCompiler, EveryResourceIsInItsStagesSet) {
 
 }  // namespace
 }  // namespace dornel::platform::shader
+
+namespace dornel::platform::shader {
+namespace {
+
+TEST(ShaderCompiler, InstanceIdsCountFromTheDrawsFirstInstance) {
+    constexpr uint32_t kISub = 130, kCapability = 17, kDrawParameters = 4427, kDecorate = 71, kBuiltIn = 11,
+                       kBaseInstance = 4425;
+    const char* source =
+        "float4 main(uint instance : SV_InstanceID, uint vertex : SV_VertexID) : SV_Position {\n"
+        "    return float4(instance, vertex, 0, 1);\n"
+        "}\n";
+    ShaderCompiler compiler;
+    const CompileResult result = compiler.compile(source, "instance.cg", Stage::Vertex);
+    ASSERT_TRUE(result.ok) << result.messages;
+    const std::vector<uint32_t>& w = result.code.words;
+    bool capability = false, baseInstance = false;
+    for (size_t at = 5; at < w.size() && (w[at] >> 16) > 0; at += w[at] >> 16) {
+        capability = capability || ((w[at] & 0xffff) == kCapability && w[at + 1] == kDrawParameters);
+        baseInstance =
+            baseInstance || ((w[at] & 0xffff) == kDecorate && w[at + 2] == kBuiltIn && w[at + 3] == kBaseInstance);
+    }
+    EXPECT_TRUE(capability);
+    EXPECT_TRUE(baseInstance);
+    EXPECT_EQ(opcodes(w).count(kISub), 1u);
+}
+
+}  // namespace
+}  // namespace dornel::platform::shader

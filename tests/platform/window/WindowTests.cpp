@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -174,6 +175,35 @@ TEST_F(WindowTest, ReportsFocusMovingBetweenWindows) {
     EXPECT_TRUE(waitForEvent(*first, WindowEventKind::FocusLost, firstSeen));
     EXPECT_TRUE(second->hasFocus());
     EXPECT_FALSE(first->hasFocus());
+    auto count = [](const std::vector<WindowEvent>& events, WindowEventKind kind) {
+        return std::count_if(events.begin(), events.end(), [&](const WindowEvent& e) { return e.kind == kind; });
+    };
+    // The process became active once, when the first window took the focus; moving it between its own
+    // windows is no deactivation. Focus on the desktop is.
+    EXPECT_EQ(count(firstSeen, WindowEventKind::Activated), 1);
+    EXPECT_EQ(count(firstSeen, WindowEventKind::Deactivated), 0);
+    const std::string root = m_display.run("xdotool search --maxdepth 0 --name ''");
+    m_display.run("xdotool windowfocus " + std::to_string(std::strtoul(root.c_str(), nullptr, 10)));
+    EXPECT_TRUE(waitForEvent(*second, WindowEventKind::Deactivated, secondSeen));
+    EXPECT_TRUE(waitForEvent(*first, WindowEventKind::Deactivated, firstSeen));
+}
+
+TEST_F(WindowTest, HidesShowsAndTakesAnIcon) {
+    std::unique_ptr<Window> window = open("icon", 10, 10, 100, 100);
+    ASSERT_NE(window, nullptr);
+    std::vector<WindowEvent> seen;
+    window->hide();
+    EXPECT_TRUE(waitForEvent(*window, WindowEventKind::Hidden, seen));
+    EXPECT_FALSE(window->visible());
+    window->show();
+    EXPECT_TRUE(waitForEvent(*window, WindowEventKind::Shown, seen));
+    EXPECT_TRUE(window->visible());
+    EXPECT_FALSE(window->setIcon(solid(4, 4, 1, 2, 3), 4, 5));
+    ASSERT_TRUE(window->setIcon(solid(4, 4, 0x11, 0x22, 0x33), 4, 4));
+    // The window system stores an icon as width, height, then 0xAARRGGBB pixels.
+    const std::string icon = m_display.run("xprop -f _NET_WM_ICON 32c -id " +
+                                           std::to_string(m_display.windowNamed("icon")) + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("4, 4, 4279312947"), std::string::npos) << icon;
 }
 
 TEST_F(WindowTest, InputReachesTheHookFirstUnlessTheWindowIsDisabled) {
