@@ -189,6 +189,16 @@ TEST_F(FObjTest, PrintListsMatchingObjects) {
     log.clear();
     FObj::Print("");
     EXPECT_EQ(log.lines().size(), 3u);
+
+    // An object whose one reference waits on the held-for-delete list is marked "D".
+    GObj::_Init_();
+    FObj* held = FObj::Get("$print/held.tdoc");
+    std::thread([held] { GObj::holdForDelete(held); }).join();
+    log.clear();
+    FObj::Print("*held*");
+    EXPECT_EQ(log.onlyLine(), " D (1) $print/held.tdoc CppType: TestDoc");
+    GObj::holdsDelete();
+    EXPECT_EQ(FObj::Exist("$print/held.tdoc"), 0);
 }
 
 TEST_F(FObjTest, WithoutAKnownExtensionTheFileNamesTheClass) {
