@@ -468,3 +468,20 @@ void generateMipsOnHost(Context& context, Texture& texture, uint32_t fromLevel)
 }
 
 } // namespace dornel::platform::gpu
+
+namespace dornel::platform::gpu {
+
+void copyConverted(Context& context, Texture& dest, uint32_t destLevel, uint32_t destSlice, Texture& source,
+                   uint32_t sourceLevel, uint32_t sourceSlice, bool point)
+{
+    if (source.desc().kind == TextureKind::Volume || dest.desc().kind == TextureKind::Volume)
+        throw GpuError("converting copy of a volume texture");
+    const auto bytes = context.readBack(source, sourceLevel, sourceSlice);
+    const FloatImage image =
+        decode(source.desc().format, source.levelWidth(sourceLevel), source.levelHeight(sourceLevel), bytes);
+    const FloatImage sized = resize(image, dest.levelWidth(destLevel), dest.levelHeight(destLevel), point);
+    const auto encoded = encode(dest.desc().format, sized);
+    context.update(dest, destLevel, destSlice, nullptr, encoded.data());
+}
+
+} // namespace dornel::platform::gpu

@@ -36,3 +36,12 @@ FloatImage resize(const FloatImage& image, uint32_t width, uint32_t height, bool
 void generateMipsOnHost(Context& context, Texture& texture, uint32_t fromLevel);
 
 } // namespace dornel::platform::gpu
+
+namespace dornel::platform::gpu {
+
+/// One subresource of `source` converted into one of `dest`: decoded, resized to the destination level
+/// (box filter, or point sampling), encoded in the destination's format and uploaded. Any formats.
+void copyConverted(Context& context, Texture& dest, uint32_t destLevel, uint32_t destSlice, Texture& source,
+                   uint32_t sourceLevel, uint32_t sourceSlice, bool point = false);
+
+} // namespace dornel::platform::gpu
