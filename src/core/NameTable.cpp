@@ -48,7 +48,7 @@ void pushFront(FObj** buckets, int bucketCount, FObj* object) {
 void create() {
     g_table.buckets = new (std::nothrow) FObj*[NameTable::kFirstBuckets]();
     if (!g_table.buckets) {
-        GObj::LeaveCS();
+        // The caller's lock guard leaves the lock as the error unwinds.
         CoreERROR("FObj hash table out of memory !!!");
     }
     g_table.bucketCount = NameTable::kFirstBuckets;
