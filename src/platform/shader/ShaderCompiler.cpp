@@ -157,6 +157,24 @@ std::vector<BoolMember> boolMembers(const glslang::TIntermediate& intermediate) 
     return result;
 }
 
+/// Registers beyond a class's range would share bindings with the next class.
+bool registersFit(const ShaderReflection& reflection, std::string& error) {
+    for (const ShaderBinding& binding : reflection.bindings) {
+        const bool sampler = binding.kind == BindingKind::Sampler || binding.kind == BindingKind::CombinedImageSampler;
+        if (sampler && binding.samplerSlot + binding.count > kSamplerSlots) {
+            error = "sampler register s" + std::to_string(binding.samplerSlot + binding.count - 1) + " is beyond s" +
+                    std::to_string(kSamplerSlots - 1);
+            return false;
+        }
+        if (binding.kind == BindingKind::UniformBuffer && binding.bufferSlot >= kSamplerBindingBase) {
+            error = "constant buffer register b" + std::to_string(binding.bufferSlot) + " is beyond b" +
+                    std::to_string(kSamplerBindingBase - 1);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string blockErrors(const std::vector<std::string>& errors, const std::string& name) {
     std::string result;
     for (const std::string& error : errors) {
@@ -266,6 +284,10 @@ CompileResult ShaderCompiler::compile(std::string_view text, const std::string& 
     result.code.words = std::move(words);
     if (!reflect(result.code.words, stage, result.code.reflection, problem)) {
         result.messages += errorLine(sourceName, 0, MessageCode::Validate, problem);
+        return result;
+    }
+    if (!registersFit(result.code.reflection, problem)) {
+        result.messages += errorLine(sourceName, 0, MessageCode::Link, problem);
         return result;
     }
     result.ok = true;

@@ -218,3 +218,23 @@ TEST(ShaderCompiler, InstanceIdsCountFromTheDrawsFirstInstance) {
 
 }  // namespace
 }  // namespace dornel::platform::shader
+
+namespace dornel::platform::shader {
+namespace {
+
+TEST(ShaderCompiler, RegistersBeyondTheirRangeAreRefused) {
+    ShaderCompiler compiler;
+    const char* source =
+        "Texture2D t : register(t0);\n"
+        "SamplerState s : register(s16);\n"
+        "float4 main(float2 uv : TEXCOORD0) : SV_Target { return t.Sample(s, uv); }\n";
+    const CompileResult result = compiler.compile(source, "range.cg", Stage::Pixel);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.messages.find("range.cg(0,0): error X"), std::string::npos) << result.messages;
+    EXPECT_NE(result.messages.find("s16"), std::string::npos) << result.messages;
+    const std::string last = std::string(source).replace(std::string(source).find("s16"), 3, "s15");
+    EXPECT_TRUE(compiler.compile(last, "range.cg", Stage::Pixel).ok);
+}
+
+}  // namespace
+}  // namespace dornel::platform::shader
