@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "core/CrashDump.h"
+#include "core/Error.h"
 #include "core/FObj.h"
 #include "core/LibraryEvents.h"
 #include "sfs/SFS.h"
@@ -8,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +83,49 @@ TEST(Startup, StartsStopsAndStartsAgainInOneProcess) {
         EXPECT_EQ(events.seen.size(), 4u);
     }
     ASSERT_TRUE(attach());
+}
+
+/// Everything a child process writes to standard output until it exits, and its exit status.
+struct ChildRun {
+    std::string output;
+    int status = -1;
+};
+
+template <class Body>
+ChildRun runChild(Body body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return {};
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        body();
+        std::exit(0);
+    }
+    close(pipeEnds[1]);
+    ChildRun run;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        run.output.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    waitpid(child, &run.status, 0);
+    return run;
+}
+
+TEST(Startup, AProcessThatExitsWhileAttachedReportsItsLeaksAndStopsCleanly) {
+    ASSERT_TRUE(attach());
+    const ChildRun run = runChild([] {
+        corelib::logLevel = 1;
+        corelib::FObj::Get("$core/exit.leaky");
+        SFS_newMemFile("$mem/witness", nullptr, 1);
+    });
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.output, "WARNING: FObjTableDestructor: Leak!!!: FObj '$core/exit.leaky' is not deleted\r\n");
 }
 
 TEST(Startup, EngineThreadsRaiseTheThreadEventOnThemselves) {
