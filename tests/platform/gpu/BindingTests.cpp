@@ -32,6 +32,47 @@ TEST_F(BindingTest, AnUnboundTextureReadsZero)
     EXPECT_EQ(pixelF(*view, 0, 0), (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.25f}));
 }
 
+TEST_F(BindingTest, AnUnboundConstantBufferReadsZero)
+{
+    auto view = target(1, 1, Format::RGBA32F);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "cbuffer c : register(b2) { float4 v; };"
+                                                            "float4 main() : SV_Target { return v + 0.5; }"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    EXPECT_EQ(pixelF(*view, 0, 0), (std::array<float, 4>{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+TEST_F(BindingTest, WholeArraysAndVolumesAreTargetsLayerByLayer)
+{
+    for (TextureKind kind : {TextureKind::Array, TextureKind::Volume}) {
+        TextureDesc desc;
+        desc.kind = kind;
+        desc.width = desc.height = 2;
+        desc.depthOrSlices = 3;
+        desc.bind = Bind::RenderTarget | Bind::ShaderResource;
+        auto texture = device().createTexture(desc);
+        std::shared_ptr<TargetView> views[] = {device().createTargetView(texture)};
+        context().setTargets(views, nullptr);
+        context().setViewport({0, 0, 2, 2, 0, 1});
+        usePositions();
+        context().setShader(Stage::Geometry, compile(Stage::Geometry, R"(
+            struct V { float4 p : SV_Position; };
+            struct L { float4 p : SV_Position; uint layer : SV_RenderTargetArrayIndex; };
+            [maxvertexcount(3)] void main(triangle V input[3], inout TriangleStream<L> output) {
+                for (int i = 0; i < 3; ++i) { L v; v.p = input[i].p; v.layer = 1; output.Append(v); } })"));
+        context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main() : SV_Target { return 1; }"));
+        context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+        context().draw(6);
+        context().setShader(Stage::Geometry, nullptr);
+        const auto bytes = kind == TextureKind::Volume ? context().readBack(*texture) : std::vector<uint8_t>{};
+        for (uint32_t layer = 0; layer < 3; ++layer) {
+            const uint8_t red = kind == TextureKind::Volume ? bytes[layer * 16] : context().readBack(*texture, 0, layer)[0];
+            EXPECT_EQ(red, layer == 1 ? 255 : 0) << (kind == TextureKind::Volume ? "volume" : "array") << " layer " << layer;
+        }
+    }
+}
+
 TEST_F(BindingTest, ATextureThatIsNowATargetReadsZeroAndReadsAgainAfterwards)
 {
     auto texture = white(Bind::ShaderResource | Bind::RenderTarget);

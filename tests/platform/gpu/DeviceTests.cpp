@@ -119,6 +119,23 @@ TEST_F(DeviceTest, ObjectsAreMadeAndFreedFromAnyThreadWhileTheContextDraws)
         t.join();
 }
 
+TEST(DeviceWithoutDriver, IsRefusedWithAClearError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("VK_ICD_FILENAMES", "/nonexistent/driver.json", 1);
+            setenv("VK_DRIVER_FILES", "/nonexistent/driver.json", 1);
+            try {
+                Device::create();
+                std::_Exit(1);
+            } catch (const GpuError& e) {
+                std::_Exit(std::string(e.what()).rfind("no Vulkan device", 0) == 0 ? 0 : 2);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DeviceLifetime, ADeviceMadeTwiceInOneProcessDrawsBothTimes)
 {
     const uint64_t before = Device::validationMessages();
