@@ -140,6 +140,44 @@ TEST_F(DrawTest, IndexedInstancedDrawsUseBaseVertexAndInstanceStreams)
     EXPECT_EQ(pixelF(*view, 3, 0)[0], 0.75f);
 }
 
+TEST_F(DrawTest, HalfByteAndShortElementsAnd32BitIndicesOneLayoutForTwoShaders)
+{
+    auto view = target(2, 1, Format::RGBA32F);
+    struct Vertex {
+        int16_t position[2];  // normalised shorts
+        uint16_t half[2];     // 0.5, 2.0
+        uint8_t colour[4];    // normalised bytes
+    };
+    auto v = [](float x, float y) {
+        return Vertex{{int16_t(x * 32767), int16_t(y * 32767)}, {0x3800, 0x4000}, {255, 51, 0, 255}};
+    };
+    const Vertex corners[] = {v(-1, -1), v(-1, 1), v(1, 1), v(1, -1)};
+    BufferDesc desc{sizeof(corners), Usage::Immutable, Bind::Vertex, 0};
+    context().setVertexBuffer(0, device().createBuffer(desc, corners), sizeof(Vertex));
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    context().setIndexBuffer(device().createBuffer({sizeof(indices), Usage::Immutable, Bind::Index, 0}, indices), true);
+    context().setInputLayout(device().createInputLayout({{"POSITION", 0, ElementFormat::Short2Norm, 0, 0},
+                                                         {"TEXCOORD", 0, ElementFormat::Half2, 0, 4},
+                                                         {"COLOR", 0, ElementFormat::UByte4Norm, 0, 8}}));
+    context().setShader(Stage::Vertex, compile(Stage::Vertex, R"(
+        struct O { float4 p : SV_Position; float4 c : COLOR0; };
+        O main(float2 p : POSITION, float2 h : TEXCOORD0, float4 c : COLOR0) {
+            O o; o.p = float4(p, 0.5, 1); o.c = float4(h, c.g, c.a); return o; })"));
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main(float4 p : SV_Position, float4 c : COLOR0) : SV_Target { return c; }"));
+    context().drawIndexed(6);
+    const auto got = pixelF(*view, 0, 0);
+    EXPECT_EQ(got[0], 0.5f);
+    EXPECT_EQ(got[1], 2.0f);
+    EXPECT_NEAR(got[2], 0.2f, 1e-6);
+    EXPECT_EQ(got[3], 1.0f);
+    // The same layout with a shader that reads the position alone.
+    context().setShader(Stage::Vertex, compile(Stage::Vertex, R"(
+        struct O { float4 p : SV_Position; float4 c : COLOR0; };
+        O main(float2 p : POSITION) { O o; o.p = float4(p, 0.5, 1); o.c = 0.75; return o; })"));
+    context().drawIndexed(6);
+    EXPECT_EQ(pixelF(*view, 1, 0)[0], 0.75f);
+}
+
 TEST_F(DrawTest, PointsCoverOnePixelAndStripsJoinTheirVertices)
 {
     auto view = target(4, 4);

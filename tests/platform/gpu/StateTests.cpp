@@ -1,6 +1,8 @@
 // Blend, depth, stencil and rasterizer states, shown by pixels.
 #include "GpuFixture.h"
 
+#include <cmath>
+
 namespace dornel::platform::gpu::testing {
 namespace {
 
@@ -157,6 +159,28 @@ TEST_F(StateTest, WireframeDrawsEdgesAndDepthBiasMovesDepth)
     context().clearTarget(*one, {0, 0, 0, 0});
     context().draw(6);
     EXPECT_EQ(pixel(*one, 0, 0)[0], 0) << "clipped with depth clip on";
+}
+
+TEST_F(StateTest, DepthOnlyPassesWriteDepthWithTheirBias)
+{
+    TextureDesc desc;
+    desc.format = Format::D32F;
+    desc.bind = Bind::DepthStencil;
+    auto depthTexture = device().createTexture(desc);
+    auto depth = device().createDepthView(depthTexture);
+    context().setTargets({}, depth);
+    context().setViewport({0, 0, 1, 1, 0, 1});
+    context().clearDepth(*depth, true, 1.0f, false, 0);
+    usePositions(); // no pixel shader
+    RasterizerDesc biased;
+    biased.depthBias = 1000;
+    context().setRasterizerState(device().createRasterizerState(biased));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1, 0.5f)), 16);
+    context().draw(6);
+    float d;
+    std::memcpy(&d, context().readBack(*depthTexture).data(), 4);
+    // A float depth buffer's unit is 2^(exponent of the depth - 23): 2^-24 at 0.5.
+    EXPECT_NEAR(d, 0.5 + 1000 * std::ldexp(1.0, -24), std::ldexp(1.0, -24));
 }
 
 } // namespace

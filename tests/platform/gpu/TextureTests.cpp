@@ -153,6 +153,24 @@ TEST_F(TextureTest, BorderOfAnyColourAndLinearFilteringBetweenTexels)
     EXPECT_NEAR(got[1], 0.5f, 1.0f / 255);
 }
 
+TEST_F(TextureTest, FloatTexturesFilterAndAnisotropicSamplersSample)
+{
+    TextureDesc desc;
+    desc.width = 2;
+    desc.format = Format::RGBA16F;
+    // 0.0 and 1.0 in each channel
+    auto t = texture(desc, {{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C}});
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+    const std::string shader = "Texture2D t : register(t0); SamplerState s : register(s0);"
+                               "float4 main() : SV_Target { return t.Sample(s, float2(0.375, 0.5)); }";
+    context().setSampler(Stage::Pixel, 0, device().createSampler({}));
+    EXPECT_NEAR(sampleOnce(shader)[0], 0.25f, 1.0f / 256) << "a quarter of the way from texel 0 to texel 1";
+    SamplerDesc anisotropic;
+    anisotropic.maxAnisotropy = 16;
+    context().setSampler(Stage::Pixel, 0, device().createSampler(anisotropic));
+    EXPECT_NEAR(sampleOnce(shader)[0], 0.25f, 0.05f) << "anisotropic filtering may widen the footprint a little";
+}
+
 TEST_F(TextureTest, ComparisonSamplerComparesWithTheStoredDepth)
 {
     TextureDesc desc;
