@@ -17,6 +17,8 @@ namespace dornel::platform::shader {
 namespace {
 
 constexpr int kHlslVersion = 500;
+/// The compiler's parser recurses once a bracket; deeper texts would run it out of stack.
+constexpr int kMaxNesting = 256;
 constexpr const char* kEntryPoint = "main";
 
 /// The compiler's process tables are shared by every instance; compilations run one at a time.
@@ -69,6 +71,34 @@ void configure(glslang::TShader& shader, EShLanguage language, const char* const
     shader.setShiftBinding(glslang::EResImage, kUnorderedBindingBase);
     shader.setShiftBinding(glslang::EResUav, kUnorderedBindingBase);
     shader.setShiftBinding(glslang::EResSsbo, kUnorderedBindingBase);
+}
+
+/// The first line at which brackets nest deeper than kMaxNesting, or 0. Comments are skipped.
+int tooDeepAt(std::string_view text) {
+    int depth = 0;
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i + 1 < text.size() && text[i + 1] != '\n') {
+                ++i;
+            }
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            for (i += 2; i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/'); ++i) {
+                line += text[i] == '\n' ? 1 : 0;
+            }
+            ++i;
+        } else if (c == '(' || c == '[' || c == '{') {
+            if (++depth > kMaxNesting) {
+                return line;
+            }
+        } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return 0;
 }
 
 bool identifierChar(char c) {
@@ -188,6 +218,11 @@ std::string blockErrors(const std::vector<std::string>& errors, const std::strin
 
 PreprocessResult preprocessLocked(std::string_view text, const std::string& sourceName) {
     PreprocessResult result;
+    if (const int line = tooDeepAt(text)) {
+        result.messages = errorLine(sourceName, line, MessageCode::Preprocess,
+                                    "brackets nest deeper than " + std::to_string(kMaxNesting));
+        return result;
+    }
     const std::string source = allowRedefinitions(text);
     const char* strings[] = {source.c_str()};
     const int lengths[] = {static_cast<int>(source.size())};

@@ -91,12 +91,6 @@ TEST(ShaderReflection, BufferOffsetsFollowDirect3DPacking) {
     }
 }
 
-}  // namespace
-}  // namespace dornel::platform::shader
-
-namespace dornel::platform::shader {
-namespace {
-
 constexpr const char* kResources = R"(
 float gScale;           // used: in $Globals
 float gUnused;          // not used: reflected, marked unused

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "platform/shader/StageSources.h"
 
@@ -143,12 +144,6 @@ TEST(ShaderCompiler, DamagedCodeDoesNotReflect) {
     EXPECT_FALSE(ShaderCompiler::reflect(garbage, Stage::Pixel, reflection, error));
 }
 
-}  // namespace
-}  // namespace dornel::platform::shader
-
-namespace dornel::platform::shader {
-namespace {
-
 /// How many instructions of each opcode the code holds.
 std::map<uint32_t, int> opcodes(const std::vector<uint32_t>& words) {
     std::map<uint32_t, int> count;
@@ -188,12 +183,6 @@ TEST(ShaderCompiler, EveryResourceIsInItsStagesSet) {
     }
 }
 
-}  // namespace
-}  // namespace dornel::platform::shader
-
-namespace dornel::platform::shader {
-namespace {
-
 TEST(ShaderCompiler, InstanceIdsCountFromTheDrawsFirstInstance) {
     constexpr uint32_t kISub = 130, kCapability = 17, kDrawParameters = 4427, kDecorate = 71, kBuiltIn = 11,
                        kBaseInstance = 4425;
@@ -216,12 +205,6 @@ TEST(ShaderCompiler, InstanceIdsCountFromTheDrawsFirstInstance) {
     EXPECT_EQ(opcodes(w).count(kISub), 1u);
 }
 
-}  // namespace
-}  // namespace dornel::platform::shader
-
-namespace dornel::platform::shader {
-namespace {
-
 TEST(ShaderCompiler, RegistersBeyondTheirRangeAreRefused) {
     ShaderCompiler compiler;
     const char* source =
@@ -234,6 +217,57 @@ TEST(ShaderCompiler, RegistersBeyondTheirRangeAreRefused) {
     EXPECT_NE(result.messages.find("s16"), std::string::npos) << result.messages;
     const std::string last = std::string(source).replace(std::string(source).find("s16"), 3, "s15");
     EXPECT_TRUE(compiler.compile(last, "range.cg", Stage::Pixel).ok);
+}
+
+TEST(ShaderCompiler, DamagedSourcesGiveErrorsNotCrashes) {
+    ShaderCompiler compiler;
+    const std::string deep =
+        "float4 main() : SV_Target {\n return " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";\n}\n";
+    CompileResult result = compiler.compile(deep, "deep.cg", Stage::Pixel);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.messages.find("deep.cg(2,0): error X"), 0u) << result.messages.substr(0, 200);
+    // Bytes of every value, a lone quote, an unclosed comment: refused with a message each.
+    std::string noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise.push_back(static_cast<char>(state >> 16));
+    }
+    for (const std::string& text : {noise, std::string("float4 main() : SV_Target { return \"1; }"),
+                                    std::string("/* float4 main() : SV_Target { return 1; }"), std::string()}) {
+        result = compiler.compile(text, "noise.cg", Stage::Pixel);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.messages.find("noise.cg("), std::string::npos) << result.messages;
+    }
+}
+
+}  // namespace
+}  // namespace dornel::platform::shader
+
+namespace dornel::platform::shader {
+namespace {
+
+TEST(ShaderCompiler, ThreadsCompileTheSameWordsAsOneThread) {
+    ShaderCompiler compiler;
+    std::vector<std::vector<uint32_t>> alone;
+    for (const StageCase& c : kStages) {
+        alone.push_back(compiler.compile(c.source, "thread.cg", c.stage).code.words);
+    }
+    std::vector<std::vector<uint32_t>> threaded(alone.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < alone.size(); ++i) {
+        threads.emplace_back([&, i] {
+            ShaderCompiler own;
+            threaded[i] = own.compile(kStages[i].source, "thread.cg", kStages[i].stage).code.words;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_FALSE(alone[i].empty());
+        EXPECT_EQ(threaded[i], alone[i]) << i;
+    }
 }
 
 }  // namespace
