@@ -1,0 +1,21 @@
+#include "context/ContextEvents.h"
+
+#include "context/ContextHooks.h"
+
+namespace corelib {
+
+event<void> g_StartUpEvent;
+event<void> g_ContextCreatedEvent;
+event<int> g_DeviceEvent;
+event<int> g_DeviceReleaseEvent;
+event<I_Sky*> g_SkyReleaseEvent;
+event<void> g_EndFrameEvent;
+event<void> g_InitSliders;
+
+ContextHooks g_contextHooks;
+
+uint32_t renderFlagWord() { return g_contextHooks.renderFlags ? g_contextHooks.renderFlags() : 0; }
+
+}  // namespace corelib
+
+corelib::event<int> g_UpdateShaderParams;
