@@ -1,5 +1,6 @@
 #include "Generators.h"
 
+#include "EphemerisSeries.h"
 #include "StockArchive.h"
 
 namespace assetgen {
@@ -7,6 +8,7 @@ namespace assetgen {
 const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"stock archive", makeStockArchive},
+        {"ephemeris series", makeEphemerisSeries},
     };
     return list;
 }

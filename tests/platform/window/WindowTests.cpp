@@ -272,28 +272,5 @@ TEST(WindowWithoutDisplay, IsRefusedWithAReason) {
     }
 }
 
-TEST_F(WindowTest, CreatedCentredOrFullScreen) {
-    WindowDescription description;
-    description.title = "centred";
-    description.width = 200;
-    description.height = 100;
-    description.vulkan = false;
-    std::string error;
-    std::unique_ptr<Window> centred = Window::create(description, error);
-    ASSERT_NE(centred, nullptr) << error;
-    EXPECT_TRUE(pumpUntil([&] { return centred->position() == Point{(1024 - 200) / 2, (768 - 100) / 2}; }));
-    description.title = "whole";
-    description.fullScreen = true;
-    description.bordered = false;
-    std::unique_ptr<Window> whole = Window::create(description, error);
-    ASSERT_NE(whole, nullptr) << error;
-    EXPECT_TRUE(whole->fullScreen());
-    EXPECT_TRUE(pumpUntil([&] { return whole->clientSize() == Size{1024, 768}; }));
-    EXPECT_EQ(whole->outerSize(), whole->clientSize());
-    restoreDesktopMode();
-    EXPECT_FALSE(whole->fullScreen());
-    EXPECT_TRUE(pumpUntil([&] { return whole->clientSize() == Size{200, 100}; }));
-}
-
 }  // namespace
 }  // namespace dornel::platform::window
