@@ -1,7 +1,8 @@
 #pragma once
 /// The windowing system of the process, shared by windows, display modes and message boxes. It starts on first
 /// use and stops when the last user lets go, so it can start again later in the same process. Without a display
-/// (no X server, no DISPLAY) it does not start and says why.
+/// (no X server, no DISPLAY) it does not start and says why; asking again while the environment (DISPLAY,
+/// WAYLAND_DISPLAY, SDL_VIDEODRIVER) is the same gives the same answer at once.
 
 #include <memory>
 #include <string>
