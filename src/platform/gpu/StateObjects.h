@@ -2,6 +2,7 @@
 /// Immutable state objects: sampler, rasterizer, depth-stencil and blend. The device keeps one object for
 /// each distinct description, so asking twice for the same description returns the same object.
 #include "platform/gpu/Descriptions.h"
+#include "platform/shader/ShaderCode.h"
 
 #include <memory>
 
@@ -33,6 +34,9 @@ private:
     Desc desc_;
     uint32_t id_;
 };
+
+/// The sampler a `SamplerState` block of a shader source describes.
+SamplerDesc samplerDescOf(const shader::SamplerDescription& description);
 
 using RasterizerState = StateObject<RasterizerDesc>;
 using DepthStencilState = StateObject<DepthStencilDesc>;

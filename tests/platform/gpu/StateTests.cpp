@@ -97,6 +97,16 @@ TEST_F(StateTest, DepthTestWriteAndStencil)
     EXPECT_EQ(pixelF(*view, 0, 0)[0], 1.0f);
     std::memcpy(&texel, context().readBack(*depthTexture).data(), 4);
     EXPECT_EQ(texel >> 24, 4u) << "incremented on pass";
+    TextureDesc stagingDesc = desc;
+    stagingDesc.usage = Usage::Staging;
+    stagingDesc.bind = 0;
+    stagingDesc.cpuAccess = CpuAccess::Read;
+    auto staging = device().createTexture(stagingDesc);
+    context().copy(*staging, *depthTexture);
+    std::memcpy(&texel, context().map(*staging, 0, 0, MapMode::Read).data, 4);
+    context().unmap(*staging, 0, 0);
+    EXPECT_EQ(texel >> 24, 4u) << "a staging copy holds depth and stencil as one word";
+    EXPECT_NEAR(double(texel & 0xFFFFFF) / 0xFFFFFF, 0.5, 1e-6);
 }
 
 TEST_F(StateTest, StencilPassesWhereTheDepthTargetHasNone)

@@ -132,6 +132,26 @@ TEST_F(TextureTest, AddressModesOutsideTheTexture)
     }
 }
 
+TEST_F(TextureTest, SamplerBlocksOfTheSourceBecomeSamplers)
+{
+    const auto block = shader::ShaderCompiler::parseSamplerBlock(
+        "SamplerState s { Filter = MIN_MAG_MIP_POINT; AddressU = Wrap; AddressV = Mirror; };");
+    ASSERT_TRUE(block.ok) << block.message;
+    const SamplerDesc desc = samplerDescOf(block.block.description);
+    EXPECT_EQ(desc.minFilter, Filter::Point);
+    EXPECT_EQ(desc.mipFilter, Filter::Point);
+    EXPECT_EQ(desc.addressU, Address::Wrap);
+    EXPECT_EQ(desc.addressV, Address::Mirror);
+    EXPECT_EQ(desc.addressW, Address::Clamp);
+    TextureDesc t;
+    t.width = 2;
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(texture(t, {rgba({kRed, kGreen})})));
+    context().setSampler(Stage::Pixel, 0, device().createSampler(desc));
+    const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                                "float4 main() : SV_Target { return t.Sample(s, float2(1.25, 0.5)); }");
+    EXPECT_EQ(got[0], 1.0f) << "wrapped to the red texel";
+}
+
 TEST_F(TextureTest, BorderOfAnyColourAndLinearFilteringBetweenTexels)
 {
     TextureDesc desc;
@@ -189,6 +209,14 @@ TEST_F(TextureTest, ComparisonSamplerComparesWithTheStoredDepth)
         " t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.6), 0, 1); }");
     EXPECT_EQ(got[0], 1.0f);
     EXPECT_EQ(got[1], 0.0f);
+    // One texture sampled both ways in one shader.
+    context().setSampler(Stage::Pixel, 1, device().createSampler({}));
+    const auto both = sampleOnce(
+        "Texture2D t : register(t0); SamplerComparisonState s : register(s0); SamplerState plain : register(s1);"
+        "float4 main() : SV_Target { return float4(t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.4),"
+        " t.Sample(plain, float2(0.5, 0.5)).r, 0, 1); }");
+    EXPECT_EQ(both[0], 1.0f);
+    EXPECT_EQ(both[1], 0.5f);
 }
 
 TEST_F(TextureTest, EachFormatSamplesAsItsChannelsSay)

@@ -79,6 +79,27 @@ uint64_t handle(H h)
 
 } // namespace
 
+/// Whether every texture the code samples with this sampler can be filtered (else the sampler's point twin
+/// is bound); without pairs in the code, the texture of the sampler's own slot decides.
+bool pairedFilterable(const Shader& shader, uint32_t samplerBinding, uint32_t samplerSlot, const StageState& stage)
+{
+    bool paired = false, filterable = true;
+    const auto& impl = shader.impl();
+    for (const auto& [imageBinding, sampler] : impl.module.samplerPairs) {
+        if (sampler != samplerBinding)
+            continue;
+        for (const auto& b : impl.bindings)
+            if (b.binding == imageBinding && b.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE) {
+                paired = true;
+                const auto& view = stage.views[b.slot];
+                filterable = filterable && (!view || view->impl().filterable);
+            }
+    }
+    if (!paired && samplerSlot < kTextureSlots && stage.views[samplerSlot])
+        return stage.views[samplerSlot]->impl().filterable;
+    return filterable;
+}
+
 bool Context::Impl::isTarget(const Texture* texture) const
 {
     for (const auto& view : state.colors)
@@ -375,8 +396,8 @@ void Context::Impl::bindSets()
                 if (b.type != VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE) {
                     const uint32_t samplerSlot = b.type == VK_DESCRIPTOR_TYPE_SAMPLER ? slot : b.samplerSlot + i;
                     const auto& sampler = stage.samplers[samplerSlot] ? stage.samplers[samplerSlot] : defaultSampler;
-                    if (b.type == VK_DESCRIPTOR_TYPE_SAMPLER && samplerSlot < kTextureSlots && stage.views[samplerSlot])
-                        filterable = stage.views[samplerSlot]->impl().filterable;
+                    if (b.type == VK_DESCRIPTOR_TYPE_SAMPLER)
+                        filterable = pairedFilterable(*shader, b.binding, slot, stage);
                     info.sampler = filterable ? sampler->impl().sampler : sampler->impl().nearest;
                 }
                 images.push_back(info);

@@ -292,7 +292,7 @@ void layoutStaging(DeviceCore& core, Texture::Impl& t)
             total += (t.subresourceBytes(level) + 15) & ~size_t(15);
         }
     if (t.desc.format == Format::D24S8) // room for the stencil bytes the device hands back apart
-        total += t.desc.width * t.desc.height;
+        total = ((total + 15) & ~size_t(15)) + size_t(t.desc.width) * t.desc.height;
     t.staging = core.pool.acquire(total);
     std::memset(t.staging.data(), 0, total);
 }
@@ -550,6 +550,28 @@ std::shared_ptr<Sampler> createSamplerOn(const std::shared_ptr<DeviceCore>& core
     return sampler;
 }
 
+SamplerDesc samplerDescOf(const shader::SamplerDescription& d)
+{
+    SamplerDesc s;
+    auto filter = [](shader::FilterMode f) { return f == shader::FilterMode::Point ? Filter::Point : Filter::Linear; };
+    s.minFilter = filter(d.minFilter);
+    s.magFilter = filter(d.magFilter);
+    s.mipFilter = filter(d.mipFilter);
+    if (d.anisotropic)
+        s.minFilter = s.magFilter = s.mipFilter = Filter::Linear;
+    s.maxAnisotropy = d.anisotropic ? std::max(2u, std::min(d.maxAnisotropy, 16u)) : 1;
+    s.comparison = d.comparison;
+    s.compare = Compare(int(d.compare));
+    s.addressU = Address(int(d.addressU));
+    s.addressV = Address(int(d.addressV));
+    s.addressW = Address(int(d.addressW));
+    s.border = {d.borderColor[0], d.borderColor[1], d.borderColor[2], d.borderColor[3]};
+    s.mipLodBias = d.mipLodBias;
+    s.minLod = std::max(d.minLod, 0.0f);
+    s.maxLod = d.maxLod;
+    return s;
+}
+
 std::shared_ptr<RasterizerState> Device::createRasterizerState(const RasterizerDesc& desc)
 {
     return cached(*core_, core_->rasterizerStates, desc);
@@ -641,6 +663,12 @@ std::shared_ptr<Shader> Device::createShader(Stage stage, std::span<const uint32
     impl->inputs = std::move(inputs);
     std::vector<uint32_t> key;
     for (const auto& r : impl->module.resources) {
+        // Two variables of one binding (a texture read both plainly and by comparison) share its descriptor.
+        bool seen = false;
+        for (const auto& earlier : impl->bindings)
+            seen = seen || earlier.binding == r.binding;
+        if (seen)
+            continue;
         Shader::Impl::Binding b;
         b.binding = r.binding;
         b.count = r.count;

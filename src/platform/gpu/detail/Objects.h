@@ -35,6 +35,10 @@ struct Texture::Impl {
     Slot staging;
     std::vector<size_t> offsets;
     uint64_t lastWrite = 0;
+    /// Staging D24S8: the device wrote the stencil bytes of level 0 apart, to be merged into the depth words.
+    bool stencilApart = false;
+    void mergeStencil();
+    size_t stencilOffset() const;
     /// Dynamic textures: the upload slots of mapped subresources.
     std::map<uint32_t, Slot> pendingMaps;
     bool isStaging() const { return desc.usage == Usage::Staging; }

@@ -26,7 +26,10 @@ enum Op : uint32_t {
     OpFunction = 54,
     OpFunctionEnd = 56,
     OpVariable = 59,
+    OpLoad = 61,
     OpStore = 62,
+    OpAccessChain = 65,
+    OpSampledImage = 86,
     OpDecorate = 71,
     OpMemberDecorate = 72,
     OpReturn = 253,
@@ -99,6 +102,8 @@ Module reflect(std::span<const uint32_t> words)
     std::unordered_map<uint32_t, std::unordered_map<uint32_t, uint32_t>> decorations; // id -> decoration -> value
     std::unordered_map<uint32_t, std::string> semantics, names;
     std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> variables; // id, (pointer type, storage)
+    std::unordered_map<uint32_t, uint32_t> sourceOf; // result of a load or access chain -> the variable read
+    std::vector<std::pair<uint32_t, uint32_t>> sampled; // (image, sampler) operands of OpSampledImage
     for (const auto& in : list) {
         const uint32_t* w = &words[in.at];
         switch (in.op) {
@@ -135,6 +140,15 @@ Module reflect(std::span<const uint32_t> words)
             if (in.count >= 4)
                 variables.push_back({w[2], {w[1], w[3]}});
             break;
+        case OpLoad:
+        case OpAccessChain:
+            if (in.count >= 4)
+                sourceOf[w[2]] = w[3];
+            break;
+        case OpSampledImage:
+            if (in.count >= 5)
+                sampled.push_back({w[3], w[4]});
+            break;
         default: break;
         }
     }
@@ -157,6 +171,21 @@ Module reflect(std::span<const uint32_t> words)
     };
 
     Module module;
+    auto variableOf = [&](uint32_t id) {
+        for (int depth = 0; depth < 8; ++depth) {
+            auto it = sourceOf.find(id);
+            if (it == sourceOf.end())
+                break;
+            id = it->second;
+        }
+        return id;
+    };
+    for (const auto& [image, sampler] : sampled) {
+        const int64_t imageBinding = decoration(variableOf(image), Binding);
+        const int64_t samplerBinding = decoration(variableOf(sampler), Binding);
+        if (imageBinding >= 0 && samplerBinding >= 0)
+            module.samplerPairs.push_back({uint32_t(imageBinding), uint32_t(samplerBinding)});
+    }
     for (const auto& [id, typeAndStorage] : variables) {
         const auto [pointerType, storage] = typeAndStorage;
         const auto* pointer = types.find(pointerType);

@@ -30,6 +30,8 @@ struct Module {
     std::vector<Resource> resources;
     std::vector<Input> inputs;
     uint32_t outputLocations = 0; ///< bit mask of Output variable locations
+    /// (image binding, sampler binding) of every image sampled with a separate sampler.
+    std::vector<std::pair<uint32_t, uint32_t>> samplerPairs;
     bool writesPointSize = false;
 };
 

@@ -68,6 +68,26 @@ void copyRows(uint8_t* dest, size_t destRow, size_t destSlice, const uint8_t* so
 
 } // namespace
 
+size_t Texture::Impl::stencilOffset() const
+{
+    return (offsets.back() + subresourceBytes(desc.levels - 1) + 15) & ~size_t(15);
+}
+
+void Texture::Impl::mergeStencil()
+{
+    if (!stencilApart)
+        return;
+    stencilApart = false;
+    const uint8_t* stencil = staging.data() + stencilOffset();
+    uint8_t* depth = staging.data() + offsets[0];
+    for (size_t i = 0; i < size_t(desc.width) * desc.height; ++i) {
+        uint32_t texel;
+        std::memcpy(&texel, depth + 4 * i, 4);
+        texel = (texel & 0xFFFFFFu) | (uint32_t(stencil[i]) << 24);
+        std::memcpy(depth + 4 * i, &texel, 4);
+    }
+}
+
 void Context::Impl::prepare(Texture& texture, std::span<const SubresourceData> initial)
 {
     std::lock_guard guard(mutex);
@@ -198,6 +218,7 @@ Mapped Context::map(Texture& texture, uint32_t level, uint32_t slice, MapMode mo
     const size_t row = rowBytes(t.desc.format, e.width), slicePitch = sliceBytes(t.desc.format, e.width, e.height);
     if (t.isStaging()) {
         impl_->waitFor(t.lastWrite);
+        t.mergeStencil();
         return {t.staging.data() + t.offsets[t.subresource(level, slice)], row, slicePitch};
     }
     if (t.desc.usage != Usage::Dynamic || mode != MapMode::WriteDiscard)
@@ -320,11 +341,14 @@ void Context::copyRegion(Texture& dest, uint32_t destLevel, uint32_t destSlice, 
     region.imageExtent = extent;
     vkCmdCopyImageToBuffer(c.commands(), s.image, VK_IMAGE_LAYOUT_GENERAL, d.staging.buffer(), 1, &region);
     if (df.stencil) {
+        const Box whole = wholeLevel(d, 0);
+        if (destLevel != 0 || destSlice != 0 || to.left || to.top || to.right != whole.right || to.bottom != whole.bottom)
+            throw GpuError("depth-stencil read-back copies whole levels 0 only");
         VkBufferImageCopy stencil = region;
-        stencil.bufferOffset = d.staging.offset + d.offsets.back() + d.subresourceBytes(d.desc.levels - 1);
-        stencil.bufferOffset = (stencil.bufferOffset + 15) & ~VkDeviceSize(15);
+        stencil.bufferOffset = d.staging.offset + d.stencilOffset();
         stencil.imageSubresource.aspectMask = VK_IMAGE_ASPECT_STENCIL_BIT;
         vkCmdCopyImageToBuffer(c.commands(), s.image, VK_IMAGE_LAYOUT_GENERAL, d.staging.buffer(), 1, &stencil);
+        d.stencilApart = true;
     }
     d.lastWrite = c.frame.serial;
 }
@@ -339,6 +363,7 @@ std::vector<uint8_t> Context::readBack(Texture& texture, uint32_t level, uint32_
     std::vector<uint8_t> result(bytes);
     if (t.isStaging()) {
         impl_->waitFor(t.lastWrite);
+        t.mergeStencil();
         std::memcpy(result.data(), t.staging.data() + t.offsets[t.subresource(level, slice)], bytes);
         return result;
     }
