@@ -1,0 +1,122 @@
+#pragma once
+/// The one process-wide table of named, typed shader parameters, and the values code sets for them.
+///
+/// A parameter's id is its registration index: ids are dense from 0 and never reused while the registry
+/// lives. Names are case-sensitive and looked up by a 31-bit hash (two names of one hash and type are one
+/// parameter); one name may be registered once per type. A parameter may have a provider, a function that
+/// answers a pointer to its current global value (for texture types: the texture object), or null.
+///
+/// Values are pointers set at three levels; a shader receives the first non-null one of level 2, 1, 0:
+///  - 0, global: provider results, stored by `UpdateAutoParams` when a program is bound;
+///  - 1, object: a material's parameter block, pointing into the block (`ShaderParamBlock`);
+///  - 2, temporary: values for one draw. Values of number types are copied into an arena at once, so the
+///    caller may reuse its buffer; the render queue clears the level after every draw.
+/// Level 0 and 1 values point into their owners' storage and stay valid until the level is cleared; a
+/// block that is released or changes size clears level 1 when it is the level's source. Each level
+/// records, per id, the element count given with the value (0: none, the registered count applies) and
+/// the bytes the value really holds, so that a constant buffer is filled by one plain copy
+/// (`GetValueForCopy`). Byte sizes follow `ShaderParamBytes`: arrays lie as a constant buffer holds them.
+///
+/// The value store starts with room for 1024 ids and a 262,144-byte arena and grows beyond both; a value
+/// handed out never moves, and once grown a steady frame allocates nothing. The render type of every
+/// context here is 2, so resource views stay resource views.
+///
+/// Render thread only; nothing is locked (texture references change their counts under the object lock).
+/// A wrong id or level, a null name or a bad type is an internal error naming the value.
+
+#include "render/ShaderParamTypes.h"
+
+#include <cstdint>
+#include <span>
+
+namespace corelib {
+
+/// Answers a pointer to a parameter's current global value, or null.
+using ShaderParamProvider = const void* (*)();
+
+/// One registered parameter.
+struct ShaderParamDesc {
+    uint32_t nameOffset;  ///< where the name starts in the name store
+    uint32_t hash;        ///< Finger_StrInt of the name with bit 31 cleared
+    int32_t type;         ///< halShaderParameterType2
+    ShaderParamProvider provider;
+    uint32_t count;  ///< registered number of elements, at least 1
+};
+
+/// The registry ids a bound shader uses: its own-parameter buffer's variables, its resources, and the
+/// variables of its other constant buffers.
+struct ShaderParamIds {
+    std::span<const int32_t> own;
+    std::span<const int32_t> resources;
+    std::span<const int32_t> others;
+};
+
+class ShaderParamRegistry {
+public:
+    enum Level : int { kGlobalLevel = 0, kObjectLevel = 1, kTemporaryLevel = 2 };
+    static constexpr int kLevels = 3;
+    static constexpr uint32_t kInitialIds = 1024;
+    static constexpr uint32_t kArenaBytes = 262144;
+    /// The id count after the built-in parameters.
+    static constexpr int kBuiltInCount = 108;
+
+    /// Appends a parameter and answers its id. A name already registered with this type (or of the same
+    /// hash) is the internal error "Similar parameter names: '%s'". A count of 0 registers 1.
+    static int Register(const char* name, int type, ShaderParamProvider provider, unsigned count);
+    /// The first id in id order with the name's hash and the type (N_HAL_SHADER_PARAMETER_TYPES: any), or -1.
+    static int FindByName(const char* name, int type);
+    /// The same comparing the names themselves without regard to case.
+    static int FindByNameNoCase(const char* name, int type);
+
+    /// Number of registered parameters.
+    static int GetCount();
+    static const ShaderParamDesc& GetDesc(int id);
+    static const char* GetName(const ShaderParamDesc& desc);
+    static const char* GetName(uint32_t nameOffset);
+
+    /// Stores value at a level. count 0 means the registered count and leaves the level's recorded count
+    /// as it was; another count is recorded. At level 2 a number value of ShaderParamBytes(type, count)
+    /// bytes is copied into the arena.
+    static void SetValue(int level, int id, const void* value, unsigned count);
+    /// Stores a pointer at level 0 or 1 that holds heldBytes (a block's single element), recording no count.
+    static void SetHeldValue(int level, int id, const void* value, uint32_t heldBytes);
+    /// The effective value; writes its byte size to bytes only when its level recorded a count.
+    static const void* GetValue(int id, unsigned* bytes);
+    /// The effective value and, in copyBytes, how much of it goes into a variable of declaredBytes: the
+    /// recorded count's size (else declaredBytes), no more than the variable and the value hold.
+    static const void* GetValueForCopy(int id, uint32_t declaredBytes, uint32_t* copyBytes);
+    /// The value at one level, or null.
+    static const void* GetLevelValue(int level, int id);
+    /// The count recorded at one level (0: none).
+    static uint32_t GetLevelCount(int level, int id);
+
+    /// Clears a level's values and counts; level 2 also empties the arena, level 0 the used flags.
+    static void ClearLevel(int level);
+    /// Level 1 now points into source (a parameter block).
+    static void SetObjectLevelSource(const void* source);
+    /// Clears level 1 when source is what it points into.
+    static void ReleaseObjectLevel(const void* source);
+
+    static bool IsUsed(int id);
+    /// SetValue at level 2 when the bound program uses id; answers whether it did.
+    static bool SetValueIfUsed(int id, const void* value, unsigned count);
+    /// For the own variables and the resources: the provider's result (null without one) becomes the
+    /// level-0 value and the id is used. For the other buffers' variables: the id is used.
+    static void UpdateAutoParams(const ShaderParamIds& shader);
+
+    /// Bytes in use in the arena.
+    static uint32_t ArenaFill();
+
+    /// Registers the 38 per-object parameters (ids 0 to 37) and the global ones (ids 38 to 107), once for
+    /// the life of the registry; later calls do nothing.
+    static void RegisterPersonalParams();
+    /// Whether RegisterPersonalParams has registered them.
+    static bool HasBuiltIns();
+    /// The end of RegisterPersonalParams: records it and trims the descriptor array to its count.
+    static void MarkBuiltInsRegistered();
+
+    /// Empties the registry and frees its memory; it can be used again afterwards.
+    static void Destroy();
+};
+
+}  // namespace corelib
