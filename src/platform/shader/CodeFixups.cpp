@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <map>
-#include <tuple>
 
 #include "platform/shader/HlslPacking.h"
 #include "platform/shader/SpirvModule.h"
@@ -140,9 +139,15 @@ Semantic splitSemantic(const std::string& text) {
     return semantic;
 }
 
+/// The first location of a variable covering `count` locations. Per-patch variables share the location space
+/// of the per-vertex ones, so they count down from the top: the semantic's location mirrored.
+int firstLocation(int semantic, uint32_t count, bool patch) {
+    return patch ? kLocationCount - semantic - static_cast<int>(count) : semantic;
+}
+
 bool assignLocations(SpirvModule& module, Stage stage, std::string& error) {
-    // Per direction and per kind (per vertex or per patch), which semantic holds each location.
-    std::map<std::tuple<uint32_t, bool, uint32_t>, std::string> taken;
+    // For each direction, which semantic holds each location.
+    std::map<std::pair<uint32_t, int>, std::string> taken;
     for (const SpirvInstruction& instruction : module.instructions()) {
         if (instruction.opcode != spv::OpVariable || instruction.operands.size() < 3) {
             continue;
@@ -163,8 +168,8 @@ bool assignLocations(SpirvModule& module, Stage stage, std::string& error) {
             continue;
         }
         const Semantic semantic = splitSemantic(*text);
-        const int location = semanticLocation(semantic.name, semantic.index);
-        if (location < 0) {
+        const int semanticAt = semanticLocation(semantic.name, semantic.index);
+        if (semanticAt < 0) {
             continue;
         }
         const bool patch = module.decoration(id, spv::DecorationPatch).has_value();
@@ -174,17 +179,18 @@ bool assignLocations(SpirvModule& module, Stage stage, std::string& error) {
             type = array && array->opcode == spv::OpTypeArray && array->operands.size() > 1 ? array->operands[1] : type;
         }
         const uint32_t count = locationsOf(module, type, 0);
-        for (uint32_t i = 0; i < count; ++i) {
-            auto [slot, fresh] = taken.emplace(std::make_tuple(storage, patch, location + i), *text);
+        const int location = firstLocation(semanticAt, count, patch);
+        if (location < 0 || location + static_cast<int>(count) > kLocationCount) {
+            error = "semantic " + *text + " needs locations past " + std::to_string(kLocationCount - 1);
+            return false;
+        }
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            auto [slot, fresh] = taken.emplace(std::make_pair(storage, location + i), *text);
             if (!fresh) {
                 error =
                     "semantics " + slot->second + " and " + *text + " share location " + std::to_string(location + i);
                 return false;
             }
-        }
-        if (location + count > kLocationCount) {
-            error = "semantic " + *text + " needs locations past " + std::to_string(kLocationCount);
-            return false;
         }
         setDecoration(module, id, spv::DecorationLocation, static_cast<uint32_t>(location));
     }

@@ -48,7 +48,9 @@ inline constexpr uint32_t descriptorSet(Stage stage) {
 
 /// Location of an interface variable with the given HLSL semantic (name without its index, any case), or -1 when
 /// the semantic is a system value (SV_...) or has no location. Used by the compiler for every stage input and
-/// output, and by the device for the elements of a vertex layout.
+/// output, and by the device for the elements of a vertex layout. Per-patch hull outputs and domain inputs share
+/// the location space with the per-vertex ones, so they count down from the top instead: a per-patch variable
+/// covering n locations starts at kLocationCount - semanticLocation(name, index) - n.
 int semanticLocation(const std::string& name, uint32_t index);
 
 /// Upper bound of the locations semanticLocation hands out.

@@ -107,6 +107,50 @@ TEST_F(ShaderDrawTest, StagesAndLayoutsMeetBySemanticWhateverTheirOrder) {
     }
 }
 
+// Patch constants may use the semantics of the control points: both reach the domain stage apart.
+constexpr const char* kPatchHull = R"(
+struct V { float2 uv : TEXCOORD0; float4 colour : COLOR0; float4 pos : SV_Position; };
+struct F { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; float4 tint : COLOR0; };
+F patchMain(InputPatch<V, 3> p) {
+    F f; f.edges[0] = f.edges[1] = f.edges[2] = 1; f.inside = 1; f.tint = float4(0.5, 0.25, 0, 1); return f;
+}
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]
+[patchconstantfunc("patchMain")]
+V main(InputPatch<V, 3> p, uint id : SV_OutputControlPointID) { return p[id]; }
+)";
+
+constexpr const char* kPatchDomain = R"(
+struct V { float4 pos : SV_Position; float4 colour : COLOR0; float2 uv : TEXCOORD0; };
+struct F { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; float4 tint : COLOR0; };
+[domain("tri")]
+V main(F f, float3 b : SV_DomainLocation, const OutputPatch<V, 3> p) {
+    V o;
+    o.pos = p[0].pos * b.x + p[1].pos * b.y + p[2].pos * b.z;
+    o.colour = float4(f.tint.x, p[0].colour.y, 0, 1);
+    o.uv = float2(f.tint.y, p[1].uv.y);
+    return o;
+}
+)";
+
+TEST_F(ShaderDrawTest, PatchConstantsAndControlPointsOfOneSemanticStayApart) {
+    auto view = target(4, 4, gpu::Format::RGBA8);
+    context().setInputLayout(device().createInputLayout({
+        {"POSITION", 0, gpu::ElementFormat::Float4, 0, 0},
+        {"TEXCOORD", 0, gpu::ElementFormat::Float2, 0, 16},
+        {"COLOR", 0, gpu::ElementFormat::Float4, 0, 24},
+    }));
+    context().setVertexBuffer(0, vertices(attributedQuad()), kVertexFloats * sizeof(float));
+    context().setShader(gpu::Stage::Vertex, compile(gpu::Stage::Vertex, kVertex));
+    context().setShader(gpu::Stage::Hull, compile(gpu::Stage::Hull, kPatchHull));
+    context().setShader(gpu::Stage::Domain, compile(gpu::Stage::Domain, kPatchDomain));
+    context().setShader(gpu::Stage::Pixel, compile(gpu::Stage::Pixel, kPixel));
+    context().setTopology(gpu::Topology::Patches3);
+    context().draw(6);
+    // tint.x, the control point's colour.g, tint.y, the control point's uv.y
+    const std::array<uint8_t, 4> expected = {128, 191, 64, 128};
+    EXPECT_EQ(pixel(*view, 2, 1), expected);
+}
+
 TEST_F(ShaderDrawTest, RemaindersKeepTheSignOfTheDividend) {
     auto view = target(2, 2, gpu::Format::RGBA32F);
     usePositions();
