@@ -403,6 +403,27 @@ TEST_F(TextureTest, GeneratedMipsAverageTheLevelAbove)
     }
 }
 
+TEST_F(TextureTest, CubeMipsAreGeneratedFaceByFace)
+{
+    TextureDesc desc;
+    desc.kind = TextureKind::Cube;
+    desc.width = desc.height = 4;
+    desc.levels = 0;
+    desc.bind = Bind::ShaderResource | Bind::RenderTarget;
+    auto cube = device().createTexture(desc);
+    for (uint32_t face = 0; face < 6; ++face) {
+        std::vector<uint8_t> level0(64);
+        for (size_t i = 0; i < level0.size(); ++i) // columns 0-1 hold 20 * face, columns 2-3 hold 20 * face + 8
+            level0[i] = uint8_t(20 * face + ((i / 4) % 4 >= 2 ? 8 : 0));
+        context().update(*cube, 0, face, nullptr, level0.data());
+    }
+    context().generateMips(*cube);
+    for (uint32_t face = 0; face < 6; ++face) {
+        EXPECT_EQ(context().readBack(*cube, 1, face)[0], 20 * face) << "face " << face;
+        EXPECT_EQ(context().readBack(*cube, 2, face)[0], 20 * face + 4) << "face " << face;
+    }
+}
+
 TEST_F(TextureTest, ImpossibleTexturesAreRefusedWithTheirSize)
 {
     TextureDesc zero;
