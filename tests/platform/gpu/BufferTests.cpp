@@ -90,6 +90,8 @@ TEST_F(BufferTest, ReadsPastTheEndAreSafeAndMisuseIsRefused)
     const auto got = pixelF(*view, 0, 0);
     for (float f : got)
         EXPECT_TRUE(f == 0.0f || f == 1.0f) << f;
+    // Vertices past the end of the stream read zeros or the stream's own bytes, never beyond it.
+    context().draw(600);
     // An index buffer too short for the draw draws what it has.
     const uint16_t indices[] = {0, 1, 2};
     context().setIndexBuffer(device().createBuffer({6, Usage::Immutable, Bind::Index, 0}, indices), false);
