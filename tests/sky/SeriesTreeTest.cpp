@@ -6,7 +6,12 @@
 #include <random>
 #include <stdexcept>
 
+#include "EphemerisFixture.h"
+#include "sfs/SFS.h"
 #include "sky/ephemeris/SeriesTable.h"
+#include "sky/ephemeris/TheoryTables.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "sky/ephemeris/SeriesTree.h"
 #include "writers/SeriesWriter.h"
 
@@ -163,4 +168,31 @@ TEST(SeriesTable, DamagedTablesAreRefusedByName) {
             EXPECT_NE(std::string(error.what()).find("damaged.series"), std::string::npos) << i;
         }
     }
+}
+
+TEST(TheoryTables, DamagedOrMisfittingFilesFallBackOnTheLeadingTerms) {
+    skytest::useStockAssets();
+    dornel::test::TempFolder folder;
+    writers::SeriesOut wrongShape;
+    wrongShape.argumentCount = 3;
+    wrongShape.sumCount = 4;
+    const std::vector<uint8_t> misfit = writers::encodeSeries(wrongShape);
+    folder.write("Sky/Ephemeris/vsop87.series", "DNSERIES and then nothing sound");
+    folder.write("Sky/Ephemeris/nutation.series", std::string(misfit.begin(), misfit.end()));
+    const std::u16string path = folder.path().u16string();
+    const char16_t* dirs[] = {path.c_str()};
+    SFS_SetPathMap(u"core", u"", dirs, 1);
+    forgetTheoryTables();
+    {
+        dornel::test::LogCapture log(1);
+        EXPECT_FALSE(theoryTable(Theory::Vsop87)->complete);
+        EXPECT_TRUE(log.contains("series table '$core/Sky/Ephemeris/vsop87.series'"));
+        EXPECT_FALSE(theoryTable(Theory::Nutation)->complete);
+        EXPECT_TRUE(log.contains("'$core/Sky/Ephemeris/nutation.series': its counts do not fit its theory"));
+        EXPECT_FALSE(theoryTable(Theory::Elp82b)->complete);  // absent: no warning needed
+        EXPECT_EQ(theoryTable(Theory::Pluto), nullptr);
+        EXPECT_EQ(log.lines().size(), 2u);
+    }
+    skytest::useStockAssets(true);
+    forgetTheoryTables();
 }

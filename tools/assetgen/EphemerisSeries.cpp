@@ -299,10 +299,13 @@ writers::SeriesOut convertNutation(const fs::path& file) {
                 factors.emplace_back(kArgumentOfColumn[k], multiples[k]);
             }
         }
-        out.terms.push_back({0, factors, 0.0, a});
-        out.terms.push_back({1, factors, 0.0, b});
-        out.terms.push_back({2, factors, c, 0.0});
-        out.terms.push_back({3, factors, d, 0.0});
+        const writers::SeriesTermOut row[4] = {{0, factors, 0.0, a}, {1, factors, 0.0, b}, {2, factors, c, 0.0},
+                                               {3, factors, d, 0.0}};
+        for (const writers::SeriesTermOut& term : row) {
+            if (term.c != 0.0 || term.s != 0.0) {
+                out.terms.push_back(term);
+            }
+        }
         if (++rows == kRows) {
             break;
         }

@@ -64,6 +64,9 @@ Vec3 SkyNavigator::observerHeliocentricPosition() const {
 
 void SkyNavigator::update() {
     const EphemerisObserver& observer = *m_observer;
+    if (!observer.homePlanet()) {
+        return;  // a solar system without "[earth]": the matrices stay as they were (the identity at first)
+    }
     m_localToEquatorial = observer.localToEquatorial(m_julianDate);
     m_equatorialToLocal = transposed(m_localToEquatorial);
 

@@ -66,7 +66,7 @@ public:
 
     SkyNavigator();
 
-    /// Recomputes matrices 1 to 10 from the date and the observer. Needs a home planet.
+    /// Recomputes matrices 1 to 10 from the date and the observer; without a home planet it changes nothing.
     void update();
     /// Stands the observer at a new location on the "[earth]" body.
     void setObserverLocation(const ObserverLocation& location);
