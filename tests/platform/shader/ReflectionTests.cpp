@@ -113,6 +113,30 @@ float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {
 }
 )";
 
+TEST(ShaderReflection, RowMajorMatricesByPragma) {
+    const CompileResult result = compilePixel(R"(
+        #pragma pack_matrix(row_major)
+        cbuffer cbRows : register(b0) {
+            float4x4 full;   // 0: four rows of four, 64 bytes
+            float4x3 part;   // 64: four rows of three, 16 * 3 + 12 = 60 bytes
+            float after;     // Direct3D packs it at 124; the code's layout rules start it at the next register, 128
+        };
+        float4 main() : SV_Target { return float4(mul(full[0], part), after); })");
+    ASSERT_TRUE(result.ok) << result.messages;
+    const ShaderBuffer* buffer = result.code.reflection.findBuffer("cbRows");
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->variables.size(), 3u);
+    EXPECT_EQ(buffer->variables[0].variableClass, VariableClass::MatrixRows);
+    EXPECT_EQ(buffer->variables[0].size, 64u);
+    EXPECT_EQ(buffer->variables[1].variableClass, VariableClass::MatrixRows);
+    EXPECT_EQ(buffer->variables[1].offset, 64u);
+    EXPECT_EQ(buffer->variables[1].size, 60u);
+    EXPECT_EQ(buffer->variables[1].rows, 4u);
+    EXPECT_EQ(buffer->variables[1].columns, 3u);
+    EXPECT_EQ(buffer->variables[2].offset, 128u);
+    EXPECT_EQ(buffer->size, 144u);
+}
+
 TEST(ShaderReflection, ResourcesByNameKindAndSlotWithSamplersFirst) {
     const CompileResult result = compilePixel(kResources);
     ASSERT_TRUE(result.ok) << result.messages;

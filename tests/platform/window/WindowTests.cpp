@@ -136,7 +136,12 @@ TEST_F(WindowTest, ReportsMoves) {
 TEST_F(WindowTest, GoesFullScreenAndBack) {
     std::unique_ptr<Window> window = open("full", 20, 20, 320, 240, true);
     ASSERT_NE(window, nullptr);
+    const std::vector<std::string> extensions = window->vulkanInstanceExtensions();
+    EXPECT_NE(std::find(extensions.begin(), extensions.end(), "VK_KHR_surface"), extensions.end());
     std::string error;
+    uint64_t surface = 0;
+    EXPECT_FALSE(window->createVulkanSurface(nullptr, &surface, error));
+    EXPECT_FALSE(error.empty());
     ASSERT_TRUE(window->setFullScreen(true, std::nullopt, error)) << error;
     EXPECT_TRUE(window->fullScreen());
     EXPECT_TRUE(pumpUntil([&] {
@@ -270,6 +275,29 @@ TEST(WindowWithoutDisplay, IsRefusedWithAReason) {
     } else {
         unsetenv("DISPLAY");
     }
+}
+
+TEST_F(WindowTest, CreatedCentredOrFullScreen) {
+    WindowDescription description;
+    description.title = "centred";
+    description.width = 200;
+    description.height = 100;
+    description.vulkan = false;
+    std::string error;
+    std::unique_ptr<Window> centred = Window::create(description, error);
+    ASSERT_NE(centred, nullptr) << error;
+    EXPECT_TRUE(pumpUntil([&] { return centred->position() == Point{(1024 - 200) / 2, (768 - 100) / 2}; }));
+    description.title = "whole";
+    description.fullScreen = true;
+    description.bordered = false;
+    std::unique_ptr<Window> whole = Window::create(description, error);
+    ASSERT_NE(whole, nullptr) << error;
+    EXPECT_TRUE(whole->fullScreen());
+    EXPECT_TRUE(pumpUntil([&] { return whole->clientSize() == Size{1024, 768}; }));
+    EXPECT_EQ(whole->outerSize(), whole->clientSize());
+    restoreDesktopMode();
+    EXPECT_FALSE(whole->fullScreen());
+    EXPECT_TRUE(pumpUntil([&] { return whole->clientSize() == Size{200, 100}; }));
 }
 
 }  // namespace
