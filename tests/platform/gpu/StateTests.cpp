@@ -191,6 +191,20 @@ TEST_F(StateTest, DepthOnlyPassesWriteDepthWithTheirBias)
     std::memcpy(&d, context().readBack(*depthTexture).data(), 4);
     // A float depth buffer's unit is 2^(exponent of the depth - 23): 2^-24 at 0.5.
     EXPECT_NEAR(d, 0.5 + 1000 * std::ldexp(1.0, -24), std::ldexp(1.0, -24));
+
+    // A 16-bit buffer's unit is 1 / 65535 in Direct3D; Vulkan lets a driver take up to twice that.
+    desc.format = Format::D16;
+    auto shortTexture = device().createTexture(desc);
+    auto shortDepth = device().createDepthView(shortTexture);
+    context().setTargets({}, shortDepth);
+    context().clearDepth(*shortDepth, true, 1.0f, false, 0);
+    biased.depthBias = 2;
+    context().setRasterizerState(device().createRasterizerState(biased));
+    context().draw(6);
+    uint16_t stored;
+    std::memcpy(&stored, context().readBack(*shortTexture).data(), 2);
+    EXPECT_GE(stored, 32767 + 2);
+    EXPECT_LE(stored, 32768 + 4);
 }
 
 } // namespace

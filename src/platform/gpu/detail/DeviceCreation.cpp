@@ -335,6 +335,13 @@ void readFormats(DeviceCore& core)
         core.formats[i].vk = kVulkanFormats[i];
         core.formats[i].features = props.optimalTilingFeatures;
     }
+    // Devices without 24-bit depth keep D24S8 in 32-bit float depth with 8-bit stencil.
+    FormatSupport& d24s8 = core.formats[size_t(Format::D24S8)];
+    if (!(d24s8.features & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)) {
+        VkFormatProperties props;
+        vkGetPhysicalDeviceFormatProperties(core.physical, VK_FORMAT_D32_SFLOAT_S8_UINT, &props);
+        d24s8 = {VK_FORMAT_D32_SFLOAT_S8_UINT, props.optimalTilingFeatures};
+    }
 }
 
 void destroyCore(DeviceCore& core)
@@ -364,7 +371,6 @@ void destroyCore(DeviceCore& core)
 
 } // namespace
 
-VkFormat vulkanFormat(Format format) { return kVulkanFormats[size_t(formatInfo(format).name ? format : Format::Unknown)]; }
 
 VkImageAspectFlags aspectOf(Format format)
 {

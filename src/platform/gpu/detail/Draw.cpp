@@ -251,7 +251,7 @@ VkPipeline Context::Impl::pipeline()
     rendering.colorAttachmentCount = colorCount;
     rendering.pColorAttachmentFormats = formats.data();
     if (depthFormat != Format::Unknown) {
-        rendering.depthAttachmentFormat = vulkanFormat(depthFormat);
+        rendering.depthAttachmentFormat = state.depth->texture()->impl().vkFormat;
         if (formatInfo(depthFormat).stencil)
             rendering.stencilAttachmentFormat = rendering.depthAttachmentFormat;
     }

@@ -313,7 +313,7 @@ std::shared_ptr<Texture> createTextureOn(const std::shared_ptr<DeviceCore>& core
     impl->core = core_;
     impl->desc = desc;
     impl->slices = desc.kind == TextureKind::Volume ? 1 : desc.depthOrSlices;
-    impl->vkFormat = vulkanFormat(desc.format);
+    impl->vkFormat = core_->formats[size_t(desc.format)].vk;
     impl->aspect = aspectOf(desc.format);
     if (!initial.empty() && initial.size() != size_t(impl->slices) * desc.levels)
         throw GpuError("texture data for " + std::to_string(initial.size()) + " subresources, the texture has " +
@@ -415,7 +415,7 @@ std::shared_ptr<ShaderView> createShaderViewOn(DeviceCore& core, const std::shar
     }
     impl->filterable = core_->formats[size_t(format)].features & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
     const VkImageAspectFlags aspect = isDepth(format) ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
-    impl->view = makeView(*core_, t, type, vulkanFormat(format), aspect, desc.firstLevel, levels, 0, t.slices,
+    impl->view = makeView(*core_, t, type, core_->formats[size_t(format)].vk, aspect, desc.firstLevel, levels, 0, t.slices,
                           format == Format::A8);
     return std::make_shared<ShaderView>(std::move(impl));
 }
@@ -758,7 +758,7 @@ uint32_t Device::multisampleQualityLevels(Format format, uint32_t samples) const
     VkImageFormatProperties props;
     const VkImageUsageFlags usage =
         depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    if (vkGetPhysicalDeviceImageFormatProperties(core_->physical, vulkanFormat(format), VK_IMAGE_TYPE_2D,
+    if (vkGetPhysicalDeviceImageFormatProperties(core_->physical, core_->formats[size_t(format)].vk, VK_IMAGE_TYPE_2D,
                                                  VK_IMAGE_TILING_OPTIMAL, usage, 0, &props) != VK_SUCCESS)
         return 0;
     return (props.sampleCounts & samples) ? 1 : 0;

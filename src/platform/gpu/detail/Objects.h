@@ -37,6 +37,7 @@ struct Texture::Impl {
     uint64_t lastWrite = 0;
     /// Staging D24S8: the device wrote the stencil bytes of level 0 apart, to be merged into the depth words.
     bool stencilApart = false;
+    bool stencilFromFloat = false; ///< the device keeps this format's depth as floats
     void mergeStencil();
     size_t stencilOffset() const;
     /// Dynamic textures: the upload slots of mapped subresources.
@@ -121,8 +122,6 @@ std::shared_ptr<ShaderView> createShaderViewOn(DeviceCore& core, const std::shar
                                                const ShaderViewDesc& desc);
 std::shared_ptr<Sampler> createSamplerOn(const std::shared_ptr<DeviceCore>& core, const SamplerDesc& desc);
 
-/// The Vulkan format of a device format (undefined when the device lacks it).
-VkFormat vulkanFormat(Format format);
 VkImageAspectFlags aspectOf(Format format);
 
 } // namespace dornel::platform::gpu

@@ -6,6 +6,9 @@
 #include "platform/gpu/TextureCodec.h"
 #include "platform/gpu/detail/ContextImpl.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dornel::platform::gpu {
 
 namespace {
@@ -66,6 +69,22 @@ void copyRows(uint8_t* dest, size_t destRow, size_t destSlice, const uint8_t* so
             std::memcpy(dest + z * destSlice + y * destRow, source + z * sourceSlice + y * sourceRow, rowBytes);
 }
 
+/// D24S8 as Direct3D packs it: depth in the low 24 bits, stencil in the high 8; from 24-bit or float depth.
+void packDepthStencil(uint8_t* depth, const uint8_t* stencil, size_t texels, bool floatDepth)
+{
+    for (size_t i = 0; i < texels; ++i) {
+        uint32_t texel;
+        std::memcpy(&texel, depth + 4 * i, 4);
+        if (floatDepth) {
+            float d;
+            std::memcpy(&d, &texel, 4);
+            texel = uint32_t(std::lrint(double(std::clamp(d, 0.0f, 1.0f)) * 0xFFFFFF));
+        }
+        texel = (texel & 0xFFFFFFu) | (uint32_t(stencil[i]) << 24);
+        std::memcpy(depth + 4 * i, &texel, 4);
+    }
+}
+
 } // namespace
 
 size_t Texture::Impl::stencilOffset() const
@@ -78,14 +97,8 @@ void Texture::Impl::mergeStencil()
     if (!stencilApart)
         return;
     stencilApart = false;
-    const uint8_t* stencil = staging.data() + stencilOffset();
-    uint8_t* depth = staging.data() + offsets[0];
-    for (size_t i = 0; i < size_t(desc.width) * desc.height; ++i) {
-        uint32_t texel;
-        std::memcpy(&texel, depth + 4 * i, 4);
-        texel = (texel & 0xFFFFFFu) | (uint32_t(stencil[i]) << 24);
-        std::memcpy(depth + 4 * i, &texel, 4);
-    }
+    packDepthStencil(staging.data() + offsets[0], staging.data() + stencilOffset(), size_t(desc.width) * desc.height,
+                     stencilFromFloat);
 }
 
 void Context::Impl::prepare(Texture& texture, std::span<const SubresourceData> initial)
@@ -349,6 +362,7 @@ void Context::copyRegion(Texture& dest, uint32_t destLevel, uint32_t destSlice, 
         stencil.imageSubresource.aspectMask = VK_IMAGE_ASPECT_STENCIL_BIT;
         vkCmdCopyImageToBuffer(c.commands(), s.image, VK_IMAGE_LAYOUT_GENERAL, d.staging.buffer(), 1, &stencil);
         d.stencilApart = true;
+        d.stencilFromFloat = s.vkFormat == VK_FORMAT_D32_SFLOAT_S8_UINT;
     }
     d.lastWrite = c.frame.serial;
 }
@@ -388,13 +402,9 @@ std::vector<uint8_t> Context::readBack(Texture& texture, uint32_t level, uint32_
     c.submit();
     c.core.wait(serial);
     std::memcpy(result.data(), slot.data(), bytes);
-    if (stencil) // D24S8 as Direct3D packs it: depth in the low 24 bits, stencil in the high 8
-        for (size_t i = 0; i < size_t(e.width) * e.height; ++i) {
-            uint32_t texel;
-            std::memcpy(&texel, result.data() + 4 * i, 4);
-            texel = (texel & 0xFFFFFFu) | (uint32_t(slot.data()[stencilAt + i]) << 24);
-            std::memcpy(result.data() + 4 * i, &texel, 4);
-        }
+    if (stencil)
+        packDepthStencil(result.data(), slot.data() + stencilAt, size_t(e.width) * e.height,
+                         t.vkFormat == VK_FORMAT_D32_SFLOAT_S8_UINT);
     c.core.pool.release(slot, serial);
     return result;
 }
