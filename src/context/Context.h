@@ -1,0 +1,243 @@
+#pragma once
+/// The render context: the one device-neutral view of the device, its window and its frame. The process
+/// has one current context, `corelib::context` (null until WRenderContext.create makes the static
+/// `corelib::d3d11context` current). The base owns the window and its events, the display-mode
+/// bookkeeping, the focus state, the render-bundle list and stack with a viewport per level, the
+/// transforms and the shader defines; the device implementation (`D3D11context`) implements the virtual
+/// operations below.
+///
+/// Lifecycle: initStartUp (start-up mode, start-up event) -> create (window, device, swap chain) ->
+/// created (managers, every device-resource holder restored, screen bundle) -> frames (PrePreRenders,
+/// drawing, PostRenders, SwapBuffers) -> destroy (every holder released, window and device gone). create
+/// and destroy may follow each other any number of times in one process.
+///
+/// Everything runs on the render thread, the thread that made the window; the window's events are handled
+/// inside loopMsgs (a resize may happen there).
+///
+/// Virtual operations in slot order. Operations marked [seam] are declared here and filled by the owner of
+/// that piece of the device layer: states (setRenderState's state objects, createStateBlock), queries,
+/// read-back, bundles and viewports; VR output. The base bodies are those the base itself has.
+
+#include "context/ContextMode.h"
+#include "context/HalFormat.h"
+#include "core/Array.h"
+#include "core/Event.h"
+#include "core/String.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace corelib {
+
+class I_RenderBundle;
+class RenderWindow;
+struct MatRenderState_t;
+class I_RSData;
+
+/// Bits of `loopMsgs`'s result.
+enum WindowEventBits : int {
+    kWindowClose = 4,
+    kWindowSized = 8,
+    kWindowMoved = 16,
+    kWindowFocus = 32,
+};
+
+/// The size state the window procedure keeps.
+enum SizeState : int { kSizeNormal = 0, kSizeMaximised = 1, kSizeMinimised = 2 };
+
+/// What a window event means to the context (the messages of the window procedure).
+enum class WindowMessage {
+    Move,
+    SizeRestored,
+    SizeMinimised,
+    SizeMaximised,
+    Activate,      ///< wParam: focus gained (1) or lost (0)
+    SetFocus,
+    KillFocus,
+    ActivateApp,   ///< wParam: activated (1) or deactivated (0)
+    Close,
+    Paint,
+};
+
+class Context {
+public:
+    /// Window positions below this, both of them, centre the window.
+    static constexpr int kCentreBelow = -1000;
+    static constexpr int kCapabilityCount = 37;
+    static constexpr int kFrameCycleQuery = 35;
+    static constexpr const char* kWindowClassName = "Z7DornelRenderWndClass";
+
+    Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // ---- virtual operations, slot order -------------------------------------------------------------------
+    virtual int getRenderType() = 0;                                                          // 0
+    virtual void enumAdapters() {}                                                            // 1
+    virtual bool enumDisplayMode(int index, ContextMode* out) { return getMode(index, out) != 0; }  // 2
+    /// The creation failure as text, null on success.
+    virtual const char* create(const char16_t* title, ContextMode* mode, ContextCaps* caps, int left,
+                               int top) = 0;                                                  // 3
+    virtual void created(const char* const* splashImages, int count) = 0;                     // 4
+    virtual void createdNoSplash() = 0;                                                       // 5
+    virtual void destroy(bool restoreMode) = 0;                                               // 6
+    virtual int SwapBuffers() = 0;                                                            // 7
+    virtual void FinishedDrawing() = 0;                                                       // 8
+    virtual bool Resize() { return false; }                                                   // 9
+    virtual void clear(bool color, float r, float g, float b, float a, bool depth, float z,
+                       bool stencil) = 0;                                                     // 10
+    virtual void clearRectangle(float x, float y, float width, float height, bool color, float r, float g,
+                                float b, float a, bool depth, float z, bool stencil) = 0;     // 11
+    virtual void PrePreRenders() = 0;                                                         // 12
+    virtual void PostPreRenders() = 0;                                                        // 13
+    virtual void PostRenders() = 0;                                                           // 14
+    virtual void renderPrepareStates() = 0;                                                   // 15
+    virtual void renderClearStates() = 0;                                                     // 16
+    virtual bool isDepthRangeZeroToOne() = 0;                                                 // 17
+    virtual uint32_t colorNative(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {                // 18
+        return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+    virtual int CheckSupport(int query) = 0;                                                  // 19
+    virtual unsigned getMultisampleQuality(unsigned samples) = 0;                             // 20
+    /// [seam: read-back] width x height pixels, blue-green-red-alpha, top row first.
+    virtual void readRenderTarget(unsigned width, unsigned height, void* dest) = 0;           // 21
+    virtual void reserved22() = 0;                                                            // 22
+    virtual void reserved23() = 0;                                                            // 23
+    virtual void setScissorTest(bool enable) { setRenderState(174, enable ? 1u : 0u); }      // 24
+    virtual void flushCommands() {}                                                           // 25
+    /// [seam: queries] an occlusion query owned by the caller until releaseQuery.
+    virtual void* createQuery() { return nullptr; }                                           // 26
+    virtual void beginQuery(void* query) {}                                                   // 27
+    virtual void endQuery(void* query) {}                                                     // 28
+    virtual bool isQueryReady(void* query) { return false; }                                  // 29
+    virtual uint64_t getQueryResult(void* query) { return 0; }                                // 30
+    virtual void releaseQuery(void* query) {}                                                 // 31
+    virtual void reserved32() {}                                                              // 32
+    virtual void setFullscreen(bool fullScreen) {}                                            // 33
+    /// [seam: bundles] a new render bundle of that name, owned by the caller.
+    virtual I_RenderBundle* createRenderBundle(const char* name) = 0;                         // 34
+    /// Builds, lists and pushes the screen bundle "<screen>"; the argument is not used.
+    virtual void createScreenBundle(const ContextMode* unused) = 0;                           // 35
+    /// [seam: states] the render-state value table; ids 0..255.
+    virtual void setRenderState(int id, unsigned value) = 0;                                  // 36
+    virtual unsigned getRenderState(int id) = 0;                                              // 37
+    virtual I_RSData* createStateBlock(const MatRenderState_t* state) { return nullptr; }     // 38
+    virtual void applyViewport(const ViewportRecord* viewport) = 0;                           // 39
+    virtual void releaseDeviceObjects() = 0;                                                  // 40
+    /// [seam: VR output]
+    virtual bool isVRActive() = 0;                                                            // 41
+    virtual void submitVRFrame(unsigned step) = 0;                                            // 42
+    virtual int getVRRenderWidth() = 0;                                                       // 43
+    virtual int getVRRenderHeight() = 0;                                                      // 44
+
+    // ---- start-up and display modes ------------------------------------------------------------------------
+    /// Reads the desktop mode into the start-up mode and raises the start-up event.
+    static void initStartUp();
+    static void getStartupMode(ContextMode* out);
+    /// Windowed preset or full-screen mode `index`; 0 when there is none.
+    static int getMode(int index, ContextMode* out);
+    bool changeDisplayMode(ContextMode* mode);
+
+    // ---- window --------------------------------------------------------------------------------------------
+    /// The window events since the last call (WindowEventBits); 4 without a window. With peek, the waiting
+    /// events of the thread are delivered first.
+    int loopMsgs(bool peek);
+    void setWindowPos(int left, int top);
+    void getWindowPos(int* left, int* top);
+    void setWindowTitle(const char16_t* title);
+    bool hasWindowHandle() const { return m_window != nullptr; }
+    /// The window handle: the render window object (its platform window, when there is a display).
+    RenderWindow* getWindowHandle() const { return m_window.get(); }
+    int isCreated() const { return m_created; }
+    int isFocused() const;
+    bool isRealFocus() const { return m_realFocus; }
+    void setRealFocus(bool focus) { m_realFocus = focus; }
+    bool IsWireFrame() { return getRenderState(8) == 2; }
+    void setWindowIcons();
+    /// The window procedure: what the context does with one message of its window.
+    void windowMessage(WindowMessage message, int wParam);
+    static int sizeState();
+
+    // ---- state read by the device layer ----------------------------------------------------------------------
+    uint32_t colorRGBA(float r, float g, float b, float a);
+    int getNativeFormat(HALFORMAT format) const;
+    int getFrameSlot();
+    const ContextMode& mode() const { return m_mode; }
+    ContextMode& mode() { return m_mode; }
+    const ContextCaps& caps() const { return m_caps; }
+    int adapterMemoryMiB() const { return m_adapterMemoryMiB; }
+    event<void>& resizeEvent() { return m_resizeEvent; }
+    float defaultMaxAnisotropy() const { return m_defaultMaxAnisotropy; }
+    const ShaderMacros& getShaderMacros() const { return m_currentDefines; }
+
+    // ---- render bundles --------------------------------------------------------------------------------------
+    /// Pushes a bundle (applied and marked cleared); the new level's viewport is the previous level's when
+    /// the sizes agree, else the whole bundle. The previous top, or null.
+    I_RenderBundle* pushRenderBundle(I_RenderBundle* bundle);
+    /// Pops the top bundle; the screen bundle at the bottom is never popped (fatal "Can't pop the screen
+    /// bundle").
+    I_RenderBundle* popRenderBundle();
+    I_RenderBundle* getCurrentRenderBundle() const;
+    I_RenderBundle* findRenderBundle(const char* name) const;
+    I_RenderBundle* addRenderBundle(I_RenderBundle* bundle);
+    /// Unlists and deletes a bundle; null is ignored, an unlisted one is fatal "Deleting unknown RB".
+    void releaseRenderBundle(I_RenderBundle* bundle);
+    I_RenderBundle* screenBundle() const { return m_screenBundle; }
+    unsigned bundleStackDepth() const { return m_bundleStack.count; }
+    unsigned bundleCount() const { return m_bundles.count; }
+    void setViewport(const ViewportRecord* viewport);
+    const ViewportRecord& getViewport() const { return m_viewport; }
+
+    // ---- device objects ---------------------------------------------------------------------------------------
+    void releaseBaseDeviceObjects();
+    void restoreBaseDeviceObjects();
+
+protected:
+    ~Context();
+
+    /// Empties the bundle and viewport stacks and deletes the screen bundle.
+    void dropScreenBundle();
+    /// Refreshes the viewport constants of the shaders (seam of the shader layer).
+    void refreshViewportConstants() {}
+    void storeWindowRectangle();
+    void resizeFromWindow();
+    /// Delivers the window's waiting events to the window procedure.
+    void dispatchWindowEvents();
+
+    event<void> m_resizeEvent;
+    ContextMode m_mode;
+    ContextCaps m_caps;
+    int m_adapterMemoryMiB = 0;
+    int m_capabilities[kCapabilityCount] = {};
+    int m_modeInitialised = 0;
+    uint32_t m_windowStyle = 0;
+    std::unique_ptr<RenderWindow> m_window;
+    int m_windowRect[4] = {};  ///< left, top, right, bottom
+    int m_created = 0;
+    int m_focus = 0;
+    int m_windowEvents = 0;
+    bool m_realFocus = false;
+    bool m_resizePending = false;  ///< a size change skipped for lack of focus
+    float m_defaultMaxAnisotropy = 16.0f;
+    ShaderMacros m_baseDefines;
+    ShaderMacros m_currentDefines;
+    ArrayDynamic<String_<char, 32>> m_globalDefines;
+    I_RenderBundle* m_screenBundle = nullptr;
+    float m_transforms[HALTS_COUNT][16] = {};
+    ArrayDynamic<I_RenderBundle*> m_bundles;
+    ArrayDynamic<I_RenderBundle*> m_bundleStack;
+    ArrayDynamic<ViewportRecord> m_viewportStack;
+    ViewportRecord m_viewport;
+    int m_nativeFormats[kHalFormatCount] = {};
+    int m_frameSlotMode = 0;
+    int m_frameSlot = 0;
+};
+
+/// The current context, null until the host creates one.
+extern Context* context;
+/// Whether there is a current context.
+bool useRender();
+/// The frame counter, raised by every presented frame.
+extern int32_t g_frameCounter;
+
+}  // namespace corelib

@@ -1,0 +1,120 @@
+#pragma once
+/// The one device implementation of the render context, on the platform's graphics device. It owns the
+/// device, the swap chain of the render window (its own back buffer when there is no display) and the
+/// screen depth texture, and implements every virtual operation of `Context`.
+///
+/// create: adapter and display modes, window, device and swap chain, capability table, context-created
+/// event, texture manager. A failed create undoes what it made. created: managers, base restore step (the
+/// context listener, device event 1, screen bundle, null shaders, render-manager resources), the splash
+/// frame in full screen, every holder's restore. destroy: every device object released (also when the
+/// created flag is clear), window, swap chain and device gone.
+///
+/// The device lock is the platform context's re-entrant lock (`deviceLock`); every use of the immediate
+/// context takes it, device-object creation does not.
+
+#include "context/Context.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/SwapChain.h"
+#include "platform/window/DisplayModes.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace corelib {
+
+class TRenderBundle_D3D11;
+
+class D3D11context : public Context {
+public:
+    using Device = dornel::platform::gpu::Device;
+    using SwapChain = dornel::platform::gpu::SwapChain;
+    using Texture = dornel::platform::gpu::Texture;
+
+    static constexpr int kRenderType = 2;
+    static constexpr int kPresentedFrame = 4096;
+    static constexpr int kRenderStateCount = 256;
+    static constexpr unsigned kRenderStateUnset = 0xFFFFFFFFu;
+    static constexpr int kLastCapability = 36;
+
+    D3D11context();
+    ~D3D11context();
+
+    int getRenderType() override { return kRenderType; }
+    void enumAdapters() override;
+    bool enumDisplayMode(int index, ContextMode* out) override;
+    const char* create(const char16_t* title, ContextMode* mode, ContextCaps* caps, int left, int top) override;
+    void created(const char* const* splashImages, int count) override;
+    void createdNoSplash() override { created(nullptr, 0); }
+    void destroy(bool restoreMode) override;
+    int SwapBuffers() override;
+    void FinishedDrawing() override {}
+    bool Resize() override;
+    void clear(bool color, float r, float g, float b, float a, bool depth, float z, bool stencil) override;
+    void clearRectangle(float x, float y, float width, float height, bool color, float r, float g, float b,
+                        float a, bool depth, float z, bool stencil) override;
+    void PrePreRenders() override;
+    void PostPreRenders() override {}
+    void PostRenders() override;
+    void renderPrepareStates() override {}
+    void renderClearStates() override;
+    bool isDepthRangeZeroToOne() override { return true; }
+    uint32_t colorNative(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override {
+        return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+    }
+    int CheckSupport(int query) override;
+    unsigned getMultisampleQuality(unsigned samples) override;
+    void readRenderTarget(unsigned width, unsigned height, void* dest) override;
+    void reserved22() override {}
+    void reserved23() override {}
+    void flushCommands() override;
+    void setFullscreen(bool fullScreen) override;
+    I_RenderBundle* createRenderBundle(const char* name) override;
+    void createScreenBundle(const ContextMode* unused) override;
+    void setRenderState(int id, unsigned value) override;
+    unsigned getRenderState(int id) override;
+    void applyViewport(const ViewportRecord* viewport) override;
+    void releaseDeviceObjects() override;
+    bool isVRActive() override { return m_vrActive; }
+    void submitVRFrame(unsigned step) override {}
+    int getVRRenderWidth() override { return static_cast<int>(m_vrWidth); }
+    int getVRRenderHeight() override { return static_cast<int>(m_vrHeight); }
+
+    /// The device and its immediate context; null device before create and after destroy.
+    Device* device() const { return m_device.get(); }
+    std::shared_ptr<Device> deviceHandle() const { return m_device; }
+    dornel::platform::gpu::Context& immediate() const { return m_device->context(); }
+    std::unique_lock<std::recursive_mutex> deviceLock() const { return m_device->context().lock(); }
+    SwapChain* swapChain() const { return m_swapChain.get(); }
+    /// The host's invalidate callback, called by every device release.
+    static void setInvalidateCallback(void (*callback)());
+
+    /// Where the closest-mode search and the buffers put the size (tests read it).
+    const std::vector<dornel::platform::window::DisplayMode>& displayModes() const { return m_displayModes; }
+
+private:
+    const char* createWindow(const char16_t* title, ContextMode* mode, int left, int top);
+    bool createDeviceAndSwapChain(ContextMode* mode, ContextCaps* caps);
+    void undoCreate();
+    dornel::platform::window::DisplayMode asClosest(const ContextMode& mode) const;
+    void releaseSwapChainAndDevice();
+    void clearRenderTargetColour(TRenderBundle_D3D11& bundle, float r, float g, float b, float a);
+    bool resizeBuffers(int width, int height);
+    void drawSplash(const char* const* splashImages, int count);
+
+    int m_driverType = 0;
+    std::shared_ptr<Device> m_device;
+    std::vector<dornel::platform::window::DisplayMode> m_displayModes;
+    std::unique_ptr<SwapChain> m_swapChain;
+    std::shared_ptr<Texture> m_screenDepth;
+    std::unique_ptr<unsigned[]> m_renderStates;
+    bool m_vrActive = false;
+    uint32_t m_vrWidth = 0;
+    uint32_t m_vrHeight = 0;
+};
+
+/// The static context that WRenderContext.create makes current.
+extern D3D11context d3d11context;
+
+}  // namespace corelib

@@ -1,0 +1,116 @@
+#include "ContextFixture.h"
+
+#include "context/RenderWindow.h"
+#include "platform/window/VideoSystem.h"
+
+namespace corelib::testing {
+namespace {
+
+using pw::WindowEvent;
+using pw::WindowEventKind;
+
+class WindowProcedureTest : public ContextTest {
+protected:
+    void SetUp() override {
+        ContextTest::SetUp();
+        if (pw::VideoSystem::displayAvailable()) {
+            GTEST_SKIP() << "drives the headless window";
+        }
+        d3d11context.resizeEvent().Subscribe(&m_listener, this,
+                                             [](void* self) { ++static_cast<WindowProcedureTest*>(self)->m_resizes; });
+    }
+    void post(WindowEventKind kind, int x = 0, int y = 0) { d3d11context.getWindowHandle()->post({kind, x, y}); }
+    accessor m_listener;
+    int m_resizes = 0;
+};
+
+TEST_F(WindowProcedureTest, LoopMsgsWithoutWindowSaysClose) { EXPECT_EQ(d3d11context.loopMsgs(true), 4); }
+
+TEST_F(WindowProcedureTest, CloseIsReportedOnlyWhenEnabled) {
+    open(16, 16);
+    d3d11context.mode().bEnableClose = 0;
+    post(WindowEventKind::Close);
+    EXPECT_EQ(d3d11context.loopMsgs(true) & kWindowClose, 0);
+    d3d11context.mode().bEnableClose = 1;
+    post(WindowEventKind::Close);
+    EXPECT_EQ(d3d11context.loopMsgs(true) & kWindowClose, kWindowClose);
+    EXPECT_TRUE(d3d11context.hasWindowHandle()) << "the host decides";
+}
+
+TEST_F(WindowProcedureTest, MovesToTheOldPlaceReportNothing) {
+    open(16, 16);
+    int left = 0, top = 0;
+    d3d11context.getWindowPos(&left, &top);
+    post(WindowEventKind::Moved, left + 30, top);
+    post(WindowEventKind::Moved, left, top);
+    EXPECT_EQ(d3d11context.loopMsgs(true), 0);
+    post(WindowEventKind::Moved, left + 5, top + 6);
+    EXPECT_EQ(d3d11context.loopMsgs(true), kWindowMoved);
+}
+
+TEST_F(WindowProcedureTest, MinimiseThenRestoreResizesOnceEvenWithoutFocus) {
+    open(16, 16);
+    EXPECT_EQ(d3d11context.isFocused(), 1);
+    post(WindowEventKind::FocusLost);
+    post(WindowEventKind::Minimised);
+    d3d11context.loopMsgs(true);
+    EXPECT_EQ(m_resizes, 0);
+    EXPECT_EQ(d3d11context.isFocused(), 0);
+    post(WindowEventKind::Restored);
+    d3d11context.loopMsgs(true);
+    EXPECT_EQ(m_resizes, 1);
+}
+
+TEST_F(WindowProcedureTest, SizeChangeWithoutFocusWaitsForTheFocus) {
+    open(16, 16);
+    post(WindowEventKind::FocusLost);
+    post(WindowEventKind::Resized, 24, 10);
+    EXPECT_EQ(d3d11context.loopMsgs(true), kWindowFocus);
+    EXPECT_EQ(m_resizes, 0);
+    EXPECT_EQ(d3d11context.screenBundle()->width, 16u);
+    post(WindowEventKind::FocusGained);
+    EXPECT_EQ(d3d11context.loopMsgs(true), kWindowFocus | kWindowSized);
+    EXPECT_EQ(m_resizes, 1);
+    EXPECT_EQ(d3d11context.screenBundle()->width, 24u);
+    EXPECT_EQ(d3d11context.screenBundle()->height, 10u);
+    EXPECT_EQ(d3d11context.mode().cx, 24);
+}
+
+TEST_F(WindowProcedureTest, WindowPositionsBelowMinusThousandCentre) {
+    open(16, 16);
+    struct Case {
+        int left, top, x, y;
+    };
+    for (Case c : {Case{-1001, -1001, (1920 - 16) / 2, (1080 - 16) / 2}, Case{-1001, -1000, -1001, -1000},
+                   Case{40, 50, 40, 50}}) {
+        d3d11context.setWindowPos(c.left, c.top);
+        int x = 0, y = 0;
+        d3d11context.getWindowPos(&x, &y);
+        EXPECT_EQ(x, c.x) << c.left << "," << c.top;
+        EXPECT_EQ(y, c.y) << c.left << "," << c.top;
+    }
+}
+
+TEST_F(WindowProcedureTest, HeadsetSizeHoldsAgainstWindowSizes) {
+    g_contextHooks.startVR = [](uint32_t* w, uint32_t* h) {
+        *w = 40;
+        *h = 30;
+        return true;
+    };
+    ContextMode mode = windowedMode(16, 16);
+    mode.StereoMode = kStereoModeVR;
+    ContextCaps caps{};
+    context = &d3d11context;
+    ASSERT_EQ(d3d11context.create(u"vr", &mode, &caps, 0, 0), nullptr);
+    d3d11context.createdNoSplash();
+    EXPECT_EQ(d3d11context.screenBundle()->width, 40u);
+    post(WindowEventKind::Resized, 64, 64);
+    d3d11context.loopMsgs(true);
+    EXPECT_EQ(d3d11context.mode().cx, 40);
+    EXPECT_EQ(d3d11context.mode().cy, 30);
+    EXPECT_EQ(d3d11context.screenBundle()->width, 40u) << "the buffers keep the eye size";
+    EXPECT_EQ(d3d11context.screenBundle()->height, 30u);
+}
+
+}  // namespace
+}  // namespace corelib::testing
