@@ -32,6 +32,27 @@ TEST_F(BindingTest, AnUnboundTextureReadsZero)
     EXPECT_EQ(pixelF(*view, 0, 0), (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.25f}));
 }
 
+TEST_F(BindingTest, AnUnboundShadowMapComparesAgainstZeroAndAnEmptyViewportDrawsNothing)
+{
+    auto view = target(1, 1, Format::RGBA32F);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "Texture2D t : register(t0); SamplerComparisonState s : register(s0);"
+                                                            "float4 main() : SV_Target { return t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.5) + 0.25; }"));
+    SamplerDesc compare;
+    compare.comparison = true;
+    compare.compare = Compare::Less;
+    context().setSampler(Stage::Pixel, 0, device().createSampler(compare));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 0.25f) << "0.5 is not less than the zero depth";
+    context().clearTarget(*view, {0, 0, 0, 0});
+    context().setViewport({0, 0, 0, 0, 0, 1});
+    context().draw(6);
+    context().setViewport({0, 0, 1, 1, -1, 2}); // depths beyond [0, 1] are clamped
+    context().draw(6);
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 0.25f);
+}
+
 TEST_F(BindingTest, AnUnboundConstantBufferReadsZero)
 {
     auto view = target(1, 1, Format::RGBA32F);

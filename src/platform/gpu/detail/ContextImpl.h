@@ -106,8 +106,9 @@ struct Context::Impl {
     std::shared_ptr<DepthStencilState> defaultDepthStencil;
     std::shared_ptr<BlendState> defaultBlend;
     std::shared_ptr<Sampler> defaultSampler;
-    /// Zero textures by image dimension and by float / integer reading.
-    std::map<std::pair<spirv::ImageDim, bool>, std::shared_ptr<ShaderView>> zeroViews;
+    /// Zero textures by image dimension and reading: floats, integers or depth by comparison.
+    enum class Reading : uint8_t { Float, Integer, Depth };
+    std::map<std::pair<spirv::ImageDim, Reading>, std::shared_ptr<ShaderView>> zeroViews;
     Slot zeroBuffer;
     DeviceStats counters;
     // scratch space of the draw prologue, kept to spare allocations
@@ -138,7 +139,7 @@ struct Context::Impl {
     void bindVertexInput();
     void bindStreams();
     void bindSets();
-    std::shared_ptr<ShaderView> zeroView(spirv::ImageDim dim, bool integer);
+    std::shared_ptr<ShaderView> zeroView(spirv::ImageDim dim, Reading reading);
     void createDefaults();
     bool isTarget(const Texture* texture) const;
 

@@ -2,6 +2,8 @@
 #include "platform/gpu/GpuError.h"
 #include "platform/gpu/detail/ContextImpl.h"
 
+#include <algorithm>
+
 namespace dornel::platform::gpu {
 
 namespace {
@@ -108,10 +110,12 @@ bool Context::Impl::isTarget(const Texture* texture) const
     return state.depth && state.depth->texture().get() == texture;
 }
 
-std::shared_ptr<ShaderView> Context::Impl::zeroView(spirv::ImageDim dim, bool integer)
+std::shared_ptr<ShaderView> Context::Impl::zeroView(spirv::ImageDim dim, Reading reading)
 {
-    auto found = zeroViews.find({dim == spirv::ImageDim::CubeArray ? spirv::ImageDim::Cube : dim, integer});
-    return found != zeroViews.end() ? found->second : zeroViews.at({spirv::ImageDim::Tex2D, integer});
+    if (dim == spirv::ImageDim::CubeArray || dim == spirv::ImageDim::Other || dim == spirv::ImageDim::None)
+        dim = dim == spirv::ImageDim::CubeArray ? spirv::ImageDim::Cube : spirv::ImageDim::Tex2D;
+    auto found = zeroViews.find({dim, reading});
+    return found != zeroViews.end() ? found->second : zeroViews.at({dim, Reading::Float});
 }
 
 void Context::Impl::createDefaults()
@@ -119,14 +123,16 @@ void Context::Impl::createDefaults()
     const auto self = core.shared_from_this();
     for (const auto dim : {spirv::ImageDim::Tex2D, spirv::ImageDim::Tex2DArray, spirv::ImageDim::Cube,
                            spirv::ImageDim::Tex3D})
-        for (const bool integer : {false, true}) {
+        for (const Reading reading : {Reading::Float, Reading::Integer, Reading::Depth}) {
             TextureDesc desc;
-            desc.format = integer ? Format::R8_UINT : Format::RGBA8;
+            desc.format = reading == Reading::Integer ? Format::R8_UINT : reading == Reading::Depth ? Format::D32F : Format::RGBA8;
             desc.kind = dim == spirv::ImageDim::Tex2DArray ? TextureKind::Array
                         : dim == spirv::ImageDim::Cube      ? TextureKind::Cube
                         : dim == spirv::ImageDim::Tex3D     ? TextureKind::Volume
                                                             : TextureKind::Tex2D;
-            zeroViews[{dim, integer}] = createShaderViewOn(core, createTextureOn(self, desc, {}), {});
+            if (reading == Reading::Depth && desc.kind == TextureKind::Volume)
+                continue; // no depth volumes: comparisons there read the float zero texture
+            zeroViews[{dim, reading}] = createShaderViewOn(core, createTextureOn(self, desc, {}), {});
         }
     defaultSampler = createSamplerOn(self, SamplerDesc{});
     defaultRasterizer = std::make_shared<RasterizerState>(RasterizerDesc{}, core.nextId++);
@@ -387,9 +393,10 @@ void Context::Impl::bindSets()
                 bool filterable = true;
                 if (b.type != VK_DESCRIPTOR_TYPE_SAMPLER) {
                     std::shared_ptr<ShaderView> view = stage.views[slot];
+                    const FormatInfo* format = view ? &formatInfo(view->texture()->desc().format) : nullptr;
                     if (!view || view->impl().dim != b.dim || isTarget(view->texture().get()) ||
-                        formatInfo(view->texture()->desc().format).integer != b.integer)
-                        view = zeroView(b.dim, b.integer);
+                        format->integer != b.integer || (b.depth && !format->depth))
+                        view = zeroView(b.dim, b.integer ? Reading::Integer : b.depth ? Reading::Depth : Reading::Float);
                     info.imageView = view->impl().view;
                     filterable = view->impl().filterable;
                 }
@@ -444,6 +451,8 @@ bool Context::Impl::prepareDraw(bool indexed)
 {
     if (!state.stages[int(Stage::Vertex)].shader)
         return false;
+    if (state.viewport && (!(state.viewport->width > 0) || !(state.viewport->height > 0)))
+        return false; // an empty viewport draws nothing
     if (indexed && !state.indexBuffer)
         return false;
     VkPipeline chosen = pipeline();
@@ -464,7 +473,8 @@ bool Context::Impl::prepareDraw(bool indexed)
     if (!recorded.viewport) {
         const Viewport v = state.viewport.value_or(
             Viewport{0, 0, float(passExtent.width), float(passExtent.height), 0, 1});
-        const VkViewport flipped{v.x, v.y + v.height, v.width, -v.height, v.minDepth, v.maxDepth};
+        const float near = std::clamp(v.minDepth, 0.0f, 1.0f), far = std::clamp(v.maxDepth, 0.0f, 1.0f);
+        const VkViewport flipped{v.x, v.y + v.height, v.width, -v.height, near, far};
         vkCmdSetViewport(frame.commands, 0, 1, &flipped);
         const VkRect2D scissor{{0, 0}, passExtent};
         vkCmdSetScissor(frame.commands, 0, 1, &scissor);

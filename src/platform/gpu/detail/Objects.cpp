@@ -675,6 +675,7 @@ std::shared_ptr<Shader> Device::createShader(Stage stage, std::span<const uint32
         b.type = descriptorType(r);
         b.dim = r.dim;
         b.integer = r.integerImage;
+        b.depth = r.depthImage;
         b.slot = slotOf(b.type, r.binding);
         b.samplerSlot = b.slot;
         const uint32_t limit = b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ? kConstantSlots

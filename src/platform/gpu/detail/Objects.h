@@ -97,6 +97,7 @@ struct Shader::Impl {
         uint32_t samplerSlot = 0; ///< combined samplers: register s
         spirv::ImageDim dim = spirv::ImageDim::None;
         bool integer = false;
+        bool depth = false; ///< read by comparison
     };
     std::vector<Binding> bindings;
     ~Impl();

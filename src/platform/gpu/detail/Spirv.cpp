@@ -168,6 +168,7 @@ Module reflect(std::span<const uint32_t> words)
                            : ImageDim::Other;
         if (const auto* sampled = types.find(image[2]))
             r.integerImage = (*sampled)[0] == OpTypeInt;
+        r.depthImage = image[4] == 1;
     };
 
     Module module;

@@ -18,6 +18,7 @@ struct Resource {
     ResourceKind kind = ResourceKind::Unsupported;
     ImageDim dim = ImageDim::None;
     bool integerImage = false; ///< sampled type is an integer
+    bool depthImage = false;   ///< read by comparison
     std::string name;
 };
 
