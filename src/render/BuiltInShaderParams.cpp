@@ -2,6 +2,7 @@
 // global ones (ids 38 to 107), with their providers.
 #include "core/Error.h"
 #include "core/Matrix4.h"
+#include "render/I_VirtualTexture.h"
 #include "render/RenderSettings.h"
 #include "render/ShaderParamRegistry.h"
 #include "render/ShaderParamSources.h"
@@ -120,11 +121,13 @@ int megaState() {
 }
 
 /// The landscape's virtual texture when the MegaTexture slider is in the family's state.
-const VirtualTextureParamView* virtualTexture(int family) {
+I_VirtualTexture* virtualTexture(int family) {
     if (megaState() != family) {
         return nullptr;
     }
-    return viewOf(g_sources.virtualTexture);
+    I_VirtualTexture* current = nullptr;
+    g_GetVirtualTexture.raise(&current);
+    return current;
 }
 
 // ----- per-object, view-matrix and land-tile parameters -----
@@ -369,21 +372,23 @@ const void* pMoonPhase() { static float v; const SunParamView* s = sun(); return
 float g_stackOffset[kMaxClipmapLevels * 4];
 int g_stackLevels = kDefaultClipmapLevels;
 const void* pStackOffset() {
-    const VirtualTextureParamView* vt = virtualTexture(kMegaClipMap);
+    I_VirtualTexture* vt = virtualTexture(kMegaClipMap);
     std::memset(g_stackOffset, 0, sizeof(float) * 4 * unsigned(g_stackLevels));
-    if (vt && vt->levelOffsets) {
-        int levels = std::min(g_stackLevels, std::max(vt->levelCount, 0));
-        std::memcpy(g_stackOffset, vt->levelOffsets, sizeof(float) * 4 * unsigned(levels));
+    int levels = 0;
+    const float* offsets = vt ? vt->GetLevelOffsets(&levels) : nullptr;
+    if (offsets) {
+        levels = std::clamp(levels, 0, g_stackLevels);
+        std::memcpy(g_stackOffset, offsets, sizeof(float) * 4 * unsigned(levels));
     }
     return g_stackOffset;
 }
 const void* pClipMap() {
-    const VirtualTextureParamView* vt = virtualTexture(kMegaClipMap);
-    return vt ? vt->diffuse : secondDefaultTexture();
+    I_VirtualTexture* vt = virtualTexture(kMegaClipMap);
+    return vt ? vt->GetDiffuseTexture() : secondDefaultTexture();
 }
 const void* pClipNormals() {
-    const VirtualTextureParamView* vt = virtualTexture(kMegaClipMap);
-    return vt ? vt->normal : secondDefaultTexture();
+    I_VirtualTexture* vt = virtualTexture(kMegaClipMap);
+    return vt ? vt->GetNormalTexture() : secondDefaultTexture();
 }
 const void* pVirtualTextureData() {
     static float v[4] = {};
@@ -395,15 +400,20 @@ const void* pVirtualTextureData() {
 }
 const void* pGlobalDiffuse() { const LandParamView* l = land(); return l ? l->globalDiffuse : defaultTexture(); }
 const void* pGlobalNormal() { const LandParamView* l = land(); return l ? l->globalNormal : defaultTexture(); }
-const void* pMegaIndir() { const auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->indirection : nullptr; }
-const void* pMegaLowRes() { const auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->lowRes : nullptr; }
-const void* pMegaLowResNormals() { const auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->lowResNormals : nullptr; }
-const void* pMegaCache() { const auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->diffuse : nullptr; }
-const void* pMegaNormals() { const auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->normal : nullptr; }
+const void* pMegaIndir() { auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->GetIndirectionTexture() : nullptr; }
+const void* pMegaLowRes() { auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->GetLowResTexture() : nullptr; }
+const void* pMegaLowResNormals() {
+    auto* vt = virtualTexture(kMegaMegaTexture);
+    return vt ? vt->GetLowResNormalTexture() : nullptr;
+}
+const void* pMegaCache() { auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->GetDiffuseTexture() : nullptr; }
+const void* pMegaNormals() { auto* vt = virtualTexture(kMegaMegaTexture); return vt ? vt->GetNormalTexture() : nullptr; }
 const void* pCurCamPos() {
     static float v[4];
-    const auto* vt = virtualTexture(kMegaMegaTexture);
-    return vt ? copied(v, vt->region) : nullptr;
+    auto* vt = virtualTexture(kMegaMegaTexture);
+    if (!vt) return nullptr;
+    vt->GetRegion(v);
+    return v;
 }
 const void* pEnvMap() { const SkyParamView* s = sky(); return s ? s->envMap : nullptr; }
 const void* pReflectTex() {
@@ -579,6 +589,8 @@ int clipmapLevels() {
 }
 
 }  // namespace
+
+constinit event<I_VirtualTexture**> g_GetVirtualTexture;
 
 ShaderParamSources& shaderParamSources() {
     return g_sources;

@@ -1,6 +1,8 @@
 // The per-object parameter record.
 #include "render/PersonalParams.h"
 
+#include "render/ShaderParamRegistry.h"
+
 #include <cstring>
 
 namespace corelib {
@@ -41,6 +43,20 @@ void PersonalParams::Set(int id, const void* value) {
         std::memcpy(words + kOffsets[id], value, sizeof(uint32_t) * kWords[id]);
     }
     mask |= 1u << id;
+}
+
+bool PersonalParams::Apply() const {
+    for (int id = 0; id < kPreparedDiffuseTex; ++id) {
+        if (mask & (1u << id)) {
+            ShaderParamRegistry::SetValue(ShaderParamRegistry::kTemporaryLevel, id, words + kOffsets[id], 0);
+        }
+    }
+    if (mask & (1u << kPreparedDiffuseTex)) {
+        void* texture = nullptr;
+        std::memcpy(&texture, words + kOffsets[kPreparedDiffuseTex], sizeof texture);
+        ShaderParamRegistry::SetValue(ShaderParamRegistry::kTemporaryLevel, kPreparedDiffuseTex, texture, 0);
+    }
+    return HasValues();
 }
 
 }  // namespace corelib

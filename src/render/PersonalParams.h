@@ -40,6 +40,10 @@ public:
     /// Sets the bit and copies the value (for id 6 the pointer value itself); ids without a place: nothing.
     void Set(int id, const void* value);
     void Clear() { mask = 0; }
+    /// Sets the record's values at the temporary level of the registry (ids 0 to 5 copied with their
+    /// registered counts, id 6 as the texture pointer); answers whether any of ids 0 to 5 was set, so that
+    /// the caller marks its shaders' parameters as changed. The built-in parameters must be registered.
+    bool Apply() const;
     /// Whether any of ids 0 to 5 is set.
     bool HasValues() const { return (mask & kValueMask) != 0; }
 

@@ -139,7 +139,7 @@ void RegisterEffectSlider(int create) {
     g_EffFlags = new TEffFlagStates(kEffFlagsMask, kEffFlagsDefault, 0, "EffFlags", kEffFlagNames);
 }
 
-void RenderManagerSettings::InitSliders(int, uint32_t) {
+void RenderManagerSettings::InitSliders(int, TGlobalAPITexturesFlags) {
     bool first = !m_created;
     if (!first && !contextExists()) {
         return;

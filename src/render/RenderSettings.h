@@ -122,6 +122,9 @@ public:
     using TFlagStates::TFlagStates;
 };
 
+/// The texture flags the render manager's Init passes on (not used by the settings).
+using TGlobalAPITexturesFlags = uint32_t;
+
 /// The render manager's slider pointers and their creation.
 struct RenderManagerSettings {
     TSliderStatesUpd* RenderTargetQual = nullptr;
@@ -145,7 +148,7 @@ struct RenderManagerSettings {
     TSliderVisDistActorStatics* VisDistActorStatics = nullptr;
 
     /// Both arguments are ignored.
-    void InitSliders(int unused = 0, uint32_t unusedFlags = 0);
+    void InitSliders(int unused = 0, TGlobalAPITexturesFlags unusedFlags = 0);
     /// countStates - firstState - state - 1 of RenderTargetQual (0 without it).
     int RenderTargetQualityShift() const;
     /// The same over TexQual: top mip levels skipped when textures load.

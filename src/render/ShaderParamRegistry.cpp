@@ -43,6 +43,15 @@ struct RegistryState {
     uint32_t arenaBlock = 0;  ///< the block being filled
     const void* objectLevelSource = nullptr;
     bool builtIns = false;
+
+    constexpr RegistryState() = default;
+    ~RegistryState() {
+        for (auto& block : arena) {
+            if (block.owned) {
+                mem_free(block.data);
+            }
+        }
+    }
 };
 
 constinit RegistryState g_state;

@@ -6,6 +6,7 @@
 ///
 /// Views are read when a provider runs; providers copy what they hand out into their own storage, so a
 /// view may be a temporary of its owner. Textures are the device's texture objects, as void pointers.
+/// The landscape's virtual texture is asked for through `g_GetVirtualTexture` (I_VirtualTexture.h).
 /// Render thread only.
 
 namespace corelib {
@@ -70,18 +71,6 @@ struct HdrParamView {
     void* groundMask0;      ///< colour texture 0 of the ground-mask bundle
 };
 
-/// The landscape's current virtual texture.
-struct VirtualTextureParamView {
-    void* diffuse;
-    void* normal;
-    void* indirection;
-    void* lowRes;
-    void* lowResNormals;
-    const float* levelOffsets;  ///< four floats per clipmap level
-    int levelCount;
-    float region[4];
-};
-
 struct LandParamView {
     void* detail;
     void* globalDiffuse;
@@ -108,7 +97,6 @@ struct ShaderParamSources {
     const SkyParamView* (*sky)() = nullptr;
     const ShadowParamView* (*shadows)() = nullptr;
     const HdrParamView* (*hdr)() = nullptr;
-    const VirtualTextureParamView* (*virtualTexture)() = nullptr;
     const LandParamView* (*land)() = nullptr;
     const RenderManagerParamView* (*renderManager)() = nullptr;
     /// The game time in seconds.

@@ -1,4 +1,5 @@
 // The built-in shader parameters: fixed ids, one registration, and the rules and fallbacks of providers.
+#include "render/I_VirtualTexture.h"
 #include "render/RenderSettings.h"
 #include "render/ShaderParamRegistry.h"
 #include "render/ShaderParamSources.h"
@@ -20,8 +21,24 @@ int g_defaultTexture, g_secondDefault, g_clipDiffuse;
 RenderManagerParamView g_manager;
 CameraParamView g_camera;
 ContextParamView g_context;
-VirtualTextureParamView g_vt;
 float g_levelOffsets[7 * 4];
+
+/// A clipmap with a diffuse texture and seven levels.
+class FakeClipmap : public I_VirtualTexture {
+public:
+    void* GetDiffuseTexture() override { return &g_clipDiffuse; }
+    void* GetNormalTexture() override { return nullptr; }
+    const float* GetLevelOffsets(int* levels) override {
+        *levels = 7;
+        return g_levelOffsets;
+    }
+};
+
+/// The landscape's answer to the virtual-texture query.
+struct FakeLandscape : accessor {
+    FakeClipmap clipmap;
+    static void answer(void* self, I_VirtualTexture** out) { *out = &static_cast<FakeLandscape*>(self)->clipmap; }
+};
 
 class BuiltInTest : public ::testing::Test {
 protected:
@@ -92,12 +109,10 @@ TEST_F(BuiltInTest, TexturesFallBackWhenTheirOwnersAreMissing) {
 
 TEST_F(BuiltInTest, VirtualTextureParametersFollowTheMegaTextureState) {
     CreateStateSliders();
-    g_vt = VirtualTextureParamView{};
-    g_vt.diffuse = &g_clipDiffuse;
-    g_vt.levelOffsets = g_levelOffsets;
-    g_vt.levelCount = 7;
     g_levelOffsets[27] = 5.0f;
-    shaderParamSources().virtualTexture = [] { return static_cast<const VirtualTextureParamView*>(&g_vt); };
+    EXPECT_EQ(&g_secondDefault, provide("clipMap")) << "no landscape yet";
+    FakeLandscape landscape;
+    g_GetVirtualTexture.Subscribe(&landscape, &landscape, FakeLandscape::answer);
     g_MegaTextureSlider->AddStatus(0, kStatusAvailable);
     g_MegaTextureSlider->setState(kMegaClipMap);
     EXPECT_EQ(nullptr, provide("megaCache"));

@@ -3,20 +3,26 @@ using System;
 
 namespace dornel.core
 {
+    /// <summary>The one list of render settings, in registration order.</summary>
     public static class WCfgCore
     {
+        /// <summary>Raises the event on which late subsystems register their settings.</summary>
         public static void Init()
         {
             Native.WCfgCore_Init();
         }
 
-        /// <summary>The slider of that number (its native object until the settings wrappers exist), or a boxed 0.</summary>
+        /// <summary>The wrapper (WCfgIntCore or WCfgFlagsCore) of setting indx, or a boxed 0 when indx is
+        /// outside the list.</summary>
         public static object GetByNum(int indx)
         {
             if (indx < 0 || indx >= Native.WCfgCore_SliderCount())
                 return 0;
             IntPtr slider = Native.WCfgCore_Slider(indx);
-            return slider == IntPtr.Zero ? (object)0 : slider;
+            if (slider == IntPtr.Zero)
+                return 0;
+            object wrapper = WGObj.getWrapper(slider);
+            return wrapper ?? (object)0;
         }
     }
 }
