@@ -138,6 +138,15 @@ TEST_F(DrawTest, IndexedInstancedDrawsUseBaseVertexAndInstanceStreams)
     EXPECT_EQ(pixelF(*view, 1, 0)[0], 0.0f) << "no instance moves by half the target";
     EXPECT_EQ(pixelF(*view, 2, 0)[0], 0.5f);
     EXPECT_EQ(pixelF(*view, 3, 0)[0], 0.75f);
+
+    // An instance stream stepping every two instances: instances 0 and 1 read its first element.
+    context().setInputLayout(device().createInputLayout({{"POSITION", 0, ElementFormat::Float2, 0, 0},
+                                                         {"TEXCOORD", 3, ElementFormat::Float4, 1, 0, true, 2}}));
+    const std::vector<float> pairs{0.0f, 0.125f, 0, 0, 1.0f, 0.375f, 0, 0};
+    context().setVertexBuffer(1, vertices(pairs), 16);
+    context().drawIndexedInstanced(6, 4, 0, 4, 0);
+    EXPECT_EQ(pixelF(*view, 0, 0)[0], 0.125f);
+    EXPECT_EQ(pixelF(*view, 2, 0)[0], 0.375f) << "instances 2 and 3 step to the second element";
 }
 
 TEST_F(DrawTest, HalfByteAndShortElementsAnd32BitIndicesOneLayoutForTwoShaders)

@@ -127,12 +127,21 @@ struct Features {
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_INPUT_DYNAMIC_STATE_FEATURES_EXT};
     VkPhysicalDeviceCustomBorderColorFeaturesEXT border{
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_CUSTOM_BORDER_COLOR_FEATURES_EXT};
-    void chain(bool withBorder)
+    VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT divisor{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT};
+    void chain(bool withBorder, bool withDivisor = false)
     {
         base.pNext = &v12;
         v12.pNext = &v13;
         v13.pNext = &vertexInput;
-        vertexInput.pNext = withBorder ? &border : nullptr;
+        void** next = &vertexInput.pNext;
+        *next = nullptr;
+        if (withBorder) {
+            *next = &border;
+            next = &border.pNext;
+        }
+        if (withDivisor)
+            *next = &divisor;
     }
 };
 
@@ -222,13 +231,16 @@ void createLogicalDevice(DeviceCore& core)
     const auto extensions = deviceExtensions(core.physical);
     Features available;
     core.customBorder = contains(extensions, VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
-    available.chain(core.customBorder);
+    core.instanceDivisor = contains(extensions, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
+    available.chain(core.customBorder, core.instanceDivisor);
     vkGetPhysicalDeviceFeatures2(core.physical, &available.base);
     core.customBorder = core.customBorder && available.border.customBorderColors &&
                         available.border.customBorderColorWithoutFormat;
+    core.instanceDivisor = core.instanceDivisor && available.divisor.vertexAttributeInstanceRateDivisor;
 
     Features wanted;
-    wanted.chain(core.customBorder);
+    wanted.chain(core.customBorder, core.instanceDivisor);
+    wanted.divisor.vertexAttributeInstanceRateDivisor = core.instanceDivisor;
     const VkPhysicalDeviceFeatures& has = available.base.features;
     VkPhysicalDeviceFeatures& want = wanted.base.features;
     want.robustBufferAccess = has.robustBufferAccess;
@@ -260,6 +272,8 @@ void createLogicalDevice(DeviceCore& core)
     std::vector<const char*> enable{VK_EXT_VERTEX_INPUT_DYNAMIC_STATE_EXTENSION_NAME};
     if (core.customBorder)
         enable.push_back(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+    if (core.instanceDivisor)
+        enable.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
     core.swapchainExtension = contains(extensions, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
     if (core.swapchainExtension)
         enable.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);

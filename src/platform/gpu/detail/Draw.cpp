@@ -293,7 +293,9 @@ void Context::Impl::bindVertexInput()
         return;
     std::vector<VkVertexInputAttributeDescription2EXT> attributes;
     std::array<int, kMaxStreams + 1> rate{};
+    std::array<uint32_t, kMaxStreams + 1> step{};
     rate.fill(-1);
+    step.fill(1);
     for (const VertexInput& input : vertex.inputs) {
         VkVertexInputAttributeDescription2EXT a{VK_STRUCTURE_TYPE_VERTEX_INPUT_ATTRIBUTE_DESCRIPTION_2_EXT};
         a.location = input.location;
@@ -310,8 +312,10 @@ void Context::Impl::bindVertexInput()
             a.binding = fed->stream;
             a.format = elementFormat(fed->format);
             a.offset = fed->offset;
-            if (rate[fed->stream] < 0)
+            if (rate[fed->stream] < 0) {
                 rate[fed->stream] = fed->perInstance ? 1 : 0;
+                step[fed->stream] = fed->perInstance && core.instanceDivisor ? std::max(1u, fed->instanceStep) : 1;
+            }
         } else
             rate[kZeroStream] = 0;
         attributes.push_back(a);
@@ -324,7 +328,7 @@ void Context::Impl::bindVertexInput()
         b.binding = s;
         b.stride = s == kZeroStream ? 0 : state.streams[s].stride;
         b.inputRate = rate[s] ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX;
-        b.divisor = 1;
+        b.divisor = step[s];
         bindings.push_back(b);
     }
     core.cmdSetVertexInput(frame.commands, uint32_t(bindings.size()), bindings.data(), uint32_t(attributes.size()),
