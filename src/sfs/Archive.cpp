@@ -79,6 +79,18 @@ private:
     std::recursive_mutex* m_lock;
 };
 
+/// Counts a running read for as long as it lasts.
+class ReadCount {
+public:
+    explicit ReadCount(std::atomic<uint32_t>& readers) : m_readers(readers) { ++m_readers; }
+    ~ReadCount() { --m_readers; }
+    ReadCount(const ReadCount&) = delete;
+    ReadCount& operator=(const ReadCount&) = delete;
+
+private:
+    std::atomic<uint32_t>& m_readers;
+};
+
 ReadBuffers& readBuffers() {
     thread_local std::unique_ptr<ReadBuffers> buffers;
     if (!buffers) {
@@ -344,6 +356,7 @@ ArchiveStatus Archive::read(uint32_t index, uint64_t position, void* dst, uint32
     if (index >= m_entries.size()) {
         return ArchiveReadFailed;
     }
+    ReadCount counted(m_readers);
     const ArchiveEntry& entry = m_entries[index];
     uint64_t size = uint64_t(entry.size);
     if (position >= size) {

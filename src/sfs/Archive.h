@@ -21,6 +21,7 @@
 ///   buffers of its own.
 /// - Destroying the archive closes and unmaps its file and frees every cache slot that holds its bytes.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -125,6 +126,10 @@ public:
     /// Identity for cache keys: unique for the life of the process, never reused by a later archive.
     uint64_t serial() const { return m_serial; }
 
+    /// Whether a read is running, perhaps with the file lock left: the archive must not be freed under it, even
+    /// when the handle it reads through has been closed meanwhile.
+    bool reading() const { return m_readers.load() > 0; }
+
     /// Link of the general set (newest first), kept by the mount code.
     Archive* next = nullptr;
 
@@ -148,6 +153,7 @@ private:
     std::vector<uint64_t> m_blocks;  ///< blockCount + 1 absolute file offsets
     uint64_t m_streamSize = 0;
     uint64_t m_serial = 0;
+    std::atomic<uint32_t> m_readers{0};
     uint16_t m_headerTag = 0;
     bool m_writable = false;
     ReadMode m_mode = ReadMode::Plain;

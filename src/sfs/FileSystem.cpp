@@ -199,7 +199,8 @@ bool FileSystem::reindexGeneral() {
 }
 
 bool FileSystem::inUse(const Archive* archive) const {
-    return handles.any([archive](const Handle& record) {
+    // A read through a handle closed meanwhile still runs in the archive.
+    return archive->reading() || handles.any([archive](const Handle& record) {
         return record.kind == HandleKind::Entry && record.archive == archive;
     });
 }

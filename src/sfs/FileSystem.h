@@ -67,7 +67,7 @@ public:
     static bool index(FingerChains<ArchiveEntry>& chains, Archive& archive);
     /// Indexes the general set again, from the oldest archive to the newest.
     bool reindexGeneral();
-    /// Whether an open handle refers to archive.
+    /// Whether an open handle refers to archive, or a read still runs in it.
     bool inUse(const Archive* archive) const;
 
     /// Closes every handle, frees every memory file and archive.

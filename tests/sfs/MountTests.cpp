@@ -1,6 +1,7 @@
 // Mounting: precedence in the general set, the single archive, unmounting, header checks, and reading
 // through handles from several threads at once.
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -222,6 +223,46 @@ TEST_F(SfsTest, SharedHandleSurvivesThreadsThatCloseIt) {
         EXPECT_EQ(bad.load(), 0);
     }
     EXPECT_EQ(SFS_UnMount(folder.file("shared.sfs").c_str()), 0) << "no open count is left behind";
+}
+
+TEST_F(SfsTest, AnArchiveStaysMountedWhileAReadRunsThroughAClosedHandle) {
+    // Mode 2 leaves the file lock while a block is read from disk; one slot in cache 1 makes every block go there.
+    std::string bytes(1 << 20, 0);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char((i * 2654435761u) >> 13);
+    }
+    const std::string path = makeArchive("busy.sfs", {{"b.bin", bytes}}, {BlockPacking::Raw});
+    SFS_SetCacheSize(1, 0);
+    std::vector<char> buffer(bytes.size());
+    int busyAnswers = 0;
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_EQ(SFS_Mount(path.c_str(), 0, 2), 0);
+        const int64_t handle = SFS_open("b.bin", 0);
+        ASSERT_NE(handle, -1);
+        std::atomic<bool> started{false};
+        int got = 0;
+        int error = 0;
+        std::thread reader([&] {
+            started = true;
+            got = SFS_read(handle, buffer.data(), unsigned(buffer.size()));
+            error = SFS_errno();
+        });
+        while (!started) {
+        }
+        SFS_close(handle);
+        while (SFS_UnMount(path.c_str()) != 0) {
+            ASSERT_EQ(SFS_errno(), 103);
+            ++busyAnswers;
+        }
+        reader.join();
+        if (got == -1) {
+            EXPECT_EQ(error, 9) << "the close came first";
+        } else {
+            ASSERT_EQ(got, int(bytes.size()));
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.begin())) << "round " << round;
+        }
+    }
+    EXPECT_GT(busyAnswers, 0) << "no unmount met a running read";
 }
 
 TEST_F(SfsTest, ReadersGoOnWhileOtherArchivesAndMemoryFilesComeAndGo) {
