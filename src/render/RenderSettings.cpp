@@ -2,6 +2,7 @@
 #include "render/RenderSettings.h"
 
 #include "core/Error.h"
+#include "render/TSlidersList.h"
 
 namespace corelib {
 
@@ -271,6 +272,11 @@ void ResetRenderSettings() {
     delete g_texFlagsListener;
     g_texFlagsListener = nullptr;
     g_cachedTexFlags = 0;
+}
+
+void ReleaseRenderSettings() {
+    SlidersList.ClearAll();
+    ResetRenderSettings();
 }
 
 }  // namespace corelib

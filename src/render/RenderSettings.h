@@ -180,5 +180,7 @@ void OnTexFlagsChanged(TFlagStates* flags);
 
 /// Forgets every pointer of this file (the sliders themselves belong to SlidersList).
 void ResetRenderSettings();
+/// The unload step: gives back every listed slider (SlidersList.ClearAll), then ResetRenderSettings.
+void ReleaseRenderSettings();
 
 }  // namespace corelib

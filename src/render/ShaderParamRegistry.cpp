@@ -32,6 +32,7 @@ struct LevelSlot {
     const void* value;
     uint32_t count;
     uint32_t held;
+    bool listed;  ///< on the level's list of ids set since its last clear
 };
 
 struct RegistryState {
@@ -39,6 +40,10 @@ struct RegistryState {
     ArrayDynamic<char> names;
     ArrayDynamic<LevelSlot> levels[ShaderParamRegistry::kLevels];
     ArrayDynamic<uint8_t> used;
+    /// Per level the ids set since the last clear, and the ids whose used flag is set: a clear touches
+    /// only these, so clearing after each draw costs what the draw set, not the registry's size.
+    ArrayDynamic<int32_t> listed[ShaderParamRegistry::kLevels];
+    ArrayDynamic<int32_t> usedIds;
     ArrayDynamic<ArenaBlock> arena;
     uint32_t arenaBlock = 0;  ///< the block being filled
     const void* objectLevelSource = nullptr;
@@ -91,7 +96,7 @@ void addValueSlots() {
         g_state.used.reserve(ShaderParamRegistry::kInitialIds);
     }
     for (auto& level : g_state.levels) {
-        level.push_back(LevelSlot{nullptr, 0, 0});
+        level.push_back(LevelSlot{nullptr, 0, 0, false});
     }
     g_state.used.push_back(0);
 }
@@ -106,6 +111,14 @@ ArenaBlock& currentBlock() {
 
 /// Place for bytes in the arena: the current block, else the next one that fits, else a new block.
 uint8_t* arenaPlace(uint32_t bytes) {
+    if (!g_state.arena.empty()) {
+        ArenaBlock& current = g_state.arena[g_state.arenaBlock];
+        if (current.size - current.fill >= bytes) {
+            uint8_t* place = current.data + current.fill;
+            current.fill += bytes;
+            return place;
+        }
+    }
     ArenaBlock* block = &currentBlock();
     while (block->size - block->fill < bytes) {
         if (g_state.arenaBlock + 1 >= g_state.arena.size()) {
@@ -146,6 +159,24 @@ LevelSlot& slot(int level, int id) {
     return g_state.levels[level][static_cast<uint32_t>(id)];
 }
 
+/// The slot of id at a level, put on the level's list when it is not there yet.
+LevelSlot& slotToSet(int level, int id) {
+    LevelSlot& target = slot(level, id);
+    if (!target.listed) {
+        target.listed = true;
+        g_state.listed[level].push_back(id);
+    }
+    return target;
+}
+
+void markUsed(int id) {
+    uint8_t& flag = g_state.used[static_cast<uint32_t>(id)];
+    if (!flag) {
+        flag = 1;
+        g_state.usedIds.push_back(id);
+    }
+}
+
 /// The level that supplies the effective value, or -1.
 int effectiveLevel(int id) {
     for (int level = ShaderParamRegistry::kTemporaryLevel; level >= 0; --level) {
@@ -179,7 +210,9 @@ int ShaderParamRegistry::Register(const char* name, int type, ShaderParamProvide
         }
     }
     int id = static_cast<int>(g_state.descs.size());
-    g_state.descs.push_back(ShaderParamDesc{nameOffset, hashOf(name), type, provider, count ? count : 1u});
+    unsigned registered = count ? count : 1u;
+    g_state.descs.push_back(
+        ShaderParamDesc{nameOffset, hashOf(name), type, provider, registered, ShaderParamBytes(type, registered)});
     addValueSlots();
     return id;
 }
@@ -237,8 +270,8 @@ void ShaderParamRegistry::SetValue(int level, int id, const void* value, unsigne
     checkLevel(level);
     checkId(id);
     const ShaderParamDesc& desc = g_state.descs[static_cast<uint32_t>(id)];
-    uint32_t bytes = ShaderParamBytes(desc.type, count ? count : desc.count);
-    LevelSlot& target = slot(level, id);
+    uint32_t bytes = count ? ShaderParamBytes(desc.type, count) : desc.bytes;
+    LevelSlot& target = slotToSet(level, id);
     if (count != 0) {
         target.count = count;
     }
@@ -258,7 +291,7 @@ void ShaderParamRegistry::SetHeldValue(int level, int id, const void* value, uin
         INTERNAL_ERROR("ShaderParamRegistry: SetHeldValue of '%s' at the temporary level",
                        GetName(g_state.descs[static_cast<uint32_t>(id)]));
     }
-    LevelSlot& target = slot(level, id);
+    LevelSlot& target = slotToSet(level, id);
     target.value = value;
     target.held = heldBytes;
 }
@@ -306,15 +339,18 @@ uint32_t ShaderParamRegistry::GetLevelCount(int level, int id) {
 
 void ShaderParamRegistry::ClearLevel(int level) {
     checkLevel(level);
-    auto& slots = g_state.levels[level];
-    if (!slots.empty()) {
-        std::memset(static_cast<void*>(slots.data()), 0, slots.size() * sizeof(LevelSlot));
+    for (int32_t id : g_state.listed[level]) {
+        slot(level, id) = LevelSlot{nullptr, 0, 0, false};
     }
+    g_state.listed[level].clear();
     if (level == kTemporaryLevel) {
         resetArena();
     }
-    if (level == kGlobalLevel && !g_state.used.empty()) {
-        std::memset(g_state.used.data(), 0, g_state.used.size());
+    if (level == kGlobalLevel) {
+        for (int32_t id : g_state.usedIds) {
+            g_state.used[static_cast<uint32_t>(id)] = 0;
+        }
+        g_state.usedIds.clear();
     }
     if (level == kObjectLevel) {
         g_state.objectLevelSource = nullptr;
@@ -349,7 +385,7 @@ void ShaderParamRegistry::UpdateAutoParams(const ShaderParamIds& shader) {
         checkId(id);
         const ShaderParamDesc& desc = g_state.descs[static_cast<uint32_t>(id)];
         SetValue(kGlobalLevel, id, desc.provider ? desc.provider() : nullptr, 0);
-        g_state.used[static_cast<uint32_t>(id)] = 1;
+        markUsed(id);
     };
     for (int32_t id : shader.own) {
         provide(id);
@@ -359,7 +395,7 @@ void ShaderParamRegistry::UpdateAutoParams(const ShaderParamIds& shader) {
     }
     for (int32_t id : shader.others) {
         checkId(id);
-        g_state.used[static_cast<uint32_t>(id)] = 1;
+        markUsed(id);
     }
 }
 
@@ -388,6 +424,10 @@ void ShaderParamRegistry::Destroy() {
         level = ArrayDynamic<LevelSlot>();
     }
     g_state.used = ArrayDynamic<uint8_t>();
+    for (auto& list : g_state.listed) {
+        list = ArrayDynamic<int32_t>();
+    }
+    g_state.usedIds = ArrayDynamic<int32_t>();
     g_state.objectLevelSource = nullptr;
     g_state.builtIns = false;
 }

@@ -41,6 +41,7 @@ struct ShaderParamDesc {
     int32_t type;         ///< halShaderParameterType2
     ShaderParamProvider provider;
     uint32_t count;  ///< registered number of elements, at least 1
+    uint32_t bytes;  ///< ShaderParamBytes of the type and the registered count
 };
 
 /// The registry ids a bound shader uses: its own-parameter buffer's variables, its resources, and the

@@ -149,6 +149,24 @@ TEST_F(BuiltInTest, EyePositionIsThePointForPerspectiveAndTheDirectionOtherwise)
     EXPECT_EQ(view[10], p[2]);
 }
 
+TEST_F(BuiltInTest, ModelViewProjAppliesTheViewFirst) {
+    g_context = ContextParamView{};
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};  // move by (1, 2, 3)
+    const float proj[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};  // scale by 2
+    std::memcpy(g_context.view, view, sizeof view);
+    std::memcpy(g_context.projection, proj, sizeof proj);
+    shaderParamSources().context = [] { return static_cast<const ContextParamView*>(&g_context); };
+    const float* mvp = floats("ModelViewProj");
+    // The origin moves to (1, 2, 3), then scales to (2, 4, 6).
+    EXPECT_EQ(2.0f, mvp[12]);
+    EXPECT_EQ(4.0f, mvp[13]);
+    EXPECT_EQ(6.0f, mvp[14]);
+    EXPECT_EQ(1.0f, floats("tm_view2proj")[0] / 2.0f);
+    const float* inv = floats("ModelViewInv");
+    EXPECT_EQ(-1.0f, inv[12]);
+    EXPECT_EQ(-3.0f, inv[14]);
+}
+
 TEST_F(BuiltInTest, InversesHoldForThinOrthographicViewsAndSingularOnesAnswerNull) {
     // 100 m wide, 12 km deep: the determinant is far below 1e-7, yet the matrix is invertible.
     g_context = ContextParamView{};
