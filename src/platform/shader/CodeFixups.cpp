@@ -139,6 +139,40 @@ Semantic splitSemantic(const std::string& text) {
     return semantic;
 }
 
+/// A vertex shader of the older form writes its position with the semantic POSITION; the compiler's older mode
+/// gives it a location like any other output. It becomes the built-in position, as Direct3D's compiler makes it.
+void legacyPositionOutput(SpirvModule& module, Stage stage) {
+    if (stage != Stage::Vertex) {
+        return;
+    }
+    uint32_t position = 0;
+    for (const SpirvInstruction& instruction : module.instructions()) {
+        if (instruction.opcode == spv::OpVariable && instruction.operands.size() >= 3 &&
+            instruction.operands[2] == spv::StorageClassOutput &&
+            !module.decoration(instruction.operands[1], spv::DecorationBuiltIn)) {
+            const std::optional<std::string> semantic =
+                module.decorationString(instruction.operands[1], spv::DecorationHlslSemanticGOOGLE);
+            const SpirvInstruction* type = module.definition(pointee(module, instruction.operands[0]));
+            const bool vector4 =
+                type && type->opcode == spv::OpTypeVector && type->operands.size() > 2 && type->operands[2] == 4;
+            if (semantic && (*semantic == "POSITION" || *semantic == "POSITION0") && vector4) {
+                position = instruction.operands[1];
+            }
+        }
+    }
+    if (!position) {
+        return;
+    }
+    auto& code = module.instructions();
+    for (SpirvInstruction& instruction : code) {
+        if (instruction.opcode == spv::OpDecorate && instruction.operands.size() >= 3 &&
+            instruction.operands[0] == position && instruction.operands[1] == spv::DecorationLocation) {
+            instruction.operands[1] = spv::DecorationBuiltIn;
+            instruction.operands[2] = spv::BuiltInPosition;
+        }
+    }
+}
+
 /// The first location of a variable covering `count` locations. Per-patch variables share the location space
 /// of the per-vertex ones, so they count down from the top: the semantic's location mirrored.
 int firstLocation(int semantic, uint32_t count, bool patch) {
@@ -319,6 +353,7 @@ bool fixCode(std::vector<uint32_t>& words, Stage stage, const std::vector<BoolMe
     useRemainders(module);
     setDescriptorSets(module, stage);
     joinSplitTextures(module);
+    legacyPositionOutput(module, stage);
     if (!assignLocations(module, stage, error)) {
         return false;
     }

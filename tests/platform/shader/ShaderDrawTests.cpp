@@ -151,6 +151,35 @@ TEST_F(ShaderDrawTest, PatchConstantsAndControlPointsOfOneSemanticStayApart) {
     EXPECT_EQ(pixel(*view, 2, 1), expected);
 }
 
+TEST_F(ShaderDrawTest, TheOlderFormDrawsWithItsPositionColourAndCombinedSampler) {
+    auto view = target(4, 4, gpu::Format::RGBA8);
+    context().setInputLayout(device().createInputLayout({
+        {"POSITION", 0, gpu::ElementFormat::Float4, 0, 0},
+        {"TEXCOORD", 0, gpu::ElementFormat::Float2, 0, 16},
+        {"COLOR", 0, gpu::ElementFormat::Float4, 0, 24},
+    }));
+    context().setVertexBuffer(0, vertices(attributedQuad()), kVertexFloats * sizeof(float));
+    context().setShader(gpu::Stage::Vertex, compile(gpu::Stage::Vertex, R"(
+        float4 main(float4 p : POSITION, float4 c : COLOR0, float2 uv : TEXCOORD0,
+                    out float4 oc : COLOR0, out float2 ouv : TEXCOORD0) : POSITION {
+            oc = c; ouv = uv; return p;
+        })"));
+    context().setShader(gpu::Stage::Pixel, compile(gpu::Stage::Pixel, R"(
+        sampler2D picture : register(s3);
+        float4 main(float4 c : COLOR0, float2 uv : TEXCOORD0) : COLOR { return c * tex2D(picture, uv); })"));
+    gpu::TextureDesc desc;
+    const uint8_t texel[4] = {255, 128, 255, 255};
+    const gpu::SubresourceData data[] = {{texel, 0, 0}};
+    context().setShaderView(gpu::Stage::Pixel, 3, device().createShaderView(device().createTexture(desc, data)));
+    context().draw(6);
+    // colour (1, 0.75, 0, 1) times the texel (1, 0.5, 1, 1)
+    const std::array<uint8_t, 4> expected = {255, 96, 0, 255};
+    const std::array<uint8_t, 4> got = pixel(*view, 1, 1);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(got[c], expected[c], 1) << c;
+    }
+}
+
 TEST_F(ShaderDrawTest, RemaindersKeepTheSignOfTheDividend) {
     auto view = target(2, 2, gpu::Format::RGBA32F);
     usePositions();
