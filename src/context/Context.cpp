@@ -201,32 +201,39 @@ void Context::windowMessage(WindowMessage message, int wParam) {
     }
 }
 
+void Context::RenderWndProc(RenderWindow* window, WindowMessage message, int wParam) {
+    if (context && window && context->getWindowHandle() == window) {
+        context->windowMessage(message, wParam);
+    }
+}
+
 void Context::dispatchWindowEvents() {
     if (!m_window) {
         return;
     }
     RenderWindow::pumpPlatform(*m_window);
-    for (const pw::WindowEvent& event : m_window->takeEvents()) {
-        if (!m_window) {
+    RenderWindow* window = m_window.get();
+    for (const pw::WindowEvent& event : window->takeEvents()) {
+        if (m_window.get() != window) {
             return;  // a handler destroyed it
         }
         switch (event.kind) {
-            case pw::WindowEventKind::Close: windowMessage(WindowMessage::Close, 0); break;
-            case pw::WindowEventKind::Moved: windowMessage(WindowMessage::Move, 0); break;
+            case pw::WindowEventKind::Close: RenderWndProc(window, WindowMessage::Close, 0); break;
+            case pw::WindowEventKind::Moved: RenderWndProc(window, WindowMessage::Move, 0); break;
             case pw::WindowEventKind::Resized:
-            case pw::WindowEventKind::Restored: windowMessage(WindowMessage::SizeRestored, 0); break;
-            case pw::WindowEventKind::Minimised: windowMessage(WindowMessage::SizeMinimised, 0); break;
-            case pw::WindowEventKind::Maximised: windowMessage(WindowMessage::SizeMaximised, 0); break;
+            case pw::WindowEventKind::Restored: RenderWndProc(window, WindowMessage::SizeRestored, 0); break;
+            case pw::WindowEventKind::Minimised: RenderWndProc(window, WindowMessage::SizeMinimised, 0); break;
+            case pw::WindowEventKind::Maximised: RenderWndProc(window, WindowMessage::SizeMaximised, 0); break;
             case pw::WindowEventKind::FocusGained:
-                windowMessage(WindowMessage::Activate, 1);
-                windowMessage(WindowMessage::SetFocus, 0);
+                RenderWndProc(window, WindowMessage::Activate, 1);
+                RenderWndProc(window, WindowMessage::SetFocus, 0);
                 break;
             case pw::WindowEventKind::FocusLost:
-                windowMessage(WindowMessage::Activate, 0);
-                windowMessage(WindowMessage::KillFocus, 0);
+                RenderWndProc(window, WindowMessage::Activate, 0);
+                RenderWndProc(window, WindowMessage::KillFocus, 0);
                 break;
-            case pw::WindowEventKind::Activated: windowMessage(WindowMessage::ActivateApp, 1); break;
-            case pw::WindowEventKind::Deactivated: windowMessage(WindowMessage::ActivateApp, 0); break;
+            case pw::WindowEventKind::Activated: RenderWndProc(window, WindowMessage::ActivateApp, 1); break;
+            case pw::WindowEventKind::Deactivated: RenderWndProc(window, WindowMessage::ActivateApp, 0); break;
             case pw::WindowEventKind::Shown:
             case pw::WindowEventKind::Hidden: break;
         }

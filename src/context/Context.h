@@ -154,7 +154,10 @@ public:
     void setRealFocus(bool focus) { m_realFocus = focus; }
     bool IsWireFrame() { return getRenderState(8) == 2; }
     void setWindowIcons();
-    /// The window procedure: what the context does with one message of its window.
+    /// The window procedure of the class: a message for the current context's window goes to its
+    /// windowMessage; others are left to the window system.
+    static void RenderWndProc(RenderWindow* window, WindowMessage message, int wParam);
+    /// What the context does with one message of its window.
     void windowMessage(WindowMessage message, int wParam);
     static int sizeState();
 
