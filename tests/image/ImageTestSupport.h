@@ -3,6 +3,7 @@
 /// ImageMagick as the outside decoder and writer.
 
 #include "image/ImageFile.h"
+#include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
 
@@ -38,12 +39,7 @@ inline Pixels readLevel(const std::string& path, int mip = 0, int surface = 0) {
     return p;
 }
 
-/// Runs a shell command quietly; true when it exits with 0.
-inline bool run(const std::string& command) {
-    return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
-inline std::string shellQuote(const std::string& s) { return "'" + s + "'"; }
+inline bool run(const std::string& command) { return runQuietly(command); }
 
 /// ImageMagick's decode of a file as RGBA bytes, top row first (empty on failure). `input` may carry a
 /// coder prefix ("dds:").

@@ -2,6 +2,7 @@
 // upright, files of several RIFFs, and failures answered as results.
 
 #include "platform/avi/AviWriter.h"
+#include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,11 @@ using namespace dornel::platform::avi;
 
 namespace {
 
-std::string output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
-}
+using dornel::test::commandOutput;
 
 /// key=value lines of ffprobe for one stream ("v:0", "a:0").
 std::map<std::string, std::string> probe(const std::string& path, const std::string& stream) {
-    std::string text = output("ffprobe -v error -count_frames -select_streams " + stream +
+    std::string text = commandOutput("ffprobe -v error -count_frames -select_streams " + stream +
                               " -show_entries stream -of default=noprint_wrappers=1 '" + path + "'");
     std::map<std::string, std::string> values;
     std::istringstream lines(text);
@@ -100,7 +88,7 @@ TEST_F(AviWriterTest, FfprobeSeesSizeRateLengthAndSound) {
         EXPECT_EQ(a["sample_rate"], "44100");
         EXPECT_EQ(a["channels"], "2");
         EXPECT_EQ(a["nb_frames"], "66150") << limit;  // 1.5 s of sample frames
-        std::string length = output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'");
+        std::string length = commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'");
         EXPECT_NEAR(std::atof(length.c_str()), 1.5, 0.01) << limit;
     }
 }
