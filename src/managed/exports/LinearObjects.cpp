@@ -1,0 +1,232 @@
+// Linear objects for the host's editor (ZEVAN.W_LinearObjectManager, W_BaseElement, W_Trajectory). Nodes
+// travel as six doubles: pos, cp1, cp2, each x then y. Handles are the native objects; the wrapper keeps a
+// handle only as long as its object lives.
+
+#include "roads/linear/LinearObjectManager.h"
+
+#include "managed/exports/Bridge.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kNodeDoubles = 6;
+
+corelib::NodeBezier2<double> nodeFrom(const double* d) { return {{d[2], d[3]}, {d[0], d[1]}, {d[4], d[5]}}; }
+
+I_LinearObjectManager* manager(void* handle) { return static_cast<I_LinearObjectManager*>(handle); }
+I_BaseElement* element(void* handle) { return static_cast<I_BaseElement*>(handle); }
+I_Trajectory* trajectory(void* handle) { return static_cast<I_Trajectory*>(handle); }
+
+}  // namespace
+
+DORNEL_EXPORT(void*) LOM_Create() {
+    return dornel::bridge::guarded([]() -> void* { return CreateLinearObjectManager(); });
+}
+
+DORNEL_EXPORT(void*) LOM_LandscapeManager() {
+    return dornel::bridge::guarded([]() -> void* { return landscapeLinearObjectManager(); });
+}
+
+DORNEL_EXPORT(void) LOM_Destroy(void* m) {
+    dornel::bridge::guarded([&] { DestroyLinearObjectManager(manager(m)); });
+}
+
+DORNEL_EXPORT(void*) LOM_CreateElement(void* m, int parentID) {
+    return dornel::bridge::guarded([&]() -> void* { return m ? manager(m)->CreateElement(parentID) : nullptr; });
+}
+
+/// nodes: length doubles, six for each node.
+DORNEL_EXPORT(void*) LOM_CreateElement2(void* m, int parentID, const double* nodes, int length) {
+    return dornel::bridge::guarded([&]() -> void* {
+        if (!m) {
+            return nullptr;
+        }
+        std::vector<corelib::NodeBezier2<double>> native;
+        for (int i = 0; nodes && i + kNodeDoubles <= length; i += kNodeDoubles) {
+            native.push_back(nodeFrom(nodes + i));
+        }
+        return manager(m)->CreateElement2(parentID, native.data(), int(native.size()));
+    });
+}
+
+DORNEL_EXPORT(void) LOM_DestroyElement(void* m, void* e) {
+    dornel::bridge::guarded([&] {
+        if (m) {
+            manager(m)->DestroyElement(element(e));
+        }
+    });
+}
+
+DORNEL_EXPORT(void) LOM_CreateCrossroad(void* m, int unicID, int otherUnicID, int index, int otherIndex) {
+    dornel::bridge::guarded([&] {
+        if (m) {
+            manager(m)->CreateCrossroad(unicID, otherUnicID, index, otherIndex);
+        }
+    });
+}
+
+DORNEL_EXPORT(void) LOM_DeleteCrossroad(void* m, int unicID, int otherUnicID, int index, int otherIndex) {
+    dornel::bridge::guarded([&] {
+        if (m) {
+            manager(m)->DeleteCrossroad(unicID, otherUnicID, index, otherIndex);
+        }
+    });
+}
+
+DORNEL_EXPORT(int) LOM_GetNumberParentID(void* m) {
+    return dornel::bridge::guarded([&] { return m ? manager(m)->GetNumberParentID() : -1; });
+}
+
+DORNEL_EXPORT(int) LOM_GetParentID(void* m, int order) {
+    return dornel::bridge::guarded([&] { return m ? manager(m)->GetParentID(order) : -1; });
+}
+
+DORNEL_EXPORT(void*) LOM_GetElement(void* m, int parentID, float x1, float y1, float x2, float y2) {
+    return dornel::bridge::guarded([&]() -> void* {
+        const RECTF rect{x1, y1, x2, y2};
+        return m ? manager(m)->GetElement(parentID, &rect) : nullptr;
+    });
+}
+
+DORNEL_EXPORT(void*) LOM_GetFirstElement(void* m, int parentID) {
+    return dornel::bridge::guarded([&]() -> void* { return m ? manager(m)->GetFirstElement(parentID) : nullptr; });
+}
+
+DORNEL_EXPORT(void*) LOM_GetLastElement(void* m, int parentID) {
+    return dornel::bridge::guarded([&]() -> void* { return m ? manager(m)->GetLastElement(parentID) : nullptr; });
+}
+
+DORNEL_EXPORT(void*) LOM_GetNextElement(void* m, void* e) {
+    return dornel::bridge::guarded([&]() -> void* { return m ? manager(m)->GetNextElement(element(e)) : nullptr; });
+}
+
+/// fileName: NUL-terminated 8-bit text (code page 1252).
+DORNEL_EXPORT(int) LOM_Save(void* m, const uint8_t* fileName) {
+    return dornel::bridge::guarded(
+        [&] { return m && manager(m)->Save(reinterpret_cast<const char*>(fileName)) ? 1 : 0; });
+}
+
+DORNEL_EXPORT(void) LOM_Clear(void* m) {
+    dornel::bridge::guarded([&] {
+        if (m) {
+            manager(m)->Clear();
+        }
+    });
+}
+
+DORNEL_EXPORT(void*) ELEM_GetTrajectory(void* e) {
+    return dornel::bridge::guarded([&]() -> void* { return e ? element(e)->GetTrajectory() : nullptr; });
+}
+
+DORNEL_EXPORT(int) ELEM_GetParentID(void* e) {
+    return dornel::bridge::guarded([&] { return e ? element(e)->GetParentID() : -1; });
+}
+
+DORNEL_EXPORT(int) ELEM_GetPrivateData(void* e, DORNEL_OUT int* type, DORNEL_OUT float* privateData1,
+                                       DORNEL_OUT float* missionRoad, DORNEL_OUT float* width) {
+    return dornel::bridge::guarded([&] {
+        *type = 0;
+        *privateData1 = *missionRoad = *width = 0.0f;
+        if (!e) {
+            return 0;
+        }
+        const TPrivateData* d = element(e)->GetElementPrivateData();
+        *type = d->Type;
+        *privateData1 = d->PrivateData1;
+        *missionRoad = d->MissionRoad;
+        *width = d->Width;
+        return 1;
+    });
+}
+
+DORNEL_EXPORT(void) ELEM_SetPrivateData(void* e, int type, float privateData1, float missionRoad, float width) {
+    dornel::bridge::guarded([&] {
+        const TPrivateData d{type, privateData1, missionRoad, width};
+        if (e) {
+            element(e)->SetElementPrivateData(&d);
+        }
+    });
+}
+
+DORNEL_EXPORT(int) TRAJ_GetNumberNodes(void* t) {
+    return dornel::bridge::guarded([&] { return t ? trajectory(t)->GetNumberNodes() : -1; });
+}
+
+/// values: six doubles. 0 for an order outside the nodes.
+DORNEL_EXPORT(int) TRAJ_GetNode(void* t, int order, double* values) {
+    return dornel::bridge::guarded([&] {
+        corelib::NodeBezier2<double> n;
+        if (!t || !trajectory(t)->GetNode(&n, order)) {
+            return 0;
+        }
+        const double read[kNodeDoubles] = {n.pos.x, n.pos.y, n.cp1.x, n.cp1.y, n.cp2.x, n.cp2.y};
+        for (int i = 0; i < kNodeDoubles; ++i) {
+            values[i] = read[i];
+        }
+        return 1;
+    });
+}
+
+/// node: six doubles. where: 0 append (the rectangle updated), 1 after order, 2 before order.
+DORNEL_EXPORT(void) TRAJ_AddNode(void* t, const double* node, int where, int order) {
+    dornel::bridge::guarded([&] {
+        if (!t) {
+            return;
+        }
+        const corelib::NodeBezier2<double> n = nodeFrom(node);
+        if (where == 0) {
+            trajectory(t)->AddNode(&n, 1);
+        } else if (where == 1) {
+            trajectory(t)->AddNodeAfter(&n, order);
+        } else {
+            trajectory(t)->AddNodeBefore(&n, order);
+        }
+    });
+}
+
+DORNEL_EXPORT(void) TRAJ_RemoveNode(void* t, int order) {
+    dornel::bridge::guarded([&] {
+        if (t) {
+            trajectory(t)->RemoveNode(order);
+        }
+    });
+}
+
+DORNEL_EXPORT(void) TRAJ_Clear(void* t) {
+    dornel::bridge::guarded([&] {
+        if (t) {
+            trajectory(t)->Clear();
+        }
+    });
+}
+
+/// values: four floats x1, y1, x2, y2. 0 when there are no nodes.
+DORNEL_EXPORT(int) TRAJ_GetRect(void* t, float* values) {
+    return dornel::bridge::guarded([&] {
+        const RECTF* r = t ? trajectory(t)->GetRect() : nullptr;
+        if (!r) {
+            return 0;
+        }
+        values[0] = r->x1;
+        values[1] = r->y1;
+        values[2] = r->x2;
+        values[3] = r->y2;
+        return 1;
+    });
+}
+
+DORNEL_EXPORT(int) TRAJ_ComputePos(void* t, int seg, float u, DORNEL_OUT double* x, DORNEL_OUT double* y) {
+    return dornel::bridge::guarded([&] {
+        *x = *y = 0.0;
+        return t && trajectory(t)->computePos(seg, u, x, y) ? 1 : 0;
+    });
+}
+
+DORNEL_EXPORT(int) TRAJ_ComputeDir(void* t, int seg, float u, DORNEL_OUT double* x, DORNEL_OUT double* y) {
+    return dornel::bridge::guarded([&] {
+        *x = *y = 0.0;
+        return t && trajectory(t)->computeDir(seg, u, x, y) ? 1 : 0;
+    });
+}
