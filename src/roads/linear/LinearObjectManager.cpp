@@ -1,6 +1,7 @@
 #include "roads/linear/LinearObjectManager.h"
 
 #include "core/Error.h"
+#include "image/ImageBuffers.h"
 #include "sfs/SFS.h"
 
 #include <cmath>
@@ -52,15 +53,16 @@ corelib::Vector2<double> unit(corelib::Vector2<double> v) {
     return length > 0.0 ? corelib::Vector2<double>(v.x / length, v.y / length) : corelib::Vector2<double>(0, 0);
 }
 
-/// Reads size bytes at offset of a file, or throws the load error when they are not there.
-std::vector<uint8_t> readChunk(int64_t file, int64_t offset, uint32_t size) {
+/// Reads size bytes at offset of a file into the scratch block, or throws the load error when they are not
+/// there.
+const uint8_t* readChunk(corelib::TImageBuffers::Lock& scratch, int64_t file, int64_t offset, uint32_t size) {
     const int64_t end = sfslib::Seek(file, 0, 2);
     if (offset < 0 || end < 0 || offset > end || int64_t(size) > end - offset) {
         corelib::CoreERROR("%s", kLoadError);
     }
-    std::vector<uint8_t> bytes(size);
+    uint8_t* bytes = static_cast<uint8_t*>(scratch.Reserve(size ? size : 1));
     unsigned got = 0;
-    if (size && (sfslib::Seek(file, offset, 0) != offset || !sfslib::Read(file, bytes.data(), size, &got) || got != size)) {
+    if (size && (sfslib::Seek(file, offset, 0) != offset || !sfslib::Read(file, bytes, size, &got) || got != size)) {
         corelib::CoreERROR("%s", kLoadError);
     }
     return bytes;
@@ -378,10 +380,10 @@ void TLinearObjectManager::Load(int64_t file, int64_t elementOffset, uint32_t el
                                 uint32_t crossSize, const int* typeTable, int typeCount) {
     Clear();
     try {
-        const std::vector<uint8_t> cross = readChunk(file, crossOffset, crossSize);
-        readCrossroads(cross.data(), cross.size());
-        const std::vector<uint8_t> elements = readChunk(file, elementOffset, elementSize);
-        readElements(elements.data(), elements.size(), typeTable, typeCount, g_land);
+        // Image buffer A is held by the map loader while it reads the splines file.
+        corelib::TImageBuffers::Lock scratch("TLOM::Load", corelib::TImageBuffers::Which::B);
+        readCrossroads(readChunk(scratch, file, crossOffset, crossSize), crossSize);
+        readElements(readChunk(scratch, file, elementOffset, elementSize), elementSize, typeTable, typeCount, g_land);
     } catch (...) {
         Clear();
         throw;

@@ -3,6 +3,7 @@
 
 #include "roads/linear/LinearObjectManager.h"
 
+#include "image/ImageBuffers.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -298,6 +299,7 @@ TEST(LinearObjectManager, LoadsFromTheFileAndSavesItsSummary) {
         EXPECT_THROW(m.Load(file, 4, 1u << 30, 4, uint32_t(cross.size()), nullptr, 0), const char*);
         EXPECT_EQ(log.onlyLine(), "ERROR: Error in TLinearObjectManager::Load");
     }
+    EXPECT_FALSE(corelib::g_ImageBuffers.IsLocked(corelib::TImageBuffers::Which::B)) << "the scratch buffer is given back";
     SFS_close(file);
 
     TLinearObjectManager empty;
