@@ -58,7 +58,6 @@ struct ContextHooks {
     void (*quadClear)(float r, float g, float b, float a, bool writeColour, bool writeDepth, float depth) = nullptr;
     void (*releaseRenderManager)() = nullptr;    ///< the context listener's release, after the base step
     void (*createDefaultResources)() = nullptr;  ///< last step of the base restore
-    void (*registerPersonalParams)() = nullptr;  ///< last step of `create`
     uint32_t (*renderFlags)() = nullptr;         ///< the live TexFlags word (null: the cached copy)
     void (*drawStatsOverlay)() = nullptr;
     void (*resetFrameStats)() = nullptr;

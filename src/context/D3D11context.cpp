@@ -3,6 +3,7 @@
 #include "context/ContextEvents.h"
 #include "context/ContextHooks.h"
 #include "render/RenderSettings.h"
+#include "render/ShaderParamRegistry.h"
 #include "render/TSlidersList.h"
 #include "context/DeviceResources.h"
 #include "context/RenderWindow.h"
@@ -273,7 +274,7 @@ const char* D3D11context::create(const char16_t* title, ContextMode* mode, Conte
     sliderContextHooks().created = [] { return context != nullptr && context->isCreated() != 0; };
     g_ContextCreatedEvent.raise();
     callHook(g_contextHooks.createTextureManager);
-    callHook(g_contextHooks.registerPersonalParams);
+    ShaderParamRegistry::RegisterPersonalParams();
     return nullptr;
 }
 
@@ -308,6 +309,9 @@ void D3D11context::destroy(bool restoreMode) {
     m_resizePending = false;
     m_windowEvents = 0;
     m_focus = 0;
+    if (context == this) {
+        context = nullptr;  // loaders that test for a context find none
+    }
 }
 
 void D3D11context::releaseDeviceObjects() {

@@ -4,10 +4,11 @@
 /// screen depth texture, and implements every virtual operation of `Context`.
 ///
 /// create: adapter and display modes, window, device and swap chain, capability table, context-created
-/// event, texture manager. A failed create undoes what it made. created: managers, base restore step (the
+/// event, texture manager, per-object shader parameters. A failed create undoes what it made and leaves
+/// no current context. created: managers, base restore step (the
 /// context listener, device event 1, screen bundle, null shaders, render-manager resources), the splash
 /// frame in full screen, every holder's restore. destroy: every device object released (also when the
-/// created flag is clear), window, swap chain and device gone.
+/// created flag is clear), window, swap chain and device gone, no current context.
 ///
 /// The device lock is the platform context's re-entrant lock (`deviceLock`); every use of the immediate
 /// context takes it, device-object creation does not.

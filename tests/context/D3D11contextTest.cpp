@@ -3,6 +3,7 @@
 #include "context/ContextEvents.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "context/DeviceResources.h"
+#include "render/ShaderParamRegistry.h"
 
 #include <string>
 #include <vector>
@@ -110,7 +111,9 @@ TEST_F(D3D11contextTest, CreateAndDestroyTwiceRestoresAndReleasesHoldersInOrder)
         d3d11context.clear(true, 0, 0, 1, 1, true, 0, false);
         EXPECT_EQ(pixel(11, 5), 0xFF0000FFu) << "round " << round;
         EXPECT_EQ(d3d11context.SwapBuffers(), 4096);
+        EXPECT_TRUE(ShaderParamRegistry::HasBuiltIns());
         d3d11context.destroy(true);
+        EXPECT_EQ(context, nullptr);
         EXPECT_FALSE(d3d11context.hasWindowHandle());
         EXPECT_EQ(d3d11context.device(), nullptr);
         EXPECT_EQ(d3d11context.bundleCount(), 0u);

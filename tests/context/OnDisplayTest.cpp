@@ -47,6 +47,7 @@ TEST_F(OnDisplayTest, ClearedFramesReachTheWindow) {
     EXPECT_TRUE(presentedAt(left + 10, top + 10, 0xFF0000));
     d3d11context.clear(true, 0, 0, 1, 1, false, 0, false);
     EXPECT_TRUE(presentedAt(left + 10, top + 10, 0x0000FF));
+    EXPECT_NE(m_display.windowNamed("on display"), 0ul);
     d3d11context.destroy(true);
     EXPECT_EQ(m_display.windowNamed("on display"), 0ul);
 }

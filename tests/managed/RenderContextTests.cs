@@ -209,3 +209,73 @@ namespace dornel.tests
         }
     }
 }
+
+namespace dornel.tests
+{
+    /// <summary>The render context on a display of its own (skipped without Xvfb).</summary>
+    [TestFixture]
+    public class RenderContextOnDisplayTests
+    {
+        [DllImport("dornel_testobjects")]
+        private static extern IntPtr DornelTest_StartDisplay(int width, int height);
+
+        [DllImport("dornel_testobjects")]
+        private static extern int DornelTest_DisplayPixel(IntPtr display, int x, int y);
+
+        [DllImport("dornel_testobjects")]
+        private static extern void DornelTest_StopDisplay(IntPtr display);
+
+        private IntPtr display;
+        private WRenderContext rc;
+
+        [SetUp]
+        public void Open()
+        {
+            display = DornelTest_StartDisplay(640, 480);
+            if (display == IntPtr.Zero)
+                Assert.Ignore("no virtual display");
+            rc = new WRenderContext();
+        }
+
+        [TearDown]
+        public void Close()
+        {
+            if (rc != null)
+                rc.destroy(true);
+            if (display != IntPtr.Zero)
+                DornelTest_StopDisplay(display);
+        }
+
+        [Test]
+        public void FramesReachTheScreen()
+        {
+            var mode = new WRenderContext.Mode();
+            mode.cx = 64;
+            mode.cy = 48;
+            mode.bpp = 32;
+            mode.frequency = 60;
+            mode.bEnableClose = 1;
+            var caps = new WRenderContext.Caps();
+            rc.create("d3d11", "managedOnDisplay", ref mode, ref caps, 0, 0);
+            rc.created(new List<string>());
+            Assert.AreNotEqual(IntPtr.Zero, rc.getWindowHandle());
+            int left, top;
+            rc.getWindowPos(out left, out top);
+            foreach (uint rgb in new uint[] { 0xFF0000, 0x00FF00 })
+            {
+                rc.clear(true, (rgb >> 16) / 255f, ((rgb >> 8) & 0xFF) / 255f, (rgb & 0xFF) / 255f, 1, true, 0, false);
+                bool shown = false;
+                for (int round = 0; round < 100 && !shown; round++)
+                {
+                    rc.LoopMsgs(true);
+                    Assert.AreEqual(4096, rc.SwapBuffers());
+                    shown = DornelTest_DisplayPixel(display, left + 8, top + 8) == (int)rgb;
+                    if (!shown)
+                        System.Threading.Thread.Sleep(20);
+                }
+                Assert.IsTrue(shown, "colour {0:X6} on the screen", rgb);
+            }
+            Assert.IsTrue(rc.isCreated());
+        }
+    }
+}
