@@ -1,6 +1,7 @@
 // The render manager's sliders, the effect flags, the shader and virtual-texture sliders and their hooks.
 #include "render/RenderSettings.h"
 
+#include "context/Context.h"
 #include "core/Error.h"
 #include "render/TSlidersList.h"
 
@@ -55,7 +56,11 @@ public:
 TexFlagsListener* g_texFlagsListener = nullptr;
 
 bool contextExists() {
-    return g_hooks.contextExists && g_hooks.contextExists();
+    return g_hooks.contextExists ? g_hooks.contextExists() : context != nullptr;
+}
+
+bool contextCreated() {
+    return g_hooks.contextCreated ? g_hooks.contextCreated() : context != nullptr && context->isCreated() != 0;
 }
 
 void setAll(TSliderStates* slider, int status) {
@@ -247,7 +252,7 @@ void OnTexFlagsChanged(TFlagStates* flags) {
     auto turnedOff = [&](uint32_t bit) { return (before & bit) && !(now & bit); };
     bool hdrExists = g_hooks.hdrExists && g_hooks.hdrExists();
     if (turnedOn(kTexCreateHDR) && g_hooks.createHdr) {
-        g_hooks.createHdr(g_hooks.contextCreated && g_hooks.contextCreated());
+        g_hooks.createHdr(contextCreated());
     }
     if (turnedOff(kTexCreateHDR)) {
         if (hdrExists && g_hooks.deleteHdr) {

@@ -64,7 +64,7 @@ extern CloudRangePresets g_cloudRangePresets;
 
 /// What the settings ask of other subsystems; null hooks do nothing (or answer false).
 struct RenderSettingsHooks {
-    /// Whether a render context exists; whether it is in its created state.
+    /// Whether a render context exists; whether it is in its created state (null: the current context).
     bool (*contextExists)() = nullptr;
     bool (*contextCreated)() = nullptr;
     /// Creates the HDR object (with its screen targets when asked) when there is none.

@@ -126,6 +126,13 @@ TEST_F(RenderSettingsTest, DeviceCreationRenewsTheDeviceStatusesAndListsNothingT
     EXPECT_EQ(std::vector<int>({3, 3}), statuses(g_MegaTextureSlider));
 }
 
+TEST_F(RenderSettingsTest, WithoutHooksTheCurrentContextDecides) {
+    renderSettingsHooks() = RenderSettingsHooks();  // no render context exists in this program
+    RenderManagerSettings& s = startUp();
+    renderManagerSettings().InitSliders();
+    EXPECT_EQ(std::vector<int>({1, 1, 3, 1}), statuses(s.RenderTargetQual));
+}
+
 TEST_F(RenderSettingsTest, StatesThatAreNeverAvailableOrOutsideTheRangeAreNotTaken) {
     RenderManagerSettings& s = startUp();
     EXPECT_EQ(2, s.LandShading->setState(3));

@@ -17,7 +17,11 @@ GenericSlider* slider(void* obj) {
     if (!obj) {
         corelib::CoreERROR("WCfgIntCore: null slider");
     }
-    return static_cast<GenericSlider*>(static_cast<corelib::GObj*>(obj));
+    auto* s = dynamic_cast<GenericSlider*>(static_cast<corelib::GObj*>(obj));
+    if (!s) {
+        corelib::CoreERROR("WCfgIntCore: the object is no slider");
+    }
+    return s;
 }
 
 TFlagStates* flagSet(void* obj) {
