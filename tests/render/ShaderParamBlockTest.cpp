@@ -5,6 +5,9 @@
 
 #include "core/GObj.h"
 #include "file/FatalError.h"
+#include "file/SectFile.h"
+#include "file/SectFixtures.h"
+#include "writers/SectFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,33 @@ TEST_F(BlockTest, ValuesArePackedOneElementEachInFileOrder) {
 
     std::string line = dornel::test::fatalLine([&] { add(block, "short", SPT_FLOAT2, "1"); });
     EXPECT_NE(std::string::npos, line.find("Missing a float value in file (a data)")) << line;
+}
+
+TEST_F(BlockTest, TextAndBinaryValuesParseAlike) {
+    assetgen::SectFileWriter writer;
+    writer.section("[Params]")
+        .element("c", {assetgen::SectItem::f32(0.5f), assetgen::SectItem::f32(1), assetgen::SectItem::i16(-3),
+                       assetgen::SectItem::f32(4)})
+        .element("n", {assetgen::SectItem::i16(12)});
+    dornel::test::SectFixture fixture;
+    for (bool binary : {false, true}) {
+        SectFile file;
+        fixture.loadBytes(file, binary ? writer.binary() : writer.text(), binary ? "m.bin.sec" : "m.sec");
+        char c[256], n[256];
+        ASSERT_TRUE(file.GetElem(0, "c", c, sizeof c));
+        ASSERT_TRUE(file.GetElem(0, "n", n, sizeof n));
+        ShaderParamBlock block;
+        block.Add("c", SPT_FLOAT4, c, nullptr);
+        block.Add("n", SPT_INT, n, nullptr);
+        const auto* v = static_cast<const float*>(block.FindValue("c", SPT_FLOAT4));
+        EXPECT_EQ(0.5f, v[0]);
+        EXPECT_EQ(-3.0f, v[2]);
+        EXPECT_EQ(4.0f, v[3]) << (binary ? "binary" : "text");
+        int32_t i = 0;
+        std::memcpy(&i, block.FindValue("n", SPT_INT), 4);
+        EXPECT_EQ(12, i);
+        file.Free();
+    }
 }
 
 TEST_F(BlockTest, LookupsFallBackToACaseFreeComparison) {
