@@ -1,7 +1,10 @@
 #include "sfs/FileSystem.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <new>
+#include <thread>
 
 #include "sfs/BlockCaches.h"
 #include "sfs/ErrorSlot.h"
@@ -10,6 +13,9 @@
 
 namespace sfslib {
 namespace {
+
+/// How long shutdown sleeps while a read still runs in an archive.
+constexpr std::chrono::milliseconds kReadDrainPause{1};
 
 /// Runs under the file lock: the last reference of every memory and entry record is dropped there.
 void releaseRecord(Handle* record) {
@@ -205,6 +211,12 @@ bool FileSystem::inUse(const Archive* archive) const {
     });
 }
 
+bool FileSystem::reading() const {
+    return (single.archive && single.archive->reading()) ||
+           std::any_of(general.begin(), general.end(),
+                       [](const MountedArchive& mounted) { return mounted.archive->reading(); });
+}
+
 void FileSystem::reset() {
     handles.clear();
     memFiles.clear();
@@ -243,7 +255,15 @@ int SFS_Init() {
 }
 
 void SFS_Done() {
-    std::lock_guard lock(sfslib::FileLock());
-    sfslib::Fs().reset();
+    std::unique_lock lock(sfslib::FileLock());
+    sfslib::FileSystem& fs = sfslib::Fs();
+    fs.handles.clear();  // no read starts from now on
+    // A mode-2 read leaves the lock while it reads from disk; its archive goes once it is done.
+    while (fs.reading()) {
+        lock.unlock();
+        std::this_thread::sleep_for(sfslib::kReadDrainPause);
+        lock.lock();
+    }
+    fs.reset();
     sfslib::BlockCaches::instance().stop();
 }

@@ -69,6 +69,8 @@ public:
     bool reindexGeneral();
     /// Whether an open handle refers to archive, or a read still runs in it.
     bool inUse(const Archive* archive) const;
+    /// Whether a read still runs in any mounted archive.
+    bool reading() const;
 
     /// Closes every handle, frees every memory file and archive.
     void reset();

@@ -42,7 +42,7 @@ enum SFS_OpenFlags : int {
 /// cannot be had.
 int SFS_Init();
 /// Closes every handle, frees every archive (the general set and the single one) and memory file, and
-/// releases the caches.
+/// releases the caches. A read that another thread is running in a mode-2 archive ends first.
 void SFS_Done();
 /// The public number of the calling thread's last error (0 when none).
 int SFS_errno();

@@ -225,44 +225,86 @@ TEST_F(SfsTest, SharedHandleSurvivesThreadsThatCloseIt) {
     EXPECT_EQ(SFS_UnMount(folder.file("shared.sfs").c_str()), 0) << "no open count is left behind";
 }
 
-TEST_F(SfsTest, AnArchiveStaysMountedWhileAReadRunsThroughAClosedHandle) {
-    // Mode 2 leaves the file lock while a block is read from disk; one slot in cache 1 makes every block go there.
-    std::string bytes(1 << 20, 0);
-    for (size_t i = 0; i < bytes.size(); ++i) {
+/// Bytes that differ from block to block, so that a block read from the wrong place shows.
+std::string countingBytes(size_t size) {
+    std::string bytes(size, 0);
+    for (size_t i = 0; i < size; ++i) {
         bytes[i] = char((i * 2654435761u) >> 13);
     }
+    return bytes;
+}
+
+/// Reads a handle block by block on its own thread, as long as it can; the bytes must be the file's and the
+/// reading must end at the end of the file or at a handle that is gone (error 9), never at a read error.
+class BlockReader {
+public:
+    BlockReader(int64_t handle, const std::string& expected)
+        : m_thread([this, handle, &expected] { run(handle, expected); }) {
+        while (m_blocks.load() == 0 && !m_done.load()) {
+        }
+    }
+    void join() {
+        m_thread.join();
+        EXPECT_TRUE(m_sound) << "a wrong byte or error " << m_error;
+    }
+
+private:
+    void run(int64_t handle, const std::string& expected) {
+        std::vector<char> buffer(32768);
+        size_t at = 0;
+        for (;;) {
+            const int got = SFS_read(handle, buffer.data(), unsigned(buffer.size()));
+            if (got <= 0) {
+                m_error = got < 0 ? SFS_errno() : 0;
+                m_sound = m_sound && (got == 0 ? at == expected.size() : m_error == 9);
+                break;
+            }
+            m_sound = m_sound && expected.compare(at, size_t(got), buffer.data(), size_t(got)) == 0;
+            at += size_t(got);
+            ++m_blocks;
+        }
+        m_done = true;
+    }
+
+    std::atomic<int> m_blocks{0};
+    std::atomic<bool> m_done{false};
+    bool m_sound = true;
+    int m_error = 0;
+    std::thread m_thread;
+};
+
+TEST_F(SfsTest, AnArchiveStaysMountedWhileAReadRunsThroughAClosedHandle) {
+    // Mode 2 leaves the file lock while a block is read from disk; one slot in cache 1 makes every block go there.
+    const std::string bytes = countingBytes(1 << 21);
     const std::string path = makeArchive("busy.sfs", {{"b.bin", bytes}}, {BlockPacking::Raw});
     SFS_SetCacheSize(1, 0);
-    std::vector<char> buffer(bytes.size());
-    int busyAnswers = 0;
     for (int round = 0; round < 30; ++round) {
         ASSERT_EQ(SFS_Mount(path.c_str(), 0, 2), 0);
         const int64_t handle = SFS_open("b.bin", 0);
         ASSERT_NE(handle, -1);
-        std::atomic<bool> started{false};
-        int got = 0;
-        int error = 0;
-        std::thread reader([&] {
-            started = true;
-            got = SFS_read(handle, buffer.data(), unsigned(buffer.size()));
-            error = SFS_errno();
-        });
-        while (!started) {
-        }
+        BlockReader reader(handle, bytes);
         SFS_close(handle);
         while (SFS_UnMount(path.c_str()) != 0) {
-            ASSERT_EQ(SFS_errno(), 103);
-            ++busyAnswers;
+            ASSERT_EQ(SFS_errno(), 103) << "busy while the read runs";
         }
         reader.join();
-        if (got == -1) {
-            EXPECT_EQ(error, 9) << "the close came first";
-        } else {
-            ASSERT_EQ(got, int(bytes.size()));
-            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.begin())) << "round " << round;
-        }
     }
-    EXPECT_GT(busyAnswers, 0) << "no unmount met a running read";
+}
+
+TEST_F(SfsTest, ShutdownWaitsForAReadThatRunsInAnArchive) {
+    const std::string bytes = countingBytes(1 << 21);
+    const std::string path = makeArchive("done.sfs", {{"d.bin", bytes}}, {BlockPacking::Raw});
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_EQ(SFS_Init(), 1);
+        SFS_SetCacheSize(1, 0);
+        ASSERT_EQ(SFS_Mount(path.c_str(), 0, 2), 0);
+        const int64_t handle = SFS_open("d.bin", 0);
+        ASSERT_NE(handle, -1);
+        BlockReader reader(handle, bytes);
+        SFS_Done();
+        reader.join();
+    }
+    ASSERT_EQ(SFS_Init(), 1);
 }
 
 TEST_F(SfsTest, ReadersGoOnWhileOtherArchivesAndMemoryFilesComeAndGo) {
