@@ -258,6 +258,22 @@ bool PrepareRecorderSound(int fps1000, avi::AudioFormat* format) {
     return true;
 }
 
+/// Makes the video stream: uncompressed frames at fps1000 / 1000 a second. There is no choice of
+/// compressor to make, so this succeeds with the default options whenever the stream can be made.
+int32_t AviChooseCompressor(Recording& r, int w, int h, int fps1000) {
+    if (r.failed) {
+        return AVIERR_ERROR;
+    }
+    if (r.video >= 0) {
+        return AVIERR_COMPRESSOR;
+    }
+    avi::AviStatus made = r.writer.addVideo({w, h, uint32_t(kFramesScale), uint32_t(fps1000)}, &r.video);
+    if (made != avi::AviStatus::Ok) {
+        r.failed = true;
+    }
+    return ResultOf(made);
+}
+
 void RecordFrameSound() {
     CaptureState& s = State();
     if (!s.recorderInUse || !s.recorder || !s.recorder->fill) {
@@ -346,13 +362,11 @@ bool AviRecordBegin(void* debugWindow, void* parent, int w, int h, bool oneSubFr
         }
         return false;
     }
-    avi::AviStatus made = opened == avi::AviStatus::Ok
-                              ? r->writer.addVideo({w, h, uint32_t(kFramesScale), uint32_t(fps1000)}, &r->video)
-                              : opened;
-    if (made != avi::AviStatus::Ok) {
+    int32_t made = opened == avi::AviStatus::Ok ? AviChooseCompressor(*r, w, h, fps1000) : ResultOf(opened);
+    if (made != AVI_SUCCESS) {
         r->writer.close();
         char text[256];
-        AviResultText(ResultOf(made), text);
+        AviResultText(made, text);
         s.host->ShowError(parent, text);
         if (s.recorderInUse) {
             DropRecorder();

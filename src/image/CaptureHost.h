@@ -8,6 +8,9 @@
 
 namespace corelib {
 
+/// The name of the off-screen capture surface that the host makes for sub-frame captures.
+constexpr const char kCaptureSurfaceName[] = "$$$AVI_SURFACE";
+
 /// The capture fields of the frame renderer's post-processing object. While `capture` is set, each of
 /// its frames is composed into `target` (cleared first when `restart` is set, which it then clears) and
 /// counted in `subFrames`, and the sum is averaged onto the screen.
@@ -29,7 +32,7 @@ public:
     /// pixels of 4 bytes, blue first, top row first. False when it cannot deliver all of them (its size
     /// differs, say); the pixels are then not to be used.
     virtual bool ReadBack(int width, int height, uint8_t* pixels) = 0;
-    /// The off-screen capture surface "$$$AVI_SURFACE" of width x height, made when missing or of another
+    /// The off-screen capture surface (kCaptureSurfaceName) of width x height, made when missing or of another
     /// size. The host forgets it when the device is released and makes it again here; null when it cannot.
     virtual void* CaptureSurface(int width, int height) = 0;
     /// The post-processing object's capture fields; null when there is no such object.

@@ -1,6 +1,7 @@
 #include "Generators.h"
 
 #include "EphemerisSeries.h"
+#include "ParticleTextures.h"
 #include "StockArchive.h"
 
 namespace assetgen {
@@ -8,6 +9,7 @@ namespace assetgen {
 const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"stock archive", makeStockArchive},
+        {"particle textures", makeParticleTextures},
         {"ephemeris series", makeEphemerisSeries},
     };
     return list;
