@@ -212,3 +212,58 @@ TEST_F(D3D11contextTest, ClearWithoutDepthBufferWarnsAndClearsColour) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+int g_vrCleared = 0;
+
+TEST_F(D3D11contextTest, CreateWithoutHeadsetClearsTheRenderersHeadsetFlag) {
+    g_vrCleared = 0;
+    g_contextHooks.clearVREnabled = [] { ++g_vrCleared; };
+    g_contextHooks.startVR = [](uint32_t* w, uint32_t* h) {
+        *w = 20;
+        *h = 10;
+        return true;
+    };
+    ContextCaps caps{};
+    ContextMode vr = windowedMode(8, 8);
+    vr.StereoMode = kStereoModeVR;
+    context = &d3d11context;
+    ASSERT_EQ(d3d11context.create(u"vr", &vr, &caps, 0, 0), nullptr);
+    EXPECT_TRUE(d3d11context.isVRActive());
+    EXPECT_EQ(g_vrCleared, 0);
+    d3d11context.destroy(true);
+    ContextMode plain = windowedMode(8, 8);
+    context = &d3d11context;
+    ASSERT_EQ(d3d11context.create(u"plain", &plain, &caps, 0, 0), nullptr);
+    EXPECT_FALSE(d3d11context.isVRActive());
+    EXPECT_EQ(g_vrCleared, 1);
+}
+
+}  // namespace
+}  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(D3D11contextTest, ImpossibleSizesFailCleanly) {
+    struct Case {
+        int cx, cy;
+    };
+    for (Case c : {Case{0, 0}, Case{-5, 10}, Case{1 << 20, 8}}) {
+        ContextMode mode = windowedMode(c.cx, c.cy);
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"impossible", &mode, &caps, 0, 0);
+        ASSERT_NE(error, nullptr) << c.cx << " x " << c.cy;
+        EXPECT_TRUE(std::string(error) == "Error initialize D3D" || std::string(error) == "Window NOT created") << error;
+        EXPECT_EQ(context, nullptr);
+        EXPECT_FALSE(d3d11context.hasWindowHandle());
+        EXPECT_EQ(d3d11context.device(), nullptr);
+    }
+    open(8, 8);
+}
+
+}  // namespace
+}  // namespace corelib::testing
