@@ -218,6 +218,7 @@ bool D3D11context::createDeviceAndSwapChain(ContextMode* mode, ContextCaps* caps
     }
     callHook(g_contextHooks.forgetBoundStates);
     std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    immediate().clearTarget(*m_swapChain->backBufferView(), {0.0f, 0.0f, 0.0f, 1.0f});  // black until created
     m_swapChain->present(false);
     return true;
 }

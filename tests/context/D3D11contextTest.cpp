@@ -48,6 +48,8 @@ TEST_F(D3D11contextTest, SwapBuffersCountsOnlyCreatedFrames) {
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"swap", &mode, &caps, 0, 0), nullptr);
     EXPECT_EQ(d3d11context.SwapBuffers(), 0) << "before created";
+    std::vector<uint8_t> first = d3d11context.immediate().readBack(*d3d11context.swapChain()->backBuffer());
+    EXPECT_EQ(first[0] | first[1] << 8 | first[2] << 16 | uint32_t(first[3]) << 24, 0xFF000000u) << "black until created";
     d3d11context.createdNoSplash();
     int32_t before = g_frameCounter;
     EXPECT_EQ(d3d11context.SwapBuffers(), 4096);
