@@ -10,6 +10,8 @@
 #include <vulkan/vulkan.h>
 
 #include <array>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -47,6 +49,18 @@ std::array<float, 4> colourOf(int draw) { return {float(draw % 251) / 250.0f, fl
 std::vector<uint8_t> texelsOf(int texture) { return std::vector<uint8_t>(kTextureSize * kTextureSize * 4, uint8_t(100 + 40 * texture)); }
 
 /// The bottom-left pixel, which every draw covers.
+/// The CPU driver rasterises on one thread on both sides, and a frame's time is the processor time the whole
+/// process spent on it (recording, the driver's queue and raster threads), so the load of a shared machine
+/// skews neither side.
+void oneRasterThread() { setenv("LP_NUM_THREADS", "1", 1); }
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double checksumOf(const uint8_t* target)
 {
     const uint8_t* pixel = target + size_t(kSize - 1) * kSize * 4;
@@ -57,6 +71,7 @@ double checksumOf(const uint8_t* target)
 
 void BM_SmallDrawsOurs(benchmark::State& state)
 {
+    oneRasterThread();
     auto device = gpu::Device::create(gpu::DeviceOptions{0});
     gpu::Context& context = device->context();
     gpu::TextureDesc targetDesc;
@@ -81,6 +96,7 @@ void BM_SmallDrawsOurs(benchmark::State& state)
     auto rasterizer = device->createRasterizerState(noCull);
     double checksum = 0;
     for (auto _ : state) {
+        const double start = processSeconds();
         context.setTargets(targets, nullptr);
         context.setViewport({0, 0, float(kSize), float(kSize), 0, 1});
         context.setShader(gpu::Stage::Vertex, vs);
@@ -97,9 +113,8 @@ void BM_SmallDrawsOurs(benchmark::State& state)
             context.draw(4);
         }
         context.finish();
-        state.PauseTiming();
+        state.SetIterationTime(processSeconds() - start);
         checksum = checksumOf(context.readBack(*targetTexture).data());
-        state.ResumeTiming();
     }
     state.counters["checksum"] = checksum;
 }
@@ -465,18 +480,19 @@ struct Peer {
 
 void BM_SmallDrawsPeer(benchmark::State& state)
 {
+    oneRasterThread();
     Peer peer;
     double checksum = 0;
     for (auto _ : state) {
+        const double start = processSeconds();
         peer.frame();
-        state.PauseTiming();
+        state.SetIterationTime(processSeconds() - start);
         checksum = peer.readPixel();
-        state.ResumeTiming();
     }
     state.counters["checksum"] = checksum;
 }
 
 } // namespace
 
-BENCHMARK(BM_SmallDrawsOurs)->Name("smallDraws/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallDrawsPeer)->Name("smallDraws/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallDrawsOurs)->Name("smallDraws/ours")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SmallDrawsPeer)->Name("smallDraws/peer")->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -39,6 +39,16 @@ constexpr VkDeviceSize kZeroBufferBytes = 65536;
 
 enum class TopologyClass : uint8_t { Point, Line, Triangle, Patch };
 
+struct ContentsHash {
+    size_t operator()(const std::vector<uint64_t>& words) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (uint64_t w : words)
+            h = (h ^ w) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
 struct StageState {
     std::shared_ptr<Shader> shader;
     std::array<std::shared_ptr<Buffer>, kConstantSlots> buffers;
@@ -76,6 +86,7 @@ struct RecordedState {
     VkPipelineLayout layout = VK_NULL_HANDLE;
     std::array<VkDescriptorSet, kGraphicsStages> sets{};
     std::array<std::vector<uint64_t>, kGraphicsStages> setContents;
+    std::array<std::vector<uint32_t>, kGraphicsStages> setOffsets;
     std::array<bool, kGraphicsStages> setBound{};
     bool viewport = false;
     int topology = -1;
@@ -116,6 +127,9 @@ struct Context::Impl {
     std::vector<VkDescriptorBufferInfo> scratchBuffers;
     std::vector<VkDescriptorImageInfo> scratchImages;
     std::vector<VkWriteDescriptorSet> scratchWrites;
+    std::vector<uint32_t> scratchOffsets;
+    /// Descriptor sets written in the frame being recorded, by contents, so alternating bindings reuse them.
+    std::unordered_map<std::vector<uint64_t>, VkDescriptorSet, ContentsHash> frameSets;
 
     explicit Impl(DeviceCore& core);
     ~Impl();
@@ -139,6 +153,7 @@ struct Context::Impl {
     void bindVertexInput();
     void bindStreams();
     void bindSets();
+    VkDescriptorSet writeSet(const Shader::Impl& shader);
     std::shared_ptr<ShaderView> zeroView(spirv::ImageDim dim, Reading reading);
     void createDefaults();
     bool isTarget(const Texture* texture) const;

@@ -40,6 +40,7 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
     VkPhysicalDeviceProperties properties{};
     VkPhysicalDeviceMemoryProperties memory{};
     bool customBorder = false;
+    bool dynamicUniforms = false; ///< constant buffers bound with dynamic offsets (the limit allows every stage's)
     bool instanceDivisor = false; ///< instance streams may step every n instances
     bool swapchainExtension = false;
     PFN_vkCmdSetVertexInputEXT cmdSetVertexInput = nullptr;

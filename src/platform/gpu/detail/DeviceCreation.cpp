@@ -223,6 +223,8 @@ void choosePhysicalDevice(DeviceCore& core)
         throw GpuError("no Vulkan device: the devices lack " + lacks);
     vkGetPhysicalDeviceProperties(core.physical, &core.properties);
     vkGetPhysicalDeviceMemoryProperties(core.physical, &core.memory);
+    core.dynamicUniforms =
+        core.properties.limits.maxDescriptorSetUniformBuffersDynamic >= uint32_t(kGraphicsStages * kConstantSlots);
     core.queueFamily = graphicsFamily(core.physical);
 }
 

@@ -79,6 +79,11 @@ uint64_t handle(H h)
     return uint64_t(h);
 }
 
+bool isBuffer(VkDescriptorType type)
+{
+    return type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+}
+
 } // namespace
 
 /// Whether every texture the code samples with this sampler can be filtered (else the sampler's point twin
@@ -374,22 +379,32 @@ void Context::Impl::bindSets()
         std::vector<uint64_t>& contents = scratchContents;
         std::vector<VkDescriptorBufferInfo>& buffers = scratchBuffers;
         std::vector<VkDescriptorImageInfo>& images = scratchImages;
+        std::vector<uint32_t>& offsets = scratchOffsets;
         contents.clear();
         buffers.clear();
         images.clear();
+        offsets.clear();
+        contents.push_back(handle(shader->impl().setLayout));
         const auto& bindings = shader->impl().bindings;
         for (const auto& b : bindings) {
             for (uint32_t i = 0; i < b.count; ++i) {
                 const uint32_t slot = b.slot + i;
-                if (b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER) {
-                    VkDescriptorBufferInfo info{zeroBuffer.buffer(), zeroBuffer.offset, kZeroBufferBytes};
+                if (isBuffer(b.type)) {
+                    // Dynamic buffers: the descriptor names the slab, the offset comes with the binding.
+                    Slot where = zeroBuffer;
+                    VkDeviceSize size = kZeroBufferBytes;
                     if (const auto& buffer = stage.buffers[slot]) {
                         Buffer::Impl& impl = buffer->impl();
                         impl.lastUse = frame.serial;
-                        info = {impl.slot.buffer(), impl.slot.offset, impl.desc.size};
+                        where = impl.slot;
+                        size = impl.desc.size;
                     }
-                    buffers.push_back(info);
-                    contents.push_back(handle(info.buffer) ^ info.offset);
+                    const bool dynamic = b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+                    buffers.push_back({where.buffer(), dynamic ? 0 : where.offset, size});
+                    if (dynamic)
+                        offsets.push_back(uint32_t(where.offset));
+                    contents.push_back(handle(where.buffer()) ^ (dynamic ? 0 : where.offset * 0x9E3779B97F4A7C15ull));
+                    contents.push_back(size);
                     continue;
                 }
                 VkDescriptorImageInfo info{};
@@ -412,43 +427,54 @@ void Context::Impl::bindSets()
                     info.sampler = filterable ? sampler->impl().sampler : sampler->impl().nearest;
                 }
                 images.push_back(info);
-                contents.push_back(handle(info.imageView) ^ (handle(info.sampler) << 1));
+                contents.push_back(handle(info.imageView));
+                contents.push_back(handle(info.sampler));
             }
         }
+        VkDescriptorSet set = VK_NULL_HANDLE;
         if (recorded.sets[s] && contents == recorded.setContents[s]) {
-            if (!recorded.setBound[s]) {
-                vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1,
-                                        &recorded.sets[s], 0, nullptr);
-                recorded.setBound[s] = true;
-            }
-            continue;
+            set = recorded.sets[s];
+            if (recorded.setBound[s] && offsets == recorded.setOffsets[s])
+                continue;
+        } else if (auto found = frameSets.find(contents); found != frameSets.end())
+            set = found->second;
+        else {
+            set = writeSet(shader->impl());
+            frameSets.emplace(contents, set);
         }
-        VkDescriptorSet set = allocateSet(*this, shader->impl().setLayout);
-        std::vector<VkWriteDescriptorSet>& writes = scratchWrites;
-        writes.clear();
-        size_t bufferAt = 0, imageAt = 0;
-        for (const auto& b : bindings) {
-            VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-            w.dstSet = set;
-            w.dstBinding = b.binding;
-            w.descriptorCount = b.count;
-            w.descriptorType = b.type;
-            if (b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER) {
-                w.pBufferInfo = &buffers[bufferAt];
-                bufferAt += b.count;
-            } else {
-                w.pImageInfo = &images[imageAt];
-                imageAt += b.count;
-            }
-            writes.push_back(w);
-        }
-        vkUpdateDescriptorSets(core.device, uint32_t(writes.size()), writes.data(), 0, nullptr);
-        vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1, &set, 0,
-                                nullptr);
+        vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1, &set,
+                                uint32_t(offsets.size()), offsets.data());
+        if (recorded.sets[s] != set || recorded.setContents[s] != contents)
+            recorded.setContents[s].assign(contents.begin(), contents.end());
         recorded.sets[s] = set;
-        recorded.setContents[s].assign(contents.begin(), contents.end());
+        recorded.setOffsets[s].assign(offsets.begin(), offsets.end());
         recorded.setBound[s] = true;
     }
+}
+
+VkDescriptorSet Context::Impl::writeSet(const Shader::Impl& shader)
+{
+    VkDescriptorSet set = allocateSet(*this, shader.setLayout);
+    std::vector<VkWriteDescriptorSet>& writes = scratchWrites;
+    writes.clear();
+    size_t bufferAt = 0, imageAt = 0;
+    for (const auto& b : shader.bindings) {
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstSet = set;
+        w.dstBinding = b.binding;
+        w.descriptorCount = b.count;
+        w.descriptorType = b.type;
+        if (isBuffer(b.type)) {
+            w.pBufferInfo = &scratchBuffers[bufferAt];
+            bufferAt += b.count;
+        } else {
+            w.pImageInfo = &scratchImages[imageAt];
+            imageAt += b.count;
+        }
+        writes.push_back(w);
+    }
+    vkUpdateDescriptorSets(core.device, uint32_t(writes.size()), writes.data(), 0, nullptr);
+    return set;
 }
 
 bool Context::Impl::prepareDraw(bool indexed)

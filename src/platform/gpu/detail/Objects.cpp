@@ -617,10 +617,11 @@ VertexInput splitSemantic(const spirv::Input& input)
     return result;
 }
 
-VkDescriptorType descriptorType(const spirv::Resource& r)
+VkDescriptorType descriptorType(const spirv::Resource& r, bool dynamicUniforms)
 {
     switch (r.kind) {
-    case spirv::ResourceKind::UniformBuffer: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    case spirv::ResourceKind::UniformBuffer:
+        return dynamicUniforms ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
     case spirv::ResourceKind::Sampler: return VK_DESCRIPTOR_TYPE_SAMPLER;
     case spirv::ResourceKind::SampledImage: return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
     case spirv::ResourceKind::CombinedImageSampler: return VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
@@ -633,7 +634,8 @@ uint32_t slotOf(VkDescriptorType type, uint32_t binding)
 {
     constexpr uint32_t kSamplerBase = 16, kTextureBase = 32;
     switch (type) {
-    case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER: return binding;
+    case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER:
+    case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC: return binding;
     case VK_DESCRIPTOR_TYPE_SAMPLER: return binding >= kSamplerBase ? binding - kSamplerBase : 99;
     case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE: return binding >= kTextureBase ? binding - kTextureBase : 99;
     default:
@@ -672,21 +674,26 @@ std::shared_ptr<Shader> Device::createShader(Stage stage, std::span<const uint32
         Shader::Impl::Binding b;
         b.binding = r.binding;
         b.count = r.count;
-        b.type = descriptorType(r);
+        b.type = descriptorType(r, core_->dynamicUniforms);
         b.dim = r.dim;
         b.integer = r.integerImage;
         b.depth = r.depthImage;
         b.slot = slotOf(b.type, r.binding);
         b.samplerSlot = b.slot;
-        const uint32_t limit = b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ? kConstantSlots
+        const bool buffer = b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        const uint32_t limit = buffer ? kConstantSlots
                                : b.type == VK_DESCRIPTOR_TYPE_SAMPLER      ? kSamplerSlots
                                                                            : kTextureSlots;
         if (b.slot + b.count > limit || (b.type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER && b.slot >= kSamplerSlots))
             throw GpuError("shader resource '" + r.name + "' at binding " + std::to_string(r.binding) +
                            " is beyond the stage's registers");
         impl->bindings.push_back(b);
-        key.insert(key.end(), {r.binding, uint32_t(b.type), r.count});
     }
+    // In binding order: dynamic offsets are given in that order.
+    std::sort(impl->bindings.begin(), impl->bindings.end(),
+              [](const auto& a, const auto& b) { return a.binding < b.binding; });
+    for (const auto& b : impl->bindings)
+        key.insert(key.end(), {b.binding, uint32_t(b.type), b.count});
     impl->setLayout = core_->setLayout(key);
     impl->shader = makeModule(*core_, impl->words);
     if (stage == Stage::Vertex && !impl->module.writesPointSize) {

@@ -13,6 +13,7 @@ VkDescriptorPool makeDescriptorPool(VkDevice device)
 {
     const VkDescriptorPoolSize sizes[] = {
         {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSetsPerPool * kConstantSlots},
+        {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, kSetsPerPool * kConstantSlots},
         {VK_DESCRIPTOR_TYPE_SAMPLER, kSetsPerPool * 8},
         {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kSetsPerPool * 8},
         {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool * 8},
@@ -87,6 +88,7 @@ void Context::Impl::beginFrame()
     for (VkDescriptorPool pool : frame.descriptorPools)
         vkResetDescriptorPool(core.device, pool, 0);
     frame.poolInUse = 0;
+    frameSets.clear();
     frame.serial = core.recording.load();
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
