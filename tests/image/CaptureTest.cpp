@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -268,6 +272,33 @@ TEST_F(CaptureTest, RefusedRecordingsAndAScreenshotBetweenFrames) {
     EXPECT_EQ(dornel::test::readLevel(m_folder.file("between.bmp")).width, 20);
     EXPECT_EQ(probe(path, "v:0")["nb_read_frames"], "3");
     EXPECT_EQ(corelib::AviClose(), corelib::AVIERR_BADHANDLE);
+}
+
+TEST_F(CaptureTest, AFullDiskIsReportedOnceAndWhatWasWrittenPlays) {
+    // A file-size limit stands in for a full disk: writes past it fail.
+    std::string path = m_folder.file("full.avi");
+    ASSERT_TRUE(corelib::AviRecordBegin(nullptr, nullptr, 12, 6, true, 30000, wide(path).c_str(), false));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 12288 + 10 * (12 * 6 * 4 + 8) + 100;  // the headers, ten frames and a little
+    setrlimit(RLIMIT_FSIZE, &limit);
+    dornel::test::LogCapture log(1);
+    for (int n = 0; n < 20; ++n) {
+        m_host.frame = n;
+        corelib::AviRecordFrameEnd();
+    }
+    EXPECT_EQ(corelib::AviWriteVideoFrame(), corelib::AVIERR_ERROR);
+    corelib::AviRecordEnd();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("AVIERR_FILEWRITE: disk error while writing file") != std::string::npos; }),
+              1);
+    std::vector<uint8_t> frames = decode(path);
+    EXPECT_GE(frames.size(), size_t(10 * 12 * 6 * 4));  // the frames written before the disk filled play
 }
 
 TEST(AviResultText, TextsOfTheCodes) {

@@ -250,26 +250,24 @@ bool AviWriter::writeLegacyIndex() {
 }
 
 bool AviWriter::finishRiff() {
+    // Every step is tried even when one fails, so that the sizes and headers of what was written stand.
+    bool ok = true;
     for (size_t i = 0; i < m_streams.size(); ++i) {
-        if (!m_streams[i].riffChunks.empty() && !writeStandardIndex(int(i))) {
-            return false;
+        if (!m_streams[i].riffChunks.empty()) {
+            ok = writeStandardIndex(int(i)) && ok;
         }
     }
     Bytes size;
     size.u32(uint32_t(m_position - m_moviStart));
-    if (!putAt(m_moviStart - 4, size.data(), 4)) {
-        return false;
-    }
+    ok = putAt(m_moviStart - 4, size.data(), 4) && ok;
     if (m_firstRiff) {
-        if (!writeLegacyIndex()) {
-            return false;
-        }
+        ok = writeLegacyIndex() && ok;
         m_firstRiffFrames = m_streams.empty() ? 0 : m_streams[0].length;
         m_firstRiff = false;
     }
     Bytes riff;
     riff.u32(uint32_t(m_position - m_riffStart - 8));
-    return putAt(m_riffStart + 4, riff.data(), 4);
+    return putAt(m_riffStart + 4, riff.data(), 4) && ok;
 }
 
 bool AviWriter::writeHeaders() {
@@ -328,7 +326,8 @@ AviStatus AviWriter::close() {
     if (!m_file.isOpen()) {
         return m_firstFailure;
     }
-    bool written = finishRiff() && writeHeaders();
+    bool finished = finishRiff();
+    bool written = writeHeaders() && finished;
     bool closed = m_file.close();
     if (!written || !closed) {
         fail(AviStatus::WriteFailed);
