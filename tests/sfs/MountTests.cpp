@@ -234,13 +234,14 @@ std::string countingBytes(size_t size) {
     return bytes;
 }
 
-/// Reads a handle block by block on its own thread, as long as it can; the bytes must be the file's and the
+/// Reads a handle in chunks on its own thread, as long as it can; the bytes must be the file's and the
 /// reading must end at the end of the file or at a handle that is gone (error 9), never at a read error.
 class BlockReader {
 public:
-    BlockReader(int64_t handle, const std::string& expected)
-        : m_thread([this, handle, &expected] { run(handle, expected); }) {
-        while (m_blocks.load() == 0 && !m_done.load()) {
+    /// Returns once the first read has begun.
+    BlockReader(int64_t handle, const std::string& expected, size_t chunk)
+        : m_thread([this, handle, &expected, chunk] { run(handle, expected, chunk); }) {
+        while (!m_started.load()) {
         }
     }
     void join() {
@@ -249,9 +250,10 @@ public:
     }
 
 private:
-    void run(int64_t handle, const std::string& expected) {
-        std::vector<char> buffer(32768);
+    void run(int64_t handle, const std::string& expected, size_t chunk) {
+        std::vector<char> buffer(chunk);
         size_t at = 0;
+        m_started = true;
         for (;;) {
             const int got = SFS_read(handle, buffer.data(), unsigned(buffer.size()));
             if (got <= 0) {
@@ -261,13 +263,10 @@ private:
             }
             m_sound = m_sound && expected.compare(at, size_t(got), buffer.data(), size_t(got)) == 0;
             at += size_t(got);
-            ++m_blocks;
         }
-        m_done = true;
     }
 
-    std::atomic<int> m_blocks{0};
-    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_started{false};
     bool m_sound = true;
     int m_error = 0;
     std::thread m_thread;
@@ -282,7 +281,7 @@ TEST_F(SfsTest, AnArchiveStaysMountedWhileAReadRunsThroughAClosedHandle) {
         ASSERT_EQ(SFS_Mount(path.c_str(), 0, 2), 0);
         const int64_t handle = SFS_open("b.bin", 0);
         ASSERT_NE(handle, -1);
-        BlockReader reader(handle, bytes);
+        BlockReader reader(handle, bytes, bytes.size());
         SFS_close(handle);
         while (SFS_UnMount(path.c_str()) != 0) {
             ASSERT_EQ(SFS_errno(), 103) << "busy while the read runs";
@@ -300,7 +299,7 @@ TEST_F(SfsTest, ShutdownWaitsForAReadThatRunsInAnArchive) {
         ASSERT_EQ(SFS_Mount(path.c_str(), 0, 2), 0);
         const int64_t handle = SFS_open("d.bin", 0);
         ASSERT_NE(handle, -1);
-        BlockReader reader(handle, bytes);
+        BlockReader reader(handle, bytes, 32768);
         SFS_Done();
         reader.join();
     }
