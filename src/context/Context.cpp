@@ -9,6 +9,7 @@
 #include "core/Utf16.h"
 #include "HAL/d3d11/RenderBundle.h"
 
+#include <cstring>
 #include <strings.h>
 
 namespace corelib {
@@ -324,6 +325,52 @@ int Context::getFrameSlot() {
     }
     return 0;
 }
+
+// ---- transforms and defines ------------------------------------------------------------------------------------------
+
+void Context::SetTransform(HALTRANSFORMSTATETYPE type, const void* matrix) {
+    if (type < 0 || type >= HALTS_COUNT) {
+        CoreERROR("HAL Error: %s: %s(%d)", "transform type out of range", "context/Context", static_cast<int>(type));
+    }
+    if (std::memcmp(m_transforms[type], matrix, sizeof m_transforms[type]) == 0) {
+        return;
+    }
+    std::memcpy(m_transforms[type], matrix, sizeof m_transforms[type]);
+    callHook(g_contextHooks.refreshTransformConstants);
+}
+
+void Context::GetTransform(HALTRANSFORMSTATETYPE type, void* matrix) const {
+    if (type < 0 || type >= HALTS_COUNT) {
+        CoreERROR("HAL Error: %s: %s(%d)", "transform type out of range", "context/Context", static_cast<int>(type));
+    }
+    std::memcpy(matrix, m_transforms[type], sizeof m_transforms[type]);
+}
+
+void Context::rebuildDefines() {
+    for (int stage = 0; stage < kStageCount; ++stage) {
+        m_currentDefines[stage] = m_baseDefines[stage];
+        for (const String_<char, 32>& define : m_globalDefines) {
+            m_currentDefines[stage] += define;
+        }
+    }
+}
+
+void Context::addShaderDefine(const String_<char, 32>& define) {
+    m_globalDefines.push_back(define);
+    rebuildDefines();
+}
+
+void Context::removeShaderDefine(const String_<char, 32>& text) {
+    for (unsigned i = 0; i < m_globalDefines.count; ++i) {
+        if (m_globalDefines[i].find(text) >= 0) {
+            m_globalDefines.remove(i);
+            break;
+        }
+    }
+    rebuildDefines();
+}
+
+void Context::refreshViewportConstants() { callHook(g_contextHooks.refreshViewportConstants); }
 
 // ---- render bundles ------------------------------------------------------------------------------------------------
 

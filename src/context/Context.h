@@ -173,6 +173,16 @@ public:
     float defaultMaxAnisotropy() const { return m_defaultMaxAnisotropy; }
     const ShaderMacros& getShaderMacros() const { return m_currentDefines; }
 
+    // ---- transforms and global shader defines ------------------------------------------------------------------
+    /// Stores the 16 floats (row-vector convention) unless they equal the stored ones bit for bit, and then
+    /// refreshes the transform-derived shader constants.
+    void SetTransform(HALTRANSFORMSTATETYPE type, const void* matrix);
+    void GetTransform(HALTRANSFORMSTATETYPE type, void* matrix) const;
+    /// Appends a define to the global list (no duplicate check) and rebuilds the current defines.
+    void addShaderDefine(const String_<char, 32>& define);
+    /// Removes the first define that contains the text, if any, and rebuilds the current defines.
+    void removeShaderDefine(const String_<char, 32>& text);
+
     // ---- render bundles --------------------------------------------------------------------------------------
     /// Pushes a bundle (applied and marked cleared); the new level's viewport is the previous level's when
     /// the sizes agree, else the whole bundle. The previous top, or null.
@@ -200,8 +210,10 @@ protected:
 
     /// Empties the bundle and viewport stacks and deletes the screen bundle.
     void dropScreenBundle();
-    /// Refreshes the viewport constants of the shaders (seam of the shader layer).
-    void refreshViewportConstants() {}
+    /// Refreshes the viewport constants of the shaders (through the shader layer's hook).
+    void refreshViewportConstants();
+    /// The current defines: the base record with every global define appended to each stage.
+    void rebuildDefines();
     void storeWindowRectangle();
     void resizeFromWindow();
     /// Delivers the window's waiting events to the window procedure.

@@ -42,6 +42,8 @@ struct ContextHooks {
     void (*createNullShaders)() = nullptr;         ///< base restore step: the two null pixel shaders
     void (*unbindProgram)() = nullptr;             ///< `SwapBuffers`: unbind the current program, none current
     void (*unbindPixelResources)() = nullptr;      ///< `renderClearStates`
+    void (*refreshViewportConstants)() = nullptr;  ///< "_Viewport_WH" and "_viewport01" in "cbGlobal"
+    void (*refreshTransformConstants)() = nullptr; ///< the transform-derived globals in "cbGlobal"
     void (*processTextureCache)(int force) = nullptr;  ///< `PostRenders`
     void (*emptyTextureCache)() = nullptr;             ///< device release
     void (*releaseStateCaches)() = nullptr;            ///< device release: state-object caches emptied
