@@ -288,8 +288,20 @@ bool TLinearObjectManager::Save(const char* fileName) {
         OutDebugInfoMB("Can't open/create file  %s", fileName);
         return false;
     }
+    // The file is not truncated: what lies past the summary stays. The bytes the summary covers are kept, and
+    // written back when the summary cannot be written whole.
+    std::vector<uint8_t> previous(summary.size());
+    unsigned got = 0;
+    if (!sfslib::Read(file, previous.data(), unsigned(previous.size()), &got)) {
+        got = 0;
+    }
+    previous.resize(got);
     unsigned put = 0;
-    const bool written = sfslib::Write(file, summary.data(), unsigned(summary.size()), &put) && put == summary.size();
+    const bool written = sfslib::Seek(file, 0, 0) == 0 &&
+                         sfslib::Write(file, summary.data(), unsigned(summary.size()), &put) && put == summary.size();
+    if (!written && !previous.empty() && sfslib::Seek(file, 0, 0) == 0) {
+        sfslib::Write(file, previous.data(), unsigned(previous.size()), &put);
+    }
     const bool closed = sfslib::Close(file);
     if (!written || !closed) {
         corelib::WARNING("TLinearObjectManager::Save: writing '%s' failed", fileName);

@@ -13,7 +13,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,7 +330,19 @@ TEST(LinearObjectManager, LoadsFromTheFileAndSavesItsSummary) {
     EXPECT_EQ(parent, 42);
     EXPECT_EQ(back.Width, 8.0f);
 
+    // Saving over a longer file leaves its tail; a file that cannot be written stays whole.
+    folder.write("long.sum", std::string(200, 'x'));
+    ASSERT_TRUE(m.Save(folder.file("long.sum").c_str()));
+    EXPECT_EQ(folder.read("long.sum").substr(0, 96), one);
+    EXPECT_EQ(folder.read("long.sum").substr(96), std::string(104, 'x'));
+    folder.write("locked.sum", "old bytes");
+    std::filesystem::permissions(folder.path() / "locked.sum", std::filesystem::perms::owner_read);
     LogCapture log(0);
+    const bool root = ::geteuid() == 0;  // root may write a read-only file
+    if (!root) {
+        EXPECT_FALSE(m.Save(folder.file("locked.sum").c_str()));
+        EXPECT_EQ(folder.read("locked.sum"), "old bytes");
+    }
     EXPECT_FALSE(m.Save(folder.file("no/such/folder/x.sum").c_str()));
     EXPECT_TRUE(log.contains("Can't open/create file  "));
     SFS_Done();
