@@ -39,6 +39,8 @@ TEST_F(D3D11contextTest, DepthClearWritesOneMinusZ) {
     EXPECT_EQ(depth(3, 3), 1.0f);
     d3d11context.clear(false, 0, 0, 0, 0, true, 0.25f, false);
     EXPECT_EQ(depth(0, 7), 0.75f);
+    d3d11context.clear(false, 0, 0, 0, 0, false, 0.9f, true);  // the stencil alone: the depth stays
+    EXPECT_EQ(depth(0, 7), 0.75f);
 }
 
 TEST_F(D3D11contextTest, SwapBuffersCountsOnlyCreatedFrames) {
