@@ -191,10 +191,13 @@ TEST(PassMap, BridgeRecordsAreConvertedOrDropped) {
         bridge(13, 12, 16, 15, 128, 7),  // class 3
         bridge(3, 11, 9, 13, 32, 8),  // class 4
         bridge(12, 5, 14, 5, 128, 9),   // crosses bridge 5
+        bridge(9, 5, 10, 5, 32, 10),    // starts just after bridge 1 ends
     };
     PassMap map;
-    map.build(host.bytes.data(), 0, 0, 20, 20, 1.0f, 4, records, 9, nullptr);
-    ASSERT_EQ(map.bridges().used(), 6);
+    map.build(host.bytes.data(), 0, 0, 20, 20, 1.0f, 4, records, 10, nullptr);
+    ASSERT_EQ(map.bridges().used(), 7);
+    EXPECT_TRUE(log.contains("WARNING: PassMap: endpoint of bridge 10 is too close to other bridge"));
+    EXPECT_FALSE(log.contains("endpoint of bridge 1 "));
     const BridgeInfo& b0 = map.bridges()[0];
     EXPECT_EQ(b0.start, 5 * 20 + 3);
     EXPECT_EQ(b0.length, 6);

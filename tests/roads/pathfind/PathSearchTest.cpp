@@ -303,6 +303,27 @@ TEST(PathSearch, SlopedAndTouchingBridgesAreCrossedWhole) {
     EXPECT_GT(crossed, 30);
 }
 
+TEST(PathSearch, WayMoversKeepToCellCentres) {
+    // Mover type 3 moves only on way-64 cells: an L-shaped way; its path snaps both ends to cell centres
+    // and moves no end node off its centre.
+    HostMap host(30, 30);
+    host.rect(3, 5, 20, 5, kRoad64);
+    host.rect(20, 5, 20, 25, kRoad64);
+    Loaded loaded(host);
+    ASSERT_EQ(PathFind_SetMoverType(3), 1);
+    EXPECT_EQ(PathFind_SetStartPoint(0, centre(8), centre(8)), 0) << "off the way";
+    ASSERT_EQ(PathFind_SetStartPoint(0, centre(4) + 3.0f, centre(5) - 2.0f), 1);
+    std::vector<PathNode> nodes = path(0, centre(20) - 1.0f, centre(24) + 4.0f);
+    ASSERT_GE(nodes.size(), 2u);
+    EXPECT_FLOAT_EQ(nodes.front().x, centre(4));
+    EXPECT_FLOAT_EQ(nodes.front().y, centre(5));
+    EXPECT_FLOAT_EQ(nodes.back().x, centre(20));
+    EXPECT_FLOAT_EQ(nodes.back().y, centre(24));
+    for (const PathNode& n : nodes) {
+        EXPECT_EQ(n.centre, 1);
+    }
+}
+
 TEST(PathSearch, StartsAndTargetsOutsideTheValidRectangle) {
     HostMap host(30, 30);
     Loaded loaded(host);
