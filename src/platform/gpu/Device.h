@@ -30,6 +30,7 @@ struct DeviceCore;
 
 struct DeviceOptions {
     int validation = -1; ///< -1: as DORNEL_VALIDATION says; 0 off; 1 on
+    bool dynamicConstants = true; ///< bind constant buffers with dynamic offsets where the device's limits allow
 };
 
 /// Counters of device objects made behind the caller's back; a steady frame adds nothing to them.

@@ -136,6 +136,44 @@ TEST(DeviceWithoutDriver, IsRefusedWithAClearError)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(DeviceWithPlainConstants, DrawsWithConstantBuffersBoundWithoutDynamicOffsets)
+{
+    // Devices whose limits are too small for dynamic offsets in every stage bind plain buffers.
+    const uint64_t before = Device::validationMessages();
+    DeviceOptions options;
+    options.dynamicConstants = false;
+    auto device = Device::create(options);
+    TextureDesc desc;
+    desc.format = Format::RGBA32F;
+    desc.bind = Bind::RenderTarget;
+    auto texture = device->createTexture(desc);
+    std::shared_ptr<TargetView> views[] = {device->createTargetView(texture)};
+    Context& context = device->context();
+    context.setTargets(views, nullptr);
+    shader::ShaderCompiler compiler;
+    auto vs = compiler.compile("float4 main(uint id : SV_VertexID) : SV_Position {"
+                               " return float4(float2(id & 1, id >> 1) * 4 - 1, 0.5, 1); }", "vs", shader::Stage::Vertex);
+    auto ps = compiler.compile("cbuffer c : register(b1) { float4 v; }; float4 main() : SV_Target { return v; }", "ps",
+                               shader::Stage::Pixel);
+    ASSERT_TRUE(vs.ok && ps.ok) << vs.messages << ps.messages;
+    context.setShader(Stage::Vertex, device->createShader(vs.code));
+    context.setShader(Stage::Pixel, device->createShader(ps.code));
+    context.setRasterizerState(device->createRasterizerState({false, Cull::None}));
+    context.setTopology(Topology::TriangleStrip);
+    auto buffer = device->createBuffer({16, Usage::Dynamic, Bind::Constant, CpuAccess::Write});
+    context.setConstantBuffer(Stage::Pixel, 1, buffer);
+    for (float value : {0.25f, 0.75f}) {
+        const float v[4] = {value, value, value, value};
+        std::memcpy(context.map(*buffer, MapMode::WriteDiscard).data, v, 16);
+        context.draw(4);
+        float got;
+        std::memcpy(&got, context.readBack(*texture).data(), 4);
+        EXPECT_EQ(got, value);
+    }
+    device.reset();
+    EXPECT_EQ(Device::validationMessages(), before);
+}
+
 TEST(DeviceLifetime, ADeviceMadeTwiceInOneProcessDrawsBothTimes)
 {
     const uint64_t before = Device::validationMessages();

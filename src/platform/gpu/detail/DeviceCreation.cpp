@@ -405,6 +405,7 @@ std::shared_ptr<Device> Device::create(const DeviceOptions& options)
     });
     createInstance(*core, validationWanted(options));
     choosePhysicalDevice(*core);
+    core->dynamicUniforms = core->dynamicUniforms && options.dynamicConstants;
     createLogicalDevice(*core);
     createTimeline(*core);
     readFormats(*core);
