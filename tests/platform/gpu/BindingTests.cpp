@@ -112,6 +112,19 @@ TEST_F(BindingTest, ATextureThatIsNowATargetReadsZeroAndReadsAgainAfterwards)
     EXPECT_NEAR(pixelF(*view, 0, 0)[0], 1.25f, 1e-6) << "the binding outlived the target change";
 }
 
+TEST_F(BindingTest, WhatWasDrawnIntoATextureIsSampledInTheNextPass)
+{
+    auto first = target(1, 1);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main() : SV_Target { return float4(1, 0.5, 0, 1); }"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    auto second = target(1, 1, Format::RGBA32F);
+    context().setShaderView(Stage::Pixel, 3, device().createShaderView(first->texture()));
+    drawSampling();
+    EXPECT_NEAR(pixelF(*second, 0, 0)[1], 0.5f + 0.25f, 1.0f / 255);
+}
+
 TEST_F(BindingTest, BindingsKeepTheirObjectsAlive)
 {
     auto view = target(1, 1, Format::RGBA32F);
