@@ -418,7 +418,11 @@ Device::Device(std::shared_ptr<DeviceCore> core) : core_(std::move(core)) {}
 
 Device::~Device()
 {
-    core_->context->finish();
+    try {
+        core_->context->finish();
+    } catch (const GpuError& e) {
+        std::fprintf(stderr, "gpu: the device stopped with work pending: %s\n", e.what());
+    }
     core_->context.reset();
     std::lock_guard guard(core_->cacheMutex);
     core_->samplers.clear();
