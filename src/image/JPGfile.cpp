@@ -22,7 +22,7 @@ constexpr int kMaxSide = 65536;
 constexpr int kColourComponents = 3;
 constexpr int kMaxRowsPerCall = 8;
 /// The library's working memory for one image; larger images fail inside the library, not in the system.
-constexpr long kDecoderMemory = 512L << 20;
+constexpr long kDecoderMemory = 256L << 20;
 
 }  // namespace
 
