@@ -16,7 +16,7 @@ protected:
     /// Presents frames of the colour until the screen pixel shows it; X shows them asynchronously.
     bool shows(SwapChain& chain, std::array<float, 4> colour, int x, int y, long expected, bool vsync)
     {
-        for (int round = 0; round < 200; ++round) {
+        for (int round = 0; round < 500; ++round) { // X shows frames asynchronously; a loaded machine is slow
             window::pumpEvents();
             context().clearTarget(*chain.backBufferView(), colour);
             chain.present(vsync);
