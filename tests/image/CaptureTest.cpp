@@ -4,6 +4,7 @@
 #include "ImageTestSupport.h"
 #include "image/Capture.h"
 #include "image/CaptureHost.h"
+#include "file/FatalError.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 using dornel::test::commandOutput;
 using dornel::test::shellQuote;
@@ -144,6 +146,21 @@ TEST_F(CaptureTest, NothingIsWrittenWithoutAWholeFrame) {
     m_host.created = true;
     corelib::ScreenShotEnd(path.c_str());  // no begin for sub-frames
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(CaptureTest, AScreenshotThatCannotBeWrittenIsReported) {
+    m_host.width = 300, m_host.height = 200;
+    const std::pair<std::string, std::string> cases[] = {
+        {m_folder.file("no/folder/x.bmp"), "ERROR: Can't create file '" + m_folder.file("no/folder/x.bmp") + "'"},
+        {"/dev/full", "ERROR: Error writing file '/dev/full'"},
+    };
+    for (const auto& [path, line] : cases) {
+        std::string got = dornel::test::fatalLine([&] { corelib::ScreenShotOne(path.c_str()); });
+        EXPECT_EQ(got.substr(0, line.size()), line);
+        // The image lock came back with the error: another reader can take it.
+        std::thread other([] { std::lock_guard<std::recursive_mutex> hold(corelib::ImageLock()); });
+        other.join();
+    }
 }
 
 TEST_F(CaptureTest, SubFrameScreenshotsUseTheCaptureSurface) {
