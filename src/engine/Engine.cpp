@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "HAL/d3d11/ShaderManager.h"
 #include "core/CrashDump.h"
 #include "core/Error.h"
 #include "core/FObj.h"
@@ -44,6 +45,7 @@ bool attach() {
         return false;
     }
     g_attached = true;
+    corelib::InstallShaderHooks();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;
