@@ -28,6 +28,9 @@ constexpr int kShaderModelQueries[] = {17, 16, 15, 14};
 constexpr const char* kShaderModelDefines[] = {"-DShaders50", "-DShaders41", "-DShaders40", "-DShaders30"};
 constexpr const char* kLowestShaderModel = "-DShaders20";
 constexpr const char* kNullPixelShader = "$core/shaders/null_fp";
+/// The registry ids of the transform-derived global matrices.
+constexpr int kFirstTransformParam = 13;
+constexpr int kLastTransformParam = 19;
 
 std::string shaderModelDefine() {
     for (size_t i = 0; i < std::size(kShaderModelQueries); ++i) {
@@ -386,9 +389,30 @@ void unbindPixelResourcesHook() {
     }
 }
 
+/// "cbGlobal" refreshed for one registered parameter; nothing without a manager or without the buffer.
+void refreshGlobal(int registryId) {
+    if (!g_ShaderManager || registryId < 0) {
+        return;
+    }
+    halShader_HLSLD3D11::RefreshGlobalConstant(g_ShaderManager->GetConstantBuffer("cbGlobal", false), registryId);
+}
+
+void refreshViewportConstantsHook() {
+    refreshGlobal(ShaderParamRegistry::FindByName("_Viewport_WH", SPT_FLOAT4));
+    refreshGlobal(ShaderParamRegistry::FindByName("_viewport01", SPT_FLOAT4));
+}
+
+void refreshTransformConstantsHook() {
+    for (int id = kFirstTransformParam; id <= kLastTransformParam && id < ShaderParamRegistry::GetCount(); ++id) {
+        refreshGlobal(id);
+    }
+}
+
 }  // namespace
 
 void InstallShaderHooks() {
+    g_contextHooks.refreshViewportConstants = refreshViewportConstantsHook;
+    g_contextHooks.refreshTransformConstants = refreshTransformConstantsHook;
     g_contextHooks.createShaderManager = createManagerHook;
     g_contextHooks.releaseShaderManager = releaseManagerHook;
     g_contextHooks.createNullShaders = createNullShadersHook;

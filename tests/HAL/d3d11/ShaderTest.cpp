@@ -115,6 +115,37 @@ TEST_F(ShaderTest, SamplerBlocksBecomeDefaultSamplers) {
     }
 }
 
+float g_globalValue[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+const void* globalValue() {
+    return g_globalValue;
+}
+
+TEST_F(ShaderTest, GlobalBufferChangesOnlyThroughItsRefresh) {
+    if (ShaderParamRegistry::FindByName("testGlobalColour", SPT_FLOAT4) < 0) {
+        ShaderParamRegistry::Register("testGlobalColour", SPT_FLOAT4, globalValue, 1);
+    }
+    writeShader("global.cg",
+                "cbuffer cbGlobal { float4 testGlobalColour; };\n"
+                "float4 main(float4 p : SV_Position) : SV_Target0 { return testGlobalColour; }\n");
+    useProgram("global");
+    halConstantBuffer* global = g_ShaderManager->GetConstantBuffer("cbGlobal", false);
+    ASSERT_NE(global, nullptr);
+    halShader_HLSLD3D11::RefreshGlobalConstants(global);
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(1, 1), argb(0.2f, 0.4f, 0.6f, 1.0f));
+    // A temporary value does not reach "cbGlobal"; the refresh of its id does.
+    const float other[4] = {1, 1, 1, 1};
+    ShaderParamRegistry::SetValue(ShaderParamRegistry::kTemporaryLevel,
+                                  ShaderParamRegistry::FindByName("testGlobalColour", SPT_FLOAT4), other, 0);
+    g_globalValue[0] = 0.8f;
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(1, 1), argb(0.2f, 0.4f, 0.6f, 1.0f));
+    halShader_HLSLD3D11::RefreshGlobalConstant(global, ShaderParamRegistry::FindByName("testGlobalColour", SPT_FLOAT4));
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(1, 1), argb(0.8f, 0.4f, 0.6f, 1.0f));
+    g_globalValue[0] = 0.2f;
+}
+
 TEST_F(ShaderTest, TextureSizeMarksTheBufferDirty) {
     writeShader("sized.cg",
                 "float4 Tex_Size;\nfloat4 main(float4 p : SV_Position) : SV_Target0 {\n"
