@@ -20,7 +20,7 @@ public:
     /// Applies the result, on the render thread.
     virtual void Complete() = 0;
 
-    uint32_t key = 0;
+    uintptr_t key = 0;  ///< pointer-wide: the address of the block a job is for
 };
 
 }  // namespace corelib

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
 #include "core/CrashDump.h"
 #include "core/Error.h"
 #include "core/FObj.h"
@@ -46,6 +47,7 @@ bool attach() {
     }
     g_attached = true;
     corelib::InstallShaderHooks();
+    corelib::InstallVertexArrayHooks();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;

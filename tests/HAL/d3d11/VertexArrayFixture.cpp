@@ -1,0 +1,119 @@
+#include "VertexArrayFixture.h"
+
+#include "HAL/d3d11/RenderBundle.h"
+#include "platform/gpu/Context.h"
+#include "platform/shader/ShaderCompiler.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace corelib::testing {
+
+namespace gpu = dornel::platform::gpu;
+
+namespace {
+
+std::string vertexSource(InputKind kind) {
+    const char* type = kind == InputKind::Float ? "float4" : kind == InputKind::Int ? "int4" : "uint4";
+    const char* scale = kind == InputKind::Float ? "" : " / 255.0";
+    return std::string("struct Out { float4 position : SV_Position; float4 colour : COLOR0; };\n") +
+           "Out main(float4 p : POSITION, " + type + " t : TEXCOORD0) {\n" +
+           "  Out o; o.position = float4(p.xy, 0.5, 1); o.colour = float4(t)" + scale + "; return o; }\n";
+}
+
+constexpr const char* kPixelSource =
+    "float4 main(float4 p : SV_Position, float4 c : COLOR0) : SV_Target { return c; }\n";
+
+std::shared_ptr<gpu::Shader> compile(gpu::Stage stage, const std::string& source) {
+    dornel::platform::shader::ShaderCompiler compiler;
+    auto result = compiler.compile(source, "vertexarray.hlsl", dornel::platform::shader::Stage(int(stage)));
+    if (!result.ok) {
+        throw std::runtime_error(result.messages);
+    }
+    return d3d11context.device()->createShader(result.code);
+}
+
+}  // namespace
+
+void VertexArrayTest::SetUp() {
+    m_savedHooks = g_contextHooks;
+    m_savedProgramHooks = g_drawProgramHooks;
+    m_messagesBefore = gpu::Device::validationMessages();
+    InstallVertexArrayHooks();
+    g_drawProgramHooks = {};
+    g_drawProgramHooks.currentVertexShader = [] { return true; };
+    open();
+}
+
+void VertexArrayTest::open() {
+    Context::initStartUp();
+    ContextMode mode{};
+    mode.cx = kSize;
+    mode.cy = kSize;
+    mode.bpp = 32;
+    mode.frequency = 60;
+    ContextCaps caps{};
+    context = &d3d11context;
+    const char* error = d3d11context.create(u"vertex arrays", &mode, &caps, -2000, -2000);
+    ASSERT_EQ(error, nullptr) << error;
+    d3d11context.createdNoSplash();
+    ASSERT_NE(VAMan, nullptr);
+}
+
+void VertexArrayTest::TearDown() {
+    d3d11context.destroy(true);
+    context = nullptr;
+    EXPECT_EQ(VAMan, nullptr);
+    g_contextHooks = m_savedHooks;
+    g_drawProgramHooks = m_savedProgramHooks;
+    EXPECT_EQ(gpu::Device::validationMessages(), m_messagesBefore) << "validation messages";
+}
+
+void VertexArrayTest::useShaders(InputKind kind) {
+    gpu::Device& device = *d3d11context.device();
+    gpu::RasterizerDesc raster;
+    raster.cull = gpu::Cull::None;
+    gpu::DepthStencilDesc depth;
+    depth.depthTest = false;
+    depth.depthWrite = false;
+    auto vertex = compile(gpu::Stage::Vertex, vertexSource(kind));
+    auto pixel = compile(gpu::Stage::Pixel, kPixelSource);
+    gpu::Context& immediate = d3d11context.immediate();
+    auto hold = immediate.lock();
+    immediate.setShader(gpu::Stage::Vertex, vertex);
+    immediate.setShader(gpu::Stage::Pixel, pixel);
+    immediate.setRasterizerState(device.createRasterizerState(raster));
+    immediate.setDepthStencilState(device.createDepthStencilState(depth));
+    immediate.setBlendState(device.createBlendState(gpu::BlendDesc{}));
+}
+
+void VertexArrayTest::clearScreen() {
+    auto* bundle = static_cast<TRenderBundle_D3D11*>(d3d11context.getCurrentRenderBundle());
+    auto hold = d3d11context.deviceLock();
+    d3d11context.immediate().clearTarget(*bundle->colorViews[0], {0, 0, 0, 0});
+}
+
+std::vector<uint8_t> VertexArrayTest::pixelRGBA(int x, int y) {
+    std::vector<uint8_t> all(size_t(kSize) * kSize * 4);
+    d3d11context.readRenderTarget(kSize, kSize, all.data());
+    const uint8_t* p = &all[(size_t(y) * kSize + x) * 4];
+    return {p[2], p[1], p[0], p[3]};
+}
+
+std::vector<uint8_t> VertexArrayTest::readBuffer(const gpu::Buffer& buffer) {
+    gpu::BufferDesc desc;
+    desc.size = buffer.desc().size;
+    desc.usage = gpu::Usage::Staging;
+    desc.cpuAccess = gpu::CpuAccess::Read;
+    auto staging = d3d11context.device()->createBuffer(desc);
+    gpu::Context& immediate = d3d11context.immediate();
+    auto hold = immediate.lock();
+    immediate.copy(*staging, const_cast<gpu::Buffer&>(buffer));
+    gpu::Mapped mapped = immediate.map(*staging, gpu::MapMode::Read);
+    std::vector<uint8_t> out(static_cast<const uint8_t*>(mapped.data),
+                             static_cast<const uint8_t*>(mapped.data) + desc.size);
+    immediate.unmap(*staging);
+    return out;
+}
+
+}  // namespace corelib::testing
