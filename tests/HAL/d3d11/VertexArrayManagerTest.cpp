@@ -399,3 +399,31 @@ TEST_F(VertexArrayTest, TheManagersEndNamesWhatWasNotDeleted) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(FourStreams, EveryPresentedFrameDropsTheStreamsAndThePrimitiveType) {
+    Streams streams(vam());
+    I_VertexBuffer* positions = streams.make(kCover, sizeof kCover);
+    vam().SetStreamSource(0, positions, 0, 8, VBF_NONE);
+    vam().SetStreamSource(3, positions, 0, 8, VBF_NONE);
+    EXPECT_EQ(d3d11context.SwapBuffers(), D3D11context::kPresentedFrame);
+    for (int i = 0; i < kVertexStreams; ++i) {
+        EXPECT_EQ(vam().stream(i).buffer, nullptr) << i;
+    }
+    EXPECT_EQ(d3d().primitiveType(), kPrimitiveReset);
+    useShaders();
+    clearScreen();
+    vam().SetVertexDeclaration(decl);
+    vam().SetStreamSource(0, positions, 0, 8, VBF_NONE);
+    vam().SetStreamSource(1, colours(streams, 9, 9, 9), 0, 4, VBF_NONE);
+    vam().Draw(3, 0);  // no primitive type: nothing is drawn
+    expectNear(pixelRGBA(3, 3), {0, 0, 0, 0});
+    vam().SetPrimitiveType(HALPT_TRIANGLELIST);
+    vam().Draw(3, 0);
+    expectNear(pixelRGBA(3, 3), {9, 9, 9, 255});
+}
+
+}  // namespace
+}  // namespace corelib::testing
