@@ -1,5 +1,7 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 
+#include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/ShaderManager.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
@@ -144,6 +146,31 @@ std::vector<gpu::InputElement> inputElements(const halVertexDeclaration& declara
         out.push_back(std::move(element));
     }
     return out;
+}
+
+/// The first stage that a program may lack and whose shader is then taken off the device.
+constexpr int kFirstOptionalStage = 2;
+
+/// The prologue's program step: the current program's stages bound, stages it lacks unbound.
+bool bindCurrentProgramForDraw() {
+    if (!g_ShaderManager || !g_ShaderManager->currentProgram()) {
+        return true;  // nothing to bind; the draw uses what the device has
+    }
+    if (!BindCurrentProgram()) {
+        return false;  // a shader without compiled code: the draw is skipped
+    }
+    for (int stage = kFirstOptionalStage; stage < kShaderStages; ++stage) {
+        if (!g_ShaderManager->stageShader(stage) && g_boundShader[stage]) {
+            std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
+            d3d11context.immediate().setShader(static_cast<gpu::Stage>(stage), nullptr);
+            g_boundShader[stage] = nullptr;
+        }
+    }
+    return true;
+}
+
+bool currentProgramHasVertexShader() {
+    return g_ShaderManager && g_ShaderManager->currentProgram() && g_ShaderManager->stageShader(0);
 }
 
 }  // namespace
@@ -489,6 +516,8 @@ I_VertexArrayManager* CreateVertexArrayManager() {
 }
 
 void InstallVertexArrayHooks() {
+    g_drawProgramHooks.bindProgram = bindCurrentProgramForDraw;
+    g_drawProgramHooks.currentVertexShader = currentProgramHasVertexShader;
     g_contextHooks.createVertexArrayManager = [] {
         delete VAMan;
         VAMan = CreateVertexArrayManager();

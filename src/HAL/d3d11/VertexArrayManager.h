@@ -39,7 +39,8 @@ enum HALPrimitiveType : uint32_t {
 inline constexpr uint32_t kPrimitiveReset = 0x7fffffff;
 inline constexpr int kVertexStreams = 4;
 
-/// What the draw prologue asks of the shader layer; an entry left null is skipped.
+/// What the draw prologue asks of the shader layer; an entry left null is skipped. InstallVertexArrayHooks
+/// points both at the shader manager; tests that bind device shaders themselves replace them.
 struct DrawProgramHooks {
     /// Binds every stage shader of the current program and sets no shader on a stage the program lacks
     /// but `g_boundShader` records. False when the draw must be skipped (a shader without compiled code).

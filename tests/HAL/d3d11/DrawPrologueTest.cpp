@@ -1,0 +1,92 @@
+// The draw prologue with the shader manager: the current program is bound by the draw, stages it lacks
+// are taken off the device, declarations need a current vertex shader.
+#include "HAL/d3d11/RenderBundle.h"
+#include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "ShaderFixture.h"
+#include "platform/gpu/Context.h"
+
+namespace corelib::testing {
+namespace {
+
+namespace gpu = dornel::platform::gpu;
+
+class DrawPrologueTest : public ShaderTest {
+protected:
+    void SetUp() override {
+        m_savedProgramHooks = g_drawProgramHooks;
+        ShaderTest::SetUp();
+        InstallVertexArrayHooks();
+        restart();  // the vertex-array manager comes with the next created
+        ASSERT_NE(VAMan, nullptr);
+        gpu::RasterizerDesc raster;
+        raster.cull = gpu::Cull::None;
+        gpu::DepthStencilDesc depth;
+        depth.depthTest = false;
+        depth.depthWrite = false;
+        auto hold = d3d11context.deviceLock();
+        d3d11context.immediate().setRasterizerState(d3d11context.device()->createRasterizerState(raster));
+        d3d11context.immediate().setDepthStencilState(d3d11context.device()->createDepthStencilState(depth));
+    }
+    void TearDown() override {
+        if (VAMan) {
+            VAMan->DeleteVertexBuffer(m_quadBuffer);
+        }
+        ShaderTest::TearDown();
+        g_drawProgramHooks = m_savedProgramHooks;
+    }
+    /// Draws the whole target as a strip of format 0 through the manager.
+    void drawStrip() {
+        if (!m_quadBuffer) {
+            const float corners[16] = {-1, 1, 0.5f, 1, 1, 1, 0.5f, 1, -1, -1, 0.5f, 1, 1, -1, 0.5f, 1};
+            m_quadBuffer = VAMan->CreateVertexBuffer("strip", HALUSAGE_STATIC, VBF_POS4);
+            m_quadBuffer->Create(corners, sizeof corners);
+        }
+        auto* bundle = static_cast<TRenderBundle_D3D11*>(d3d11context.getCurrentRenderBundle());
+        {
+            auto hold = d3d11context.deviceLock();
+            d3d11context.immediate().clearTarget(*bundle->colorViews[0], {0, 0, 0, 0});
+        }
+        VAMan->SetPrimitiveType(HALPT_TRIANGLESTRIP);
+        VAMan->SetStreamSource(0, m_quadBuffer, 0, 16, VBF_NONE);
+        VAMan->Draw(4, 0);
+    }
+
+    DrawProgramHooks m_savedProgramHooks;
+    I_VertexBuffer* m_quadBuffer = nullptr;
+};
+
+TEST_F(DrawPrologueTest, TheDrawBindsTheProgramAndClearsTheStagesItLacks) {
+    useProgram("ConstColor_FP");
+    const float color[4] = {1, 0, 0, 1};
+    ASSERT_TRUE(g_ShaderManager->stageShader(1)->SetParameter("color", SPT_FLOAT4, color, 0));
+    static const int staleGeometry = 0;
+    g_boundShader[2] = reinterpret_cast<const gpu::Shader*>(&staleGeometry);
+    drawStrip();
+    EXPECT_EQ(pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(g_boundShader[2], nullptr);
+    EXPECT_NE(g_boundShader[0], nullptr);
+    EXPECT_EQ(VertexDeclarationManager::currentFormat(), VBF_POS4);
+
+    const float green[4] = {0, 1, 0, 1};
+    g_ShaderManager->stageShader(1)->SetParameter("color", SPT_FLOAT4, green, 0);
+    drawStrip();  // a changed value reaches the next draw through the same bindings
+    EXPECT_EQ(pixel(0, 0), 0xFF00FF00u);
+}
+
+TEST_F(DrawPrologueTest, DeclarationsNeedACurrentVertexShader) {
+    g_ShaderManager->setProgram(nullptr);
+    HALVERTEXELEMENT elements[2];
+    elements[0].stream = 0;
+    elements[0].type = HALDECLTYPE_FLOAT4;
+    elements[0].usage = HALDECLUSAGE_POSITION;
+    EXPECT_THROW(VAMan->CreateVertexDeclaration(elements, nullptr, nullptr), const char*);
+    useProgram("ConstColor_FP");
+    halVertexDeclaration* declaration = VAMan->CreateVertexDeclaration(elements, nullptr, nullptr);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_NE(declaration->inputLayout, nullptr);
+    VAMan->DeleteVertexDeclaration(&declaration);
+}
+
+}  // namespace
+}  // namespace corelib::testing
