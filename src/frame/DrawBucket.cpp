@@ -1,0 +1,300 @@
+#include "frame/DrawBucket.h"
+
+#include "context/D3D11context.h"
+#include "context/ContextHooks.h"
+#include "core/Error.h"
+#include "core/Matrix4.h"
+#include "frame/DynamicRing.h"
+#include "frame/RadixSort.h"
+#include "frame/RenderQueue.h"
+#include "platform/gpu/Context.h"
+#include "render/PersonalParams.h"
+#include "render/RenderSettings.h"
+#include "render/ShaderParamRegistry.h"
+#include "render/ShaderParamTypes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corelib {
+namespace gpu = dornel::platform::gpu;
+
+namespace {
+
+constexpr int kFillModeState = 8;
+constexpr unsigned kFillWireframe = 2;
+constexpr unsigned kFillSolid = 3;
+constexpr float kMaterialMipBias = -1.0f;
+constexpr int kVerticesPerRecord = 3;
+
+/// Scratch shared by every flush: the record order, the radix buffers and the run's indices. Sized to
+/// the records of the largest flush so far.
+struct FlushScratch {
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> keys;
+    std::vector<uint32_t> keyScratch;
+    std::vector<uint32_t> orderScratch;
+    std::vector<uint32_t> sortScratch;
+    std::vector<uint32_t> indices;
+};
+
+FlushScratch& scratch() {
+    static FlushScratch s;
+    return s;
+}
+
+void setTransformParams(DrawPass& pass) {
+    Matrix4_<float> view;
+    Matrix4_<float> projection;
+    view.setIdentity();
+    projection.setIdentity();
+    if (auto cameraMatrices = renderQueueHooks().cameraMatrices) {
+        cameraMatrices(view, projection);
+    }
+    Matrix4_<float> identity;
+    identity.setIdentity();
+    Matrix4_<float> viewToVirtual;
+    viewToVirtual.invertOrthonormalized(view);
+    bool changed = false;
+    const struct {
+        const char* name;
+        const Matrix4_<float>* value;
+    } params[] = {{"tm_vert2view", &identity}, {"tm_vert2virt", &viewToVirtual}, {"tm_vert2proj", &projection}};
+    for (const auto& p : params) {
+        const int id = ShaderParamRegistry::FindByName(p.name, SPT_FLOAT4X4);
+        if (id >= 0 && ShaderParamRegistry::SetValueIfUsed(id, p.value->m, 0)) {
+            changed = true;
+        }
+    }
+    if (changed) {
+        pass.markParamsChanged();
+    }
+}
+
+void applyFillMode() {
+    if (context) {
+        context->setRenderState(kFillModeState, renderFlagWord() & kTexWireFrameRender ? kFillWireframe : kFillSolid);
+    }
+}
+
+}  // namespace
+
+void DrawBucket::Setup(int vertexFormat, uint32_t vertexSize, DynamicRing* ring, uint32_t records) {
+    m_vertexFormat = vertexFormat;
+    m_vertexSize = vertexSize;
+    m_ring = ring;
+    m_records.reserve(records);
+    m_keys.reserve(records);
+    m_vertices.reserve(size_t(records) * kVerticesPerRecord * vertexSize);
+    ClearImmediate();
+}
+
+void* DrawBucket::BeginBatch(QueuedMaterial* material, const PersonalParams* extra, uint32_t vertexCount) {
+    if (m_vertexSize == 0 || !material) {
+        return nullptr;
+    }
+    DrawPass* pass = material->currentPass();
+    if (!pass) {
+        return nullptr;
+    }
+    const size_t first = m_vertices.size();
+    const size_t need = first + size_t(vertexCount) * m_vertexSize;
+    if (need > m_vertices.capacity()) {
+        m_vertices.reserve(need * 2);
+    }
+    m_vertices.resize(need);
+    m_material = material;
+    m_extra = extra;
+    m_batchBase = static_cast<uint32_t>(first / m_vertexSize);
+    const uint32_t value = pass->sortValue();
+    if (std::find(m_sortValues.begin(), m_sortValues.end(), value) == m_sortValues.end()) {
+        m_sortValues.push_back(value);
+    }
+    return m_vertices.data() + first;
+}
+
+const float* DrawBucket::position(uint32_t vertex) const {
+    return reinterpret_cast<const float*>(m_vertices.data() + size_t(vertex) * m_vertexSize);
+}
+
+void DrawBucket::AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2) {
+    DrawRecord record{m_material, m_extra, {m_batchBase + i0, m_batchBase + i1, m_batchBase + i2}};
+    const uint32_t count = vertexCount();
+    float nearest = 0;
+    bool first = true;
+    for (uint32_t v : record.v) {
+        if (v >= count) {
+            INTERNAL_ERROR("AddTriangle: vertex %u of a bucket of %u vertices", v, count);
+        }
+        float p[3];
+        std::memcpy(p, position(v), sizeof p);
+        const float d = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+        nearest = first ? d : std::min(nearest, d);
+        first = false;
+    }
+    m_records.push_back(record);
+    m_keys.push_back(nearest);
+}
+
+void DrawBucket::AddLine(uint32_t firstVertex) {
+    m_records.push_back({m_material, m_extra, {DrawRecord::kLineMarker, m_batchBase + firstVertex, 0}});
+    m_keys.push_back(0.0f);
+}
+
+void DrawBucket::AddSprite(float depthKey) {
+    m_records.push_back({m_material, m_extra, {DrawRecord::kSpriteMarker, m_batchBase, 0}});
+    m_keys.push_back(depthKey);
+}
+
+void DrawBucket::ClearImmediate() {
+    m_vertices.clear();
+    m_records.clear();
+    m_keys.clear();
+    m_batchBase = 0;
+    m_sortValues.clear();
+}
+
+void DrawBucket::Reset() {
+    for (QueuedMaterial* material : m_queued) {
+        if (DrawPass* pass = material->currentPass()) {
+            pass->inList = false;
+        }
+        material->clearPending();
+    }
+    m_queued.clear();
+    ClearImmediate();
+}
+
+void DrawBucket::fillOrder(bool depthSort) {
+    FlushScratch& s = scratch();
+    const size_t n = m_records.size();
+    s.order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        s.order[i] = depthSort ? uint32_t(i) : uint32_t(n - 1 - i);
+    }
+    if (!depthSort) {
+        return;
+    }
+    s.keys.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::memcpy(&s.keys[i], &m_keys[i], sizeof(uint32_t));
+    }
+    s.keyScratch.resize(n);
+    s.orderScratch.resize(n);
+    RadixSortKeysWithIndex(s.keys, s.order, s.keyScratch, s.orderScratch);
+}
+
+void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass) {
+    if (m_vertexSize == 0 || m_records.empty() || !m_ring) {
+        ClearImmediate();
+        return;
+    }
+    const auto bytes = static_cast<uint32_t>(m_vertices.size());
+    void* memory = m_ring->Alloc(bytes);
+    if (!memory) {
+        ClearImmediate();
+        return;
+    }
+    std::memcpy(memory, m_vertices.data(), bytes);
+    m_ring->Unlock();
+    const auto baseVertex = static_cast<int32_t>(m_ring->offset() / m_vertexSize);
+    m_ring->Advance();
+    fillOrder(depthSort);
+    if (byPass) {
+        FlushScratch& s = scratch();
+        s.sortScratch.resize(m_sortValues.size());
+        RadixSortKeys(m_sortValues, s.sortScratch);
+        for (uint32_t value : m_sortValues) {
+            sweep(value, baseVertex, indexRing);
+        }
+    } else {
+        sweep(kNoFilter, baseVertex, indexRing);
+    }
+    m_filter = kNoFilter;
+    ClearImmediate();
+    applyFillMode();
+}
+
+void DrawBucket::sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing) {
+    m_filter = filter;
+    const std::vector<uint32_t>& order = scratch().order;
+    // The runs are cut in the order the records are taken: from the end of the order array to its start.
+    std::vector<DrawRecord>& runRecords = m_runRecords;
+    runRecords.clear();
+    for (size_t k = order.size(); k-- > 0;) {
+        runRecords.push_back(m_records[order[k]]);
+    }
+    size_t start = 0;
+    while (start < runRecords.size()) {
+        const DrawRecord& head = runRecords[start];
+        size_t end = start + 1;
+        while (end < runRecords.size() && end - start < kMaxRunRecords && runRecords[end].material == head.material &&
+               runRecords[end].extra == head.extra && runRecords[end].isLine() == head.isLine()) {
+            ++end;
+        }
+        DrawRun(head.material, head.extra, start, end - start, baseVertex, indexRing);
+        start = end;
+    }
+}
+
+uint32_t DrawBucket::expandIndices(size_t start, size_t count, bool& hasLine) {
+    std::vector<uint32_t>& indices = scratch().indices;
+    indices.clear();
+    hasLine = false;
+    for (size_t i = start; i < start + count; ++i) {
+        const DrawRecord& r = m_runRecords[i];
+        if (r.isLine()) {
+            hasLine = true;
+            indices.insert(indices.end(), {r.v[1], r.v[1] + 1});
+        } else if (r.isSprite()) {
+            const uint32_t c = r.v[1];
+            indices.insert(indices.end(), {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1});
+        } else {
+            indices.insert(indices.end(), {r.v[0], r.v[1], r.v[2]});
+        }
+    }
+    return static_cast<uint32_t>(indices.size());
+}
+
+void DrawBucket::DrawRun(QueuedMaterial* material, const PersonalParams* extra, size_t start, size_t count,
+                         int32_t baseVertex, DynamicRing& indexRing) {
+    DrawPass* pass = material ? material->currentPass() : nullptr;
+    if (!pass || (m_filter != kNoFilter && pass->sortValue() != m_filter)) {
+        return;
+    }
+    if (!pass->writesDepthOrColour()) {
+        return;
+    }
+    pass->activate();
+    RenderQueue& queue = GetRenderQueue();
+    queue.SelectVertexFormat(m_vertexFormat);
+    if (pass->vertexFormat() != kAnyVertexFormat && pass->vertexFormat() != m_vertexFormat) {
+        return;
+    }
+    gpu::Context& immediate = d3d11context.immediate();
+    immediate.setVertexBuffer(0, m_ring->buffer(), m_vertexSize, 0);
+    setTransformParams(*pass);
+    bool hasLine = false;
+    const uint32_t indexCount = expandIndices(start, count, hasLine);
+    const uint32_t bytes = indexCount * sizeof(uint32_t);
+    void* memory = indexRing.Alloc(bytes);
+    if (!memory) {
+        ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel);
+        return;
+    }
+    std::memcpy(memory, scratch().indices.data(), bytes);
+    indexRing.Unlock();
+    const uint32_t startIndex = indexRing.offset() / sizeof(uint32_t);
+    indexRing.Advance();
+    material->bindParams(*pass, kMaterialMipBias);
+    if (extra && extra->Apply()) {
+        pass->markParamsChanged();
+    }
+    pass->commitParams();
+    immediate.setIndexBuffer(indexRing.buffer(), true);
+    immediate.setTopology(hasLine ? gpu::Topology::Lines : gpu::Topology::Triangles);
+    immediate.drawIndexed(indexCount, startIndex, baseVertex);
+    ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel);
+}
+
+}  // namespace corelib

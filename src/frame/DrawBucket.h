@@ -1,0 +1,95 @@
+#pragma once
+/// One of the seven draw buckets: the materials queued for it and its immediate geometry (triangles,
+/// lines and sprites in view space, written vertex by vertex by the batching callers).
+///
+/// A batch starts with `BeginBatch`, which answers memory for its vertices; records then name vertices
+/// relative to the batch. Every record keeps a depth key: the smallest squared length of a triangle's
+/// vertices, 0 for a line, the caller's key for a sprite (a centre vertex and four corners, drawn as a fan
+/// of four triangles). The arrays grow as needed and keep their capacity from frame to frame.
+///
+/// Drawing (`DrawQueued`) copies the vertices into the bucket's ring, orders the records (far to near by
+/// key, or insertion order), sweeps them once per distinct pass sort value from the lowest (or once over
+/// all), and cuts each sweep into runs of one material, one extra record and one kind of primitive, at
+/// most 4,096 records each. Runs of a pass that writes neither depth nor colour are skipped. Render thread
+/// only; a flush is not reentrant.
+
+#include "frame/DrawPass.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace corelib {
+
+class DynamicRing;
+
+struct DrawRecord {
+    static constexpr uint32_t kLineMarker = 0xFFFFFFFEu;    ///< -2
+    static constexpr uint32_t kSpriteMarker = 0xFFFFFFFFu;  ///< -1
+
+    QueuedMaterial* material;
+    const PersonalParams* extra;
+    uint32_t v[3];  ///< a triangle's vertices; a marker and the first (line) or centre (sprite) vertex
+
+    bool isLine() const { return v[0] == kLineMarker; }
+    bool isSprite() const { return v[0] == kSpriteMarker; }
+};
+
+class DrawBucket {
+public:
+    static constexpr uint32_t kNoFilter = 0xFFFFFFFFu;
+    static constexpr uint32_t kMaxRunRecords = 4096;
+    static constexpr uint32_t kSpriteIndices = 12;
+
+    /// Format, vertex size and ring of the bucket, with room for `records` records and three times as many
+    /// vertices; the counts are zero afterwards.
+    void Setup(int vertexFormat, uint32_t vertexSize, DynamicRing* ring, uint32_t records);
+
+    /// Memory for vertexCount vertices of a new batch, or null when the bucket has no vertex size or the
+    /// material has no current pass.
+    void* BeginBatch(QueuedMaterial* material, const PersonalParams* extra, uint32_t vertexCount);
+    void AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2);
+    void AddLine(uint32_t firstVertex);
+    void AddSprite(float depthKey);
+
+    /// Draws the records (see above) and empties the immediate geometry.
+    void DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass);
+    /// Empties the immediate geometry without drawing.
+    void ClearImmediate();
+    /// Empties the bucket without drawing: the queued materials' passes lose their in-list flag and the
+    /// materials their pending objects.
+    void Reset();
+
+    int vertexFormat() const { return m_vertexFormat; }
+    uint32_t vertexSize() const { return m_vertexSize; }
+    const std::vector<DrawRecord>& records() const { return m_records; }
+    const std::vector<float>& keys() const { return m_keys; }
+    uint32_t vertexCount() const { return m_vertexSize ? uint32_t(m_vertices.size() / m_vertexSize) : 0; }
+    std::vector<QueuedMaterial*>& queuedMaterials() { return m_queued; }
+
+private:
+    /// The view-space position of an absolute vertex.
+    const float* position(uint32_t vertex) const;
+    void fillOrder(bool depthSort);
+    void sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing);
+    void DrawRun(QueuedMaterial* material, const PersonalParams* extra, size_t start, size_t count,
+                 int32_t baseVertex, DynamicRing& indexRing);
+    /// The run's records as indices; the count.
+    uint32_t expandIndices(size_t start, size_t count, bool& hasLine);
+
+    std::vector<uint8_t> m_vertices;
+    std::vector<DrawRecord> m_records;
+    std::vector<float> m_keys;
+    uint32_t m_batchBase = 0;
+    int m_vertexFormat = kAnyVertexFormat;
+    uint32_t m_vertexSize = 0;
+    DynamicRing* m_ring = nullptr;
+    std::vector<uint32_t> m_sortValues;
+    QueuedMaterial* m_material = nullptr;
+    const PersonalParams* m_extra = nullptr;
+    uint32_t m_filter = kNoFilter;
+    std::vector<QueuedMaterial*> m_queued;
+    std::vector<DrawRecord> m_runRecords;  ///< a sweep's records in drawing order
+};
+
+}  // namespace corelib

@@ -1,0 +1,211 @@
+#include "frame/RenderQueue.h"
+
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "core/Error.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "render/RenderSettings.h"
+
+#include <algorithm>
+
+namespace corelib {
+namespace gpu = dornel::platform::gpu;
+
+namespace {
+
+constexpr uint32_t kStrides[kAnyVertexFormat + 1] = {16, 24, 16, 24, 32, 32, 64, 64, 32, 64, 0};
+
+struct BucketSetup {
+    int format;
+    bool wide;
+    uint32_t records;
+};
+constexpr BucketSetup kBucketSetup[kDrawBucketCount] = {
+    {4, false, 0}, {6, true, 32}, {4, false, 32}, {4, false, 1024}, {4, false, 128}, {4, false, 32}, {6, true, 32},
+};
+
+std::vector<gpu::InputElement> elementsOf(int format) {
+    using F = gpu::ElementFormat;
+    switch (format) {
+    case 1:
+        return {{"POSITION", 0, F::Float4, 0, 0}, {"TEXCOORD", 0, F::Float2, 0, 16}};
+    case 4:
+        return {{"POSITION", 0, F::Float3, 0, 0},
+                {"COLOR", 0, F::UByte4Norm, 0, 12},
+                {"TEXCOORD", 0, F::Float2, 0, 16},
+                {"TEXCOORD", 1, F::Short4Norm, 0, 24}};
+    case 6:
+        return {{"POSITION", 0, F::Float3, 0, 0},
+                {"NORMAL", 0, F::Float3, 0, 12},
+                {"TEXCOORD", 0, F::Float4, 0, 24},
+                {"TEXCOORD", 1, F::Float3, 0, 40},
+                {"TEXCOORD", 2, F::Float3, 0, 52}};
+    default:
+        return {};
+    }
+}
+
+/// Every queued material's pass joins the pass list once; sorted by sort value, ascending.
+void collectPasses(DrawBucket& bucket, std::vector<DrawPass*>& passes) {
+    for (QueuedMaterial* material : bucket.queuedMaterials()) {
+        DrawPass* pass = material->currentPass();
+        if (pass && !pass->inList) {
+            pass->inList = true;
+            passes.push_back(pass);
+        }
+    }
+    std::stable_sort(passes.begin(), passes.end(),
+                     [](const DrawPass* a, const DrawPass* b) { return a->sortValue() < b->sortValue(); });
+}
+
+/// Draws the queued materials from the highest sort value down and empties every material's pending list,
+/// those of skipped passes and of materials without a pass included.
+void drawQueuedMaterials(DrawBucket& bucket) {
+    std::vector<QueuedMaterial*>& queued = bucket.queuedMaterials();
+    if (queued.empty()) {
+        return;
+    }
+    callHook(renderQueueHooks().refreshGlobalConstants);
+    static std::vector<DrawPass*> passes;
+    passes.clear();
+    collectPasses(bucket, passes);
+    d3d11context.immediate().setTopology(gpu::Topology::Triangles);
+    for (size_t k = passes.size(); k-- > 0;) {
+        DrawPass* pass = passes[k];
+        pass->inList = false;
+        const bool draws = pass->writesDepthOrColour();
+        if (draws) {
+            pass->activate();
+        }
+        for (QueuedMaterial* material : queued) {
+            if (material->currentPass() != pass) {
+                continue;
+            }
+            if (draws) {
+                material->bindParams(*pass, -1.0f);
+                material->drawPending();
+            }
+            material->clearPending();
+        }
+    }
+    for (QueuedMaterial* material : queued) {
+        if (!material->currentPass()) {
+            material->clearPending();
+        }
+    }
+    queued.clear();
+    passes.clear();
+}
+
+}  // namespace
+
+RenderQueueHooks& renderQueueHooks() {
+    static RenderQueueHooks hooks;
+    return hooks;
+}
+
+RenderQueue& GetRenderQueue() {
+    static RenderQueue queue;
+    return queue;
+}
+
+uint32_t RenderQueue::VertexSize(int format) {
+    return format >= 0 && format <= kAnyVertexFormat ? kStrides[format] : 0;
+}
+
+bool RenderQueue::buffersReady() const {
+    return m_index.exists() && m_layoutDevice.lock() == d3d11context.deviceHandle() && d3d11context.device();
+}
+
+bool RenderQueue::CreateDynamicBuffers() {
+    if (!m_largeInstances.CreateVertexRing(kLargeInstanceRingBytes) ||
+        !m_smallInstances.CreateVertexRing(kSmallInstanceRingBytes) ||
+        !m_immediate.CreateVertexRing(kImmediateRingBytes) || !m_wide.CreateVertexRing(kWideRingBytes) ||
+        !m_index.CreateIndexRing(kIndexRingBytes)) {
+        return false;
+    }
+    m_layoutDevice = d3d11context.deviceHandle();
+    m_layouts = {};
+    for (int b = 0; b < kDrawBucketCount; ++b) {
+        const BucketSetup& setup = kBucketSetup[b];
+        m_buckets[size_t(b)].Setup(setup.format, VertexSize(setup.format), setup.wide ? &m_wide : &m_immediate,
+                                   setup.records);
+    }
+    return true;
+}
+
+void RenderQueue::ReleaseDynamicBuffers() {
+    for (DynamicRing* ring : {&m_largeInstances, &m_smallInstances, &m_immediate, &m_wide, &m_index}) {
+        ring->Release();
+    }
+    m_layouts = {};
+    m_layoutDevice.reset();
+}
+
+void RenderQueue::SelectVertexFormat(int format) {
+    gpu::Device* device = d3d11context.device();
+    if (!device || format < 0 || format >= kAnyVertexFormat) {
+        return;
+    }
+    std::shared_ptr<gpu::InputLayout>& layout = m_layouts[size_t(format)];
+    if (!layout) {
+        std::vector<gpu::InputElement> elements = elementsOf(format);
+        if (elements.empty()) {
+            return;
+        }
+        layout = device->createInputLayout(std::move(elements));
+    }
+    d3d11context.immediate().setInputLayout(layout);
+}
+
+bool AddMaterialToDrawBucket(QueuedMaterial* material) {
+    DrawPass* pass = material ? material->currentPass() : nullptr;
+    if (!pass) {
+        return false;
+    }
+    GetRenderQueue().bucket(pass->GetDrawBucket()).queuedMaterials().push_back(material);
+    return true;
+}
+
+int DrawPass::GetDrawBucket() const {
+    const int flag = bucketFlag();
+    if (flag > 0 && flag < kDrawBucketCount) {
+        return flag;
+    }
+    return blends() ? kBucketBlended : kBucketOpaque;
+}
+
+void FlushDrawBucket(Context*, int b) {
+    if (b < 0 || b >= kDrawBucketCount) {
+        INTERNAL_ERROR("FlushDrawBucket: bucket %d is not one of 0 to 6", b);
+    }
+    RenderQueue& queue = GetRenderQueue();
+    DrawBucket& bucket = queue.bucket(b);
+    if (!queue.buffersReady() && !queue.CreateDynamicBuffers()) {
+        bucket.Reset();
+        return;
+    }
+    drawQueuedMaterials(bucket);
+    const uint32_t flags = renderFlagWord();
+    if (b == kBucketBlended) {
+        if (flags & kTexNoTransparency) {
+            bucket.ClearImmediate();
+        } else {
+            bucket.DrawQueued((flags & kTexFastTransparency) == 0, queue.indexRing(), true);
+        }
+    } else {
+        bucket.DrawQueued(false, queue.indexRing(), b != kBucketGui);
+    }
+    bucket.ClearImmediate();
+}
+
+void ResetDrawBuckets() {
+    RenderQueue& queue = GetRenderQueue();
+    for (int b = 0; b < kDrawBucketCount; ++b) {
+        queue.bucket(b).Reset();
+    }
+    callHook(renderQueueHooks().clearInstanceArrays);
+}
+
+}  // namespace corelib

@@ -1,0 +1,98 @@
+#pragma once
+/// The render queue: the seven draw buckets and the shared dynamic rings through which queued geometry
+/// and instance data reach the device. Geometry waits here for its point of the frame; a flush draws one
+/// bucket in its order and empties it; a reset empties every bucket without drawing.
+///
+/// | bucket | pass flag           | format | ring           | records at start | immediate order          |
+/// |--------|---------------------|--------|----------------|------------------|--------------------------|
+/// | 0      | none, not blending  | 4      | immediate      | 0                | insertion, by sort value |
+/// | 1      | "$decal"            | 6      | wide-vertex    | 32               | insertion, by sort value |
+/// | 2      | "$unlit"            | 4      | immediate      | 32               | insertion, by sort value |
+/// | 3      | none, blending      | 4      | immediate      | 1024             | far to near, by value    |
+/// | 4      | "$gui"              | 4      | immediate      | 128              | insertion, one sweep     |
+/// | 5      | "$temp"             | 4      | immediate      | 32               | insertion, by sort value |
+/// | 6      | "$land"             | 6      | wide-vertex    | 32               | insertion, by sort value |
+///
+/// Materials are drawn from the highest pass sort value down, immediate runs from the lowest up. The rings
+/// are made on the first flush (and again on a new device); they grow when a bucket outgrows them.
+/// What the queue needs of neighbours not reached through the pass interface (the camera, the global
+/// constant buffer, the frame's instance arrays) goes through `RenderQueueHooks`. Render thread only.
+
+#include "frame/DrawBucket.h"
+#include "frame/DynamicRing.h"
+
+#include <array>
+#include <memory>
+
+namespace dornel::platform::gpu {
+class InputLayout;
+class Device;
+}  // namespace dornel::platform::gpu
+
+namespace corelib {
+
+class Context;
+template <class T>
+struct Matrix4_;
+
+/// Calls into parts built beside the queue; a null entry is skipped.
+struct RenderQueueHooks {
+    /// The current camera's view matrix about its virtual origin and its projection.
+    void (*cameraMatrices)(Matrix4_<float>& virtualView, Matrix4_<float>& projection) = nullptr;
+    /// Refreshes the constant buffer "cbGlobal" before queued materials draw.
+    void (*refreshGlobalConstants)() = nullptr;
+    /// Empties the frame's instance-record and instance-matrix arrays.
+    void (*clearInstanceArrays)() = nullptr;
+};
+RenderQueueHooks& renderQueueHooks();
+
+class RenderQueue {
+public:
+    static constexpr uint32_t kLargeInstanceRingBytes = 2097152;
+    static constexpr uint32_t kSmallInstanceRingBytes = 32768;
+    static constexpr uint32_t kImmediateRingBytes = 2621440;
+    static constexpr uint32_t kWideRingBytes = 524288;
+    static constexpr uint32_t kIndexRingBytes = 196608;
+
+    /// Vertex bytes of the ten standard formats (10: none).
+    static uint32_t VertexSize(int format);
+
+    /// Makes every ring and sets up the buckets; false when a buffer cannot be made.
+    bool CreateDynamicBuffers();
+    /// Whether the rings exist on the current device.
+    bool buffersReady() const;
+    /// Gives every ring back (device release).
+    void ReleaseDynamicBuffers();
+    /// Makes the declaration of a standard format current (formats 1, 4 and 6 are known here).
+    void SelectVertexFormat(int format);
+
+    DrawBucket& bucket(int index) { return m_buckets[static_cast<size_t>(index)]; }
+    DynamicRing& largeInstanceRing() { return m_largeInstances; }
+    DynamicRing& smallInstanceRing() { return m_smallInstances; }
+    DynamicRing& immediateRing() { return m_immediate; }
+    DynamicRing& wideRing() { return m_wide; }
+    DynamicRing& indexRing() { return m_index; }
+
+    /// The bucket that received the current immediate batch.
+    int currentBatchBucket = 0;
+
+private:
+    std::array<DrawBucket, kDrawBucketCount> m_buckets;
+    DynamicRing m_largeInstances;
+    DynamicRing m_smallInstances;
+    DynamicRing m_immediate;
+    DynamicRing m_wide;
+    DynamicRing m_index;
+    std::weak_ptr<dornel::platform::gpu::Device> m_layoutDevice;
+    std::array<std::shared_ptr<dornel::platform::gpu::InputLayout>, kAnyVertexFormat> m_layouts;
+};
+
+/// The one queue.
+RenderQueue& GetRenderQueue();
+
+/// Draws and empties bucket b (0 to 6; another number is an internal error). The context is not used.
+void FlushDrawBucket(Context* context, int b);
+/// Empties all seven buckets and the frame's instance arrays without drawing.
+void ResetDrawBuckets();
+
+}  // namespace corelib

@@ -1,0 +1,287 @@
+#include "FrameFixture.h"
+
+#include "frame/RenderQueue.h"
+#include "render/RenderSettings.h"
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace corelib::testing {
+namespace {
+
+constexpr uint8_t kRed[4] = {255, 0, 0, 255};
+constexpr uint32_t kRedPixel = 0xFFFF0000u;
+constexpr uint32_t kBlack = 0x00000000u;
+
+uint32_t at(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * FrameTest::kWidth + x] & 0x00FFFFFF; }
+
+/// A triangle covering the whole target at depth z (its nearest vertex at squared distance 2 + z * z).
+void fullScreen(float z, float out[3][3]) {
+    const float v[3][3] = {{-1, -1, z}, {3, -1, z}, {-1, 3, z}};
+    std::copy(&v[0][0], &v[0][0] + 9, &out[0][0]);
+}
+
+class DrawBucketTest : public FrameTest {};
+
+TEST_F(DrawBucketTest, TriangleCoversItsHalfOfTheTarget) {
+    TestPass pass(0, 0, Blend::Opaque);
+    TestMaterial material(&pass, "m", nullptr);
+    const float left[3][3] = {{-1, -1, 0.5f}, {0, -1, 0.5f}, {-1, 3, 0.5f}};  // x < 0 is the left half near the bottom
+    const float strip[3][3] = {{-1, -1, 0.5f}, {0, -1, 0.5f}, {0, 1, 0.5f}};
+    triangle(0, material, left, kRed);
+    triangle(0, material, strip, kRed);
+    FlushDrawBucket(nullptr, 0);
+    auto p = pixels();
+    for (int y = 0; y < kHeight; ++y) {
+        EXPECT_EQ(at(p, 4, y), kRedPixel & 0xFFFFFF) << y;
+        EXPECT_EQ(at(p, 27, y), kBlack) << y;
+    }
+    EXPECT_TRUE(GetRenderQueue().bucket(0).records().empty());
+    EXPECT_EQ(material.lastMipBias, -1.0f);
+}
+
+TEST_F(DrawBucketTest, LineDrawsOneRowAndTrianglesOfItsRunStayFilled) {
+    TestPass pass(0, kBucketUnlit, Blend::Opaque);
+    TestMaterial material(&pass, "m", nullptr);
+    DrawBucket& b = GetRenderQueue().bucket(kBucketUnlit);
+    // A horizontal line through the middle of row 8, then a triangle over the right half of the same run.
+    auto* v = static_cast<Vertex4*>(b.BeginBatch(&material, nullptr, 5));
+    ASSERT_NE(v, nullptr);
+    const float y8 = 1.0f - (8.5f / kHeight) * 2.0f;
+    v[0] = {-1, y8, 0.5f, {0, 255, 0, 255}, 0, 0, {}};
+    v[1] = {0, y8, 0.5f, {0, 255, 0, 255}, 0, 0, {}};
+    v[2] = {0, -1, 0.5f, {255, 0, 0, 255}, 0, 0, {}};
+    v[3] = {3, -1, 0.5f, {255, 0, 0, 255}, 0, 0, {}};
+    v[4] = {0, 3, 0.5f, {255, 0, 0, 255}, 0, 0, {}};
+    b.AddLine(0);
+    b.AddTriangle(2, 3, 4);
+    FlushDrawBucket(nullptr, kBucketUnlit);
+    auto p = pixels();
+    EXPECT_EQ(at(p, 5, 8), 0x00FF00u);
+    EXPECT_EQ(at(p, 5, 20), kBlack);
+    EXPECT_EQ(at(p, 24, 20), 0xFF0000u) << "the triangle after a line is drawn as a triangle";
+    EXPECT_EQ(at(p, 24, 3), 0xFF0000u);
+    EXPECT_EQ(pass.commits, 2) << "a run is cut where the primitive kind changes";
+}
+
+TEST_F(DrawBucketTest, SpriteIsAFanOfFourTrianglesAroundItsCentre) {
+    TestPass pass(0, 0, Blend::Opaque);
+    TestMaterial material(&pass, "m", nullptr);
+    DrawBucket& b = GetRenderQueue().bucket(0);
+    auto* v = static_cast<Vertex4*>(b.BeginBatch(&material, nullptr, 5));
+    ASSERT_NE(v, nullptr);
+    // Centre, then a diamond's corners: right, top, left, bottom.
+    const float corners[5][2] = {{0, 0}, {0.5f, 0}, {0, 0.5f}, {-0.5f, 0}, {0, -0.5f}};
+    for (int i = 0; i < 5; ++i) {
+        v[i] = {corners[i][0], corners[i][1], 0.5f, {0, 0, 255, 255}, 0, 0, {}};
+    }
+    b.AddSprite(1.0f);
+    FlushDrawBucket(nullptr, 0);
+    auto p = pixels();
+    // Inside the diamond |x| + |y| < 0.5 in clip units, i.e. within 8 pixels of the centre.
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float cx = (x + 0.5f) / kWidth * 2 - 1, cy = 1 - (y + 0.5f) / kHeight * 2;
+            const float d = std::abs(cx) + std::abs(cy);
+            if (d < 0.45f) {
+                EXPECT_EQ(at(p, x, y), 0x0000FFu) << x << "," << y;
+            } else if (d > 0.55f) {
+                EXPECT_EQ(at(p, x, y), kBlack) << x << "," << y;
+            }
+        }
+    }
+}
+
+/// Bucket 3 with one material per triangle: the order of the materials' binds is the drawing order.
+class BlendedOrderTest : public FrameTest {
+protected:
+    void queue(const std::vector<float>& depths) {
+        for (size_t i = 0; i < depths.size(); ++i) {
+            materials.push_back(std::make_unique<TestMaterial>(&pass, std::to_string(i), &log));
+            float tri[3][3];
+            fullScreen(depths[i], tri);
+            const uint8_t colour[4] = {uint8_t(40 * i), uint8_t(255 - 60 * i), uint8_t(90 * i), 128};
+            triangle(kBucketBlended, *materials.back(), tri, colour);
+        }
+    }
+    /// Far to near; among equal keys the later one first (records are taken from the end of a stable sort).
+    static std::vector<std::string> bruteForceOrder(const std::vector<float>& depths) {
+        std::vector<size_t> order(depths.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto key = [&](size_t i) { return 2.0f + depths[i] * depths[i]; };
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return key(a) != key(b) ? key(a) > key(b) : a > b;
+        });
+        std::vector<std::string> names;
+        for (size_t i : order) {
+            names.push_back(std::to_string(i));
+        }
+        return names;
+    }
+    TestPass pass{0, 0, Blend::Alpha};
+    std::vector<std::unique_ptr<TestMaterial>> materials;
+    std::vector<std::string> log;
+};
+
+TEST_F(BlendedOrderTest, FarToNearAgreesWithBruteForce) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> depth(0.0f, 1.0f);
+    std::vector<float> depths;
+    for (int i = 0; i < 300; ++i) {
+        depths.push_back(i % 10 == 3 ? 0.25f : depth(random));  // some equal keys
+    }
+    queue(depths);
+    EXPECT_EQ(pass.GetDrawBucket(), kBucketBlended);
+    FlushDrawBucket(nullptr, kBucketBlended);
+    EXPECT_EQ(log, bruteForceOrder(depths));
+}
+
+TEST_F(BlendedOrderTest, BlendedPixelIsThatOfFarThenNear) {
+    queue({0.2f, 0.8f});  // 0 is nearer: drawn last
+    FlushDrawBucket(nullptr, kBucketBlended);
+    // dst = src * a + dst * (1 - a) with a = 128/255, first colour 1 = (40, 195, 90) over black, then 0 = (0, 255, 0).
+    const double a = 128.0 / 255.0;
+    auto blend = [&](double src, double dst) { return src * a + dst * (1 - a); };
+    const double g = blend(255, blend(195, 0));
+    const double r = blend(0, blend(40, 0));
+    const uint32_t px = pixels()[size_t(16) * kWidth + 16];
+    EXPECT_NEAR(double(px >> 16 & 0xFF), r, 1.5);
+    EXPECT_NEAR(double(px >> 8 & 0xFF), g, 1.5);
+}
+
+TEST_F(BlendedOrderTest, TransparencyFlags) {
+    struct Case {
+        uint32_t flags;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, {"1", "2", "0"}},
+        {kTexFastTransparency, {"0", "1", "2"}},
+        {kTexNoTransparency, {}},
+    };
+    for (const Case& c : cases) {
+        s_flags = c.flags;
+        log.clear();
+        materials.clear();
+        queue({0.5f, 0.9f, 0.7f});
+        FlushDrawBucket(nullptr, kBucketBlended);
+        EXPECT_EQ(log, c.expected) << c.flags;
+        EXPECT_TRUE(GetRenderQueue().bucket(kBucketBlended).records().empty());
+        EXPECT_EQ(GetRenderQueue().bucket(kBucketBlended).vertexCount(), 0u);
+    }
+}
+
+TEST_F(DrawBucketTest, SortValuesOrderMaterialsDownAndImmediateRunsUp) {
+    std::vector<std::string> log;
+    TestPass p1(1, 0, Blend::Opaque), p5(5, 0, Blend::Opaque), p3(3, 0, Blend::Opaque);
+    TestMaterial m1(&p1, "1", &log), m5(&p5, "5", &log), m3(&p3, "3", &log);
+    for (TestMaterial* m : {&m1, &m5, &m3}) {
+        ASSERT_TRUE(AddMaterialToDrawBucket(m));
+    }
+    FlushDrawBucket(nullptr, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"5", "draw 5", "3", "draw 3", "1", "draw 1"}));
+    EXPECT_FALSE(p1.inList || p3.inList || p5.inList);
+    log.clear();
+    const float tri[3][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f}};
+    for (TestMaterial* m : {&m1, &m5, &m3}) {
+        triangle(0, *m, tri, kRed);
+    }
+    FlushDrawBucket(nullptr, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"1", "3", "5"}));
+    // The gui bucket keeps insertion order over all passes.
+    log.clear();
+    TestPass g1(1, kBucketGui, Blend::Opaque), g5(5, kBucketGui, Blend::Opaque);
+    TestMaterial n1(&g1, "1", &log), n5(&g5, "5", &log);
+    triangle(kBucketGui, n5, tri, kRed);
+    triangle(kBucketGui, n1, tri, kRed);
+    FlushDrawBucket(nullptr, kBucketGui);
+    EXPECT_EQ(log, (std::vector<std::string>{"5", "1"}));
+}
+
+TEST_F(DrawBucketTest, LongRunIsCutAt4096Records) {
+    TestPass pass(0, 0, Blend::Opaque);
+    TestMaterial material(&pass, "m", nullptr);
+    const float tri[3][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f}};
+    for (int i = 0; i < 5000; ++i) {
+        triangle(0, material, tri, kRed);
+    }
+    FlushDrawBucket(nullptr, 0);
+    EXPECT_EQ(pass.commits, 2);
+    EXPECT_EQ(at(pixels(), 2, 30), 0xFF0000u);
+}
+
+TEST_F(DrawBucketTest, BucketLargerThanItsRingIsDrawnWhole) {
+    struct Case {
+        int bucket;
+        uint32_t triangles;
+    };
+    // 30,000 triangles are 90,000 vertices of 32 bytes, past the 2,621,440-byte immediate ring.
+    const Case cases[] = {{0, 30000}, {kBucketBlended, 30000}};
+    for (const Case& c : cases) {
+        clearBlack();
+        TestPass pass(0, 0, c.bucket == kBucketBlended ? Blend::Alpha : Blend::Opaque);
+        TestMaterial material(&pass, "m", nullptr);
+        // Thin horizontal slivers; the last one covers the bottom-right corner.
+        for (uint32_t i = 0; i + 1 < c.triangles; ++i) {
+            const float tri[3][3] = {{-1, -1, 0.1f}, {-0.9f, -1, 0.1f}, {-1, -0.9f, 0.1f}};
+            triangle(c.bucket, material, tri, kRed);
+        }
+        const float last[3][3] = {{0.5f, -1, 0.1f}, {1, -1, 0.1f}, {1, -0.5f, 0.1f}};
+        triangle(c.bucket, material, last, kRed);
+        FlushDrawBucket(nullptr, c.bucket);
+        EXPECT_GE(GetRenderQueue().immediateRing().size(), c.triangles * 3 * sizeof(Vertex4));
+        EXPECT_GE(GetRenderQueue().immediateRing().growCount(), 1u);
+        const uint32_t corner = at(pixels(), kWidth - 1, kHeight - 1);
+        EXPECT_NE(corner, kBlack) << "bucket " << c.bucket;
+        EXPECT_EQ(pass.commits, int((c.triangles + 4095) / 4096));
+    }
+}
+
+TEST_F(DrawBucketTest, PassThatWritesNothingEmptiesItsMaterialsAndDrawsNothing) {
+    std::vector<std::string> log;
+    TestPass silent(2, 0, Blend::NoWrite), shown(1, 0, Blend::Opaque);
+    TestMaterial a(&silent, "a", &log), b(&shown, "b", &log);
+    ASSERT_TRUE(AddMaterialToDrawBucket(&a));
+    ASSERT_TRUE(AddMaterialToDrawBucket(&b));
+    const float tri[3][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f}};
+    triangle(0, a, tri, kRed);
+    FlushDrawBucket(nullptr, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "draw b"}));
+    EXPECT_EQ(a.clears, 1) << "the pending list of a skipped pass is emptied";
+    EXPECT_EQ(b.clears, 1);
+    EXPECT_EQ(silent.commits, 0);
+    EXPECT_EQ(at(pixels(), 2, 30), kBlack);
+    EXPECT_TRUE(GetRenderQueue().bucket(0).queuedMaterials().empty());
+}
+
+TEST_F(DrawBucketTest, ResetEmptiesEveryBucketWithoutDrawing) {
+    std::vector<std::string> log;
+    TestPass pass(0, kBucketTemp, Blend::Opaque);
+    TestMaterial m(&pass, "m", &log);
+    ASSERT_TRUE(AddMaterialToDrawBucket(&m));
+    const float tri[3][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f}};
+    triangle(kBucketTemp, m, tri, kRed);
+    pass.inList = true;
+    ResetDrawBuckets();
+    EXPECT_FALSE(pass.inList);
+    EXPECT_EQ(m.clears, 1);
+    FlushDrawBucket(nullptr, kBucketTemp);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(at(pixels(), 2, 30), kBlack);
+}
+
+TEST_F(DrawBucketTest, PassWithoutTechniqueIsNotQueued) {
+    TestMaterial none(nullptr, "none", nullptr);
+    EXPECT_FALSE(AddMaterialToDrawBucket(&none));
+    EXPECT_EQ(GetRenderQueue().bucket(0).BeginBatch(&none, nullptr, 3), nullptr);
+    TestPass wrongFormat(0, 0, Blend::Opaque, 6);
+    TestMaterial m(&wrongFormat, "m", nullptr);
+    const float tri[3][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f}};
+    triangle(0, m, tri, kRed);
+    FlushDrawBucket(nullptr, 0);
+    EXPECT_EQ(wrongFormat.commits, 0) << "a pass of another vertex format draws nothing";
+}
+
+}  // namespace
+}  // namespace corelib::testing
