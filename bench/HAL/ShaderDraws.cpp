@@ -3,6 +3,9 @@
 // current program through the shader manager (registry look-ups, constant-buffer refill and compare,
 // binding caches); "peer" makes the same device calls on the graphics platform by hand: the constant buffer
 // updated, the texture view set, the draw. Both draw the same compiled code and read back the same pixel.
+// The CPU driver rasterises on one thread on both sides, and a frame's time is the processor time the whole
+// process spent on it (recording, the driver's queue and raster threads), so the load of a shared machine
+// skews neither side.
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/ContextHooks.h"
@@ -12,6 +15,9 @@
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
 
 #include <array>
 #include <filesystem>
@@ -48,6 +54,12 @@ std::array<float, 4> colourOf(int draw) {
     return {float(draw % 251) / 250.0f, float(draw % 7) / 6.0f, 0.5f, 1.0f};
 }
 
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 /// A created context with the shader layer, the bench's shaders and textures, and a small quad.
 struct Scene {
     dornel::test::TempFolder folder;
@@ -65,6 +77,7 @@ struct Scene {
         const std::u16string user = (folder.path() / "user").u16string();
         const char16_t* users[] = {user.c_str()};
         SFS_SetPathMap(u"user", u"", users, 1);
+        setenv("LP_NUM_THREADS", "1", 1);
         InstallShaderHooks();
         g_shaderTextureHooks = {viewOf, samplerOf, nullptr, nullptr};
         Context::initStartUp();
@@ -138,6 +151,7 @@ void BM_ShaderDrawOurs(benchmark::State& state) {
     halShader2* pixel = scene.program->shaders[1];
     double checksum = 0;
     for (auto _ : state) {
+        const double start = processSeconds();
         scene.beginFrame();
         g_ShaderManager->setProgram(scene.program);
         vertex->SetParameter("bias", SPT_FLOAT4, kBias, 0);
@@ -152,9 +166,8 @@ void BM_ShaderDrawOurs(benchmark::State& state) {
         }
         d3d11context.immediate().finish();
         g_ShaderManager->setProgram(nullptr);
-        state.PauseTiming();
+        state.SetIterationTime(processSeconds() - start);
         checksum = scene.checksum();
-        state.ResumeTiming();
     }
     state.counters["checksum"] = checksum;
 }
@@ -178,6 +191,7 @@ void BM_ShaderDrawPeer(benchmark::State& state) {
     std::memcpy(vertexData.data() + offsetAt, kOffset, 16);
     double checksum = 0;
     for (auto _ : state) {
+        const double start = processSeconds();
         scene.beginFrame();
         immediate.setShader(gpu::Stage::Vertex, vertex->program->shaderObject);
         immediate.setShader(gpu::Stage::Pixel, pixel->program->shaderObject);
@@ -192,14 +206,13 @@ void BM_ShaderDrawPeer(benchmark::State& state) {
             immediate.draw(4);
         }
         immediate.finish();
-        state.PauseTiming();
+        state.SetIterationTime(processSeconds() - start);
         checksum = scene.checksum();
-        state.ResumeTiming();
     }
     state.counters["checksum"] = checksum;
 }
 
 }  // namespace
 
-BENCHMARK(BM_ShaderDrawOurs)->Name("ShaderDraw/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShaderDrawPeer)->Name("ShaderDraw/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShaderDrawOurs)->Name("ShaderDraw/ours")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ShaderDrawPeer)->Name("ShaderDraw/peer")->Unit(benchmark::kMillisecond)->UseManualTime();

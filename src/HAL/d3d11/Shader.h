@@ -30,6 +30,7 @@ namespace corelib {
 inline constexpr int kShaderStages = 6;
 inline constexpr uint32_t kMaxConstantBufferSlots = 6;
 inline constexpr uint32_t kMaxResourceSlots = 32;
+inline constexpr uint32_t kMaxSamplerSlots = 16;
 
 /// The profile words of shader object names, by stage.
 extern const char* const kShaderProfileWords[kShaderStages];
@@ -68,6 +69,8 @@ public:
     /// The bare shader: the internal error "calling halShader2::Load(const char *params)".
     virtual void Load(const char* params);
     virtual bool IsCompiled() const { return false; }
+    /// Whether binding sets a device shader: compiled, with its device object.
+    virtual bool IsDrawable() const { return false; }
     virtual void Bind(bool bind) {}
     virtual void Unbind() {}
 
@@ -121,8 +124,7 @@ public:
     void Bind(bool bind) override;
     void Unbind() override;
 
-    /// Whether binding sets a device shader: compiled, with its device object.
-    bool IsDrawable() const { return program && program->shaderObject; }
+    bool IsDrawable() const override { return program && program->shaderObject; }
 
     /// Copies the provider values of every variable into the buffer and marks it dirty.
     static void RefreshGlobalConstants(halConstantBuffer* buffer);

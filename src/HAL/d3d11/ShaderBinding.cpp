@@ -19,7 +19,6 @@ namespace gpu = dornel::platform::gpu;
 
 constexpr size_t kMaxResourceName = 64;
 constexpr const char* kSourceName = "HAL\\d3d11\\ShaderBinding";
-constexpr const char* kGlobalBuffer = "cbGlobal";
 
 /// Direct3D's numbers for the variable types and classes, as the fatal errors name them.
 int typeNumber(sh::VariableType type) {
@@ -330,18 +329,19 @@ void halShader_HLSLD3D11::Bind(bool bind) {
     }
     halShaderManager_HLSLD3D11& owner = manager();
     bindResourceValues();
-    const halConstantBuffer* global = owner.GetConstantBuffer(kGlobalBuffer, false);
+    const halConstantBuffer* global = owner.globalBuffer();
     if (constantBuffers.size() > kMaxConstantBufferSlots) {
         CoreERROR("Too many CB in shader: %i", static_cast<int>(constantBuffers.size()));
     }
-    std::shared_ptr<gpu::Buffer> list[kMaxConstantBufferSlots];
+    const std::shared_ptr<gpu::Buffer>* list[kMaxConstantBufferSlots] = {};
     gpu::Context& immediate = d3d11context.immediate();
+    std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
     for (size_t i = 0; i < constantBuffers.size(); ++i) {
         halConstantBuffer* buffer = constantBuffers[i];
         if (!buffer) {
             continue;
         }
-        list[i] = buffer->buffer;
+        list[i] = &buffer->buffer;
         if (!buffer->dirty && (buffer == &ownBuffer || buffer == global)) {
             continue;
         }
@@ -352,7 +352,6 @@ void halShader_HLSLD3D11::Bind(bool bind) {
         uint8_t* current = buffer->values();
         if (buffer->buffer && std::memcmp(current, current + buffer->size, buffer->size) != 0) {
             std::memcpy(current + buffer->size, current, buffer->size);
-            std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
             immediate.update(*buffer->buffer, current, 0, buffer->size);
         }
     }
@@ -367,10 +366,7 @@ void halShader_HLSLD3D11::Bind(bool bind) {
     }
     owner.BindShaderResources(stage, resourceSlotCount, views.data());
     const auto gpuStage = static_cast<gpu::Stage>(stage);
-    std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
-    for (uint32_t i = 0; i < samplerSlotCount; ++i) {
-        immediate.setSampler(gpuStage, i, samplers[i]);
-    }
+    owner.BindSamplers(stage, samplerSlotCount, samplers.data());
     if (g_boundShader[stage] != program->shaderObject.get()) {
         immediate.setShader(gpuStage, program->shaderObject);
         g_boundShader[stage] = program->shaderObject.get();
@@ -387,10 +383,8 @@ void halShader_HLSLD3D11::Unbind() {
         std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
         gpu::Context& immediate = d3d11context.immediate();
         immediate.setShader(gpuStage, nullptr);
-        for (uint32_t i = 0; i < samplerSlotCount; ++i) {
-            samplers[i] = nullptr;
-            immediate.setSampler(gpuStage, i, nullptr);
-        }
+        std::fill(samplers.begin(), samplers.end(), nullptr);
+        owner->BindSamplers(stage, samplerSlotCount, samplers.data());
     }
     owner->BindShaderResources(stage, 0, nullptr);
     g_boundShader[stage] = nullptr;

@@ -24,6 +24,9 @@ namespace gpu = dornel::platform::gpu;
 
 constexpr int kNameBuffer = 512;
 constexpr const char* kShaderPattern = "{halShader*";
+constexpr const char* kGlobalBufferName = "cbGlobal";
+/// The manager as its device class, kept beside g_ShaderManager.
+halShaderManager_HLSLD3D11* g_d3d11Manager = nullptr;
 constexpr int kShaderModelQueries[] = {17, 16, 15, 14};
 constexpr const char* kShaderModelDefines[] = {"-DShaders50", "-DShaders41", "-DShaders40", "-DShaders30"};
 constexpr const char* kLowestShaderModel = "-DShaders20";
@@ -114,6 +117,9 @@ halConstantBuffer* halShaderManager2::GetConstantBuffer(const char* name, bool c
     }
     m_sharedBuffers.push_back(std::make_unique<halConstantBuffer>());
     m_sharedBuffers.back()->name = name;
+    if (std::strcmp(name, kGlobalBufferName) == 0) {
+        m_globalBuffer = m_sharedBuffers.back().get();
+    }
     return m_sharedBuffers.back().get();
 }
 
@@ -222,6 +228,7 @@ void halShaderManager_HLSL::releaseAll() {
     m_programs.shrink_to_fit();
     forEachShaderObject([](FObj* object) { object->Unlink(); });
     std::lock_guard<CriticalSection> hold(GObj::CS);
+    m_globalBuffer = nullptr;
     m_sharedBuffers.clear();
     g_defaultPixelShaders[0] = nullptr;
     g_defaultPixelShaders[1] = nullptr;
@@ -260,10 +267,12 @@ void halShaderManager_HLSLD3D11::useProgram(ShaderProgramFX& program) {
     }
 }
 
-void halShaderManager_HLSLD3D11::BindConstantBuffers(int stage, uint32_t n, const std::shared_ptr<Buffer>* buffers) {
+void halShaderManager_HLSLD3D11::BindConstantBuffers(int stage, uint32_t n,
+                                                     const std::shared_ptr<Buffer>* const* buffers) {
+    n = std::min(n, kMaxConstantBufferSlots);
     const Buffer* wanted[kMaxConstantBufferSlots] = {};
-    for (uint32_t i = 0; i < n && i < kMaxConstantBufferSlots; ++i) {
-        wanted[i] = buffers[i].get();
+    for (uint32_t i = 0; i < n; ++i) {
+        wanted[i] = buffers[i] ? buffers[i]->get() : nullptr;
     }
     if (std::equal(std::begin(wanted), std::end(wanted), m_boundBuffers[stage])) {
         return;
@@ -271,7 +280,8 @@ void halShaderManager_HLSLD3D11::BindConstantBuffers(int stage, uint32_t n, cons
     std::copy(std::begin(wanted), std::end(wanted), m_boundBuffers[stage]);
     std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
     for (uint32_t i = 0; i < kMaxConstantBufferSlots; ++i) {
-        d3d11context.immediate().setConstantBuffer(static_cast<gpu::Stage>(stage), i, i < n ? buffers[i] : nullptr);
+        d3d11context.immediate().setConstantBuffer(static_cast<gpu::Stage>(stage), i,
+                                                   i < n && buffers[i] ? *buffers[i] : nullptr);
     }
 }
 
@@ -295,7 +305,19 @@ void halShaderManager_HLSLD3D11::BindShaderResources(int stage, uint32_t n, cons
     }
 }
 
+void halShaderManager_HLSLD3D11::BindSamplers(int stage, uint32_t n,
+                                              const std::shared_ptr<dornel::platform::gpu::Sampler>* samplers) {
+    n = std::min(n, kMaxSamplerSlots);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (m_boundSamplers[stage][i] != samplers[i].get()) {
+            m_boundSamplers[stage][i] = samplers[i].get();
+            d3d11context.immediate().setSampler(static_cast<gpu::Stage>(stage), i, samplers[i]);
+        }
+    }
+}
+
 void halShaderManager_HLSLD3D11::ForgetBindings() {
+    std::fill(&m_boundSamplers[0][0], &m_boundSamplers[0][0] + kShaderStages * kMaxSamplerSlots, nullptr);
     std::fill(&m_boundBuffers[0][0], &m_boundBuffers[0][0] + kShaderStages * kMaxConstantBufferSlots, nullptr);
     std::fill(&m_boundViews[0][0], &m_boundViews[0][0] + kShaderStages * kMaxResourceSlots, nullptr);
     std::fill(std::begin(m_boundViewCount), std::end(m_boundViewCount), 0u);
@@ -312,7 +334,10 @@ halShaderManager2* CreateShaderManager(const char* kind) {
 }
 
 halShaderManager_HLSLD3D11* D3D11ShaderManager() {
-    return dynamic_cast<halShaderManager_HLSLD3D11*>(g_ShaderManager);
+    if (static_cast<halShaderManager2*>(g_d3d11Manager) != g_ShaderManager) {
+        g_d3d11Manager = dynamic_cast<halShaderManager_HLSLD3D11*>(g_ShaderManager);
+    }
+    return g_d3d11Manager;
 }
 
 bool BindCurrentProgram() {
@@ -322,8 +347,7 @@ bool BindCurrentProgram() {
     halShader2* stages[kShaderStages];
     for (int stage = 0; stage < kShaderStages; ++stage) {
         stages[stage] = g_ShaderManager->stageShader(stage);
-        auto* shader = dynamic_cast<halShader_HLSLD3D11*>(stages[stage]);
-        if (stages[stage] && (!shader || !shader->IsDrawable())) {
+        if (stages[stage] && !stages[stage]->IsDrawable()) {
             return false;
         }
     }
@@ -369,6 +393,7 @@ void releaseManagerHook() {
         manager->releaseAll();
         delete manager;
         g_ShaderManager = nullptr;
+        g_d3d11Manager = nullptr;
     }
     std::fill(std::begin(g_boundShader), std::end(g_boundShader), nullptr);
 }

@@ -57,6 +57,8 @@ public:
     halConstantBuffer* GetConstantBuffer(const char* name, bool create);
 
     halShaderProgram2* currentProgram() const { return m_current; }
+    /// The shared "cbGlobal", or null while no shader declared it.
+    halConstantBuffer* globalBuffer() const { return m_globalBuffer; }
     /// The shader bound for a stage of the current program: the "DefaultShader" replacement for the pixel
     /// stage while that setting is 1 or 2.
     halShader2* stageShader(int stage) const;
@@ -66,6 +68,7 @@ protected:
     std::vector<std::unique_ptr<halConstantBuffer>> m_sharedBuffers;
     halShaderProgram2* m_current = nullptr;
     halShader2* m_currentPixel = nullptr;
+    halConstantBuffer* m_globalBuffer = nullptr;
     std::vector<std::unique_ptr<halShaderProgram2>> m_programs;
 };
 
@@ -105,9 +108,11 @@ public:
     const char* typeName() const override { return "halShader_HLSLD3D11"; }
 
     /// Binds the stage's six constant-buffer slots when the list differs from the one bound last.
-    void BindConstantBuffers(int stage, uint32_t n, const std::shared_ptr<Buffer>* buffers);
+    void BindConstantBuffers(int stage, uint32_t n, const std::shared_ptr<Buffer>* const* buffers);
     /// Binds n views (clearing views bound beyond n) unless the first n equal those bound last.
     void BindShaderResources(int stage, uint32_t n, const std::shared_ptr<ShaderView>* views);
+    /// Sets the stage's samplers 0 to n - 1 that differ from those set last.
+    void BindSamplers(int stage, uint32_t n, const std::shared_ptr<dornel::platform::gpu::Sampler>* samplers);
     /// Forgets what was bound (the draw path, after the device's bindings were reset).
     void ForgetBindings();
 
@@ -118,6 +123,7 @@ private:
     const Buffer* m_boundBuffers[kShaderStages][kMaxConstantBufferSlots] = {};
     const ShaderView* m_boundViews[kShaderStages][kMaxResourceSlots] = {};
     uint32_t m_boundViewCount[kShaderStages] = {};
+    const dornel::platform::gpu::Sampler* m_boundSamplers[kShaderStages][kMaxSamplerSlots] = {};
 };
 
 /// The one manager, null before the context's `created` and after its device release.

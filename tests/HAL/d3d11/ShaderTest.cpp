@@ -325,3 +325,45 @@ TEST_F(ShaderTest, AFailedCacheWriteIsAWarning) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(ShaderTest, NamesThatCannotLoadGiveNull) {
+    dornel::test::LogCapture log(1);
+    struct Case {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"{halShader_HLSLD3D11 HAL2_FRAGMENT_SHADER_OPTIMAL", "Bad syntax for halShader_HLSL"},
+        {"{halShader_HLSLD3D11 HAL2_NO_SUCH_SHADER $core/shaders/null_fp -DA", "Bad profile for halShader_HLSL"},
+        {"$core/shaders/null_fp.cg", "calling halShader2::Load(const char *params)"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_EQ(FObj::Get(c.name), nullptr) << c.name;
+        EXPECT_TRUE(log.contains(c.error)) << c.name;
+    }
+    // A profile word may be cut short: the first stage whose word begins with it.
+    FObj* shortened = FObj::Get("{halShader_HLSLD3D11 HAL2_FRAG $core/shaders/null_fp -DTEST_SHORT");
+    ASSERT_NE(shortened, nullptr);
+    EXPECT_EQ(static_cast<halShader2*>(shortened)->stage, 1);
+    shortened->Unlink();
+}
+
+TEST_F(ShaderTest, AFailedSamplerBlockLeavesAProgramThatDoesNotDraw) {
+    writeShader("badblock.cg",
+                "SamplerState sBad { Filter = NO_SUCH_FILTER; };\nTexture2D T;\n"
+                "float4 main(float4 p : SV_Position) : SV_Target0 { return T.Sample(sBad, 0); }\n");
+    dornel::test::LogCapture log(1);
+    useProgram("badblock");
+    halShader2* bad = g_ShaderManager->stageShader(1);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_TRUE(log.contains("error in SamplerState"));
+    EXPECT_TRUE(bad->IsCompiled());
+    EXPECT_NE(bad->FindParameter("T", SPT_RESOURCEVIEW), nullptr);
+    EXPECT_FALSE(drawQuad());
+}
+
+}  // namespace
+}  // namespace corelib::testing
