@@ -78,6 +78,7 @@ public:
     bool supports(Format format, uint32_t bind) const;
     /// Direct3D's quality-level count: 1 when the format can be made with that many samples, else 0.
     uint32_t multisampleQualityLevels(Format format, uint32_t samples) const;
+    /// The largest device-local memory heap, in bytes.
     uint64_t adapterMemoryBytes() const;
     std::string adapterName() const;
     DeviceStats stats() const;

@@ -247,8 +247,8 @@ void packConstantBuffers(SpirvModule& module) {
 }
 
 /// Direct3D counts instances from the draw's first one; Vulkan's instance index includes the draw's first
-/// instance. Every load of the index becomes the load minus the base. (A vertex index is the index that fetched
-/// the vertex in both, so it stays.)
+/// instance. Every load of the index becomes the load minus the base. (A vertex index includes the first vertex,
+/// or the base vertex of an indexed draw, in both, so it stays.)
 void countFromTheDrawsBase(SpirvModule& module) {
     const std::pair<uint32_t, uint32_t> kBases[] = {{spv::BuiltInInstanceIndex, spv::BuiltInBaseInstance}};
     bool changed = false;

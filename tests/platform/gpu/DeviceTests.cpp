@@ -4,6 +4,9 @@
 #include "platform/gpu/GpuError.h"
 #include "platform/gpu/SwapChain.h"
 
+#include <vulkan/vulkan.h>
+
+#include <algorithm>
 #include <thread>
 
 namespace dornel::platform::gpu::testing {
@@ -48,8 +51,46 @@ TEST_F(DeviceTest, SwapChainWithoutAWindowHasAReadableBackBuffer)
     EXPECT_TRUE(chain->fullScreen());
     EXPECT_TRUE(chain->setFullScreen(false, error));
     EXPECT_FALSE(chain->fullScreen());
-    EXPECT_GT(device().adapterMemoryBytes(), 0u);
     EXPECT_THROW(device().createSwapChain(0, 4), GpuError);
+}
+
+/// The largest device-local heap of the adapter of that name, as Vulkan reports it to an instance of our own.
+uint64_t largestDeviceLocalHeap(const std::string& adapter)
+{
+    VkApplicationInfo app{};
+    app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+    app.apiVersion = VK_API_VERSION_1_3;
+    VkInstanceCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+    info.pApplicationInfo = &app;
+    VkInstance instance = VK_NULL_HANDLE;
+    if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS)
+        return 0;
+    uint32_t count = 0;
+    vkEnumeratePhysicalDevices(instance, &count, nullptr);
+    std::vector<VkPhysicalDevice> devices(count);
+    vkEnumeratePhysicalDevices(instance, &count, devices.data());
+    uint64_t largest = 0;
+    for (VkPhysicalDevice physical : devices) {
+        VkPhysicalDeviceProperties props;
+        vkGetPhysicalDeviceProperties(physical, &props);
+        if (adapter != props.deviceName)
+            continue;
+        VkPhysicalDeviceMemoryProperties memory;
+        vkGetPhysicalDeviceMemoryProperties(physical, &memory);
+        for (uint32_t i = 0; i < memory.memoryHeapCount; ++i)
+            if (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
+                largest = std::max(largest, uint64_t(memory.memoryHeaps[i].size));
+    }
+    vkDestroyInstance(instance, nullptr);
+    return largest;
+}
+
+TEST_F(DeviceTest, AdapterMemoryIsTheLargestDeviceLocalHeap)
+{
+    const uint64_t expected = largestDeviceLocalHeap(device().adapterName());
+    ASSERT_GT(expected, 0u);
+    EXPECT_EQ(device().adapterMemoryBytes(), expected);
 }
 
 TEST_F(DeviceTest, ASteadyFrameCreatesNothing)

@@ -149,6 +149,59 @@ TEST_F(DrawTest, IndexedInstancedDrawsUseBaseVertexAndInstanceStreams)
     EXPECT_EQ(pixelF(*view, 2, 0)[0], 0.375f) << "instances 2 and 3 step to the second element";
 }
 
+TEST_F(DrawTest, VertexIdsIncludeTheBaseAndInstanceIdsCountFromTheFirstInstance)
+{
+    // Each vertex is a point at column 4 * SV_InstanceID + (SV_VertexID & 3) of an 8 x 1 target, coloured with
+    // both ids. Direct3D's ids: a plain draw's vertex id counts from its first vertex, an indexed draw's is the
+    // index plus the base vertex, and instance ids start at 0 whatever the first instance.
+    auto view = target(8, 1, Format::RGBA32F);
+    context().setInputLayout(nullptr);
+    context().setTopology(Topology::Points);
+    context().setShader(Stage::Vertex, compile(Stage::Vertex, R"(
+        struct Out { float4 p : SV_Position; float4 c : COLOR0; };
+        Out main(uint v : SV_VertexID, uint i : SV_InstanceID) {
+            Out o;
+            o.p = float4((4 * i + (v & 3) + 0.5) / 4 - 1, 0, 0.5, 1);
+            o.c = float4(v, i, 0, 1);
+            return o; })"));
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main(float4 p : SV_Position, float4 c : COLOR0) : SV_Target { return c; }"));
+    struct Case {
+        bool indexed;
+        uint32_t first; // first vertex, or base vertex of an indexed draw
+        uint32_t firstInstance;
+        std::vector<std::array<float, 3>> lit; // column, vertex id, instance id
+    };
+    const uint16_t indices[] = {3, 1};
+    BufferDesc desc{sizeof(indices), Usage::Immutable, Bind::Index, 0};
+    context().setIndexBuffer(device().createBuffer(desc, indices), false);
+    const Case cases[] = {
+        {false, 6, 0, {{2, 6, 0}, {3, 7, 0}, {6, 6, 1}, {7, 7, 1}}},
+        {false, 5, 3, {{1, 5, 0}, {2, 6, 0}, {5, 5, 1}, {6, 6, 1}}},
+        {true, 10, 0, {{1, 13, 0}, {3, 11, 0}, {5, 13, 1}, {7, 11, 1}}},
+        {true, 8, 7, {{3, 11, 0}, {1, 9, 0}, {7, 11, 1}, {5, 9, 1}}},
+    };
+    for (const Case& c : cases) {
+        context().clearTarget(*view, {-1, -1, -1, -1});
+        if (c.indexed)
+            context().drawIndexedInstanced(2, 2, 0, int32_t(c.first), c.firstInstance);
+        else
+            context().drawInstanced(2, 2, c.first, c.firstInstance);
+        std::array<float, 8> vertexIds;
+        vertexIds.fill(-1);
+        std::array<float, 8> instanceIds = vertexIds;
+        for (const auto& [column, v, i] : c.lit) {
+            vertexIds[size_t(column)] = v;
+            instanceIds[size_t(column)] = i;
+        }
+        for (uint32_t x = 0; x < 8; ++x) {
+            const auto got = pixelF(*view, x, 0);
+            EXPECT_EQ(got[0], vertexIds[x]) << "indexed " << c.indexed << " first " << c.first << " column " << x;
+            EXPECT_EQ(got[1], instanceIds[x]) << "indexed " << c.indexed << " first instance " << c.firstInstance
+                                              << " column " << x;
+        }
+    }
+}
+
 TEST_F(DrawTest, HalfByteAndShortElementsAnd32BitIndicesOneLayoutForTwoShaders)
 {
     auto view = target(2, 1, Format::RGBA32F);

@@ -52,6 +52,27 @@ TEST_F(StateTest, BlendOperationsFactorsAndWriteMasks)
     }
 }
 
+TEST_F(StateTest, EachTargetBlendsAndMasksByItsOwnState)
+{
+    auto first = target(1, 1, Format::RGBA32F);
+    auto second = target(1, 1, Format::RGBA32F);
+    for (const auto& view : {first, second})
+        context().clearTarget(*view, {0.5f, 0.5f, 0.5f, 0.5f});
+    std::shared_ptr<TargetView> views[] = {first, second};
+    context().setTargets(views, nullptr);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "cbuffer c : register(b0) { float4 colour; };"
+                                                            "struct O { float4 a : SV_Target0; float4 b : SV_Target1; };"
+                                                            "O main() { O o; o.a = colour; o.b = colour; return o; }"));
+    BlendDesc desc;
+    desc.targets[0] = {true, BlendFactor::One, BlendFactor::One, BlendOp::Add, BlendFactor::One, BlendFactor::One, BlendOp::Add, 15};
+    desc.targets[1] = {false, BlendFactor::One, BlendFactor::Zero, BlendOp::Add, BlendFactor::One, BlendFactor::Zero, BlendOp::Add, ColorMask::G};
+    context().setBlendState(device().createBlendState(desc), {0, 0, 0, 0});
+    drawColour({0.25f, 0.75f, 1.0f, 0.5f});
+    EXPECT_EQ(pixelF(*first, 0, 0), (std::array<float, 4>{0.75f, 1.25f, 1.5f, 1.0f}));
+    EXPECT_EQ(pixelF(*second, 0, 0), (std::array<float, 4>{0.5f, 0.75f, 0.5f, 0.5f}));
+}
+
 TEST_F(StateTest, DepthTestWriteAndStencil)
 {
     auto view = target(1, 1, Format::RGBA32F);

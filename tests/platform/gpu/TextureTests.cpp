@@ -229,7 +229,7 @@ TEST_F(TextureTest, EachFormatSamplesAsItsChannelsSay)
     const float h = 1.0f / 255;
     const Case cases[] = {
         {Format::RGBA8, {255, 51, 0, 102}, {1, 0.2f, 0, 0.4f}},
-        {Format::RGBA8_SRGB, {255, 0, 0, 255}, {1, 0, 0, 1}},
+        {Format::RGBA8_SRGB, {188, 255, 0, 255}, {0.5028865f, 1, 0, 1}}, // ((188/255 + 0.055) / 1.055)^2.4
         {Format::BGRA8, {255, 51, 0, 102}, {0, 0.2f, 1, 0.4f}},
         {Format::A8, {51}, {0, 0, 0, 0.2f}},
         {Format::R8, {51}, {0.2f, 0, 0, 1}},
@@ -269,17 +269,43 @@ TEST_F(TextureTest, IntegerTexturesLoadTheirValues)
 
 TEST_F(TextureTest, BlockCompressedTexturesDecodeOnTheDevice)
 {
-    // One BC1 block: colour 0 pure red (0xF800), colour 1 pure blue (0x001F), all indices 2 = 2/3 red + 1/3 blue.
-    TextureDesc desc;
-    desc.width = desc.height = 4;
-    desc.format = Format::BC1;
-    auto t = texture(desc, {{0x00, 0xF8, 0x1F, 0x00, 0xAA, 0xAA, 0xAA, 0xAA}});
-    context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
-    const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
-                                "float4 main() : SV_Target { return t.Sample(s, float2(0.5, 0.5)); }");
-    EXPECT_NEAR(got[0], 2.0f / 3, 1.0f / 64);
-    EXPECT_NEAR(got[2], 1.0f / 3, 1.0f / 64);
-    EXPECT_EQ(got[3], 1.0f);
+    // BC1 colour blocks: colour 0 pure red (0xF800) or white, colour 1 pure blue (0x001F) or black, all indices 2,
+    // which is 2/3 of colour 0 and 1/3 of colour 1. sRGB forms decode 170/255 to ((170/255 + 0.055) / 1.055)^2.4.
+    const std::vector<uint8_t> redBlue{0x00, 0xF8, 0x1F, 0x00, 0xAA, 0xAA, 0xAA, 0xAA};
+    const std::vector<uint8_t> whiteBlack{0xFF, 0xFF, 0x00, 0x00, 0xAA, 0xAA, 0xAA, 0xAA};
+    const float grey = std::pow((170.0f / 255 + 0.055f) / 1.055f, 2.4f);
+    auto join = [](std::vector<uint8_t> alpha, const std::vector<uint8_t>& colour) {
+        alpha.insert(alpha.end(), colour.begin(), colour.end());
+        return alpha;
+    };
+    // BC2: every alpha nibble 8. BC3: alpha 0 = 255, alpha 1 = 0, every index 2, which is (6 * 255 + 0) / 7.
+    const std::vector<uint8_t> nibbles(8, 0x88);
+    const std::vector<uint8_t> ramp{0xFF, 0x00, 0x92, 0x24, 0x49, 0x92, 0x24, 0x49};
+    struct Case {
+        Format format;
+        std::vector<uint8_t> block;
+        std::array<float, 4> expected;
+    };
+    const Case cases[] = {
+        {Format::BC1, redBlue, {2.0f / 3, 0, 1.0f / 3, 1}},
+        {Format::BC1_SRGB, whiteBlack, {grey, grey, grey, 1}},
+        {Format::BC2, join(nibbles, redBlue), {2.0f / 3, 0, 1.0f / 3, 8.0f / 15}},
+        {Format::BC2_SRGB, join(nibbles, whiteBlack), {grey, grey, grey, 8.0f / 15}},
+        {Format::BC3, join(ramp, redBlue), {2.0f / 3, 0, 1.0f / 3, 6.0f / 7}},
+        {Format::BC3_SRGB, join(ramp, whiteBlack), {grey, grey, grey, 6.0f / 7}},
+    };
+    for (const Case& c : cases) {
+        TextureDesc desc;
+        desc.width = desc.height = 4;
+        desc.format = c.format;
+        auto t = texture(desc, {c.block});
+        context().setShaderView(Stage::Pixel, 0, device().createShaderView(t));
+        const auto got = sampleOnce("Texture2D t : register(t0); SamplerState s : register(s0);"
+                                    "float4 main() : SV_Target { return t.Sample(s, float2(0.5, 0.5)); }");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[size_t(i)], c.expected[size_t(i)], 1.0f / 64)
+                << formatInfo(c.format).name << " channel " << i;
+    }
 }
 
 TEST_F(TextureTest, UploadAndReadBackEveryLevelAndSliceTightlyPacked)
@@ -400,6 +426,27 @@ TEST_F(TextureTest, GeneratedMipsAverageTheLevelAbove)
         EXPECT_EQ(level1[0], 200) << formatInfo(format).name;
         EXPECT_EQ(level1[level1.size() - 1], 100) << formatInfo(format).name;
         EXPECT_EQ(level3[0], 150) << formatInfo(format).name << " (the 1 x 1 level averages both halves)";
+    }
+}
+
+TEST_F(TextureTest, MipsFilteredFromAGivenLevelLeaveTheLevelsAboveIt)
+{
+    for (Format format : {Format::RGBA8, Format::R8_UINT}) {
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.levels = 0;
+        desc.format = format;
+        desc.bind = Bind::ShaderResource | Bind::RenderTarget;
+        auto t = device().createTexture(desc);
+        const size_t bpp = formatInfo(format).bytesPerBlock;
+        const std::vector<uint8_t> level0(8 * 8 * bpp, 10), level1(4 * 4 * bpp, 90);
+        context().update(*t, 0, 0, nullptr, level0.data());
+        context().update(*t, 1, 0, nullptr, level1.data());
+        context().generateMips(*t, 1);
+        EXPECT_EQ(context().readBack(*t, 0), level0) << formatInfo(format).name;
+        EXPECT_EQ(context().readBack(*t, 1), level1) << formatInfo(format).name;
+        EXPECT_EQ(context().readBack(*t, 2), std::vector<uint8_t>(2 * 2 * bpp, 90)) << formatInfo(format).name;
+        EXPECT_EQ(context().readBack(*t, 3), std::vector<uint8_t>(bpp, 90)) << formatInfo(format).name;
     }
 }
 

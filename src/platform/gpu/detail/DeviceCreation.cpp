@@ -121,6 +121,7 @@ void createInstance(DeviceCore& core, bool validation)
 
 struct Features {
     VkPhysicalDeviceFeatures2 base{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+    VkPhysicalDeviceVulkan11Features v11{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_1_FEATURES};
     VkPhysicalDeviceVulkan12Features v12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES};
     VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     VkPhysicalDeviceVertexInputDynamicStateFeaturesEXT vertexInput{
@@ -131,7 +132,8 @@ struct Features {
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT};
     void chain(bool withBorder, bool withDivisor = false)
     {
-        base.pNext = &v12;
+        base.pNext = &v11;
+        v11.pNext = &v12;
         v12.pNext = &v13;
         v13.pNext = &vertexInput;
         void** next = &vertexInput.pNext;
@@ -172,6 +174,7 @@ std::string missingOf(VkPhysicalDevice physical, const std::vector<std::string>&
     const std::pair<bool, const char*> needs[] = {
         {f.v13.dynamicRendering, "dynamicRendering"},
         {f.v13.synchronization2, "synchronization2"},
+        {f.v11.shaderDrawParameters, "shaderDrawParameters"}, // SV_InstanceID counts from the draw's base
         {f.v12.timelineSemaphore, "timelineSemaphore"},
         {f.v12.hostQueryReset, "hostQueryReset"},
         {f.vertexInput.vertexInputDynamicState, "vertexInputDynamicState"},
@@ -259,6 +262,7 @@ void createLogicalDevice(DeviceCore& core)
     want.shaderClipDistance = has.shaderClipDistance;
     want.fragmentStoresAndAtomics = has.fragmentStoresAndAtomics;
     want.shaderImageGatherExtended = has.shaderImageGatherExtended;
+    wanted.v11.shaderDrawParameters = VK_TRUE;
     wanted.v12.timelineSemaphore = VK_TRUE;
     wanted.v12.hostQueryReset = VK_TRUE;
     wanted.v12.samplerMirrorClampToEdge = available.v12.samplerMirrorClampToEdge;

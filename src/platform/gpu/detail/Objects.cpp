@@ -777,7 +777,7 @@ uint64_t Device::adapterMemoryBytes() const
     uint64_t bytes = 0;
     for (uint32_t i = 0; i < core_->memory.memoryHeapCount; ++i)
         if (core_->memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
-            bytes += core_->memory.memoryHeaps[i].size;
+            bytes = std::max(bytes, uint64_t(core_->memory.memoryHeaps[i].size));
     return bytes;
 }
 
