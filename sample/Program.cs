@@ -1,53 +1,140 @@
-// The sample: a small game that shows the engine. For now it mounts the stock archive and reads a file from it
-// through the virtual file system.
+// The sample: a small game that shows the engine. It starts the engine, mounts the stock archive, places the
+// sun for the time of day and runs the frame loop: each frame sets the clock, runs the render context's frame
+// hooks, clears the screen to the colour of the sky at the sun's height and presents it.
 using System;
+using System.Collections.Generic;
 using System.IO;
 using System.Text;
+using dornel;
 using dornel.core;
+using dornel.GP;
 using dornel.rts;
 
 namespace Sample
 {
     public static class Program
     {
-        private const string Usage =
-            "usage: sample.exe [--help] [--assets FOLDER]\n" +
-            "  --assets FOLDER  the stock assets (default: the assets folder beside bin/)\n" +
-            "Mounts FOLDER/core/sample.sfs and prints sample/welcome.txt from it.";
-
         /// <summary>Warnings and log lines: the engine says why something did not load.</summary>
         private const int LogLevel = 2;
 
+        /// <summary>Where the flight takes place: degrees north and east, and the day.</summary>
+        private const double Latitude = 46.05, Longitude = 14.5;
+        private const int Year = 2026, Month = 6, Day = 21;
+
+        private const double FrameSeconds = 1.0 / 60.0;
+
         public static int Main(string[] args)
         {
-            string assets = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets"));
-            for (int i = 0; i < args.Length; i++)
-            {
-                if (args[i] == "--help" || args[i] == "-h")
-                {
-                    Console.WriteLine(Usage);
-                    return 0;
-                }
-                if (args[i] == "--assets" && i + 1 < args.Length)
-                {
-                    assets = Path.GetFullPath(args[++i]);
-                    continue;
-                }
-                Console.Error.WriteLine("sample: unknown option '{0}'\n{1}", args[i], Usage);
+            Options options = Options.Parse(args);
+            if (options == null)
                 return 2;
+            if (options.Help)
+            {
+                Console.WriteLine(Options.Usage);
+                return 0;
             }
+            bool headless = string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY"));
+            if (options.Frames < 0)
+                options.Frames = headless ? 1 : 600;
+            if (options.Screenshot == null && headless)
+                options.Screenshot = Path.GetFullPath(Path.Combine("out", "frame.bmp"));
+
             CoreDLL.initialize();
             CoreDLL.setLogLevel(LogLevel);
             WGObj._Init_();
             TimeCurrent.set(0.0, 0.0);
             try
             {
-                return ReadFromArchive(Path.Combine(assets, "core", "sample.sfs"), "sample/welcome.txt");
+                string core = Path.Combine(options.Assets, "core");
+                if (!Directory.Exists(core))
+                {
+                    Console.Error.WriteLine("sample: {0} is missing; ./run makes the assets (or build the 'assets' target).", core);
+                    return 1;
+                }
+                WSFS.SetPathMap("core", "", new[] { core });
+                // Shader cache and crash reports.
+                string user = Path.GetFullPath(Path.Combine(options.Assets, "..", "user"));
+                Directory.CreateDirectory(user);
+                WSFS.SetPathMap("user", "", new[] { user });
+                if (ReadFromArchive(Path.Combine(core, "sample.sfs"), "sample/welcome.txt") != 0)
+                    return 1;
+                return Fly(options);
+            }
+            catch (NativeException error)
+            {
+                Console.Error.WriteLine("sample: {0}", error.Message);
+                return 1;
             }
             finally
             {
                 CoreDLL.terminate();
             }
+        }
+
+        private static int Fly(Options options)
+        {
+            var sun = new WSun();
+            sun.updateAstronomic(Latitude, Longitude, Year, Month, Day, options.TimeOfDay);
+            double elevation = Math.Asin(Math.Max(-1.0, Math.Min(1.0, sun.ToSun.z))) * 180.0 / Math.PI;
+            Console.WriteLine("Sun at {0:F1} degrees above the horizon, moon phase {1:F2}", elevation, sun.MoonPhase);
+            float[] sky = SkyColour(elevation);
+
+            using (var rc = new WRenderContext())
+            {
+                var mode = new WRenderContext.Mode();
+                mode.cx = options.Width;
+                mode.cy = options.Height;
+                mode.bpp = 32;
+                mode.frequency = 60;
+                mode.bEnableClose = 1;
+                var caps = new WRenderContext.Caps();
+                rc.create("d3d11", "Dornel", ref mode, ref caps, -1, -1);
+                rc.created(new List<string>());
+                Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
+                for (int frame = 0; frame < options.Frames; frame++)
+                {
+                    double time = frame * FrameSeconds;
+                    TimeCurrent.set(time, time);
+                    rc.LoopMsgs(true);
+                    rc.PrePreRenders();
+                    rc.PostPreRenders();
+                    rc.clear(true, sky[0], sky[1], sky[2], 1.0f, true, 1.0f, true);
+                    if (frame == options.Frames - 1 && options.Screenshot != null)
+                        TakeScreenshot(options.Screenshot);
+                    rc.PostRenders();
+                    rc.SwapBuffers();
+                }
+                rc.destroy(true);
+            }
+            return 0;
+        }
+
+        /// <summary>The colour of the sky: night blue, warm twilight near the horizon, day blue above.</summary>
+        private static float[] SkyColour(double elevation)
+        {
+            double day = SmoothStep(-4.0, 20.0, elevation);
+            double dusk = Math.Exp(-Math.Pow((elevation - 1.0) / 6.0, 2.0));
+            var night = new[] { 0.02, 0.03, 0.08 };
+            var noon = new[] { 0.36, 0.58, 0.90 };
+            var glow = new[] { 0.75, 0.35, 0.10 };
+            var colour = new float[3];
+            for (int i = 0; i < 3; i++)
+                colour[i] = (float)Math.Min(1.0, night[i] + (noon[i] - night[i]) * day + glow[i] * dusk * (1.0 - 0.6 * day));
+            return colour;
+        }
+
+        private static double SmoothStep(double from, double to, double x)
+        {
+            double t = Math.Max(0.0, Math.Min(1.0, (x - from) / (to - from)));
+            return t * t * (3.0 - 2.0 * t);
+        }
+
+        private static void TakeScreenshot(string file)
+        {
+            Directory.CreateDirectory(Path.GetDirectoryName(file));
+            WGrab.screenShotOne(file);
+            Console.WriteLine(File.Exists(file) ? "Wrote the last frame to " + file
+                                                : "sample: the frame could not be read back for " + file);
         }
 
         private static int ReadFromArchive(string archive, string name)

@@ -2,6 +2,7 @@
 
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
+#include "context/ContextCaptureHost.h"
 #include "core/CrashDump.h"
 #include "core/Error.h"
 #include "core/FObj.h"
@@ -19,6 +20,7 @@ bool g_attached = false;
 bool g_exitRegistered = false;
 
 void detachSteps() {
+    corelib::SetCaptureHost(nullptr);
     corelib::RemoveCrashHandler();
     // The leak report first: the destructors it runs may still use the file system.
     corelib::FObj::ReportLeaks();
@@ -48,6 +50,7 @@ bool attach() {
     g_attached = true;
     corelib::InstallShaderHooks();
     corelib::InstallVertexArrayHooks();
+    corelib::SetCaptureHost(&corelib::contextCaptureHost());
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;

@@ -1,0 +1,108 @@
+// The sample's command line.
+using System;
+using System.Globalization;
+using System.IO;
+
+namespace Sample
+{
+    internal sealed class Options
+    {
+        internal const string Usage =
+            "usage: sample.exe [options]\n" +
+            "  --scene NAME       what to show: 'flight' (default)\n" +
+            "  --frames N         frames to draw (default: 600 in a window, 1 without a display)\n" +
+            "  --size WxH         the frame's size in pixels (default 1280x720)\n" +
+            "  --time HH:MM       the time of day, universal time (default 12:00)\n" +
+            "  --screenshot FILE  write the last frame to FILE (BMP); without a display out/frame.bmp\n" +
+            "  --assets FOLDER    the stock assets (default: the assets folder beside bin/)\n" +
+            "  --help             this text";
+
+        internal string Scene = "flight";
+        internal int Frames = -1;
+        internal int Width = 1280;
+        internal int Height = 720;
+        internal float TimeOfDay = 12.0f;
+        internal string Screenshot;
+        internal string Assets = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets"));
+        internal bool Help;
+
+        /// <summary>The options, or null after writing what is wrong to the error stream.</summary>
+        internal static Options Parse(string[] args)
+        {
+            var options = new Options();
+            for (int i = 0; i < args.Length; i++)
+            {
+                string option = args[i];
+                if (option == "--help" || option == "-h")
+                {
+                    options.Help = true;
+                    continue;
+                }
+                if (i + 1 >= args.Length)
+                    return Refuse(option, "needs a value");
+                string value = args[++i];
+                switch (option)
+                {
+                    case "--scene":
+                        if (value != "flight")
+                            return Refuse(option, "knows only the scene 'flight'");
+                        options.Scene = value;
+                        break;
+                    case "--frames":
+                        if (!int.TryParse(value, NumberStyles.None, CultureInfo.InvariantCulture, out options.Frames) ||
+                            options.Frames < 1)
+                            return Refuse(option, "takes a whole number of frames, at least 1");
+                        break;
+                    case "--size":
+                        if (!ParseSize(value, out options.Width, out options.Height))
+                            return Refuse(option, "takes WIDTHxHEIGHT, each from 16 to 8192, such as 1280x720");
+                        break;
+                    case "--time":
+                        if (!ParseTime(value, out options.TimeOfDay))
+                            return Refuse(option, "takes HH:MM from 00:00 to 23:59");
+                        break;
+                    case "--screenshot":
+                        options.Screenshot = Path.GetFullPath(value);
+                        break;
+                    case "--assets":
+                        options.Assets = Path.GetFullPath(value);
+                        break;
+                    default:
+                        Console.Error.WriteLine("sample: unknown option '{0}'\n{1}", option, Usage);
+                        return null;
+                }
+            }
+            return options;
+        }
+
+        private static Options Refuse(string option, string why)
+        {
+            Console.Error.WriteLine("sample: {0} {1}\n{2}", option, why, Usage);
+            return null;
+        }
+
+        private static bool ParseSize(string text, out int width, out int height)
+        {
+            width = height = 0;
+            string[] parts = text.Split('x');
+            return parts.Length == 2 &&
+                   int.TryParse(parts[0], NumberStyles.None, CultureInfo.InvariantCulture, out width) &&
+                   int.TryParse(parts[1], NumberStyles.None, CultureInfo.InvariantCulture, out height) &&
+                   width >= 16 && height >= 16 && width <= 8192 && height <= 8192;
+        }
+
+        private static bool ParseTime(string text, out float hours)
+        {
+            hours = 0;
+            string[] parts = text.Split(':');
+            int h, m;
+            if (parts.Length != 2 ||
+                !int.TryParse(parts[0], NumberStyles.None, CultureInfo.InvariantCulture, out h) ||
+                !int.TryParse(parts[1], NumberStyles.None, CultureInfo.InvariantCulture, out m) ||
+                h > 23 || m > 59)
+                return false;
+            hours = h + m / 60.0f;
+            return true;
+        }
+    }
+}
