@@ -7,6 +7,8 @@
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "core/LibraryEvents.h"
+#include "render/RenderSettings.h"
+#include "render/TRenderManager.h"
 #include "sfs/SFS.h"
 
 #include <cstdlib>
@@ -22,7 +24,8 @@ bool g_exitRegistered = false;
 void detachSteps() {
     corelib::SetCaptureHost(nullptr);
     corelib::RemoveCrashHandler();
-    // The leak report first: the destructors it runs may still use the file system.
+    // The settings go first, then the leak report: the destructors it runs may still use the file system.
+    corelib::ReleaseRenderSettings();
     corelib::FObj::ReportLeaks();
     SFS_Done();
     corelib::ThreadDetach();
@@ -51,6 +54,7 @@ bool attach() {
     corelib::InstallShaderHooks();
     corelib::InstallVertexArrayHooks();
     corelib::SetCaptureHost(&corelib::contextCaptureHost());
+    corelib::TRenderManager::InstallContextHooks();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;

@@ -28,6 +28,8 @@ constexpr BucketSetup kBucketSetup[kDrawBucketCount] = {
 std::vector<gpu::InputElement> elementsOf(int format) {
     using F = gpu::ElementFormat;
     switch (format) {
+    case 0:
+        return {{"POSITION", 0, F::Float4, 0, 0}};
     case 1:
         return {{"POSITION", 0, F::Float4, 0, 0}, {"TEXCOORD", 0, F::Float2, 0, 16}};
     case 4:

@@ -63,7 +63,7 @@ public:
     bool buffersReady() const;
     /// Gives every ring back (device release).
     void ReleaseDynamicBuffers();
-    /// Makes the declaration of a standard format current (formats 1, 4 and 6 are known here).
+    /// Makes the declaration of a standard format current (formats 0, 1, 4 and 6 are known here).
     void SelectVertexFormat(int format);
 
     DrawBucket& bucket(int index) { return m_buckets[static_cast<size_t>(index)]; }
