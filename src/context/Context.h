@@ -14,9 +14,8 @@
 /// Everything runs on the render thread, the thread that made the window; the window's events are handled
 /// inside loopMsgs (a resize may happen there).
 ///
-/// Virtual operations in slot order. Operations marked [seam] are declared here and filled by the owner of
-/// that piece of the device layer: states (setRenderState's state objects, createStateBlock), queries,
-/// read-back, bundles and viewports; VR output. The base bodies are those the base itself has.
+/// Virtual operations in slot order. The base bodies are those the base itself has; the device context
+/// implements the rest. [seam: VR output] is filled by the headset layer's owner.
 
 #include "context/ContextMode.h"
 #include "context/HalFormat.h"
@@ -99,13 +98,14 @@ public:
     }
     virtual int CheckSupport(int query) = 0;                                                  // 19
     virtual unsigned getMultisampleQuality(unsigned samples) = 0;                             // 20
-    /// [seam: read-back] width x height pixels, blue-green-red-alpha, top row first.
+    /// The bound colour target as width x height pixels of blue, green, red, alpha bytes, top row first,
+    /// rows packed; any colour format is converted to 8 bits a channel.
     virtual void readRenderTarget(unsigned width, unsigned height, void* dest) = 0;           // 21
     virtual void reserved22() = 0;                                                            // 22
     virtual void reserved23() = 0;                                                            // 23
     virtual void setScissorTest(bool enable) { setRenderState(174, enable ? 1u : 0u); }      // 24
     virtual void flushCommands() {}                                                           // 25
-    /// [seam: queries] an occlusion query owned by the caller until releaseQuery.
+    /// An occlusion query owned by the caller until releaseQuery; its result is the exact sample count.
     virtual void* createQuery() { return nullptr; }                                           // 26
     virtual void beginQuery(void* query) {}                                                   // 27
     virtual void endQuery(void* query) {}                                                     // 28
@@ -114,11 +114,12 @@ public:
     virtual void releaseQuery(void* query) {}                                                 // 31
     virtual void reserved32() {}                                                              // 32
     virtual void setFullscreen(bool fullScreen) {}                                            // 33
-    /// [seam: bundles] a new render bundle of that name, owned by the caller.
+    /// A new render bundle of that name, owned by the caller (not listed: see addRenderBundle).
     virtual I_RenderBundle* createRenderBundle(const char* name) = 0;                         // 34
     /// Builds, lists and pushes the screen bundle "<screen>"; the argument is not used.
     virtual void createScreenBundle(const ContextMode* unused) = 0;                           // 35
-    /// [seam: states] the render-state value table; ids 0..255.
+    /// The render-state value table: ids 0..254 (others are fatal), values stored, not applied; 195 (depth
+    /// bias) is stored scaled by 2^-24. createStateBlock: a state block the caller owns.
     virtual void setRenderState(int id, unsigned value) = 0;                                  // 36
     virtual unsigned getRenderState(int id) = 0;                                              // 37
     virtual I_RSData* createStateBlock(const MatRenderState_t* state) { return nullptr; }     // 38

@@ -3,9 +3,12 @@
 #include "context/D3D11context.h"
 #include "core/Error.h"
 #include "HAL/d3d11/RenderBundle.h"
+#include "context/RSData11.h"
 #include "platform/gpu/GpuError.h"
+#include "platform/gpu/TextureCodec.h"
 
 #include <cstring>
+#include <optional>
 
 namespace corelib {
 
@@ -74,23 +77,143 @@ void D3D11context::flushCommands() {
     }
 }
 
-void D3D11context::setRenderState(int id, unsigned value) {
-    if (id < 0 || id >= kRenderStateCount) {
-        CoreERROR("HAL Error: %s: %s(%d)", "render state id out of range", "context\\d3d11context", id);
+namespace {
+
+void checkRenderStateId(int id) {
+    if (id < 0 || id >= D3D11context::kRenderStateCount) {
+        CoreERROR("render state id %d is outside 0..%d", id, D3D11context::kRenderStateCount - 1);
     }
+}
+
+/// The depth bias as stored: the value's bits as a float, times 2^-24, back to bits.
+unsigned scaledDepthBias(unsigned value) {
+    constexpr double kDepthBiasScale = 5.960464477539063e-8;
+    float bias = 0;
+    std::memcpy(&bias, &value, sizeof bias);
+    float scaled = static_cast<float>(static_cast<double>(bias) * kDepthBiasScale);
+    unsigned bits = 0;
+    std::memcpy(&bits, &scaled, sizeof bits);
+    return bits;
+}
+
+/// A caller's query handle.
+struct QueryHandle {
+    std::shared_ptr<gpu::Query> query;
+};
+
+gpu::Query& queryOf(void* handle) {
+    if (!handle) {
+        CoreERROR("query: %s", "null query");
+    }
+    return *static_cast<QueryHandle*>(handle)->query;
+}
+
+/// Bound colour target pixels as blue, green, red, alpha bytes: 8-bit formats are copied, every other
+/// colour format is converted (clamped to 0..1, rounded to the nearest step).
+void packBgra8(gpu::Format format, unsigned width, unsigned height, const std::vector<uint8_t>& pixels,
+               uint8_t* out) {
+    const size_t count = size_t(width) * height;
+    if (format == gpu::Format::RGBA8 || format == gpu::Format::RGBA8_SRGB || format == gpu::Format::BGRA8) {
+        bool swap = format != gpu::Format::BGRA8;
+        for (size_t i = 0; i < count * 4; i += 4) {
+            out[i + 0] = swap ? pixels[i + 2] : pixels[i + 0];
+            out[i + 1] = pixels[i + 1];
+            out[i + 2] = swap ? pixels[i + 0] : pixels[i + 2];
+            out[i + 3] = pixels[i + 3];
+        }
+        return;
+    }
+    gpu::FloatImage image = gpu::decode(format, width, height, pixels);
+    auto byteOf = [](float v) {
+        double clamped = v > 0.0f ? (v < 1.0f ? v : 1.0) : 0.0;  // NaN becomes 0
+        return static_cast<uint8_t>(clamped * 255.0 + 0.5);   // in double: 0.9f stays below 229.5
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const gpu::Rgba& p = image.pixels[i];
+        out[4 * i + 0] = byteOf(p[2]);
+        out[4 * i + 1] = byteOf(p[1]);
+        out[4 * i + 2] = byteOf(p[0]);
+        out[4 * i + 3] = byteOf(p[3]);
+    }
+}
+
+}  // namespace
+
+void D3D11context::setRenderState(int id, unsigned value) {
+    checkRenderStateId(id);
     if (!m_renderStates) {
         m_renderStates = std::make_unique<unsigned[]>(kRenderStateCount);
         std::fill_n(m_renderStates.get(), kRenderStateCount, kRenderStateUnset);
     }
-    m_renderStates[id] = value;
+    m_renderStates[id] = id == kRenderStateDepthBias && value != 0 ? scaledDepthBias(value) : value;
 }
 
 unsigned D3D11context::getRenderState(int id) {
-    if (id < 0 || id >= kRenderStateCount) {
-        CoreERROR("HAL Error: %s: %s(%d)", "render state id out of range", "context\\d3d11context", id);
-    }
+    checkRenderStateId(id);
     return m_renderStates ? m_renderStates[id] : kRenderStateUnset;
 }
+
+I_RSData* D3D11context::createStateBlock(const MatRenderState_t* state) {
+    auto block = std::make_unique<RSData11>();
+    block->build(state);
+    return block.release();
+}
+
+// ---- queries -------------------------------------------------------------------------------------------------------
+
+void* D3D11context::createQuery() {
+    if (!m_device) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<QueryHandle>();
+    try {
+        handle->query = m_device->createQuery();
+    } catch (const gpu::GpuError& error) {
+        WARNING("occlusion query: %s", error.what());
+        return nullptr;
+    }
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    immediate().begin(*handle->query);
+    immediate().end(*handle->query);
+    return handle.release();
+}
+
+void D3D11context::beginQuery(void* query) {
+    gpu::Query& q = queryOf(query);
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    immediate().begin(q);
+}
+
+void D3D11context::endQuery(void* query) {
+    gpu::Query& q = queryOf(query);
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    immediate().end(q);
+}
+
+bool D3D11context::isQueryReady(void* query) {
+    gpu::Query& q = queryOf(query);
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    return immediate().queryResult(q).has_value();
+}
+
+uint64_t D3D11context::getQueryResult(void* query) {
+    gpu::Query& q = queryOf(query);
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    std::optional<uint64_t> result = immediate().queryResult(q);
+    if (!result) {
+        immediate().finish();  // asked early: wait for the device rather than spin
+        result = immediate().queryResult(q);
+    }
+    if (!result) {
+        WARNING("occlusion query: %s", "no result after the device finished");
+        return 0;
+    }
+    return *result;
+}
+
+void D3D11context::releaseQuery(void* query) { delete static_cast<QueryHandle*>(query); }
+
+// ---- read-back -------------------------------------------------------------------------------------------------------
 
 void D3D11context::readRenderTarget(unsigned width, unsigned height, void* dest) {
     auto* bundle = static_cast<TRenderBundle_D3D11*>(getCurrentRenderBundle());
@@ -104,7 +227,8 @@ void D3D11context::readRenderTarget(unsigned width, unsigned height, void* dest)
         WARNING("RT has unknown dimension");
         return;
     }
-    if (desc.format != gpu::Format::RGBA8 && desc.format != gpu::Format::BGRA8) {
+    const gpu::FormatInfo& info = gpu::formatInfo(desc.format);
+    if (desc.format == gpu::Format::Unknown || info.depth || info.integer || gpu::isCompressed(desc.format)) {
         WARNING("RT has unknown format");
         return;
     }
@@ -112,15 +236,12 @@ void D3D11context::readRenderTarget(unsigned width, unsigned height, void* dest)
         WARNING("RT Size mismatch");
         return;
     }
-    std::vector<uint8_t> pixels = immediate().readBack(*texture);
-    auto* out = static_cast<uint8_t*>(dest);
-    bool swap = desc.format == gpu::Format::RGBA8;
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        out[i + 0] = swap ? pixels[i + 2] : pixels[i + 0];
-        out[i + 1] = pixels[i + 1];
-        out[i + 2] = swap ? pixels[i + 0] : pixels[i + 2];
-        out[i + 3] = pixels[i + 3];
+    std::vector<uint8_t> pixels;
+    {
+        std::unique_lock<std::recursive_mutex> hold = deviceLock();
+        pixels = immediate().readBack(*texture);
     }
+    packBgra8(desc.format, width, height, pixels, static_cast<uint8_t*>(dest));
 }
 
 }  // namespace corelib

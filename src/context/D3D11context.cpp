@@ -216,6 +216,7 @@ bool D3D11context::createDeviceAndSwapChain(ContextMode* mode, ContextCaps* caps
     if (context) {
         context->setRealFocus(true);
     }
+    m_stateCaches.forgetBound();
     callHook(g_contextHooks.forgetBoundStates);
     std::unique_lock<std::recursive_mutex> hold = deviceLock();
     immediate().clearTarget(*m_swapChain->backBufferView(), {0.0f, 0.0f, 0.0f, 1.0f});  // black until created
@@ -331,6 +332,7 @@ void D3D11context::releaseDeviceObjects() {
     callHook(g_contextHooks.emptyTextureCache);
     callHook(g_contextHooks.deleteTextureManager);
     callHook(g_contextHooks.deleteVertexArrayManager);
+    m_stateCaches.release();
     callHook(g_contextHooks.releaseStateCaches);
 }
 
@@ -352,6 +354,7 @@ int D3D11context::SwapBuffers() {
     int cycle = CheckSupport(kFrameCycleQuery);
     m_frameSlot = cycle > 0 ? g_frameCounter % cycle : 0;
     callHook(g_contextHooks.resetVertexStreams);
+    m_stateCaches.forgetBound();
     callHook(g_contextHooks.forgetBoundStates);
     return kPresentedFrame;
 }

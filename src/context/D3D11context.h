@@ -14,6 +14,7 @@
 /// context takes it, device-object creation does not.
 
 #include "context/Context.h"
+#include "context/StateObjectCache.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/SwapChain.h"
@@ -35,8 +36,11 @@ public:
 
     static constexpr int kRenderType = 2;
     static constexpr int kPresentedFrame = 4096;
-    static constexpr int kRenderStateCount = 256;
-    static constexpr unsigned kRenderStateUnset = 0xFFFFFFFFu;
+    /// Render-state ids 0..254, in the older device's numbering; never-written ids read as unset.
+    static constexpr int kRenderStateCount = 255;
+    static constexpr unsigned kRenderStateUnset = 0x7FFFFFFFu;
+    /// The depth-bias id: a non-zero value is stored scaled by 2^-24.
+    static constexpr int kRenderStateDepthBias = 195;
     static constexpr int kLastCapability = 36;
 
     D3D11context();
@@ -70,11 +74,18 @@ public:
     void reserved22() override {}
     void reserved23() override {}
     void flushCommands() override;
+    void* createQuery() override;
+    void beginQuery(void* query) override;
+    void endQuery(void* query) override;
+    bool isQueryReady(void* query) override;
+    uint64_t getQueryResult(void* query) override;
+    void releaseQuery(void* query) override;
     void setFullscreen(bool fullScreen) override;
     I_RenderBundle* createRenderBundle(const char* name) override;
     void createScreenBundle(const ContextMode* unused) override;
     void setRenderState(int id, unsigned value) override;
     unsigned getRenderState(int id) override;
+    I_RSData* createStateBlock(const MatRenderState_t* state) override;
     void applyViewport(const ViewportRecord* viewport) override;
     void releaseDeviceObjects() override;
     bool isVRActive() override { return m_vrActive; }
@@ -88,6 +99,8 @@ public:
     dornel::platform::gpu::Context& immediate() const { return m_device->context(); }
     std::unique_lock<std::recursive_mutex> deviceLock() const { return m_device->context().lock(); }
     SwapChain* swapChain() const { return m_swapChain.get(); }
+    /// The process's state-object caches and the state objects bound last.
+    StateObjectCache& stateCaches() { return m_stateCaches; }
     /// The host's invalidate callback, called by every device release.
     static void setInvalidateCallback(void (*callback)());
 
@@ -110,6 +123,7 @@ private:
     std::unique_ptr<SwapChain> m_swapChain;
     std::shared_ptr<Texture> m_screenDepth;
     std::unique_ptr<unsigned[]> m_renderStates;
+    StateObjectCache m_stateCaches;
     bool m_vrActive = false;
     uint32_t m_vrWidth = 0;
     uint32_t m_vrHeight = 0;
