@@ -5,7 +5,6 @@
 #include "HAL/d3d11/ShaderSource.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
-#include "file/File.h"
 #include "sfs/Fingerprint.h"
 
 #include <algorithm>
@@ -19,18 +18,6 @@ namespace gpu = dornel::platform::gpu;
 
 constexpr size_t kPreparedReserve = 16384;
 constexpr size_t kMaxSamplerName = 64;
-
-std::string readSource(const std::string& path) {
-    File file;
-    file.Open(path.c_str());
-    const int length = file.FileLength();
-    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
-    if (length > 0) {
-        file.Read(text.data(), static_cast<unsigned>(length));
-    }
-    file.Close();
-    return text;
-}
 
 uint32_t textCrc(const std::string& text) {
     uint32_t crc = 0;
@@ -86,7 +73,7 @@ int halShaderManager_HLSLD3D11::compile(const String_<char, 32>& sourcePath, int
     std::string prepared;
     prepared.reserve(kPreparedReserve);
     std::string reason;
-    if (!PrepareShaderSource(readSource(path).c_str(), defines.c_str(), stage, kShaderPrelude, prepared, reason)) {
+    if (!PrepareShaderSource(ReadShaderFile(path).c_str(), defines.c_str(), stage, kShaderPrelude, prepared, reason)) {
         WARNING("Can't prepare shader program '%s'[%s] : %s", path.c_str(), defines.c_str(), reason.c_str());
         return 0;
     }

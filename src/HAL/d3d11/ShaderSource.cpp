@@ -109,18 +109,6 @@ void rewriteTexUnits(const char* source, int stage, std::string& out) {
     out += at;
 }
 
-std::string readWholeFile(const std::string& path) {
-    File file;
-    file.Open(path.c_str());
-    const int length = file.FileLength();
-    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
-    if (length > 0) {
-        file.Read(text.data(), static_cast<unsigned>(length));
-    }
-    file.Close();
-    return text;
-}
-
 /// The position of the next "#include" (any case) not preceded directly by "//", or npos.
 size_t findDirective(const std::string& text, size_t from) {
     for (size_t at = from; at + kIncludeDirectiveLength <= text.size(); ++at) {
@@ -166,7 +154,7 @@ bool expandInto(std::vector<std::string>& chain, std::string& text, bool& expand
             reason = "includes nest deeper than " + std::to_string(kMaxIncludeDepth);
             return false;
         }
-        std::string included = readWholeFile(path);
+        std::string included = ReadShaderFile(path);
         chain.push_back(path);
         bool inner = false;
         const bool ok = expandInto(chain, included, inner, reason);
@@ -222,6 +210,18 @@ size_t blockBrace(const std::string& text, size_t at) {
 }
 
 }  // namespace
+
+std::string ReadShaderFile(const std::string& path) {
+    File file;
+    file.Open(path.c_str());
+    const int length = file.FileLength();
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    if (length > 0) {
+        file.Read(text.data(), static_cast<unsigned>(length));
+    }
+    file.Close();
+    return text;
+}
 
 bool PrepareShaderSource(const char* source, const char* defines, int stage, const char* prelude, std::string& out,
                          std::string& reason) {

@@ -22,6 +22,10 @@ inline constexpr size_t kMaxDefineWord = 127;
 inline constexpr size_t kMaxIncludeName = 1023;
 inline constexpr int kMaxIncludeDepth = 32;
 
+/// The whole text of a source or included file through the buffered file (a missing file is its fatal
+/// error "Can't open file '%s' (code %i)").
+std::string ReadShaderFile(const std::string& path);
+
 /// Define lines (each macro once: a name given again is left out), the prelude, then the source with every
 /// "TEXUNITn" rewritten: "register(sn)" in stages 1 to 5, dropped with its colon in the vertex stage.
 /// False, with the reason, when a define word is too long.

@@ -367,3 +367,41 @@ TEST_F(ShaderTest, AFailedSamplerBlockLeavesAProgramThatDoesNotDraw) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(ShaderTest, NamedBuffersAreSharedByEveryShaderThatDeclaresThem) {
+    const char* body =
+        "cbuffer cbSky { float4 skyColour; float4 unused; };\n"
+        "float4 main(float4 p : SV_Position) : SV_Target0 { return skyColour%s; }\n";
+    char first[256];
+    char second[256];
+    std::snprintf(first, sizeof first, body, "");
+    std::snprintf(second, sizeof second, body, ".bgra");
+    writeShader("skyA.cg", first);
+    writeShader("skyB.cg", second);
+    halShader2* a = shader("skyA", 1);
+    halShader2* b = shader("skyB", 1);
+    ASSERT_TRUE(a->IsCompiled() && b->IsCompiled());
+    halConstantBuffer* sky = g_ShaderManager->GetConstantBuffer("cbSky", false);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(a->constantBuffers[0], sky);
+    EXPECT_EQ(b->constantBuffers[0], sky);
+    EXPECT_EQ(sky->variables.size(), 2u);  // a variable of a named buffer gets a record, used or not
+    a->Unlink();
+    b->Unlink();
+    useProgram("skyA");
+    const int id = ShaderParamRegistry::FindByName("skyColour", SPT_FLOAT4);
+    const float colour[4] = {1, 0, 0, 1};
+    ShaderParamRegistry::SetValue(ShaderParamRegistry::kTemporaryLevel, id, colour, 0);
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(1, 1), 0xFFFF0000u);
+    useProgram("skyB");
+    ShaderParamRegistry::SetValue(ShaderParamRegistry::kTemporaryLevel, id, colour, 0);
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(1, 1), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace corelib::testing
