@@ -259,6 +259,39 @@ TEST_F(BindingTest, VertexShadersSamplePixelShadersDiscardAndWriteDepth)
     EXPECT_EQ(d[1], 1.0f);
 }
 
+TEST_F(BindingTest, TheLastConstantTextureAndSamplerSlotsOfEachStageAreBound)
+{
+    // Slots b5, t31 and s15 in the vertex and the pixel stage, each with values of its own.
+    auto view = target(1, 1, Format::RGBA32F);
+    TextureDesc desc;
+    desc.format = Format::RGBA32F;
+    auto texel = [&](float r, float g) {
+        const float bytes[4] = {r, g, 0, 0};
+        const SubresourceData data{bytes, 0, 0};
+        return device().createShaderView(device().createTexture(desc, {&data, 1}));
+    };
+    const float vertexConstant[4] = {0, 0, 0.125f, 0}, pixelConstant[4] = {0, 0, 0, 0.5f};
+    context().setConstantBuffer(Stage::Vertex, 5, constants(vertexConstant, 16));
+    context().setConstantBuffer(Stage::Pixel, 5, constants(pixelConstant, 16));
+    context().setShaderView(Stage::Vertex, 31, texel(0.25f, 0));
+    context().setShaderView(Stage::Pixel, 31, texel(0, 0.75f));
+    SamplerDesc point;
+    point.minFilter = point.magFilter = point.mipFilter = Filter::Point;
+    context().setSampler(Stage::Vertex, 15, device().createSampler(point));
+    context().setSampler(Stage::Pixel, 15, device().createSampler(point));
+    context().setInputLayout(device().createInputLayout({{"POSITION", 0, ElementFormat::Float4, 0, 0}}));
+    context().setShader(Stage::Vertex, compile(Stage::Vertex, R"(
+        cbuffer c : register(b5) { float4 v; }; Texture2D t : register(t31); SamplerState s : register(s15);
+        struct O { float4 p : SV_Position; float4 c : COLOR0; };
+        O main(float4 p : POSITION) { O o; o.p = p; o.c = v + t.SampleLevel(s, float2(0.5, 0.5), 0); return o; })"));
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, R"(
+        cbuffer c : register(b5) { float4 v; }; Texture2D t : register(t31); SamplerState s : register(s15);
+        float4 main(float4 p : SV_Position, float4 c : COLOR0) : SV_Target { return c + v + t.Sample(s, float2(0.5, 0.5)); })"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().draw(6);
+    EXPECT_EQ(pixelF(*view, 0, 0), (std::array<float, 4>{0.25f, 0.75f, 0.125f, 0.5f}));
+}
+
 TEST_F(BindingTest, GeometryHullAndDomainStagesDraw)
 {
     auto view = target(4, 4, Format::RGBA32F);

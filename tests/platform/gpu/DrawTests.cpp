@@ -240,6 +240,41 @@ TEST_F(DrawTest, HalfByteAndShortElementsAnd32BitIndicesOneLayoutForTwoShaders)
     EXPECT_EQ(pixelF(*view, 1, 0)[0], 0.75f);
 }
 
+TEST_F(DrawTest, FourStreamsFeedOneVertexAndLineListsDrawEachPair)
+{
+    auto view = target(1, 1, Format::RGBA32F);
+    context().setInputLayout(device().createInputLayout({{"POSITION", 0, ElementFormat::Float4, 0, 0},
+                                                         {"TEXCOORD", 0, ElementFormat::Float1, 1, 0},
+                                                         {"TEXCOORD", 1, ElementFormat::Float1, 2, 0},
+                                                         {"TEXCOORD", 2, ElementFormat::Float1, 3, 0, true}}));
+    context().setShader(Stage::Vertex, compile(Stage::Vertex, R"(
+        struct O { float4 p : SV_Position; float4 c : COLOR0; };
+        O main(float4 p : POSITION, float a : TEXCOORD0, float b : TEXCOORD1, float c : TEXCOORD2) {
+            O o; o.p = p; o.c = float4(a, b, c, 1); return o; })"));
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main(float4 p : SV_Position, float4 c : COLOR0) : SV_Target { return c; }"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().setVertexBuffer(1, vertices(std::vector<float>(6, 0.25f)), 4);
+    std::vector<float> second(7, 0.5f);
+    second[0] = 9; // skipped by the stream's offset
+    context().setVertexBuffer(2, vertices(second), 4, 4);
+    context().setVertexBuffer(3, vertices({0.75f}), 4);
+    context().drawInstanced(6, 1);
+    EXPECT_EQ(pixelF(*view, 0, 0), (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1}));
+
+    // Two separate lines along rows 0 and 3 of a 4 x 4 target; nothing joins them.
+    auto lines = target(4, 4);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, kWhite));
+    context().setTopology(Topology::Lines);
+    context().setVertexBuffer(0, vertices({-1, 0.75f, 0.5f, 1, 1, 0.75f, 0.5f, 1, -1, -0.75f, 0.5f, 1, 1, -0.75f, 0.5f, 1}),
+                              16);
+    context().draw(4);
+    const auto bytes = pixels(*lines);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(bytes[(y * 4 + x) * 4], (y == 0 || y == 3) ? 255 : 0) << x << "," << y;
+}
+
 TEST_F(DrawTest, PointsCoverOnePixelAndStripsJoinTheirVertices)
 {
     auto view = target(4, 4);
