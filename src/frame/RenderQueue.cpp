@@ -6,6 +6,9 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/RenderSettings.h"
+#include "render/ShaderParamRegistry.h"
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -200,6 +203,39 @@ void FlushDrawBucket(Context*, int b) {
         bucket.DrawQueued(false, queue.indexRing(), b != kBucketGui);
     }
     bucket.ClearImmediate();
+}
+
+QuadVertexBlock g_quadVertexBlock;
+
+void DrawImmediateQuad(const uint32_t indices[6]) {
+    constexpr int kQuadFormat = 4;
+    constexpr uint32_t kQuadIndices = 6;
+    RenderQueue& queue = GetRenderQueue();
+    if (!queue.buffersReady() && !queue.CreateDynamicBuffers()) {
+        return;
+    }
+    gpu::Context& immediate = d3d11context.immediate();
+    immediate.setTopology(gpu::Topology::Triangles);
+    queue.SelectVertexFormat(kQuadFormat);
+    DynamicRing& vertices = queue.immediateRing();
+    void* vertexMemory = vertices.Alloc(sizeof g_quadVertexBlock.bytes);
+    DynamicRing& indexRing = queue.indexRing();
+    if (!vertexMemory) {
+        return;
+    }
+    std::memcpy(vertexMemory, g_quadVertexBlock.bytes, sizeof g_quadVertexBlock.bytes);
+    vertices.BindAndAdvance(0, QuadVertexBlock::kVertexBytes);
+    void* indexMemory = indexRing.Alloc(kQuadIndices * sizeof(uint32_t));
+    if (!indexMemory) {
+        return;
+    }
+    std::memcpy(indexMemory, indices, kQuadIndices * sizeof(uint32_t));
+    indexRing.Unlock();
+    const uint32_t startIndex = indexRing.offset() / sizeof(uint32_t);
+    indexRing.Advance();
+    immediate.setIndexBuffer(indexRing.buffer(), true);
+    immediate.drawIndexed(kQuadIndices, startIndex, 0);
+    ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel);
 }
 
 void ResetDrawBuckets() {

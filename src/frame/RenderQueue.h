@@ -95,4 +95,14 @@ void FlushDrawBucket(Context* context, int b);
 /// Empties all seven buckets and the frame's instance arrays without drawing.
 void ResetDrawBuckets();
 
+/// The four vertices of format 4 that `DrawImmediateQuad` draws; the caller fills them.
+struct QuadVertexBlock {
+    static constexpr uint32_t kVertexBytes = 32;
+    uint8_t bytes[4 * kVertexBytes];
+};
+extern QuadVertexBlock g_quadVertexBlock;
+/// Draws the quad of `g_quadVertexBlock` as the six indices given, with the shader already bound, through
+/// the immediate and index rings; clears the temporary shader parameters afterwards.
+void DrawImmediateQuad(const uint32_t indices[6]);
+
 }  // namespace corelib

@@ -5,6 +5,7 @@
 #include "context/D3D11context.h"
 #include "core/Clock.h"
 #include "core/CrashDump.h"
+#include "core/FObj.h"
 #include "core/Error.h"
 #include "frame/Quad.h"
 #include "frame/RenderQueue.h"
@@ -12,6 +13,7 @@
 #include "platform/gpu/Device.h"
 #include "render/RenderSettings.h"
 #include "render/ShaderParamTypes.h"
+#include "sfs/StrSafe.h"
 
 #include <cfenv>
 
@@ -252,6 +254,39 @@ void StateDispatcher::OnDevice(void*, int phase) {
         I_Sky* sky = nullptr;
         g_OnDeviceRestored.raise(&sky);
     }
+}
+
+int ReloadMatching(const char* pattern) {
+    if (!pattern) {
+        return 0;
+    }
+    int matched = 0;
+    std::lock_guard lock(GObj::CS);
+    for (FObj* object = FObj::NextFObj(nullptr); object; object = FObj::NextFObj(object)) {
+        const char* name = object->Name() ? object->Name() : "";
+        if (!Str_WildMatchNoCase(name, pattern)) {
+            continue;
+        }
+        ++matched;
+        const int result = object->reLoad();
+        if (result == 1) {
+            LOG("%s Reloaded", name);
+        } else if (result == 0) {
+            WARNING("%s NOT Reloaded", name);
+        }
+    }
+    return matched;
+}
+
+void VidRestartReload() {
+    static constexpr const char* kCause = "g_MegaTexture";
+    static constexpr const char* kPatterns[] = {"{halShader*", "*.mpa", "*.mma*", "*.font", "*.eff"};
+    LOG("vidrestart due %s changes...", kCause);
+    LOG("==== Reload shaders...");
+    for (const char* pattern : kPatterns) {
+        ReloadMatching(pattern);
+    }
+    LOG("...vidrestart due %s changes completed", kCause);
 }
 
 }  // namespace corelib

@@ -93,6 +93,13 @@ private:
 /// The one render manager.
 TRenderManager& GetRenderManager();
 
+/// Under the object lock, calls reLoad of every file object whose name matches the pattern (ignoring
+/// case, '*' and '?'), walking the name table from its last bucket to its first; logs "%s Reloaded" for 1
+/// and warns "%s NOT Reloaded" for 0. Answers how many objects matched.
+int ReloadMatching(const char* pattern);
+/// Reloads the shaders and the files made from them after the virtual-texturing mode changed.
+void VidRestartReload();
+
 /// The static listener of the render core's events.
 class StateDispatcher : public accessor {
 public:

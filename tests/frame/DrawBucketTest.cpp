@@ -4,6 +4,7 @@
 #include "render/RenderSettings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -281,6 +282,31 @@ TEST_F(DrawBucketTest, PassWithoutTechniqueIsNotQueued) {
     triangle(0, m, tri, kRed);
     FlushDrawBucket(nullptr, 0);
     EXPECT_EQ(wrongFormat.commits, 0) << "a pass of another vertex format draws nothing";
+}
+
+}  // namespace
+}  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(DrawBucketTest, ImmediateQuadDrawsTheCallersVerticesAndIndices) {
+    TestPass pass(0, 0, Blend::Opaque);
+    pass.activate();
+    // The right half of the target, yellow; drawn twice so that the second draw sits further in the rings.
+    const float corners[4][2] = {{0, 1}, {1, 1}, {0, -1}, {1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const Vertex4 v{corners[i][0], corners[i][1], 0.5f, {255, 255, 0, 255}, 0, 0, {}};
+        std::memcpy(g_quadVertexBlock.bytes + i * sizeof v, &v, sizeof v);
+    }
+    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    DrawImmediateQuad(indices);
+    DrawImmediateQuad(indices);
+    auto p = pixels();
+    for (int y = 0; y < kHeight; y += 5) {
+        EXPECT_EQ(at(p, 2, y), kBlack) << y;
+        EXPECT_EQ(at(p, 20, y), 0xFFFF00u) << y;
+    }
 }
 
 }  // namespace
