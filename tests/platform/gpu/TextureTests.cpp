@@ -337,6 +337,54 @@ TEST_F(TextureTest, UploadAndReadBackEveryLevelAndSliceTightlyPacked)
     }
 }
 
+TEST_F(TextureTest, OddSizesVolumesAndArraysKeepEveryLevel)
+{
+    struct Case {
+        TextureKind kind;
+        Format format;
+        uint32_t width, height, depthOrSlices;
+        uint32_t levels;         // of the full chain: 1 + log2 of the largest side, rounded down
+        uint32_t block, bytes;   // block side in texels and bytes in a block
+    };
+    const Case cases[] = {
+        {TextureKind::Tex2D, Format::RGBA8, 5, 3, 1, 3, 1, 4},
+        {TextureKind::Volume, Format::RGBA8, 4, 2, 8, 4, 1, 4},
+        {TextureKind::Array, Format::R16F, 6, 6, 3, 3, 1, 2},
+        {TextureKind::Tex2D, Format::BC1, 6, 10, 1, 4, 4, 8},
+    };
+    for (const Case& c : cases) {
+        TextureDesc desc;
+        desc.kind = c.kind;
+        desc.width = c.width;
+        desc.height = c.height;
+        desc.depthOrSlices = c.depthOrSlices;
+        desc.levels = 0;
+        desc.format = c.format;
+        const bool volume = c.kind == TextureKind::Volume;
+        const uint32_t slices = volume ? 1 : c.depthOrSlices;
+        std::vector<std::vector<uint8_t>> data;
+        for (uint32_t slice = 0; slice < slices; ++slice)
+            for (uint32_t level = 0; level < c.levels; ++level) {
+                const uint32_t w = std::max(1u, c.width >> level), h = std::max(1u, c.height >> level);
+                const uint32_t d = volume ? std::max(1u, c.depthOrSlices >> level) : 1;
+                const uint32_t blocksWide = (w + c.block - 1) / c.block, blocksHigh = (h + c.block - 1) / c.block;
+                data.emplace_back(size_t(blocksWide) * blocksHigh * d * c.bytes);
+                for (size_t i = 0; i < data.back().size(); ++i)
+                    data.back()[i] = uint8_t(i * 13 + slice * 31 + level * 5 + 1);
+            }
+        std::vector<SubresourceData> subresources;
+        for (const auto& d : data)
+            subresources.push_back({d.data(), 0, 0});
+        auto t = device().createTexture(desc, subresources);
+        ASSERT_EQ(t->desc().levels, c.levels) << formatInfo(c.format).name;
+        for (uint32_t slice = 0; slice < slices; ++slice)
+            for (uint32_t level = 0; level < c.levels; ++level)
+                EXPECT_EQ(context().readBack(*t, level, slice), data[slice * c.levels + level])
+                    << formatInfo(c.format).name << " " << c.width << " x " << c.height << " level " << level
+                    << " slice " << slice;
+    }
+}
+
 TEST_F(TextureTest, StagingCopiesBoxesAndMapsForReading)
 {
     TextureDesc desc;
