@@ -22,19 +22,13 @@ uint32_t ticks() {
     return source ? source() : steadyTicks();
 }
 
-void idle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(TAsyncJobQueue::kIdleSleepMs));
-}
+void idle() { std::this_thread::sleep_for(std::chrono::milliseconds(TAsyncJobQueue::kIdleSleepMs)); }
 
 }  // namespace
 
-void TAsyncJobQueue::setTickSource(TickSource source) {
-    g_tickSource.store(source);
-}
+void TAsyncJobQueue::setTickSource(TickSource source) { g_tickSource.store(source); }
 
-TAsyncJobQueue::~TAsyncJobQueue() {
-    Stop();
-}
+TAsyncJobQueue::~TAsyncJobQueue() { Stop(); }
 
 void TAsyncJobQueue::Start() {
     if (m_worker.joinable()) {

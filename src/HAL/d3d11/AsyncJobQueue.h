@@ -66,7 +66,7 @@ private:
     std::mutex m_finishedLock;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
-    ArrayDynamic<TAsyncJob*> m_pending;  ///< in order of arrival
+    ArrayDynamic<TAsyncJob*> m_pending;   ///< in order of arrival
     ArrayDynamic<TAsyncJob*> m_finished;
 };
 

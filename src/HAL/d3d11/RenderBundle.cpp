@@ -15,9 +15,7 @@ void checkIndex(uint32_t index) {
     }
 }
 
-[[noreturn]] void needsTextureLayer() {
-    INTERNAL_ERROR("render bundle: texture targets need the texture layer");
-}
+[[noreturn]] void needsTextureLayer() { INTERNAL_ERROR("render bundle: texture targets need the texture layer"); }
 
 }  // namespace
 
@@ -104,15 +102,11 @@ void TRenderBundle::check() {
 
 // ---- TRenderBundle_D3D11 ---------------------------------------------------------------------------------------
 
-TRenderBundle_D3D11::TRenderBundle_D3D11(const char* bundleName) {
-    name = bundleName ? bundleName : "";
-}
+TRenderBundle_D3D11::TRenderBundle_D3D11(const char* bundleName) { name = bundleName ? bundleName : ""; }
 
 TRenderBundle_D3D11::~TRenderBundle_D3D11() = default;
 
-void TRenderBundle_D3D11::SetCubeFace(uint32_t, uint32_t) {
-    needsTextureLayer();
-}
+void TRenderBundle_D3D11::SetCubeFace(uint32_t, uint32_t) { needsTextureLayer(); }
 void TRenderBundle_D3D11::SetColorTarget(uint32_t index, I_Texture* texture, uint32_t, uint32_t) {
     checkIndex(index);
     if (texture) {

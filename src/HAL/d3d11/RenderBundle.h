@@ -27,22 +27,22 @@ inline constexpr uint32_t kRawViewFace = 6;
 
 class I_RenderBundle {
 public:
-    virtual void SetCubeFace(uint32_t unused, uint32_t face) = 0;                                           // 0
-    virtual ~I_RenderBundle() = default;                                                                    // 1
-    virtual I_Texture* GetColorTexture(uint32_t index) = 0;                                                 // 2
-    virtual I_Texture* GetDepthTexture() = 0;                                                               // 3
-    virtual I_DepthStencilBuffer* GetDepthSurface() = 0;                                                    // 4
+    virtual void SetCubeFace(uint32_t unused, uint32_t face) = 0;                            // 0
+    virtual ~I_RenderBundle() = default;                                                      // 1
+    virtual I_Texture* GetColorTexture(uint32_t index) = 0;                                   // 2
+    virtual I_Texture* GetDepthTexture() = 0;                                                 // 3
+    virtual I_DepthStencilBuffer* GetDepthSurface() = 0;                                      // 4
     virtual void GetColorTarget(uint32_t index, I_Texture** texture, uint32_t* level, uint32_t* face) = 0;  // 5
-    virtual void GetDepthBuffer(I_DepthStencilBuffer** buffer) = 0;                                         // 6
-    virtual void GetDepthTarget(I_Texture** texture, uint32_t* level, uint32_t* face) = 0;                  // 7
-    virtual void SetColorTarget(uint32_t index, I_Texture* texture, uint32_t level, uint32_t face) = 0;     // 8
-    virtual void SetDepthBuffer(I_DepthStencilBuffer* buffer) = 0;                                          // 9
-    virtual void SetDepthTarget(I_Texture* texture, uint32_t level, uint32_t face) = 0;                     // 10
-    virtual void ShareDepthTarget(I_RenderBundle* other) = 0;                                               // 11
-    virtual bool Apply(bool bind) = 0;                                                                      // 12
-    virtual void MarkCleared() = 0;                                                                         // 13
-    virtual void ResetCleared() = 0;                                                                        // 14
-    virtual bool NeedsClear() = 0;                                                                          // 15
+    virtual void GetDepthBuffer(I_DepthStencilBuffer** buffer) = 0;                          // 6
+    virtual void GetDepthTarget(I_Texture** texture, uint32_t* level, uint32_t* face) = 0;   // 7
+    virtual void SetColorTarget(uint32_t index, I_Texture* texture, uint32_t level, uint32_t face) = 0;  // 8
+    virtual void SetDepthBuffer(I_DepthStencilBuffer* buffer) = 0;                           // 9
+    virtual void SetDepthTarget(I_Texture* texture, uint32_t level, uint32_t face) = 0;      // 10
+    virtual void ShareDepthTarget(I_RenderBundle* other) = 0;                                 // 11
+    virtual bool Apply(bool bind) = 0;                                                        // 12
+    virtual void MarkCleared() = 0;                                                           // 13
+    virtual void ResetCleared() = 0;                                                          // 14
+    virtual bool NeedsClear() = 0;                                                            // 15
 
     uint32_t width = 0;
     uint32_t height = 0;

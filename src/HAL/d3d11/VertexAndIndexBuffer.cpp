@@ -41,7 +41,8 @@ bool TVertexAndIndexBuffer::Create(const String_<char, 32>& name, uint32_t usage
     return m_vb && m_ib;
 }
 
-void TVertexAndIndexBuffer::Render(uint32_t indexCount, uint32_t startIndex, uint32_t minVertex, uint32_t vertexCount) {
+void TVertexAndIndexBuffer::Render(uint32_t indexCount, uint32_t startIndex, uint32_t minVertex,
+                                   uint32_t vertexCount) {
     if (VAMan) {
         VAMan->DrawIndexed(m_ib, indexCount, startIndex, minVertex, vertexCount, 0);
     }

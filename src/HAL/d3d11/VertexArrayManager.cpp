@@ -82,26 +82,13 @@ const std::shared_ptr<gpu::Buffer>& deviceBufferOf(I_IndexBuffer* buffer) {
 
 bool topologyOf(uint32_t type, gpu::Topology* out) {
     switch (type) {
-        case HALPT_POINTLIST:
-            *out = gpu::Topology::Points;
-            return true;
-        case HALPT_LINELIST:
-            *out = gpu::Topology::Lines;
-            return true;
-        case HALPT_LINESTRIP:
-            *out = gpu::Topology::LineStrip;
-            return true;
-        case HALPT_TRIANGLELIST:
-            *out = gpu::Topology::Triangles;
-            return true;
-        case HALPT_TRIANGLESTRIP:
-            *out = gpu::Topology::TriangleStrip;
-            return true;
-        case HALPT_PATCHLIST3:
-            *out = gpu::Topology::Patches3;
-            return true;
-        default:
-            return false;  // fans and undefined types have no topology
+    case HALPT_POINTLIST: *out = gpu::Topology::Points; return true;
+    case HALPT_LINELIST: *out = gpu::Topology::Lines; return true;
+    case HALPT_LINESTRIP: *out = gpu::Topology::LineStrip; return true;
+    case HALPT_TRIANGLELIST: *out = gpu::Topology::Triangles; return true;
+    case HALPT_TRIANGLESTRIP: *out = gpu::Topology::TriangleStrip; return true;
+    case HALPT_PATCHLIST3: *out = gpu::Topology::Patches3; return true;
+    default: return false;  // fans and undefined types have no topology
     }
 }
 
@@ -188,15 +175,9 @@ bool currentProgramHasVertexShader() {
 
 }  // namespace
 
-int liveVertexBufferCount() {
-    return liveVertexBuffers().count();
-}
-int liveIndexBufferCount() {
-    return liveIndexBuffers().count();
-}
-int liveDeclarationCount() {
-    return liveDeclarations().count();
-}
+int liveVertexBufferCount() { return liveVertexBuffers().count(); }
+int liveIndexBufferCount() { return liveIndexBuffers().count(); }
+int liveDeclarationCount() { return liveDeclarations().count(); }
 
 // ---- streams -------------------------------------------------------------------------------------------------------
 
@@ -223,8 +204,7 @@ uint32_t I_VertexArrayManager::SetStreamSource(uint32_t stream, I_VertexBuffer* 
     return stride;
 }
 
-// ---- buffers
-// ---------------------------------------------------------------------------------------------------------
+// ---- buffers ---------------------------------------------------------------------------------------------------------
 
 TVertexArrayManager_D3D11::~TVertexArrayManager_D3D11() {
     {
@@ -308,8 +288,7 @@ List* TVertexArrayManager_D3D11::GetVertexArrayList() {
     return list;
 }
 
-// ---- declarations
-// ------------------------------------------------------------------------------------------------------
+// ---- declarations ------------------------------------------------------------------------------------------------------
 
 halVertexDeclaration* TVertexArrayManager_D3D11::CreateVertexDeclaration(const HALVERTEXELEMENT* elements,
                                                                          halShader2* shader, void* reserved) {

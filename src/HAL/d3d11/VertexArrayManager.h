@@ -53,31 +53,31 @@ extern DrawProgramHooks g_drawProgramHooks;
 class I_VertexArrayManager {
 public:
     /// Runs the leak report.
-    virtual ~I_VertexArrayManager() = default;  // 0
+    virtual ~I_VertexArrayManager() = default;                                                          // 0
     virtual I_VertexBuffer* CreateVertexBuffer(const String_<char, 32>& name, uint32_t usage,
-                                               VertexBufferFormat format) = 0;  // 1
-    virtual void DeleteVertexBuffer(I_VertexBuffer* buffer) = 0;                // 2
+                                               VertexBufferFormat format) = 0;                         // 1
+    virtual void DeleteVertexBuffer(I_VertexBuffer* buffer) = 0;                                       // 2
     virtual I_IndexBuffer* CreateIndexBuffer(const String_<char, 32>& name, uint32_t usage,
-                                             IndexSize indexSize) = 0;  // 3
-    virtual void DeleteIndexBuffer(I_IndexBuffer* buffer) = 0;          // 4
+                                             IndexSize indexSize) = 0;                                  // 3
+    virtual void DeleteIndexBuffer(I_IndexBuffer* buffer) = 0;                                         // 4
     virtual halVertexDeclaration* CreateVertexDeclaration(const HALVERTEXELEMENT* elements, halShader2* shader,
-                                                          void* reserved) = 0;  // 5
-    virtual int SetVertexDeclaration(halVertexDeclaration* declaration) = 0;    // 6
-    virtual int DeleteVertexDeclaration(halVertexDeclaration** ref) = 0;        // 7
+                                                          void* reserved) = 0;                          // 5
+    virtual int SetVertexDeclaration(halVertexDeclaration* declaration) = 0;                            // 6
+    virtual int DeleteVertexDeclaration(halVertexDeclaration** ref) = 0;                                // 7
     virtual void DrawIndexed(I_IndexBuffer* ib, uint32_t indexCount, uint32_t startIndex, uint32_t minVertex,
-                             uint32_t vertexCount, int baseVertex) = 0;  // 8
+                             uint32_t vertexCount, int baseVertex) = 0;                                 // 8
     virtual void DrawIndexedInstanced(I_IndexBuffer* ib, uint32_t indexCountPerInstance, uint32_t instanceCount,
                                       uint32_t startIndex, uint32_t minVertex, uint32_t vertexCount,
-                                      int baseVertex) = 0;              // 9
-    virtual void DrawInstanced() = 0;                                   // 10
-    virtual void Draw(uint32_t vertexCount, uint32_t startVertex) = 0;  // 11
-    virtual void SetPrimitiveType(uint32_t type) = 0;                   // 12
+                                      int baseVertex) = 0;                                              // 9
+    virtual void DrawInstanced() = 0;                                                                   // 10
+    virtual void Draw(uint32_t vertexCount, uint32_t startVertex) = 0;                                  // 11
+    virtual void SetPrimitiveType(uint32_t type) = 0;                                                   // 12
     /// The buffer creation hook; none on this device.
-    virtual void* OnBufferCreate() { return nullptr; }  // 13
+    virtual void* OnBufferCreate() { return nullptr; }                                                  // 13
     /// Made empty on first call and kept for the process (this device lists no vertex arrays).
-    virtual List* GetVertexArrayList() = 0;  // 14
-    virtual void Reserved15() {}             // 15
-    virtual void Reserved16() {}             // 16
+    virtual List* GetVertexArrayList() = 0;                                                             // 14
+    virtual void Reserved15() {}                                                                        // 15
+    virtual void Reserved16() {}                                                                        // 16
     /// Drops a device index buffer from the binding (an index buffer that grows or goes).
     virtual void ForgetIndexBuffer(const dornel::platform::gpu::Buffer* buffer) = 0;
 
@@ -120,7 +120,8 @@ public:
     void DrawIndexed(I_IndexBuffer* ib, uint32_t indexCount, uint32_t startIndex, uint32_t minVertex,
                      uint32_t vertexCount, int baseVertex) override;
     void DrawIndexedInstanced(I_IndexBuffer* ib, uint32_t indexCountPerInstance, uint32_t instanceCount,
-                              uint32_t startIndex, uint32_t minVertex, uint32_t vertexCount, int baseVertex) override;
+                              uint32_t startIndex, uint32_t minVertex, uint32_t vertexCount,
+                              int baseVertex) override;
     void DrawInstanced() override;
     void Draw(uint32_t vertexCount, uint32_t startVertex) override;
     void SetPrimitiveType(uint32_t type) override;

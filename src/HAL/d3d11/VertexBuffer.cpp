@@ -29,16 +29,11 @@ VertexBufferStats g_stats;
 
 gpu::MapMode asMapMode(int type) {
     switch (type) {
-        case kMapRead:
-            return gpu::MapMode::Read;
-        case kMapWrite:
-            return gpu::MapMode::Write;
-        case kMapReadWrite:
-            return gpu::MapMode::ReadWrite;
-        case kMapNoOverwrite:
-            return gpu::MapMode::WriteNoOverwrite;
-        default:
-            return gpu::MapMode::WriteDiscard;
+    case kMapRead: return gpu::MapMode::Read;
+    case kMapWrite: return gpu::MapMode::Write;
+    case kMapReadWrite: return gpu::MapMode::ReadWrite;
+    case kMapNoOverwrite: return gpu::MapMode::WriteNoOverwrite;
+    default: return gpu::MapMode::WriteDiscard;
     }
 }
 
@@ -103,21 +98,14 @@ void unmap(gpu::Buffer* buffer) {
 
 }  // namespace
 
-VertexBufferStats& vertexBufferStats() {
-    return g_stats;
-}
+VertexBufferStats& vertexBufferStats() { return g_stats; }
 
 int lockMapType(uint32_t flags) {
-    if (flags & HALLOCK_NOOVERWRITE)
-        return kMapNoOverwrite;
-    if (flags & HALLOCK_DISCARD)
-        return kMapDiscard;
-    if (flags & HALLOCK_READWRITE)
-        return kMapReadWrite;
-    if (flags & HALLOCK_WRITEONLY)
-        return kMapWrite;
-    if (flags & HALLOCK_READONLY)
-        return kMapRead;
+    if (flags & HALLOCK_NOOVERWRITE) return kMapNoOverwrite;
+    if (flags & HALLOCK_DISCARD) return kMapDiscard;
+    if (flags & HALLOCK_READWRITE) return kMapReadWrite;
+    if (flags & HALLOCK_WRITEONLY) return kMapWrite;
+    if (flags & HALLOCK_READONLY) return kMapRead;
     return kMapDiscard;
 }
 

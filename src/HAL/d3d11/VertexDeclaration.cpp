@@ -52,18 +52,14 @@ constexpr HALVERTEXELEMENT kFormat5[] = {element(0, 0, F3, POS, 0), element(0, 1
 constexpr HALVERTEXELEMENT kFormat6[] = {element(0, 0, F3, POS, 0), element(0, 12, F3, NRM, 0),
                                          element(0, 24, F4, UV, 0), element(0, 40, F3, UV, 1),
                                          element(0, 52, F3, UV, 2), kDeclEnd};
-constexpr HALVERTEXELEMENT kFormat7[] = {element(0, 0, F3, POS, 0),
-                                         element(0, 12, F3, NRM, 0),
-                                         element(0, 24, F2, UV, 0),
-                                         element(0, 32, HALDECLTYPE_UBYTE4N, UV, 1),
+constexpr HALVERTEXELEMENT kFormat7[] = {element(0, 0, F3, POS, 0),  element(0, 12, F3, NRM, 0),
+                                         element(0, 24, F2, UV, 0),  element(0, 32, HALDECLTYPE_UBYTE4N, UV, 1),
                                          element(0, 36, HALDECLTYPE_UBYTE4N, UV, 2),
-                                         element(0, 40, F3, UV, 3),
-                                         element(0, 52, F3, UV, 4),
-                                         kDeclEnd};
-constexpr HALVERTEXELEMENT kFormat8[] = {element(0, 0, F3, POS, 0),       element(0, 12, F3, NRM, 0),
-                                         element(0, 24, F2, UV, 0),       element(1, 0, F4, UV, 1, true),
-                                         element(1, 16, F4, UV, 2, true), element(1, 32, F4, UV, 3, true),
-                                         element(1, 48, F4, UV, 4, true), kDeclEnd};
+                                         element(0, 40, F3, UV, 3),  element(0, 52, F3, UV, 4), kDeclEnd};
+constexpr HALVERTEXELEMENT kFormat8[] = {element(0, 0, F3, POS, 0),        element(0, 12, F3, NRM, 0),
+                                         element(0, 24, F2, UV, 0),        element(1, 0, F4, UV, 1, true),
+                                         element(1, 16, F4, UV, 2, true),  element(1, 32, F4, UV, 3, true),
+                                         element(1, 48, F4, UV, 4, true),  kDeclEnd};
 constexpr HALVERTEXELEMENT kFormat9[] = {element(0, 0, F3, POS, 0),       element(0, 12, F3, NRM, 0),
                                          element(0, 24, F4, UV, 0),       element(0, 40, F3, UV, 1),
                                          element(0, 52, F3, UV, 2),       element(1, 0, F4, UV, 3, true),
@@ -83,9 +79,9 @@ const char* declUsageName(uint8_t usage) {
 bool declTypeFormat(uint8_t type, gpu::ElementFormat* out) {
     using F = gpu::ElementFormat;
     static constexpr F kFormats[] = {
-        F::Float1,      F::Float2, F::Float3,     F::Float4,     F::UByte4Norm, F::UByte4,
-        F::Short2,      F::Short4, F::UByte4Norm, F::Short2Norm, F::Short4Norm, F::UShort2Norm,
-        F::UShort4Norm, F::Float1, F::Float1,     F::Half2,      F::Half4,
+        F::Float1,    F::Float2,     F::Float3,      F::Float4,      F::UByte4Norm, F::UByte4,
+        F::Short2,    F::Short4,     F::UByte4Norm,  F::Short2Norm,  F::Short4Norm, F::UShort2Norm,
+        F::UShort4Norm, F::Float1,   F::Float1,      F::Half2,       F::Half4,
     };
     if (type >= sizeof kFormats / sizeof kFormats[0] || type == HALDECLTYPE_UDEC3 || type == HALDECLTYPE_DEC3N) {
         return false;
@@ -96,7 +92,8 @@ bool declTypeFormat(uint8_t type, gpu::ElementFormat* out) {
 
 String_<char, 32> declElementKey(const HALVERTEXELEMENT& e) {
     char key[256];
-    std::snprintf(key, sizeof key, "S%dO%dT%dM%dU%dUI%d", e.stream, e.offset, e.type, e.method, e.usage, e.usageIndex);
+    std::snprintf(key, sizeof key, "S%dO%dT%dM%dU%dUI%d", e.stream, e.offset, e.type, e.method, e.usage,
+                  e.usageIndex);
     return String_<char, 32>(key);
 }
 
@@ -106,9 +103,7 @@ int VertexDeclarationManager::GetStride(int format) {
     return format >= 0 && format < kStandardVertexFormats ? kStrides[format] : 0;
 }
 
-int VertexDeclarationManager::currentFormat() {
-    return g_currentFormat;
-}
+int VertexDeclarationManager::currentFormat() { return g_currentFormat; }
 
 halVertexDeclaration* VertexDeclarationManager::declaration(int format) const {
     return format >= 0 && format < kStandardVertexFormats ? m_declarations[format] : nullptr;

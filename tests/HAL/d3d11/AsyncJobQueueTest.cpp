@@ -62,8 +62,7 @@ struct Gate {
 
 class Job : public TAsyncJob {
 public:
-    Job(Journal& journal, std::string name, Gate* gate = nullptr)
-        : m_journal(journal), m_name(std::move(name)), m_gate(gate) {}
+    Job(Journal& journal, std::string name, Gate* gate = nullptr) : m_journal(journal), m_name(std::move(name)), m_gate(gate) {}
     ~Job() override {
         std::scoped_lock hold(m_journal.lock);
         ++m_journal.deleted;
@@ -166,9 +165,11 @@ TEST_F(AsyncJobQueueTest, CompletionStopsOnceMoreThanTheBudgetHasPassed) {
         std::vector<size_t> perFrame;  ///< completed by each ProcessFinished
     };
     const Case cases[] = {
-        {100, 1, {9, 9}},                       // after the ninth job 9 > 8 ticks have passed
-        {20, 3, {3, 3}},        {1, 100, {1}},  // one job is always completed
-        {3, 100, {1, 1, 1, 0}}, {5, 0, {5, 0}},
+        {100, 1, {9, 9}},  // after the ninth job 9 > 8 ticks have passed
+        {20, 3, {3, 3}},
+        {1, 100, {1}},      // one job is always completed
+        {3, 100, {1, 1, 1, 0}},
+        {5, 0, {5, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.jobs) + " jobs of " + std::to_string(c.ticksPerComplete) + " ticks");

@@ -24,9 +24,7 @@ HALVERTEXELEMENT el(uint16_t stream, uint16_t offset, uint8_t type, uint8_t usag
     return e;
 }
 
-uint8_t unorm8(double v) {
-    return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0));
-}
+uint8_t unorm8(double v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0)); }
 
 void expectNear(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& want) {
     ASSERT_EQ(seen.size(), want.size());
@@ -80,31 +78,16 @@ std::vector<TypeCase> typeCases() {
         {"float4", HALDECLTYPE_FLOAT4, InputKind::Float, raw<float>({0.2f, 0.4f, 0.6f, 0.8f}), {51, 102, 153, 204}},
         {"colour", HALDECLTYPE_COLOR, InputKind::Float, {10, 20, 30, 40}, {10, 20, 30, 40}},
         {"ubyte4n", HALDECLTYPE_UBYTE4N, InputKind::Float, {200, 100, 50, 25}, {200, 100, 50, 25}},
-        {"short2n",
-         HALDECLTYPE_SHORT2N,
-         InputKind::Float,
-         raw<int16_t>({8192, -8192}),
+        {"short2n", HALDECLTYPE_SHORT2N, InputKind::Float, raw<int16_t>({8192, -8192}),
          {unorm8(8192 / 32767.0), 0, 0, 255}},
-        {"short4n",
-         HALDECLTYPE_SHORT4N,
-         InputKind::Float,
-         raw<int16_t>({8192, 24000, -1, 32767}),
+        {"short4n", HALDECLTYPE_SHORT4N, InputKind::Float, raw<int16_t>({8192, 24000, -1, 32767}),
          {unorm8(8192 / 32767.0), unorm8(24000 / 32767.0), 0, 255}},
-        {"ushort2n",
-         HALDECLTYPE_USHORT2N,
-         InputKind::Float,
-         raw<uint16_t>({13107, 52428}),
+        {"ushort2n", HALDECLTYPE_USHORT2N, InputKind::Float, raw<uint16_t>({13107, 52428}),
          {unorm8(13107 / 65535.0), unorm8(52428 / 65535.0), 0, 255}},
-        {"ushort4n",
-         HALDECLTYPE_USHORT4N,
-         InputKind::Float,
-         raw<uint16_t>({13107, 52428, 6553, 65535}),
+        {"ushort4n", HALDECLTYPE_USHORT4N, InputKind::Float, raw<uint16_t>({13107, 52428, 6553, 65535}),
          {unorm8(13107 / 65535.0), unorm8(52428 / 65535.0), unorm8(6553 / 65535.0), 255}},
         {"half2", HALDECLTYPE_FLOAT16_2, InputKind::Float, raw<uint16_t>({0x3400, 0x3A00}), {64, 191, 0, 255}},
-        {"half4",
-         HALDECLTYPE_FLOAT16_4,
-         InputKind::Float,
-         raw<uint16_t>({0x3400, 0x3800, 0x3A00, 0x3C00}),
+        {"half4", HALDECLTYPE_FLOAT16_4, InputKind::Float, raw<uint16_t>({0x3400, 0x3800, 0x3A00, 0x3C00}),
          {64, 128, 191, 255}},
         {"ubyte4", HALDECLTYPE_UBYTE4, InputKind::UInt, {51, 102, 153, 204}, {51, 102, 153, 204}},
         // A missing w reads 1, which the shader divides by 255.
@@ -270,8 +253,8 @@ TEST_F(FourStreams, DiscardingManyTimesInOneFrameKeepsEveryDrawsVertices) {
     for (int i = 0; i < kColumns; ++i) {
         SCOPED_TRACE(i);
         int x = i * kSize / kColumns + 1;
-        EXPECT_EQ(pixelRGBA(x, 8),
-                  (std::vector<uint8_t>{static_cast<uint8_t>(20 * (i + 1)), static_cast<uint8_t>(i), 7, 255}));
+        EXPECT_EQ(pixelRGBA(x, 8), (std::vector<uint8_t>{static_cast<uint8_t>(20 * (i + 1)),
+                                                         static_cast<uint8_t>(i), 7, 255}));
     }
 }
 

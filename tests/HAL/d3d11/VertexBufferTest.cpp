@@ -68,8 +68,9 @@ TEST_F(VertexArrayTest, EveryFillSetsTheIndexCount) {
         uint32_t count;
     };
     const Case cases[] = {
-        {INDEX_16, HALUSAGE_STATIC, 30, 15}, {INDEX_32, HALUSAGE_STATIC, 30, 7}, {INDEX_16, HALUSAGE_DYNAMIC, 8, 4},
-        {INDEX_32, HALUSAGE_DYNAMIC, 8, 2},  {INDEX_16, HALUSAGE_STATIC, 0, 0},
+        {INDEX_16, HALUSAGE_STATIC, 30, 15}, {INDEX_32, HALUSAGE_STATIC, 30, 7},
+        {INDEX_16, HALUSAGE_DYNAMIC, 8, 4},  {INDEX_32, HALUSAGE_DYNAMIC, 8, 2},
+        {INDEX_16, HALUSAGE_STATIC, 0, 0},
     };
     std::vector<uint8_t> data = bytes(64, 1);
     for (const Case& c : cases) {
@@ -88,12 +89,9 @@ TEST_F(VertexArrayTest, EveryFillSetsTheIndexCount) {
 
 TEST_F(VertexArrayTest, LockFlagsChooseTheFirstMatchingMapType) {
     const std::pair<uint32_t, int> cases[] = {
-        {HALLOCK_NOOVERWRITE | HALLOCK_DISCARD, 5},
-        {HALLOCK_DISCARD | HALLOCK_READWRITE, 4},
-        {HALLOCK_READWRITE | HALLOCK_READONLY, 3},
-        {HALLOCK_WRITEONLY | HALLOCK_READONLY, 2},
-        {HALLOCK_READONLY, 1},
-        {0, 4},
+        {HALLOCK_NOOVERWRITE | HALLOCK_DISCARD, 5}, {HALLOCK_DISCARD | HALLOCK_READWRITE, 4},
+        {HALLOCK_READWRITE | HALLOCK_READONLY, 3},  {HALLOCK_WRITEONLY | HALLOCK_READONLY, 2},
+        {HALLOCK_READONLY, 1},                      {0, 4},
     };
     for (auto [flags, type] : cases) {
         EXPECT_EQ(lockMapType(flags), type) << std::hex << flags;
