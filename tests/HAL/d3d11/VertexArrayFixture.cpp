@@ -14,6 +14,11 @@ namespace gpu = dornel::platform::gpu;
 namespace {
 
 std::string vertexSource(InputKind kind) {
+    if (kind == InputKind::Colour) {
+        return "struct Out { float4 position : SV_Position; float4 colour : COLOR0; };\n"
+               "Out main(float4 p : POSITION, float4 c : COLOR0) {\n"
+               "  Out o; o.position = float4(p.xy, 0.5, 1); o.colour = c; return o; }\n";
+    }
     const char* type = kind == InputKind::Float ? "float4" : kind == InputKind::Int ? "int4" : "uint4";
     const char* scale = kind == InputKind::Float ? "" : " / 255.0";
     return std::string("struct Out { float4 position : SV_Position; float4 colour : COLOR0; };\n") +

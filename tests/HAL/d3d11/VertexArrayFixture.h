@@ -12,7 +12,8 @@
 
 namespace corelib::testing {
 
-enum class InputKind { Float, Int, UInt };
+/// The colour is TEXCOORD0 of a type, or COLOR0.
+enum class InputKind { Float, Int, UInt, Colour };
 
 class VertexArrayTest : public ::testing::Test {
 protected:
