@@ -23,10 +23,14 @@ struct KindTraits {
 
 KindTraits traitsOf(EditorPrimitive::Kind kind) {
     switch (kind) {
-    case EditorPrimitive::Kind::Triangles: return {HALUSAGE_DYNAMIC, INDEX_16};
-    case EditorPrimitive::Kind::Triangles32: return {HALUSAGE_STATIC, INDEX_32};
-    case EditorPrimitive::Kind::Lines: return {HALUSAGE_STATIC, INDEX_16};
-    default: return {HALUSAGE_STATIC, INDEX_32};
+        case EditorPrimitive::Kind::Triangles:
+            return {HALUSAGE_DYNAMIC, INDEX_16};
+        case EditorPrimitive::Kind::Triangles32:
+            return {HALUSAGE_STATIC, INDEX_32};
+        case EditorPrimitive::Kind::Lines:
+            return {HALUSAGE_STATIC, INDEX_16};
+        default:
+            return {HALUSAGE_STATIC, INDEX_32};
     }
 }
 
@@ -45,7 +49,9 @@ void useProgram(halShaderProgram2* program) {
     }
 }
 
-halShader2* stageOf(halShaderProgram2* program, int stage) { return program ? program->shaders[stage] : nullptr; }
+halShader2* stageOf(halShaderProgram2* program, int stage) {
+    return program ? program->shaders[stage] : nullptr;
+}
 
 void setParameter(halShader2* shader, const char* name, int kind, const float* value) {
     if (shader && value) {

@@ -7,7 +7,9 @@
 
 namespace {
 
-corelib::EditorPrimitive* primitive(void* handle) { return static_cast<corelib::EditorPrimitive*>(handle); }
+corelib::EditorPrimitive* primitive(void* handle) {
+    return static_cast<corelib::EditorPrimitive*>(handle);
+}
 
 }  // namespace
 
@@ -49,13 +51,12 @@ DORNEL_EXPORT(void) ZEVAN_Primitive_SetZEnable(void* handle, bool enable) {
 
 /// name: 8-bit text; value: four floats.
 DORNEL_EXPORT(void) ZEVAN_Primitive_SetShaderParam4(bool pixel, const uint8_t* name, const float* value) {
-    dornel::bridge::guarded([&] {
-        corelib::EditorPrimitive::SetShaderParam4(pixel, reinterpret_cast<const char*>(name), value);
-    });
+    dornel::bridge::guarded(
+        [&] { corelib::EditorPrimitive::SetShaderParam4(pixel, reinterpret_cast<const char*>(name), value); });
 }
 
 /// Three floats each.
-DORNEL_EXPORT(void) ZEVAN_Primitive_SetCameraAndSun(void* handle, const float* dir, const float* eyes,
-                                                    const float* sun) {
+DORNEL_EXPORT(void)
+ZEVAN_Primitive_SetCameraAndSun(void* handle, const float* dir, const float* eyes, const float* sun) {
     dornel::bridge::guarded([&] { primitive(handle)->SetCameraAndSun(dir, eyes, sun); });
 }
