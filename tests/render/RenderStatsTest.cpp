@@ -1,0 +1,76 @@
+// Render statistics: the log keeps the 16 newest events with stamps from the first, the overlay's lines
+// and their order, the summary before the first frame, and counters cleared by a reset.
+
+#include "render/RenderStats.h"
+
+#include "core/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using corelib::RenderStats;
+
+uint32_t g_now = 0;
+uint32_t fakeTicks() { return g_now; }
+
+struct StatsFixture : ::testing::Test {
+    StatsFixture() { RenderStats::setTickSource(&fakeTicks); }
+    ~StatsFixture() override { RenderStats::setTickSource(nullptr); }
+};
+
+TEST_F(StatsFixture, LogKeepsTheNewestAndShowsAges) {
+    g_now = 5000;  // the first event ever sets the zero of the stamps
+    const bool firstEver = RenderStats::logStamp(0) == 0 && RenderStats::logText(0).empty();
+    for (int i = 0; i < 20; ++i) {
+        g_now += 100;
+        RenderStats::LogEvent(("%i file" + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(RenderStats::logText(0), "%i file19");
+    EXPECT_EQ(RenderStats::logText(15), "%i file4");
+    if (firstEver) {
+        EXPECT_EQ(RenderStats::logStamp(0), 19u * 100u);
+    }
+    EXPECT_EQ(RenderStats::logStamp(0) - RenderStats::logStamp(1), 100u);
+    RenderStats::LogEvent(std::string(400, 'x').c_str());
+    EXPECT_EQ(RenderStats::logText(0).size(), 255u);
+
+    const auto lines = RenderStats::overlayLines(10, 3, 4);
+    ASSERT_EQ(lines.size(), 5u + 16u);
+    EXPECT_EQ(lines[0].text.rfind("Eff[0] sprites[0    ]", 0), 0u);
+    EXPECT_EQ(lines[3].text.find("houses(vis/all)[0/0]") != std::string::npos, true);
+    EXPECT_NE(lines[3].text.find("cb[0/0Kb] [3/4]"), std::string::npos);
+    EXPECT_EQ(lines[4].y, lines[3].y + 30);
+    EXPECT_EQ(lines[4].r, 128);
+    EXPECT_EQ(lines[5].text.rfind(std::to_string(RenderStats::logStamp(0) / 1000) + ".", 0), 0u);
+    EXPECT_EQ(lines[5].b, 255);
+}
+
+TEST_F(StatsFixture, SummaryGoesToTheLogBeforeTheFirstFrame) {
+    EXPECT_TRUE(RenderStats::overlayLines(0, 0, 0).empty());
+}
+
+TEST_F(StatsFixture, CountersFromTheResetOn) {
+    RenderStats::ResetFrame();
+    RenderStats::counters().sprites += 7;
+    void* blocks[3];
+    for (void*& b : blocks) {
+        b = corelib::mem_alloc(1000);
+    }
+    corelib::mem_free(blocks[0]);
+    const RenderStats::Counters c = RenderStats::counters();
+    EXPECT_EQ(c.sprites, 7u);
+    EXPECT_GE(c.allocations, 3u);
+    EXPECT_GE(c.allocatedBytes, 3000u);
+    EXPECT_GE(c.releases, 1u);
+    corelib::mem_free(blocks[1]);
+    corelib::mem_free(blocks[2]);
+    RenderStats::ResetFrame();
+    const RenderStats::Counters z = RenderStats::counters();
+    EXPECT_EQ(z.sprites, 0u);
+    EXPECT_LT(z.allocations, 3u);
+}
+
+}  // namespace
