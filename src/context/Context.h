@@ -32,6 +32,18 @@ class I_RenderBundle;
 class RenderWindow;
 struct MatRenderState_t;
 class I_RSData;
+class QueuedMaterial;
+
+/// The vertex of the immediate drawing and the draw buckets (32 bytes): colour red in the lowest byte;
+/// normal and size written by sprites only.
+struct ImmediateVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+    int16_t normal[3];
+    uint16_t size;  ///< 8.8 fixed point
+};
+static_assert(sizeof(ImmediateVertex) == 32);
 
 /// Bits of `loopMsgs`'s result.
 enum WindowEventBits : int {
@@ -201,6 +213,31 @@ public:
     unsigned bundleCount() const { return m_bundles.count; }
     void setViewport(const ViewportRecord* viewport);
     const ViewportRecord& getViewport() const { return m_viewport; }
+
+    // ---- immediate drawing ------------------------------------------------------------------------------------
+    /// How immediate positions are transformed: -1 not at all, 0 by the camera's world view matrix, any
+    /// other value by the stored view transform (the camera's render-origin view).
+    enum DRAW_MODE : int { kDrawNone = -1, kDrawWorldView = 0, kDrawRenderView = 1 };
+    static constexpr int kScratchVertices = 20000;
+    /// The shared scratch array of kScratchVertices vertices (not initialised between uses).
+    static ImmediateVertex* scratchVertices();
+    /// Queues triangles of count vertices in the bucket of the material's current pass (nothing for buckets
+    /// 1 and 6). A material without a pass, or a bucket that refuses the batch, draws nothing and warns;
+    /// an index at or beyond count is fatal before anything is queued.
+    static void batchTriangles(QueuedMaterial* material, int mode, const ImmediateVertex* vertices, int count,
+                               const uint16_t* indices, int triangles);
+    /// A screen-space tile: two triangles of four corners at depth z.
+    static void drawTile(float x, float y, float dx, float dy, float z, QueuedMaterial* material, uint32_t colour,
+                         float u, float v, float du, float dv);
+    /// Vertices of five floats (x, y, z, u, v); the colour of vertex i is colours[2 i].
+    static void drawTriangleList2(QueuedMaterial* material, int mode, const float* xyzuv, const uint32_t* colours,
+                                  int count, const uint16_t* indices, int triangles);
+    /// One-pixel lines into bucket 2 (a material whose pass draws elsewhere is fatal): pairs, a strip
+    /// (bit 0x2) or a closed loop (bit 0x4). The width is not used.
+    static void drawLines(QueuedMaterial* material, int mode, const float* xyz, int count, float width,
+                          uint32_t colour, int lineMode);
+    /// Draws buckets 6, 0, 1, 2, 3, 4 and empties all seven (bucket 5 is dropped).
+    static void renderFlush();
 
     // ---- device objects ---------------------------------------------------------------------------------------
     void releaseBaseDeviceObjects();

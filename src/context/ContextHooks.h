@@ -75,6 +75,8 @@ struct ContextHooks {
 
     // The world.
     I_Sky* (*getSky)() = nullptr;
+    /// The current camera's world view matrix (16 floats, row vectors); null: the stored view transform.
+    const float* (*cameraWorldView)() = nullptr;
     void (*deleteSkyCube)() = nullptr;
     void (*clearGroundMaskLists)() = nullptr;  ///< hierarchical meshes, then single meshes
 };

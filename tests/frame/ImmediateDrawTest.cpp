@@ -1,0 +1,203 @@
+// The context's immediate drawing into the draw buckets: triangle lists and tiles against a brute-force
+// rasteriser, lines, the blend formula, the depth keys, and the refused cases.
+#include "FrameFixture.h"
+
+#include "../file/FatalError.h"
+#include "support/LogCapture.h"
+
+#include <cmath>
+#include <random>
+
+namespace corelib::testing {
+namespace {
+
+using dornel::test::fatalLine;
+
+constexpr uint32_t kRedNative = 0xFF0000FFu;  // red in the lowest byte
+
+uint32_t rgb(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * FrameTest::kWidth + x] & 0xFFFFFF; }
+
+/// The pixel centre (x, y) of the target in clip space (y up).
+void centre(int x, int y, double& cx, double& cy) {
+    cx = (x + 0.5) / FrameTest::kWidth * 2 - 1;
+    cy = 1 - (y + 0.5) / FrameTest::kHeight * 2;
+}
+
+/// Signed edge functions of a clip-space triangle at a point: inside (either winding) when all agree;
+/// `margin` is the smallest distance to an edge, in pixels.
+bool insideTriangle(const float* a, const float* b, const float* c, double px, double py, double& margin) {
+    const float* v[3] = {a, b, c};
+    double e[3];
+    margin = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const float* p = v[i];
+        const float* q = v[(i + 1) % 3];
+        double ex = (q[0] - p[0]) * FrameTest::kWidth / 2, ey = (q[1] - p[1]) * FrameTest::kHeight / 2;
+        double dx = (px - p[0]) * FrameTest::kWidth / 2, dy = (py - p[1]) * FrameTest::kHeight / 2;
+        e[i] = ex * dy - ey * dx;
+        margin = std::min(margin, std::abs(e[i]) / std::hypot(ex, ey));
+    }
+    return (e[0] > 0 && e[1] > 0 && e[2] > 0) || (e[0] < 0 && e[1] < 0 && e[2] < 0);
+}
+
+class ImmediateDrawTest : public FrameTest {
+protected:
+    TestPass opaque{0, 0, Blend::Opaque};
+    TestMaterial material{&opaque, "m", nullptr};
+};
+
+TEST_F(ImmediateDrawTest, TriangleListsMatchABruteForceRasteriser) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coord(-1.2f, 1.2f);
+    for (int round = 0; round < 6; ++round) {
+        clearBlack();
+        constexpr int kVertices = 9;
+        std::vector<float> xyzuv;
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < kVertices; ++i) {
+            xyzuv.insert(xyzuv.end(), {coord(random), coord(random), 0.5f, 0, 0});
+            colours.insert(colours.end(), {kRedNative, 0x12345678u});  // every second entry is read
+        }
+        const uint16_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        Context::drawTriangleList2(&material, Context::kDrawNone, xyzuv.data(), colours.data(), kVertices, indices, 3);
+        ASSERT_EQ(GetRenderQueue().bucket(0).records().size(), 3u);
+        FlushDrawBucket(nullptr, 0);
+        auto p = pixels();
+        int checked = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                double cx, cy, nearest = 1e9;
+                centre(x, y, cx, cy);
+                bool covered = false;
+                for (int t = 0; t < 3; ++t) {
+                    double margin;
+                    covered |= insideTriangle(&xyzuv[15 * t], &xyzuv[15 * t + 5], &xyzuv[15 * t + 10], cx, cy, margin);
+                    nearest = std::min(nearest, margin);
+                }
+                if (nearest < 0.02) {
+                    continue;  // on an edge: left to the fill rule and the snapping of vertices
+                }
+                ++checked;
+                ASSERT_EQ(rgb(p, x, y), covered ? 0xFF0000u : 0u) << "round " << round << " pixel " << x << "," << y;
+            }
+        }
+        EXPECT_GT(checked, kWidth * kHeight * 9 / 10);
+    }
+}
+
+TEST_F(ImmediateDrawTest, TilesCoverTheirRectangleWithTheirTextureCoordinates) {
+    opaque.uvColour = true;
+    // Clip-space tile from (-0.5, -0.25) to (0.5, 0.75): pixel centres x in [8, 24), y in [4, 20).
+    Context::drawTile(-0.5f, -0.25f, 1.0f, 1.0f, 0.5f, &material, kRedNative, 0.0f, 0.0f, 1.0f, 1.0f);
+    ASSERT_EQ(GetRenderQueue().bucket(0).records().size(), 2u);
+    FlushDrawBucket(nullptr, 0);
+    auto p = pixels();
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            bool inside = x >= 8 && x < 24 && y >= 4 && y < 20;
+            uint32_t px = rgb(p, x, y);
+            if (!inside) {
+                ASSERT_EQ(px, 0u) << x << "," << y;
+                continue;
+            }
+            // u grows with x, v with clip y (the tile's second row is at y + dy).
+            double u = (x + 0.5 - 8) / 16, v = (20 - (y + 0.5)) / 16;
+            EXPECT_NEAR(double(px >> 16 & 0xFF), u * 255, 1.5) << x << "," << y;
+            EXPECT_NEAR(double(px >> 8 & 0xFF), v * 255, 1.5) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ImmediateDrawTest, BlendedTileFollowsTheBlendFormula) {
+    TestPass alpha{0, 0, Blend::Alpha};
+    TestMaterial blended{&alpha, "b", nullptr};
+    Context::drawTile(-1, -1, 2, 2, 0.5f, &material, 0xFF0000FFu, 0, 0, 1, 1);        // red
+    Context::drawTile(-1, -1, 2, 2, 0.5f, &blended, 0x4000FF00u, 0, 0, 1, 1);        // green, alpha 64
+    EXPECT_EQ(GetRenderQueue().bucket(kBucketBlended).records().size(), 2u);
+    Context::renderFlush();
+    const uint32_t px = rgb(pixels(), 5, 5);
+    const double a = 64.0 / 255.0;
+    EXPECT_NEAR(double(px >> 16 & 0xFF), 255 * (1 - a), 1.0);
+    EXPECT_NEAR(double(px >> 8 & 0xFF), 255 * a, 1.0);
+    for (int b = 0; b < kDrawBucketCount; ++b) {
+        EXPECT_TRUE(GetRenderQueue().bucket(b).records().empty()) << b;
+    }
+}
+
+TEST_F(ImmediateDrawTest, DepthKeysAreTheNearestVertexAfterTheTransform) {
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, -2, 5, 1};  // translation (3, -2, 5)
+    d3d11context.SetTransform(HALTS_VIEW, view);
+    const float xyzuv[] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0};
+    const uint32_t colours[8] = {};
+    const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+    Context::drawTriangleList2(&material, Context::kDrawRenderView, xyzuv, colours, 4, indices, 2);
+    auto squared = [&](int i) {
+        double x = xyzuv[5 * i] + 3, y = xyzuv[5 * i + 1] - 2, z = xyzuv[5 * i + 2] + 5;
+        return x * x + y * y + z * z;
+    };
+    const std::vector<float>& keys = GetRenderQueue().bucket(0).keys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FLOAT_EQ(keys[0], float(std::min({squared(0), squared(1), squared(2)})));
+    EXPECT_FLOAT_EQ(keys[1], float(std::min({squared(1), squared(3), squared(2)})));
+    Context::drawTriangleList2(&material, Context::kDrawNone, xyzuv, colours, 4, indices, 2);
+    EXPECT_FLOAT_EQ(GetRenderQueue().bucket(0).keys()[2], 0.0f) << "mode -1 leaves positions as given";
+}
+
+TEST_F(ImmediateDrawTest, LinesPairsStripsAndLoops) {
+    TestPass unlit{0, kBucketUnlit, Blend::Opaque};
+    TestMaterial lines{&unlit, "l", nullptr};
+    struct Case {
+        int lineMode;
+        int points;
+        size_t segments;
+    };
+    const float xyz[] = {-1, 0.1f, 0.5f, 1, 0.1f, 0.5f, 0.5f, 0.9f, 0.5f, -0.5f, -0.7f, 0.5f};
+    for (Case c : {Case{4, 3, 3}, Case{0, 3, 1}, Case{2, 1, 0}, Case{2, 4, 3}, Case{0, 4, 2}, Case{4, 1, 1}}) {
+        ResetDrawBuckets();
+        Context::drawLines(&lines, Context::kDrawNone, xyz, c.points, 3.0f, kRedNative, c.lineMode);
+        const DrawBucket& b = GetRenderQueue().bucket(kBucketUnlit);
+        ASSERT_EQ(b.records().size(), c.segments) << "mode " << c.lineMode << " points " << c.points;
+        for (const DrawRecord& r : b.records()) {
+            EXPECT_TRUE(r.isLine());
+        }
+    }
+    ResetDrawBuckets();
+    clearBlack();
+    Context::drawLines(&lines, Context::kDrawNone, xyz, 2, 1.0f, kRedNative, 0);  // along y = 0.1: row 14
+    Context::renderFlush();
+    auto p = pixels();
+    EXPECT_EQ(rgb(p, 10, 14), 0xFF0000u);
+    EXPECT_EQ(rgb(p, 10, 20), 0u);
+}
+
+TEST_F(ImmediateDrawTest, RefusedCases) {
+    dornel::test::LogCapture log(1);
+    const uint16_t beyond[] = {0, 1, 4};
+    EXPECT_EQ(fatalLine([&] { Context::batchTriangles(&material, -1, Context::scratchVertices(), 4, beyond, 1); }),
+              "ERROR: batchTriangles: index 4 of triangle 0 is beyond the batch of 4 vertices");
+    EXPECT_TRUE(GetRenderQueue().bucket(0).records().empty()) << "nothing queued";
+
+    const float xyz[6] = {};
+    EXPECT_EQ(fatalLine([&] { Context::drawLines(&material, -1, xyz, 2, 1, 0, 0); }),
+              "ERROR: drawLines: the material's pass draws into bucket 0; lines need bucket 2");
+
+    TestMaterial noPass{nullptr, "none", nullptr};
+    Context::drawTile(0, 0, 1, 1, 0, &noPass, 0, 0, 0, 1, 1);
+    EXPECT_TRUE(log.contains("batchTriangles: the material has no pass for the current technique"));
+
+    TestPass decal{0, kBucketDecal, Blend::Opaque};
+    TestMaterial decalMaterial{&decal, "d", nullptr};
+    log.clear();
+    Context::drawTile(0, 0, 1, 1, 0, &decalMaterial, 0, 0, 0, 1, 1);
+    EXPECT_TRUE(GetRenderQueue().bucket(kBucketDecal).records().empty()) << "bucket 1 draws no tiles";
+    EXPECT_TRUE(log.lines().empty());
+
+    std::vector<float> many(5 * (Context::kScratchVertices + 1));
+    std::vector<uint32_t> colours(2 * (Context::kScratchVertices + 1));
+    log.clear();
+    Context::drawTriangleList2(&material, -1, many.data(), colours.data(), Context::kScratchVertices + 1, beyond, 0);
+    EXPECT_TRUE(log.contains("drawTriangleList : too many vertices!"));
+}
+
+}  // namespace
+}  // namespace corelib::testing
