@@ -405,3 +405,27 @@ TEST_F(ShaderTest, NamedBuffersAreSharedByEveryShaderThatDeclaresThem) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(ShaderTest, IncludedFilesTakePartInTheTextAndItsReload) {
+    writeShader("tint.h", "#define TINT float4(0, 0, 1, 1)\n");
+    writeShader("tinted.cg",
+                "#include \"tint.h\"\n"
+                "float4 main(float4 p : SV_Position) : SV_Target0 { return TINT; }\n");
+    useProgram("tinted");
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(1, 1), 0xFF0000FFu);
+    auto* tinted = static_cast<halShader_HLSL*>(g_ShaderManager->stageShader(1));
+    EXPECT_EQ(tinted->reLoad(), 2);
+    writeShader("tint.h", "#define TINT float4(1, 1, 0, 1)\n");
+    EXPECT_EQ(tinted->reLoad(), 1);
+    g_ShaderManager->setProgram(nullptr);
+    useProgram("tinted");
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(1, 1), 0xFFFFFF00u);
+}
+
+}  // namespace
+}  // namespace corelib::testing
