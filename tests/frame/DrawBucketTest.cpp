@@ -311,3 +311,33 @@ TEST_F(DrawBucketTest, ImmediateQuadDrawsTheCallersVerticesAndIndices) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(DrawBucketTest, RingThatWrapsLeavesEarlierDrawsTheirVertices) {
+    TestPass pass(0, 0, Blend::Opaque);
+    TestMaterial material(&pass, "m", nullptr);
+    // Two flushes of about 2 MB each in one frame: the second wraps the 2.5 MB ring to its start.
+    const uint32_t triangles = 21000;
+    const uint8_t green[4] = {0, 255, 0, 255};
+    const float halves[2][3][3] = {{{-1, -1, 0.1f}, {0, -1, 0.1f}, {-1, 3, 0.1f}},
+                                   {{0, -1, 0.1f}, {3, -1, 0.1f}, {0, 3, 0.1f}}};
+    const uint32_t before = GetRenderQueue().immediateRing().offset();
+    for (int half = 0; half < 2; ++half) {
+        for (uint32_t i = 0; i + 1 < triangles; ++i) {
+            const float sliver[3][3] = {{-1, -1, 0.1f}, {-0.99f, -1, 0.1f}, {-1, -0.99f, 0.1f}};
+            triangle(0, material, sliver, half ? green : kRed);
+        }
+        triangle(0, material, halves[half], half ? green : kRed);
+        FlushDrawBucket(nullptr, 0);
+    }
+    EXPECT_EQ(before, 0u);
+    EXPECT_EQ(GetRenderQueue().immediateRing().offset(), triangles * 3 * sizeof(Vertex4)) << "the second flush starts at 0";
+    auto p = pixels();
+    EXPECT_EQ(at(p, 4, 8), 0xFF0000u);
+    EXPECT_EQ(at(p, 27, 8), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace corelib::testing
