@@ -427,3 +427,38 @@ TEST_F(FourStreams, EveryPresentedFrameDropsTheStreamsAndThePrimitiveType) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(VertexArrayTest, InstancedDrawsStepThePerInstanceStream) {
+    useShaders(InputKind::Float);
+    Streams streams(vam());
+    HALVERTEXELEMENT perInstance = el(1, 0, HALDECLTYPE_UBYTE4N, HALDECLUSAGE_TEXCOORD, 0);
+    perInstance.classification = HAL_INPUT_PER_INSTANCE_DATA;
+    perInstance.instanceStepRate = 1;
+    const HALVERTEXELEMENT elements[] = {el(0, 0, HALDECLTYPE_FLOAT2, HALDECLUSAGE_POSITION, 0), perInstance, kDeclEnd};
+    halVertexDeclaration* decl = vam().CreateVertexDeclaration(elements, nullptr, nullptr);
+    const float halves[12] = {-1, -1, 0, -1, -1, 1, 0, -1, 0, 1, -1, 1};
+    const uint8_t colours[8] = {10, 20, 30, 255, 110, 120, 130, 255};
+    const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+    I_IndexBuffer* ib = vam().CreateIndexBuffer("instanced", HALUSAGE_STATIC, INDEX_16);
+    ib->Create(indices, sizeof indices, INDEX_16);
+    vam().SetVertexDeclaration(decl);
+    vam().SetPrimitiveType(HALPT_TRIANGLELIST);
+    vam().SetStreamSource(0, streams.make(halves, sizeof halves), 0, 8, VBF_NONE);
+    vam().SetStreamSource(1, streams.make(colours, sizeof colours), 0, 4, VBF_NONE);
+    clearScreen();
+    vam().DrawIndexedInstanced(ib, 3, 2, 0, 0, 3, 0);  // the same triangle twice: the second colour stays
+    expectNear(pixelRGBA(2, 10), {110, 120, 130, 255});
+    clearScreen();
+    vam().DrawIndexedInstanced(ib, 3, 1, 0, 0, 3, 0);
+    expectNear(pixelRGBA(2, 10), {10, 20, 30, 255});
+    EXPECT_THROW(vam().DrawIndexedInstanced(ib, 6, 2, 1, 0, 3, 0), const char*);
+    EXPECT_THROW(vam().DrawInstanced(), const char*);
+    vam().DeleteIndexBuffer(ib);
+    vam().DeleteVertexDeclaration(&decl);
+}
+
+}  // namespace
+}  // namespace corelib::testing
