@@ -20,7 +20,8 @@ namespace corelib {
 namespace {
 
 constexpr size_t kMaxCachePath = 512;
-constexpr const char* kCacheRoot = "$user/";
+/// Where the entries live, and the same folder below the disk folder that "$user" maps to.
+constexpr const char* kCachePrefix = "$user/cache/shaders/";
 constexpr const char* kCacheFolder = "cache/shaders";
 /// Code sizes beyond this are damage, not shaders.
 constexpr uint32_t kMaxCodeBytes = 64u << 20;
@@ -86,7 +87,7 @@ bool failWrite(const std::string& path, const std::string& why) {
 std::string MakeShaderCachePath(const char* prefix, const char* sourcePath, const char* defines) {
     const std::string keyText = std::string(prefix) + fileNamePart(sourcePath) + (defines ? defines : "");
     char path[kMaxCachePath];
-    std::snprintf(path, sizeof path, "%s%s/%" PRIu64, kCacheRoot, kCacheFolder,
+    std::snprintf(path, sizeof path, "%s%" PRIu64, kCachePrefix,
                   static_cast<uint64_t>(Finger_StrNoCase(keyText.c_str())));
     return path;
 }
