@@ -59,7 +59,7 @@ class QueuedMaterial {
 public:
     virtual ~QueuedMaterial() = default;
 
-    /// The pass of the technique in force (the render-pass mode word), or null.
+    /// The pass of the technique in force (`UseShadowTechnique`, frame/RenderPassMode.h), or null.
     virtual DrawPass* currentPass() = 0;
     /// Binds the material's parameter block to the pass with a mip bias.
     virtual void bindParams(DrawPass& pass, float mipBias) = 0;
