@@ -219,6 +219,34 @@ TEST_F(TextureTest, ComparisonSamplerComparesWithTheStoredDepth)
     EXPECT_EQ(both[1], 0.5f);
 }
 
+TEST_F(TextureTest, EveryDepthFormatSamplesAndComparesItsDepth)
+{
+    // Cleared to 0.25: sampled as the depth in red (to the format's precision) and compared on either side.
+    for (Format format : {Format::D16, Format::D24S8, Format::D32F}) {
+        TextureDesc desc;
+        desc.width = desc.height = 2;
+        desc.format = format;
+        desc.bind = Bind::DepthStencil | Bind::ShaderResource;
+        auto depth = device().createTexture(desc);
+        context().clearDepth(*device().createDepthView(depth), true, 0.25f, true, 7);
+        context().setShaderView(Stage::Pixel, 0, device().createShaderView(depth));
+        SamplerDesc compare;
+        compare.comparison = true;
+        compare.compare = Compare::LessEqual;
+        context().setSampler(Stage::Pixel, 0, device().createSampler(compare));
+        SamplerDesc point;
+        point.minFilter = point.magFilter = point.mipFilter = Filter::Point;
+        context().setSampler(Stage::Pixel, 1, device().createSampler(point));
+        const auto got = sampleOnce(
+            "Texture2D t : register(t0); SamplerComparisonState s : register(s0); SamplerState p : register(s1);"
+            "float4 main() : SV_Target { return float4(t.Sample(p, float2(0.5, 0.5)).r,"
+            " t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.2), t.SampleCmpLevelZero(s, float2(0.5, 0.5), 0.3), 1); }");
+        EXPECT_NEAR(got[0], 0.25f, 1.0f / 65535) << formatInfo(format).name;
+        EXPECT_EQ(got[1], 1.0f) << formatInfo(format).name << " 0.2 <= 0.25";
+        EXPECT_EQ(got[2], 0.0f) << formatInfo(format).name << " 0.3 > 0.25";
+    }
+}
+
 TEST_F(TextureTest, EachFormatSamplesAsItsChannelsSay)
 {
     struct Case {
@@ -531,6 +559,22 @@ TEST_F(TextureTest, ImpossibleTexturesAreRefusedWithTheirSize)
         FAIL();
     } catch (const GpuError& e) {
         EXPECT_NE(std::string(e.what()).find("1073741824"), std::string::npos) << e.what();
+    }
+    // Each side within the device's limits, the whole larger than any memory it has (256 GiB), for the device
+    // and for the processor's copy of a staging texture.
+    for (Usage usage : {Usage::Default, Usage::Staging}) {
+        TextureDesc volume;
+        volume.kind = TextureKind::Volume;
+        volume.width = volume.height = volume.depthOrSlices = 4096;
+        volume.usage = usage;
+        volume.bind = usage == Usage::Staging ? 0 : Bind::ShaderResource;
+        volume.cpuAccess = usage == Usage::Staging ? CpuAccess::Read : 0;
+        try {
+            device().createTexture(volume);
+            FAIL();
+        } catch (const GpuError& e) {
+            EXPECT_NE(std::string(e.what()).find("4096 x 4096 x 4096"), std::string::npos) << e.what();
+        }
     }
     TextureDesc compressedTarget;
     compressedTarget.format = Format::BC1;

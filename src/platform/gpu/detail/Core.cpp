@@ -73,6 +73,8 @@ VkDeviceMemory DeviceCore::allocate(const VkMemoryRequirements& needs, VkMemoryP
         type = memoryType(needs.memoryTypeBits, 0);
     if (type == UINT32_MAX)
         throw GpuError("no memory type for " + std::to_string(needs.size) + " bytes");
+    if (needs.size > memory.memoryHeaps[memory.memoryTypes[type].heapIndex].size)
+        throw GpuError("out of device memory: " + std::to_string(needs.size) + " bytes asked for");
     VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     info.allocationSize = needs.size;
     info.memoryTypeIndex = type;

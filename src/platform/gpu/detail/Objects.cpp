@@ -199,6 +199,28 @@ uint32_t fullChain(const TextureDesc& desc)
     return uint32_t(std::floor(std::log2(double(largest)))) + 1;
 }
 
+/// Packed bytes of every level and slice.
+uint64_t textureBytes(const TextureDesc& desc)
+{
+    const bool volume = desc.kind == TextureKind::Volume;
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < desc.levels; ++level) {
+        const uint32_t depth = volume ? std::max(1u, desc.depthOrSlices >> level) : 1u;
+        total += uint64_t(sliceBytes(desc.format, std::max(1u, desc.width >> level),
+                                     std::max(1u, desc.height >> level))) *
+                 depth;
+    }
+    return total * (volume ? 1u : desc.depthOrSlices);
+}
+
+uint64_t largestHeap(const DeviceCore& core)
+{
+    uint64_t largest = 0;
+    for (uint32_t i = 0; i < core.memory.memoryHeapCount; ++i)
+        largest = std::max(largest, uint64_t(core.memory.memoryHeaps[i].size));
+    return largest;
+}
+
 void checkTextureDesc(const DeviceCore& core, TextureDesc& desc)
 {
     const auto& limits = core.properties.limits;
@@ -225,6 +247,8 @@ void checkTextureDesc(const DeviceCore& core, TextureDesc& desc)
         throw GpuError("impossible texture size " + size());
     const uint32_t chain = fullChain(desc);
     desc.levels = desc.levels == 0 ? chain : std::min(desc.levels, chain);
+    if (textureBytes(desc) > largestHeap(core))
+        throw GpuError("impossible texture size " + size());
     const FormatInfo& info = formatInfo(desc.format);
     if (desc.kind == TextureKind::Volume && (info.depth || info.blockSize > 1) && desc.usage != Usage::Staging)
         throw GpuError(std::string("volume texture of format ") + info.name);
@@ -276,6 +300,11 @@ void createImage(DeviceCore& core, Texture::Impl& t)
                                                  info.flags, &limits) != VK_SUCCESS)
         throw GpuError(std::string("texture of format ") + formatInfo(desc.format).name +
                        " is not supported with these uses");
+    if (textureBytes(desc) > limits.maxResourceSize || desc.levels > limits.maxMipLevels ||
+        t.slices > limits.maxArrayLayers || info.extent.width > limits.maxExtent.width ||
+        info.extent.height > limits.maxExtent.height || info.extent.depth > limits.maxExtent.depth)
+        throw GpuError("impossible texture size " + std::to_string(desc.width) + " x " + std::to_string(desc.height) +
+                       " x " + std::to_string(desc.depthOrSlices) + " for format " + formatInfo(desc.format).name);
     vkCheck(vkCreateImage(core.device, &info, nullptr, &t.image), "vkCreateImage");
     VkMemoryRequirements needs;
     vkGetImageMemoryRequirements(core.device, t.image, &needs);
