@@ -43,12 +43,14 @@ GObj* resolveReference(FObj* owner, const char* text) {
     return FObj::Get(name.c_str());
 }
 
+/// A value that holds some other object (not a texture reference) is bound as it is.
 void* chooseTexture(GObj* reference, float mipBias) {
-    return MatTexture_t::getPTex(static_cast<MatTexture_t*>(reference), mipBias);
+    auto* texture = dynamic_cast<MatTexture_t*>(reference);
+    return texture ? static_cast<void*>(MatTexture_t::getPTex(texture, mipBias)) : static_cast<void*>(reference);
 }
 
 void requestMip(GObj* reference, float level) {
-    auto* texture = static_cast<MatTexture_t*>(reference);
+    auto* texture = dynamic_cast<MatTexture_t*>(reference);
     const MatTextureHooks& hooks = matTextureHooks();
     if (texture && texture->cacheEntry() && hooks.touchCacheEntry) {
         hooks.touchCacheEntry(texture->cacheEntry(), level, hooks.frameCounter ? hooks.frameCounter() : 0);
