@@ -353,3 +353,39 @@ TEST(Camera, HostIndexAndMirrorSlotsRefuseNegatives) {
 }
 
 }  // namespace
+
+#include "render/RenderSettings.h"
+#include "render/ShaderParamRegistry.h"
+#include "render/ShaderParamSources.h"
+#include "render/TSlidersList.h"
+
+namespace {
+
+TEST(CameraParams, TheEyeParameterReadsTheCurrentCamera) {
+    using R = corelib::ShaderParamRegistry;
+    R::Destroy();
+    corelib::SlidersList.ClearAll();
+    corelib::ResetRenderSettings();
+    corelib::shaderParamSources() = corelib::ShaderParamSources();
+    R::RegisterPersonalParams();
+    corelib::installCameraParamSource();
+    const Camera saved = Cam;
+    Scene s;
+    const double eye[3] = {1000000.25, -3.75, 12.5};
+    makeCamera(s, eye, 25, -5);
+    Cam = s.cam;
+    const int id = R::FindByName("eyePos_virt", N_HAL_SHADER_PARAMETER_TYPES);
+    ASSERT_GE(id, 0);
+    const float* p = static_cast<const float*>(R::GetDesc(id).provider());
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p[0], 0.25f, 1e-4);  // relative to the virtual origin
+    EXPECT_NEAR(p[1], -0.75f, 1e-4);
+    EXPECT_NEAR(p[2], 0.5f, 1e-4);
+    Cam = saved;
+    R::Destroy();
+    corelib::SlidersList.ClearAll();
+    corelib::ResetRenderSettings();
+    corelib::shaderParamSources() = corelib::ShaderParamSources();
+}
+
+}  // namespace
