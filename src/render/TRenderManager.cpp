@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "frame/Quad.h"
 #include "frame/RenderQueue.h"
+#include "render/Camera.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/RenderSettings.h"
@@ -220,6 +221,16 @@ void TRenderManager::InstallContextHooks() {
     hooks.releaseRenderManager = [] { GetRenderManager().ReleaseDeviceResources(); };
     hooks.createDefaultResources = [] { GetRenderManager().CreateDefaultResources(); };
     hooks.renderFlags = liveTexFlags;
+    RenderQueueHooks& queue = renderQueueHooks();
+    queue.cameraMatrices = [](Matrix4_<float>& virtualView, Matrix4_<float>& projection) {
+        virtualView = Cam.GetMatrix();
+        projection = Cam.GetProjection();
+    };
+    queue.refreshGlobalConstants = [] {
+        if (g_ShaderManager) {
+            halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
+        }
+    };
 }
 
 StateDispatcher::StateDispatcher() {
