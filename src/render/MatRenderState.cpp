@@ -5,7 +5,7 @@
 #include "context/RSData11.h"
 #include "core/Error.h"
 #include "file/SectValueReader.h"
-#include "render/RenderPassMode.h"
+#include "frame/RenderPassMode.h"
 #include "sfs/StrSafe.h"
 
 #include <cstring>
@@ -104,7 +104,7 @@ int32_t exchangedCull(int32_t mode) {
 }
 
 bool mirroredView() {
-    return (GetRenderPassMode() & kPassModeMirrored) != 0;
+    return (GetRenderPassMode() & kPassMirrorCall) != 0;
 }
 
 }  // namespace
@@ -387,7 +387,7 @@ void MatRenderState_t::ParseStateParam(SectValueReader& reader, char* line) {
 // ---- activation -------------------------------------------------------------------------------------------
 
 bool MatRenderState_t::shadowCondition() const {
-    return (GetRenderPassMode() & kPassModeShadow) != 0 && blend[0].BlendOp != kBlendOpMax;
+    return UseShadowTechnique() && blend[0].BlendOp != kBlendOpMax;
 }
 
 int MatRenderState_t::chooseVariant() const {

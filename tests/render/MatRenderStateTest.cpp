@@ -1,7 +1,7 @@
 // Material render states: setters, painter state lines, and activation through state blocks and through
 // single render states, with the shadow, wireframe and mirrored variants.
 #include "render/MatRenderState.h"
-#include "render/RenderPassMode.h"
+#include "frame/RenderPassMode.h"
 
 #include "context/Context.h"
 #include "context/RSData11.h"
@@ -307,7 +307,7 @@ TEST_F(RenderStateTest, SingleStatesWithoutBlocks) {
     std::memcpy(&units, &st[195], 4);
     EXPECT_EQ(slope, -2.0f);
     EXPECT_EQ(units, -4.0f);
-    SetRenderPassMode(kPassShadow + kPassMirrorCall);
+    SetRenderPassMode(kPassShadow | kPassMirrorCall);
     s.Activate();
     EXPECT_EQ(st[22], 2u);
     for (int id : {168, 190, 191, 192, 210, 211, 212, 213}) {
