@@ -236,6 +236,19 @@ public:
     /// (bit 0x2) or a closed loop (bit 0x4). The width is not used.
     static void drawLines(QueuedMaterial* material, int mode, const float* xyz, int count, float width,
                           uint32_t colour, int lineMode);
+    /// Remembers the sprite mode and material (the bucket is the material pass's) and the first two rows of
+    /// the camera's world view matrix.
+    static void drawBeginSprites(int mode, QueuedMaterial* material);
+    /// One sprite of half sizes w and h turned by angle (radians): a centre and four corners in the sprite
+    /// bucket. Mode 0 is relative to the camera; a negative w with a mode other than -1 lies in the world's
+    /// horizontal plane. colours, when given, holds the centre's and the four corners' colours. extra is
+    /// not used.
+    static void drawPushSprite(float x, float y, float z, float w, float h, uint32_t colour, float angle,
+                               float uMin, float vMin, float uMax, float vMax, const void* extra,
+                               const uint32_t* colours);
+    /// The offset a particle system sets for the next sprite: a validity mark (valid when not above 9998,
+    /// used once) and a distance along the sprite's angle.
+    static float pendingSpriteOffset[3];
     /// Draws buckets 6, 0, 1, 2, 3, 4 and empties all seven (bucket 5 is dropped).
     static void renderFlush();
 

@@ -75,8 +75,8 @@ struct ContextHooks {
 
     // The world.
     I_Sky* (*getSky)() = nullptr;
-    /// The current camera's world view matrix (16 floats, row vectors); null: the stored view transform.
-    const float* (*cameraWorldView)() = nullptr;
+    /// The main light's direction in the world (`Sun::toMain`); null: straight up.
+    void (*mainLightDirection)(float out[3]) = nullptr;
     void (*deleteSkyCube)() = nullptr;
     void (*clearGroundMaskLists)() = nullptr;  ///< hierarchical meshes, then single meshes
 };

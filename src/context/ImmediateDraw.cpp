@@ -3,7 +3,14 @@
 #include "context/Context.h"
 #include "context/ContextHooks.h"
 #include "core/Error.h"
+#include "core/FastMath.h"
 #include "frame/RenderQueue.h"
+#include "frame/RotatedSpriteCorners.h"
+#include "render/Camera.h"
+#include "render/RenderStats.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstring>
 
@@ -18,13 +25,29 @@ constexpr int kFlushOrder[] = {kBucketLand, kBucketOpaque, kBucketDecal, kBucket
 
 ImmediateVertex g_scratch[Context::kScratchVertices];
 
+constexpr float kNoOffset = 9999.0f;
+constexpr float kOffsetValidBelow = 9998.0f;
+constexpr float kSpriteNormalZ = 0.05f;
+constexpr float kTextureSpriteU = 1.001f;
+constexpr float kMinSpriteSize = 0.01f, kMaxSpriteSize = 255.0f, kSizeOne = 256.0f;
+constexpr float kNormalScale = 32767.0f;
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+struct SpriteState {
+    int mode = Context::kDrawNone;
+    QueuedMaterial* material = nullptr;
+    int bucket = -1;
+    float rows[2][3] = {};  ///< the first two rows of the camera's world view matrix
+};
+SpriteState g_sprites;
+
 /// The matrix a draw mode selects, or null for none.
 const float* matrixOf(int mode, float storage[16]) {
     if (mode == Context::kDrawNone || !context) {
         return nullptr;
     }
-    if (mode == Context::kDrawWorldView && g_contextHooks.cameraWorldView) {
-        return g_contextHooks.cameraWorldView();
+    if (mode == Context::kDrawWorldView) {
+        return Cam.GetMatrix_Real().m;
     }
     context->GetTransform(HALTS_VIEW, storage);
     return storage;
@@ -181,6 +204,126 @@ void Context::drawLines(QueuedMaterial* material, int mode, const float* xyz, in
             bucket.AddLine(static_cast<uint32_t>(k));
         }
     }
+}
+
+float Context::pendingSpriteOffset[3] = {kNoOffset, 0.0f, 0.0f};
+
+void Context::drawBeginSprites(int mode, QueuedMaterial* material) {
+    g_sprites.mode = mode;
+    g_sprites.material = material;
+    DrawPass* pass = material ? material->currentPass() : nullptr;
+    g_sprites.bucket = pass ? pass->GetDrawBucket() : -1;
+    const float* m = Cam.GetMatrix_Real().m;
+    for (int i = 0; i < 3; ++i) {
+        g_sprites.rows[0][i] = m[i];
+        g_sprites.rows[1][i] = m[4 + i];
+    }
+}
+
+namespace {
+
+/// The sprite's normal: out from the centre for untextured sprites, else the main light in view space.
+void spriteNormal(const ImmediateVertex& centre, int16_t out[3]) {
+    float n[3];
+    if (centre.u <= kTextureSpriteU) {
+        const float length = std::sqrt(centre.x * centre.x + centre.y * centre.y + kSpriteNormalZ * kSpriteNormalZ);
+        n[0] = centre.x / length, n[1] = centre.y / length, n[2] = kSpriteNormalZ / length;
+    } else {
+        float light[3] = {0.0f, 0.0f, 1.0f};
+        callHook(g_contextHooks.mainLightDirection, light);
+        float view[16];
+        context->GetTransform(HALTS_VIEW, view);
+        for (int i = 0; i < 3; ++i) {
+            n[i] = light[0] * view[i] + light[1] * view[4 + i] + light[2] * view[8 + i];
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        out[i] = static_cast<int16_t>(std::clamp(n[i], -1.0f, 1.0f) * kNormalScale);
+    }
+}
+
+/// The sine-table entry of an angle in degrees: the top 12 bits of its 32-bit turn fraction (0 when the
+/// angle is not finite).
+uint32_t tableEntryOf(float degrees) {
+    constexpr double kTurn = 4294967296.0;
+    double turn = std::fmod(static_cast<double>(degrees) * RotatedSpriteCorners::kTurnPerDegree, kTurn);
+    if (!std::isfinite(turn)) {
+        return 0;
+    }
+    if (turn < 0) {
+        turn += kTurn;
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(turn) & 0xFFFFFFFFu) >> 20;
+}
+
+/// The pending offset's distance, used once; 0 when none is pending.
+float takeSpriteOffset() {
+    float* offset = Context::pendingSpriteOffset;
+    if (offset[0] > kOffsetValidBelow) {
+        return 0.0f;
+    }
+    offset[0] = kNoOffset;
+    return offset[1];
+}
+
+}  // namespace
+
+void Context::drawPushSprite(float x, float y, float z, float w, float h, uint32_t colour, float angle, float uMin,
+                             float vMin, float uMax, float vMax, const void*, const uint32_t* colours) {
+    constexpr uint32_t kSpriteVertices = 5;
+    if (g_sprites.bucket < 0) {
+        WARNING("drawPushSprite: %s; nothing drawn", "the sprite material has no pass for the current technique");
+        return;
+    }
+    ++RenderStats::counters().sprites;
+    const float d = takeSpriteOffset();
+    ImmediateVertex* out = openBatch(g_sprites.bucket, g_sprites.material, kSpriteVertices, "drawPushSprite");
+    if (!out) {
+        return;
+    }
+    float c[3] = {x, y, z};
+    if (g_sprites.mode == kDrawWorldView) {
+        Vector3<float> eye;
+        Cam.GetPos_Float(eye);
+        c[0] -= eye.x, c[1] -= eye.y, c[2] -= eye.z;
+    }
+    float storage[16];
+    if (g_sprites.mode != kDrawNone && context) {
+        context->GetTransform(HALTS_VIEW, storage);
+        transform(c, storage);
+    }
+    const float degrees = static_cast<float>(angle * kRadiansToDegrees);
+    const uint32_t entry = tableEntryOf(degrees);
+    c[0] += d * static_cast<float>(SinCosTable4096.sin[entry]);
+    c[1] -= d * static_cast<float>(SinCosTable4096.cos[entry]);
+
+    ImmediateVertex& centre = out[0];
+    centre.x = c[0], centre.y = c[1], centre.z = c[2];
+    centre.u = (uMin + uMax) / 2, centre.v = (vMin + vMax) / 2;
+    RotatedSpriteCorners corners;
+    RotatedSpriteCorners::Init(corners, 0, 0, 0, degrees, std::fabs(w), uMin, vMin, uMax, vMax, h);
+    const bool flat = g_sprites.mode != kDrawNone && w < 0;
+    for (uint32_t i = 1; i < kSpriteVertices; ++i) {
+        float offset[3], uv[2];
+        RotatedSpriteCorners::Next(corners, offset, uv);
+        float o[3] = {offset[0], offset[1], 0.0f};
+        if (flat) {
+            for (int k = 0; k < 3; ++k) {
+                o[k] = offset[0] * g_sprites.rows[0][k] + offset[1] * g_sprites.rows[1][k];
+            }
+        }
+        out[i].x = c[0] + o[0], out[i].y = c[1] + o[1], out[i].z = c[2] + o[2];
+        out[i].u = uv[0], out[i].v = uv[1];
+    }
+    int16_t normal[3];
+    spriteNormal(centre, normal);
+    const auto size = static_cast<uint16_t>(std::min(std::max(std::fabs(w), kMinSpriteSize), kMaxSpriteSize) * kSizeOne);
+    for (uint32_t i = 0; i < kSpriteVertices; ++i) {
+        std::copy(normal, normal + 3, out[i].normal);
+        out[i].size = size;
+        out[i].colour = colours ? colours[i] : colour;
+    }
+    GetRenderQueue().bucket(g_sprites.bucket).AddSprite(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 }
 
 void Context::renderFlush() {

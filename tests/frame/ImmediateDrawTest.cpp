@@ -3,6 +3,7 @@
 #include "FrameFixture.h"
 
 #include "../file/FatalError.h"
+#include "render/RenderStats.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
@@ -197,6 +198,77 @@ TEST_F(ImmediateDrawTest, RefusedCases) {
     log.clear();
     Context::drawTriangleList2(&material, -1, many.data(), colours.data(), Context::kScratchVertices + 1, beyond, 0);
     EXPECT_TRUE(log.contains("drawTriangleList : too many vertices!"));
+}
+
+}  // namespace
+}  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+/// Pixels whose centres lie inside an axis-aligned clip-space box.
+std::vector<bool> boxCoverage(double x0, double y0, double x1, double y1, std::vector<bool>* nearEdge) {
+    std::vector<bool> out(size_t(FrameTest::kWidth) * FrameTest::kHeight);
+    nearEdge->assign(out.size(), false);
+    for (int y = 0; y < FrameTest::kHeight; ++y) {
+        for (int x = 0; x < FrameTest::kWidth; ++x) {
+            double cx, cy;
+            centre(x, y, cx, cy);
+            size_t i = size_t(y) * FrameTest::kWidth + x;
+            out[i] = cx > x0 && cx < x1 && cy > y0 && cy < y1;
+            const double px = 2.0 / FrameTest::kWidth * 0.02;
+            (*nearEdge)[i] = std::min({std::abs(cx - x0), std::abs(cx - x1), std::abs(cy - y0), std::abs(cy - y1)}) < px;
+        }
+    }
+    return out;
+}
+
+class SpriteDrawTest : public ImmediateDrawTest {
+protected:
+    void expectBox(double x0, double y0, double x1, double y1, const char* what) {
+        std::vector<bool> near;
+        std::vector<bool> want = boxCoverage(x0, y0, x1, y1, &near);
+        auto p = pixels();
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (!near[i]) {
+                ASSERT_EQ(p[i] & 0xFFFFFF, want[i] ? 0xFF0000u : 0u) << what << " pixel " << i % kWidth << ","
+                                                                      << i / kWidth;
+            }
+        }
+    }
+};
+
+TEST_F(SpriteDrawTest, SquaresOblongsAndTheOffsetUsedOnce) {
+    const double half = 0.5 / std::sqrt(2.0);  // a square's corners lie at distance w from its centre
+    struct Case {
+        const char* name;
+        float w, h, angle, offset;
+        double x0, y0, x1, y1;
+    };
+    const double pi = 3.141592653589793;
+    const Case cases[] = {
+        {"square", 0.5f, 0.5f, 0, -1, -half, -half, half, half},
+        {"square turned 90 degrees", 0.5f, 0.5f, float(pi / 2), -1, -half, -half, half, half},
+        {"oblong", 0.5f, 0.25f, 0, -1, -0.5, -0.25, 0.5, 0.25},
+        {"oblong turned 90 degrees", 0.5f, 0.25f, float(pi / 2), -1, -0.25, -0.5, 0.25, 0.5},
+        {"offset along the angle", 0.25f, 0.125f, 0, 0.5f, -0.25, -0.625, 0.25, -0.375},
+    };
+    const uint32_t before = RenderStats::counters().sprites;
+    for (const Case& c : cases) {
+        clearBlack();
+        Context::drawBeginSprites(Context::kDrawNone, &material);
+        if (c.offset >= 0) {
+            Context::pendingSpriteOffset[0] = 0;
+            Context::pendingSpriteOffset[1] = c.offset;
+        }
+        Context::drawPushSprite(0, 0, 0.5f, c.w, c.h, kRedNative, c.angle, 0, 0, 1, 1, nullptr, nullptr);
+        ASSERT_EQ(GetRenderQueue().bucket(0).records().size(), 1u);
+        EXPECT_TRUE(GetRenderQueue().bucket(0).records()[0].isSprite());
+        FlushDrawBucket(nullptr, 0);
+        expectBox(c.x0, c.y0, c.x1, c.y1, c.name);
+    }
+    EXPECT_EQ(Context::pendingSpriteOffset[0], 9999.0f) << "the offset is used once";
+    EXPECT_EQ(RenderStats::counters().sprites - before, 5u);
 }
 
 }  // namespace
