@@ -11,6 +11,14 @@ namespace corelib {
 
 LightSource_Point* jmesh_lightPoints[kRenderLightSlots] = {};
 int jmesh_lightCount = 0;
+FrameLightList g_frameMeshLights;
+
+void FrameLightList::add(LightSource_Point* light) {
+    if (m_lights.size() == m_lights.capacity()) {
+        m_lights.reserve(m_lights.capacity() + m_lights.capacity() / 2 + 2);
+    }
+    m_lights.push_back(light);
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/Vector3.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace corelib {
 
@@ -66,6 +67,23 @@ constexpr int kRenderLightSlots = 32;
 constexpr int kRenderLightLimit = 31;
 extern LightSource_Point* jmesh_lightPoints[kRenderLightSlots];
 extern int jmesh_lightCount;
+
+/// The lights the mesh drawing chose for each mesh this frame, in order; the render world empties it at the
+/// end of its frame. Room for 32 at load; a full list grows to 1.5 x its capacity + 2.
+class FrameLightList {
+public:
+    static constexpr size_t kInitialCapacity = 32;
+    FrameLightList() { m_lights.reserve(kInitialCapacity); }
+    void add(LightSource_Point* light);
+    void clear() { m_lights.clear(); }
+    size_t size() const { return m_lights.size(); }
+    size_t capacity() const { return m_lights.capacity(); }
+    LightSource_Point* operator[](size_t i) const { return m_lights[i]; }
+
+private:
+    std::vector<LightSource_Point*> m_lights;
+};
+extern FrameLightList g_frameMeshLights;
 
 /// Lists the light in the render world's array while fewer than 31 are listed; else leaves it out.
 void addLightToRender(LightSource_Point* light);

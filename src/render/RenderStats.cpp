@@ -1,6 +1,8 @@
 #include "render/RenderStats.h"
 
 #include "context/Context.h"
+#include "context/ContextEvents.h"
+#include "context/ContextHooks.h"
 #include "core/Error.h"
 #include "core/Memory.h"
 #include "render/Camera.h"
@@ -22,7 +24,7 @@ struct LogEntry {
 
 struct StatsState {
     RenderStats::Counters counters;
-    MemCounters memAtReset;
+    MemCounters memAtReset = mem_counters();
     std::mutex logLock;
     LogEntry log[RenderStats::kLogEntries];
     uint32_t firstTick = 0;
@@ -62,6 +64,20 @@ void refreshAllocations(StatsState& s) {
     s.counters.releases = static_cast<uint32_t>(now.releases - s.memAtReset.releases);
     s.counters.allocatedBytes = static_cast<uint32_t>(now.allocatedBytes - s.memAtReset.allocatedBytes);
 }
+
+/// Gives the context the statistics' frame-end steps when the render context starts up.
+class StatsHookInstaller : public accessor {
+public:
+    StatsHookInstaller() { g_StartUpEvent.Subscribe(this, nullptr, &StatsHookInstaller::startUp); }
+
+private:
+    static void startUp(void*) {
+        g_contextHooks.drawStatsOverlay = &RenderStats::DrawOverlay;
+        g_contextHooks.resetFrameStats = &RenderStats::ResetFrame;
+    }
+};
+
+StatsHookInstaller g_statsHookInstaller;
 
 }  // namespace
 

@@ -79,4 +79,16 @@ TEST(LightSourcePoint, RenderListStopsAt31) {
     light->Unlink();
 }
 
+TEST(LightSourcePoint, FrameListGrowsByHalfPlusTwo) {
+    corelib::FrameLightList list;
+    EXPECT_EQ(list.capacity(), 32u);
+    for (int i = 0; i < 33; ++i) {
+        list.add(nullptr);
+    }
+    EXPECT_EQ(list.capacity(), 32u + 16u + 2u);
+    EXPECT_EQ(list.size(), 33u);
+    list.clear();
+    EXPECT_EQ(list.size(), 0u);
+}
+
 }  // namespace
