@@ -107,6 +107,14 @@ public:
     /// TechnicShadow while bit 1 of the render-pass mode word is set, else TechnicA.
     MatPainterPass* CurrentPass() const;
 
+    /// The material reference of a stored material name into out (256 characters): blank is the 1-based
+    /// position of the blank before the section name (the user offset), 0 for none; "materials" with
+    /// offset 10 names a section of the shared materials file. Every "<...>" becomes the folder word
+    /// ("materials" when null or empty). Overlong names and a "<" without ">" are fatal.
+    static void MakeMaterialFileName(char* out, const char* name, int blank, const char* folder);
+    /// out = the folder word, or "materials" for none; fatal when it does not fit size.
+    static void TranslateMaterialToken(char* out, int size, const char* folder);
+
     MatPainterPass* techniques[kTechniques] = {nullptr, nullptr};
     int32_t loadFrame = -1;
 
