@@ -64,6 +64,7 @@ public:
     uint32_t vertexSize() const { return m_vertexSize; }
     const std::vector<DrawRecord>& records() const { return m_records; }
     const std::vector<float>& keys() const { return m_keys; }
+    const std::vector<uint8_t>& vertexBytes() const { return m_vertices; }
     uint32_t vertexCount() const { return m_vertexSize ? uint32_t(m_vertices.size() / m_vertexSize) : 0; }
     std::vector<QueuedMaterial*>& queuedMaterials() { return m_queued; }
 
