@@ -26,8 +26,21 @@ enum HALFORMAT : int {
     HALFMT_L16 = 18,
     HALFMT_R8UI = 19,
     HALFMT_R16F = 20,
+    HALFMT_UNKNOWN = 21,  ///< no format yet; as an upload's source, the texture's own
 };
 
 inline constexpr int kHalFormatCount = 21;
+
+/// Bits of one pixel as packed rows count them (row bytes = bits * width / 8); 0 for the two formats that
+/// only serve as targets and for HALFMT_UNKNOWN.
+inline constexpr unsigned GetFormatBits(HALFORMAT format) {
+    constexpr unsigned kBits[kHalFormatCount] = {32, 8,  16, 4,  8,  8,  32, 32, 32, 16, 32,
+                                                 32, 64, 32, 64, 128, 8, 16, 16, 0,  0};
+    return format >= 0 && format < kHalFormatCount ? kBits[format] : 0;
+}
+
+/// DXT1, DXT3 and DXT5: 4 x 4 blocks of 8 or 16 bytes.
+inline constexpr bool IsBlockCompressed(HALFORMAT format) { return format >= HALFMT_DXT1 && format < HALFMT_D32A; }
+inline constexpr unsigned BlockBytes(HALFORMAT format) { return format == HALFMT_DXT1 ? 8 : 16; }
 
 }  // namespace corelib

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "context/ContextCaptureHost.h"
 #include "core/CrashDump.h"
@@ -52,6 +53,7 @@ bool attach() {
     }
     g_attached = true;
     corelib::InstallShaderHooks();
+    corelib::InstallTextureManagerHooks();
     corelib::InstallVertexArrayHooks();
     corelib::SetCaptureHost(&corelib::contextCaptureHost());
     corelib::TRenderManager::InstallContextHooks();
