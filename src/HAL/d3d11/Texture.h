@@ -11,8 +11,8 @@
 /// Level, slice and rectangle arguments are checked: a wrong one is a fatal error naming the value. One
 /// lock through a staging copy may exist at a time in the process (Lock/Unlock); locks run on one thread.
 
-#include "HAL/d3d11/HalLockFlags.h"
 #include "HAL/d3d11/HalTexSamplerState.h"
+#include "HAL/d3d11/VertexBuffer.h"
 #include "context/HalFormat.h"
 #include "core/String.h"
 #include "platform/gpu/StateObjects.h"
@@ -32,15 +32,14 @@ enum HALTEXTURETYPE : uint32_t {
     HALTEXTURE_ARRAY = 3,
 };
 
-/// Usage flags given at creation; other bits pass through unused.
-enum HalTextureUsage : uint32_t {
-    HALUSAGE_RENDERTARGET = 0x1,
-    HALUSAGE_DEPTHSTENCIL = 0x2,
-    HALUSAGE_DEPTHREADABLE = 0x4,
-    HALUSAGE_DYNAMIC = 0x200,
-    HALUSAGE_AUTOGENMIPMAP = 0x400,
-    HALUSAGE_STAGING = 0x400000,
-};
+/// Usage flags given at creation (with HALUSAGE_DYNAMIC, shared with the buffers); other bits pass through
+/// unused. The lock flags are the buffers' HALLOCK_READONLY, HALLOCK_WRITEONLY and HALLOCK_READWRITE; any
+/// other value is a discarding write lock.
+inline constexpr uint32_t HALUSAGE_RENDERTARGET = 0x1;
+inline constexpr uint32_t HALUSAGE_DEPTHSTENCIL = 0x2;
+inline constexpr uint32_t HALUSAGE_DEPTHREADABLE = 0x4;
+inline constexpr uint32_t HALUSAGE_AUTOGENMIPMAP = 0x400;
+inline constexpr uint32_t HALUSAGE_STAGING = 0x400000;
 
 inline constexpr uint32_t kCubeFaces = 6;
 inline constexpr int kTargetViews = 6;

@@ -1,5 +1,6 @@
 #include "HAL/d3d11/TextureManager.h"
 
+#include "HAL/d3d11/Shader.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
@@ -393,6 +394,23 @@ void DeleteTextureManager() {
 void InstallTextureManagerHooks() {
     g_contextHooks.createTextureManager = [] { CreateTextureManager(); };
     g_contextHooks.deleteTextureManager = DeleteTextureManager;
+    g_shaderTextureHooks.view = [](void* texture) -> const std::shared_ptr<dornel::platform::gpu::ShaderView>* {
+        return &static_cast<TTexture_D3D11*>(static_cast<I_Texture*>(texture))->shaderView;
+    };
+    g_shaderTextureHooks.sampler = [](void* texture) -> const std::shared_ptr<dornel::platform::gpu::Sampler>* {
+        return &static_cast<TTexture_D3D11*>(static_cast<I_Texture*>(texture))->sampler;
+    };
+    g_shaderTextureHooks.size = [](void* texture, float out[3]) {
+        auto* t = static_cast<I_Texture*>(texture);
+        out[0] = static_cast<float>(t->width);
+        out[1] = static_cast<float>(t->height);
+        out[2] = static_cast<float>(t->depth);
+    };
+    g_shaderTextureHooks.prepare = [](void* texture, int stage) {
+        if (TexMan) {
+            TexMan->PrepareForSampling(0, static_cast<I_Texture*>(texture), stage);
+        }
+    };
     g_contextHooks.textureManagerResize = [] {
         if (TexMan) {
             TexMan->Resize();

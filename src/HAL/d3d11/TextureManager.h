@@ -93,7 +93,7 @@ std::recursive_mutex& TextureManagerLock();
 I_TextureManager* CreateTextureManager();
 /// Deletes TexMan and clears it.
 void DeleteTextureManager();
-/// Sets the texture manager's entries of the context's hooks.
+/// Sets the texture manager's entries of the context's hooks, and the shader layer's texture hooks.
 void InstallTextureManagerHooks();
 
 /// The streaming cache's budget in MiB, set when the manager is made.
