@@ -9,6 +9,7 @@
 #include "image/ImageFile.h"
 #include "image/ImageFormats.h"
 #include "platform/gpu/Context.h"
+#include "render/MatTexture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -391,7 +392,52 @@ void DeleteTextureManager() {
     TexMan = nullptr;
 }
 
+namespace {
+
+HALTexSamplerState SamplerOf(const TexSamplerFields& fields) {
+    HALTexSamplerState record;
+    record.address = fields.address;
+    record.magFilter = fields.magFilter;
+    record.minFilter = fields.minFilter;
+    record.mipFilter = fields.mipFilter;
+    record.maxAnisotropy = fields.maxAnisotropy;
+    record.srgb = fields.srgb ? 1 : 0;
+    return record;
+}
+
+I_Texture* FindSharedTexture(const char* name) {
+    std::lock_guard<std::recursive_mutex> hold(TextureManagerLock());
+    I_Texture* texture = TexMan ? TexMan->FindTexture(name) : nullptr;
+    if (texture) {
+        ++texture->refCount;
+    }
+    return texture;
+}
+
+I_Texture* LoadMaterialTexture(const char* file, const TexParameters_t* parameters) {
+    if (!TexMan) {
+        return nullptr;
+    }
+    HALTexSamplerState record = parameters ? SamplerOf(parameters->sampler) : HALTexSamplerState{};
+    try {
+        return TexMan->LoadTextureFile(file, record, record.mipFilter != HALTMIPFILTER_NONE, parameters);
+    } catch (const char*) {
+        return nullptr;  // the error is in the log; a material shows its blank texture instead
+    }
+}
+
+void ReleaseSharedTexture(I_Texture* texture) {
+    if (TexMan) {
+        TexMan->DeleteTexture(&texture);
+    }
+}
+
+}  // namespace
+
 void InstallTextureManagerHooks() {
+    matTextureHooks().findTexture = FindSharedTexture;
+    matTextureHooks().loadTexture = LoadMaterialTexture;
+    matTextureHooks().releaseTexture = ReleaseSharedTexture;
     g_contextHooks.createTextureManager = [] { CreateTextureManager(); };
     g_contextHooks.deleteTextureManager = DeleteTextureManager;
     g_shaderTextureHooks.view = [](void* texture) -> const std::shared_ptr<dornel::platform::gpu::ShaderView>* {

@@ -12,7 +12,7 @@
 /// pixels, with a mip chain made on the processor when asked. A missing or damaged file is a fatal error.
 
 #include "HAL/d3d11/HalTexSamplerState.h"
-#include "HAL/d3d11/TexParameters.h"
+#include "render/TexParameters.h"
 #include "HAL/d3d11/Texture.h"
 #include "context/HalFormat.h"
 #include "core/Event.h"
@@ -93,7 +93,8 @@ std::recursive_mutex& TextureManagerLock();
 I_TextureManager* CreateTextureManager();
 /// Deletes TexMan and clears it.
 void DeleteTextureManager();
-/// Sets the texture manager's entries of the context's hooks, and the shader layer's texture hooks.
+/// Sets the texture manager's entries of the context's hooks, the shader layer's texture hooks and the
+/// material layer's find, load and release of textures (a load that fails answers null there).
 void InstallTextureManagerHooks();
 
 /// The streaming cache's budget in MiB, set when the manager is made.
