@@ -74,3 +74,42 @@ TEST_F(StatsFixture, CountersFromTheResetOn) {
 }
 
 }  // namespace
+
+#include "context/Context.h"
+#include "render/Camera.h"
+
+namespace {
+
+int g_painted = 0;
+corelib::PROJECTION_TYPES g_typeWhilePainting;
+
+TEST_F(StatsFixture, OverlayDrawsInTwoDimensionsAndRestoresAnOrthographicCamera) {
+    using corelib::Cam;
+    const corelib::Camera saved = Cam;
+    Cam.SetViewport(1.0f, 200, 100, 0, 0, 200, 100, 0, 0, 200, 100, 0, 1);
+    Cam.SetProjection_Ortho(50.0f, 1.0f, 500.0f);
+    const double eye[3] = {3, 4, 5};
+    const float nose[3] = {1, 0, 0}, up[3] = {0, 0, 1};
+    Cam.SetPos(eye, nose, up, 0, nullptr);
+    const corelib::Matrix4_<float> projection = Cam.GetProjection();
+    const int frames = corelib::g_frameCounter;
+    corelib::g_frameCounter = 5;
+    RenderStats::DrawOverlay();  // no painter: nothing
+    RenderStats::setOverlayPainter([](const std::vector<RenderStats::Line>& lines) {
+        g_painted = int(lines.size());
+        g_typeWhilePainting = corelib::Cam.type;
+    });
+    RenderStats::DrawOverlay();
+    RenderStats::setOverlayPainter(nullptr);
+    corelib::g_frameCounter = frames;
+    EXPECT_GE(g_painted, 5);
+    EXPECT_EQ(g_typeWhilePainting, corelib::PROJECTION_2D);
+    EXPECT_EQ(Cam.type, corelib::PROJECTION_ORTHO);
+    EXPECT_EQ(Cam.pos.x, 3.0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(Cam.GetProjection().m[i], projection.m[i]) << i;
+    }
+    Cam = saved;
+}
+
+}  // namespace
