@@ -213,6 +213,16 @@ uint64_t D3D11context::getQueryResult(void* query) {
 
 void D3D11context::releaseQuery(void* query) { delete static_cast<QueryHandle*>(query); }
 
+gpu::Mapped D3D11context::mapResource(Texture& texture, uint32_t level, uint32_t slice, gpu::MapMode mode) {
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    return immediate().map(texture, level, slice, mode);
+}
+
+void D3D11context::unmapResource(Texture& texture, uint32_t level, uint32_t slice) {
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    immediate().unmap(texture, level, slice);
+}
+
 // ---- read-back -------------------------------------------------------------------------------------------------------
 
 void D3D11context::readRenderTarget(unsigned width, unsigned height, void* dest) {

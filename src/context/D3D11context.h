@@ -99,6 +99,11 @@ public:
     dornel::platform::gpu::Context& immediate() const { return m_device->context(); }
     std::unique_lock<std::recursive_mutex> deviceLock() const { return m_device->context().lock(); }
     SwapChain* swapChain() const { return m_swapChain.get(); }
+    /// Maps one subresource of a texture under the device lock (staging textures for any mode, dynamic ones
+    /// for WriteDiscard); unmapResource ends it under the lock. A map the device refuses throws GpuError.
+    dornel::platform::gpu::Mapped mapResource(Texture& texture, uint32_t level, uint32_t slice,
+                                              dornel::platform::gpu::MapMode mode);
+    void unmapResource(Texture& texture, uint32_t level, uint32_t slice);
     /// The process's state-object caches and the state objects bound last.
     StateObjectCache& stateCaches() { return m_stateCaches; }
     /// The host's invalidate callback, called by every device release.

@@ -108,5 +108,31 @@ TEST_F(QueriesAndReadBackTest, ReadBackRefusesOtherSizesAndFormats) {
     EXPECT_EQ(out[0], 0xCD);
 }
 
+TEST_F(QueriesAndReadBackTest, MappedStagingTextureKeepsWhatWasWritten) {
+    gpu::TextureDesc desc;
+    desc.width = 3;
+    desc.height = 2;
+    desc.format = gpu::Format::RGBA8;
+    desc.usage = gpu::Usage::Staging;
+    desc.bind = 0;
+    desc.cpuAccess = gpu::CpuAccess::Read | gpu::CpuAccess::Write;
+    auto texture = d3d11context.device()->createTexture(desc);
+    gpu::Mapped mapped = d3d11context.mapResource(*texture, 0, 0, gpu::MapMode::Write);
+    ASSERT_NE(mapped.data, nullptr);
+    for (uint32_t y = 0; y < 2; ++y) {
+        for (uint32_t i = 0; i < 12; ++i) {
+            static_cast<uint8_t*>(mapped.data)[y * mapped.rowPitch + i] = static_cast<uint8_t>(16 * y + i);
+        }
+    }
+    d3d11context.unmapResource(*texture, 0, 0);
+    mapped = d3d11context.mapResource(*texture, 0, 0, gpu::MapMode::Read);
+    for (uint32_t y = 0; y < 2; ++y) {
+        for (uint32_t i = 0; i < 12; ++i) {
+            EXPECT_EQ(static_cast<const uint8_t*>(mapped.data)[y * mapped.rowPitch + i], 16 * y + i);
+        }
+    }
+    d3d11context.unmapResource(*texture, 0, 0);
+}
+
 }  // namespace
 }  // namespace corelib::testing
