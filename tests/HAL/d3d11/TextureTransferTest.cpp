@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace corelib::testing {
 namespace {
@@ -305,6 +306,51 @@ TEST_F(TextureTest, ResolveCopiesTheTopBundlesColourTarget) {
     EXPECT_EQ(bytes[0], 0);
     EXPECT_NE(t->contentCounter, before);
     release(t);
+}
+
+}  // namespace
+}  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(TextureTest, TexturesAreMadeAndFilledFromOtherThreads) {
+    constexpr int kThreads = 3;
+    constexpr int kEach = 6;
+    std::vector<TTexture_D3D11*> made(kThreads * kEach, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                uint32_t seed = static_cast<uint32_t>(t * kEach + i);
+                I_Texture* base = TexMan->CreateTextureWithData(pattern(8, 8, 1, 4, seed).data(), HALFMT_R8G8B8A8, 0,
+                                                                m_sampler, 8, 8, 1, "threaded", 0);
+                made[seed] = static_cast<TTexture_D3D11*>(base);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(TexMan->getNumTextures(), static_cast<uint32_t>(kThreads * kEach));
+    for (uint32_t seed = 0; seed < made.size(); ++seed) {
+        ASSERT_NE(made[seed], nullptr);
+        EXPECT_EQ(stored(made[seed]), pattern(8, 8, 1, 4, seed)) << seed;
+        EXPECT_EQ(made[seed]->levels, 4u);
+    }
+    std::vector<std::thread> releasers;
+    for (int t = 0; t < kThreads; ++t) {
+        releasers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                I_Texture* base = made[t * kEach + i];
+                TexMan->DeleteTexture(&base);
+            }
+        });
+    }
+    for (std::thread& thread : releasers) {
+        thread.join();
+    }
+    EXPECT_EQ(TexMan->getNumTextures(), 0u);
 }
 
 }  // namespace
