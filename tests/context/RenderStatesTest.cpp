@@ -319,6 +319,23 @@ TEST_F(RenderStatesTest, DescriptionsThatDifferAnywhereGetTheirOwnObjects) {
     }
 }
 
+TEST_F(RenderStatesTest, CachesAndTableAreEmptiedWithTheDevice) {
+    MatRenderState_t state;
+    std::unique_ptr<I_RSData> block(d3d11context.createStateBlock(&state));
+    EXPECT_GT(d3d11context.stateCaches().objectCount(), 0u);
+    block.reset();
+    d3d11context.destroy(true);
+    EXPECT_EQ(d3d11context.stateCaches().objectCount(), 0u);
+    EXPECT_EQ(d3d11context.stateCaches().boundBlend, nullptr);
+    open(kW, kH);
+    EXPECT_EQ(d3d11context.getRenderState(174), 0x7FFFFFFFu) << "the table was freed and made again";
+    pushTargets(gpu::Format::RGBA32F, gpu::Format::Unknown);
+    clearColour(0, {0, 0, 0, 0});
+    state.DepthTestEnable = false;
+    drawQuad(state, kStateSolid, {1, 0.5f, 0, 1}, 0.5f);
+    EXPECT_EQ(colourAt(0, 1, 1), (Colour{1, 0.5f, 0, 1})) << "states made on the new device";
+}
+
 TEST_F(RenderStatesTest, ValuesOutsideTheirEnumerationAreRefused) {
     MatRenderState_t state;
     state.blend[2].SrcBlend = 12;
