@@ -117,3 +117,24 @@ namespace dornel.tests
         }
     }
 }
+
+namespace dornel.tests
+{
+    [TestFixture]
+    public class RenderTargetTests
+    {
+        [Test]
+        public void WithoutAContextNothingIsDrawnOrRead()
+        {
+            using (var t = new WRenderTarget("managed_rt", 8, 4, false, false))
+            {
+                Assert.AreEqual(8, t.w());
+                Assert.AreEqual(4, t.h());
+                Assert.IsFalse(t.push());
+                t.pop();
+                Assert.IsFalse(t.read(IntPtr.Zero));
+                Assert.IsFalse(WRenderTarget.exist(null));
+            }
+        }
+    }
+}
