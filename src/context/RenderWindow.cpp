@@ -3,6 +3,8 @@
 #include "platform/window/DisplayModes.h"
 #include "platform/window/VideoSystem.h"
 
+#include <utility>
+
 namespace corelib {
 namespace {
 
@@ -64,7 +66,17 @@ std::unique_ptr<RenderWindow> RenderWindow::create(const RenderWindowDescription
     return window;
 }
 
-RenderWindow::~RenderWindow() = default;
+RenderWindow::~RenderWindow() {
+    if (const std::function<void()> destroyed = std::move(m_destroyed)) {
+        destroyed();
+    }
+}
+
+void RenderWindow::setEventFilter(std::function<void(const pw::WindowEvent&)> filter,
+                                  std::function<void()> destroyed) {
+    m_filter = std::move(filter);
+    m_destroyed = std::move(destroyed);
+}
 
 void RenderWindow::setTitle(const std::string& utf8) {
     m_title = utf8;
@@ -179,6 +191,12 @@ std::vector<pw::WindowEvent> RenderWindow::takeEvents() {
     }
     events.insert(events.end(), m_posted.begin(), m_posted.end());
     m_posted.clear();
+    if (m_filter) {
+        const std::function<void(const pw::WindowEvent&)> filter = m_filter;
+        for (const pw::WindowEvent& event : events) {
+            filter(event);
+        }
+    }
     return events;
 }
 

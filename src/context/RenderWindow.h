@@ -6,6 +6,7 @@
 
 #include "platform/window/Window.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,9 @@ public:
     /// Queues an event as the window system would (tests drive the stand-in this way). A Moved event moves
     /// the stand-in, a Resized one sets its client size, Minimised and Restored its state.
     void post(const pw::WindowEvent& event);
+    /// Sees each event that takeEvents hands on, just before it does, and is told once when the window goes
+    /// (the input drivers' hook). Empty functions remove it.
+    void setEventFilter(std::function<void(const pw::WindowEvent&)> filter, std::function<void()> destroyed);
 
 private:
     RenderWindow() = default;
@@ -91,6 +95,8 @@ private:
     bool m_minimised = false;
     bool m_enabled = true;
     std::vector<pw::WindowEvent> m_posted;
+    std::function<void(const pw::WindowEvent&)> m_filter;
+    std::function<void()> m_destroyed;
 };
 
 }  // namespace corelib
