@@ -328,6 +328,7 @@ TEST_F(RenderStatesTest, CachesAndTableAreEmptiedWithTheDevice) {
     EXPECT_EQ(d3d11context.stateCaches().objectCount(), 0u);
     EXPECT_EQ(d3d11context.stateCaches().boundBlend, nullptr);
     open(kW, kH);
+    makeDeviceObjects();
     EXPECT_EQ(d3d11context.getRenderState(174), 0x7FFFFFFFu) << "the table was freed and made again";
     pushTargets(gpu::Format::RGBA32F, gpu::Format::Unknown);
     clearColour(0, {0, 0, 0, 0});

@@ -24,6 +24,10 @@ std::shared_ptr<gpu::Shader> compile(dornel::platform::shader::Stage stage, cons
 void StateDrawingTest::SetUp() {
     ContextTest::SetUp();
     open(kW, kH);
+    makeDeviceObjects();
+}
+
+void StateDrawingTest::makeDeviceObjects() {
     using dornel::platform::shader::Stage;
     m_vertexShader = compile(Stage::Vertex, "float4 main(float4 p : POSITION) : SV_Position { return p; }");
     m_pixelShader = compile(Stage::Pixel, "cbuffer c : register(b0) { float4 colour; };"

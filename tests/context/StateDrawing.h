@@ -20,6 +20,8 @@ protected:
     static constexpr int kW = 32, kH = 16;
 
     void SetUp() override;
+    /// The test shaders and input layout, on the current device (again after a device is made anew).
+    void makeDeviceObjects();
     /// A bundle of `targets` colour targets of the format and, unless Unknown, a depth target; pushed.
     TRenderBundle_D3D11* pushTargets(gpu::Format format, gpu::Format depthFormat = gpu::Format::D32F,
                                      int targets = 1);
