@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -459,6 +461,49 @@ TEST_F(MatTextureTest, ParameterBlocksShareOneReference) {
     EXPECT_FALSE(FObj::Exist("{MatTexture_t @AsIs tst_whole $core/m/tex/d.dds"));
     owner->Unlink();
     ShaderParamRegistry::Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+/// The stock texture parameters of the build, read through memory files of their bytes.
+TEST(StockTexParametersTest, EveryFileLoadsAndEachSrgbTwinDiffersOnlyInSrgb) {
+    const char* names[] = {"Default", "PrepDiffTex", "CockpitLessMIPs", "Font", "Sprite", "Tile"};
+    MemoryFiles files;
+    auto loadStock = [&](const std::string& file) -> TexParameters_t* {
+        std::ifstream in("assets/core/painters/" + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_FALSE(text.str().empty()) << file << " missing from build/assets";
+        const std::string name = "$core/painters/stock_test_" + file;
+        files.put(name, text.str());
+        return dynamic_cast<TexParameters_t*>(FObj::Get(name.c_str()));
+    };
+    for (const char* base : names) {
+        TexParameters_t* plain = loadStock(std::string(base) + ".tep");
+        TexParameters_t* srgb = loadStock(std::string(base) + "SRGB.tep");
+        ASSERT_NE(plain, nullptr) << base;
+        ASSERT_NE(srgb, nullptr) << base;
+        EXPECT_FALSE(plain->sampler.srgb) << base;
+        EXPECT_TRUE(srgb->sampler.srgb) << base;
+        EXPECT_EQ(plain->needStoreMips, srgb->needStoreMips) << base;
+        EXPECT_EQ(plain->sampler.mipFilter, srgb->sampler.mipFilter) << base;
+        for (int k = 0; k < kDecodingKinds; ++k) {
+            EXPECT_EQ(plain->InternalFormat[k], srgb->InternalFormat[k]) << base;
+        }
+        plain->Unlink();
+        srgb->Unlink();
+    }
+}
+
+TEST(StockTexParametersTest, ImmediateGeometryTexturesLoadWhole) {
+    for (const char* file : {"Font.tep", "FontSRGB.tep", "Sprite.tep", "SpriteSRGB.tep", "Tile.tep", "TileSRGB.tep"}) {
+        std::ifstream in(std::string("assets/core/painters/") + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("needStoreMips false"), std::string::npos) << file;
+    }
 }
 
 }  // namespace
