@@ -8,6 +8,7 @@
 #include "file/SectFile.h"
 #include "file/SectValueReader.h"
 #include "frame/RenderPassMode.h"
+#include "render/PersonalParams.h"
 #include "render/RenderSettings.h"
 #include "render/ShaderParamBlock.h"
 #include "render/TSliderStates.h"
@@ -265,6 +266,12 @@ bool MatPainterPass::BindMaterialParams(ShaderParamBlock& block, float mipBias) 
         InvalidateShaderParams();
     }
     return numbers;
+}
+
+void MatPainterPass::SetShaderParams(const PersonalParams& record) {
+    if (record.Apply()) {
+        InvalidateShaderParams();
+    }
 }
 
 void MatPainterPass::commitParams() {

@@ -59,6 +59,9 @@ public:
     /// Binds a material's block at the material level: whether any number value was bound (then the
     /// shaders' parameters are marked changed).
     bool BindMaterialParams(ShaderParamBlock& block, float mipBias);
+    /// Applies an object's per-object record at the temporary level; marks the shaders' parameters
+    /// changed when one of its values was applied.
+    void SetShaderParams(const PersonalParams& record);
     /// Marks the parameter sets of its shaders changed.
     void InvalidateShaderParams();
 

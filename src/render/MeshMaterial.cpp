@@ -212,6 +212,8 @@ MaterialReader* g_reader = nullptr;
 
 }  // namespace
 
+MeshMaterial_t::DrawObjectHook MeshMaterial_t::drawObjectHook = nullptr;
+
 uint32_t MeshMaterial_t::KeyHash(const char* key, int length) {
     uint32_t crc = 0;
     Crc32_BufNoCase(reinterpret_cast<const uint8_t*>(key), length, &crc);
@@ -235,6 +237,8 @@ void MeshMaterial_t::Clear() {
     flags = 0;
     GObj::UnlinkB(painter);
     painter = nullptr;
+    GObj::UnlinkB(atlas.combined);
+    atlas.combined = nullptr;
 }
 
 int MeshMaterial_t::Load() {
@@ -421,6 +425,41 @@ void* MeshMaterial_t::GetPendingObject(int i, int* firstIndex) const {
 void MeshMaterial_t::ClearPending() {
     m_objects.clear();
     m_indexPairs.clear();
+}
+
+bool MeshMaterial_t::EnsureQueued() {
+    return !m_objects.empty() || AddMaterialToDrawBucket(&m_queue);
+}
+
+DrawPass* MeshMaterialQueue::currentPass() {
+    return m_material->GetCurrentPass();
+}
+
+void MeshMaterialQueue::bindParams(DrawPass& pass, float mipBias) {
+    static_cast<MatPainterPass&>(pass).BindMaterialParams(m_material->params, mipBias);
+}
+
+void MeshMaterialQueue::drawPending() {
+    if (!MeshMaterial_t::drawObjectHook) {
+        return;
+    }
+    for (size_t i = 0; i < m_material->m_objects.size(); ++i) {
+        MeshMaterial_t::drawObjectHook(m_material, m_material->m_objects[i], m_material->m_indexPairs[i * 2]);
+    }
+}
+
+void MeshMaterialQueue::clearPending() {
+    m_material->ClearPending();
+}
+
+void MeshMaterial_t::ScaleUV(float& u, float& v) const {
+    u *= atlas.uvScale[0];
+    v *= atlas.uvScale[1];
+}
+
+void MeshMaterial_t::TransformUV(float& u, float& v) const {
+    u = u * atlas.uvScale[0] + atlas.uvOffset[0];
+    v = v * atlas.uvScale[1] + atlas.uvOffset[1];
 }
 
 }  // namespace corelib

@@ -14,6 +14,7 @@
 /// Besides what it loads, a material keeps the frame's list of objects queued with it. Render thread only.
 
 #include "core/FObj.h"
+#include "frame/DrawPass.h"
 #include "render/ShaderParamBlock.h"
 
 #include <cstdint>
@@ -24,12 +25,41 @@ namespace corelib {
 class MatPainter_t;
 class MatPainterPass;
 class MatTexture_t;
+class MeshMaterial_t;
 
 /// Material flags.
 enum MeshMaterialFlag : uint32_t { kMatNoCastShadow = 1, kMatGroundMask = 2, kMatGrassMask = 4 };
 
+/// Where the atlas builder put a material's texture: the UV transform into the atlas and the combined
+/// material whose atlas holds it (one reference, or null).
+struct MatAtlasPlacement {
+    float uvOffset[2] = {0.0f, 0.0f};
+    float uvScale[2] = {1.0f, 1.0f};
+    MeshMaterial_t* combined = nullptr;
+    int32_t value = 0;
+};
+
+/// How the draw buckets see a material (its destructor cannot share the file object's).
+class MeshMaterialQueue : public QueuedMaterial {
+public:
+    explicit MeshMaterialQueue(MeshMaterial_t* material) : m_material(material) {}
+    DrawPass* currentPass() override;
+    void bindParams(DrawPass& pass, float mipBias) override;
+    /// Each pending object through `MeshMaterial_t::drawObjectHook` (nothing without it).
+    void drawPending() override;
+    void clearPending() override;
+    MeshMaterial_t* material() const { return m_material; }
+
+private:
+    MeshMaterial_t* m_material;
+};
+
 class MeshMaterial_t : public FObj {
 public:
+    /// Draws one pending object with the first record of its instance chain; installed by the meshes.
+    using DrawObjectHook = void (*)(MeshMaterial_t* material, void* object, int firstIndex);
+    static DrawObjectHook drawObjectHook;
+
     /// Longest element line and value text.
     static constexpr int kMaxLine = 512;
     /// Deepest nesting of inherited sections.
@@ -67,6 +97,15 @@ public:
     int GetPendingCount() const { return static_cast<int>(m_objects.size()); }
     void* GetPendingObject(int i, int* firstIndex) const;
     void ClearPending();
+    /// True when objects are pending, else the result of filing the material in its pass's bucket.
+    bool EnsureQueued();
+
+    /// The material as the draw buckets queue it.
+    QueuedMaterial* Queued() { return &m_queue; }
+
+    /// u, v times the atlas scale; and plus the atlas offset.
+    void ScaleUV(float& u, float& v) const;
+    void TransformUV(float& u, float& v) const;
 
     /// The key hash: CRC-32 over the key with a..z upper-cased; the two values the table reserves
     /// (0x80000000, 0x80000001) become 0x80000002.
@@ -76,11 +115,14 @@ public:
     MatPainter_t* painter = nullptr;
     ShaderParamBlock params;
     int32_t loadFrame = -1;
+    MatAtlasPlacement atlas;
 
 private:
     void read();
     void takeParameters();
 
+    friend class MeshMaterialQueue;
+    MeshMaterialQueue m_queue{this};
     std::vector<void*> m_objects;
     std::vector<int32_t> m_indexPairs;
 };

@@ -264,3 +264,41 @@ TEST(MeshMaterialKeyTest, KeyHashIsTheUpperCaseCrc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshMaterialTest, QueueInterfaceAndAtlasPlacement) {
+    put("$core/m/q.mma", "[Common]\nPainter tst_m\ntstTint 1 2 3 4\n");
+    MeshMaterial_t* m = material("$core/m/q.mma");
+    ASSERT_NE(m, nullptr);
+    QueuedMaterial* queued = m->Queued();
+    EXPECT_EQ(queued->currentPass(), m->GetTechnicA());
+    static std::vector<std::pair<void*, int>> drawn;
+    drawn.clear();
+    MeshMaterial_t::drawObjectHook = [](MeshMaterial_t*, void* object, int first) { drawn.push_back({object, first}); };
+    int a = 0;
+    m->AddPendingObject(&a);
+    EXPECT_TRUE(m->EnsureQueued());
+    queued->drawPending();
+    EXPECT_EQ(drawn, (std::vector<std::pair<void*, int>>{{&a, -1}}));
+    queued->clearPending();
+    EXPECT_EQ(m->GetPendingCount(), 0);
+    MeshMaterial_t::drawObjectHook = nullptr;
+
+    float u = 0.5f, v = 2.0f;
+    m->atlas.uvScale[0] = 0.25f;
+    m->atlas.uvScale[1] = 0.5f;
+    m->atlas.uvOffset[0] = 0.125f;
+    m->atlas.uvOffset[1] = 0.75f;
+    m->ScaleUV(u, v);
+    EXPECT_EQ(u, 0.125f);
+    EXPECT_EQ(v, 1.0f);
+    u = 0.5f;
+    v = 2.0f;
+    m->TransformUV(u, v);
+    EXPECT_EQ(u, 0.25f);
+    EXPECT_EQ(v, 1.75f);
+    m->Unlink();
+}
+
+}  // namespace
