@@ -1,0 +1,146 @@
+// The input drivers for the host (dornel.rts.MainWin32Impl, KeyboardWinImpl, MouseWinImpl, KeyboardDXImpl,
+// MouseDXImpl). Records travel as arrays of ints in the managed twins' field order, sized by the wrappers.
+
+#include "context/Context.h"
+#include "context/RenderWindow.h"
+#include "core/Error.h"
+#include "input/InputState.h"
+#include "input/KeyboardDX.h"
+#include "input/MainWin32.h"
+#include "input/MouseDX.h"
+#include "managed/exports/Bridge.h"
+
+#include <cstdint>
+
+namespace {
+
+/// The render window that the handle names; throws when it names none.
+corelib::RenderWindow* windowOf(void* handle) {
+    if (!handle) {
+        return nullptr;
+    }
+    auto* window = static_cast<corelib::RenderWindow*>(handle);
+    if (!corelib::context || corelib::context->getWindowHandle() != window) {
+        corelib::CoreERROR("MainWin32Impl.set: the handle is no window");
+    }
+    return window;
+}
+
+void warnOnFailure(const char* error) {
+    if (error) {
+        corelib::WARNING("%s", error);
+    }
+}
+
+/// A buffered datum in the order (id, time, data).
+int deliver(int (*read)(rts::TAction*), int32_t* msg) {
+    rts::TAction action;
+    if (!read(&action)) {
+        return 0;
+    }
+    msg[0] = action.id;
+    msg[1] = action.time;
+    msg[2] = action.data;
+    return 1;
+}
+
+}  // namespace
+
+DORNEL_EXPORT(void) MainWin32_Set(void* hWnd, bool full) {
+    dornel::bridge::guarded([&] { rts::MainWin32_Set(windowOf(hWnd), full ? 1 : 0); });
+}
+
+DORNEL_EXPORT(void) MainWin32_SetCheckWinEnabled(bool check) {
+    dornel::bridge::guarded([&] { rts::bCheckWinEnable = check ? 1 : 0; });
+}
+
+DORNEL_EXPORT(void) KeyboardWin_Reset() {
+    dornel::bridge::guarded([] { rts::ClearKeyActions(); });
+}
+
+/// The next key record as (id, time, data); 0 when none.
+DORNEL_EXPORT(int) KeyboardWin_GetMsg(int32_t* msg) {
+    return dornel::bridge::guarded([&] {
+        const rts::TKeybAction* action = rts::GetKeyAction();
+        if (!action) {
+            return 0;
+        }
+        msg[0] = action->id;
+        msg[1] = action->time;
+        msg[2] = action->data;
+        return 1;
+    });
+}
+
+/// Empties the mouse ring and shows the normal cursor again.
+DORNEL_EXPORT(void) MouseWin_Reset() {
+    dornel::bridge::guarded([] {
+        rts::ClearMouseActions();
+        rts::MainWin32_ResetCursor();
+    });
+}
+
+/// The next mouse record as (id, time, data1, data2, data3); 0 when none.
+DORNEL_EXPORT(int) MouseWin_GetMsg(int32_t* msg) {
+    return dornel::bridge::guarded([&] {
+        const rts::TMouseAction* action = rts::GetMouseAction();
+        if (!action) {
+            return 0;
+        }
+        msg[0] = action->id;
+        msg[1] = action->time;
+        msg[2] = action->data1;
+        msg[3] = action->data2;
+        msg[4] = action->data3;
+        return 1;
+    });
+}
+
+DORNEL_EXPORT(void) MouseWin_SetCursor(int cursor) {
+    dornel::bridge::guarded([&] { rts::MainWin32_SetCursor(cursor); });
+}
+
+/// Creates the buffered keyboard; a failure is logged as a warning.
+DORNEL_EXPORT(void) KeyboardDX_Create(int level) {
+    dornel::bridge::guarded([&] { warnOnFailure(rts::KeyboardDX_create(level)); });
+}
+
+DORNEL_EXPORT(void) KeyboardDX_Destroy() {
+    dornel::bridge::guarded([] { rts::KeyboardDX_destroy(); });
+}
+
+DORNEL_EXPORT(void) KeyboardDX_SetCoopLevel(int level) {
+    dornel::bridge::guarded([&] { rts::KeyboardDX_setCoopLevel(level); });
+}
+
+/// The next key as (id, time, data); 0 when none.
+DORNEL_EXPORT(int) KeyboardDX_GetMsg(int32_t* msg) {
+    return dornel::bridge::guarded([&] { return deliver(rts::KeyboardDX_getMsg, msg); });
+}
+
+/// Creates the buffered mouse; a failure is logged as a warning.
+DORNEL_EXPORT(void) MouseDX_Create(int level) {
+    dornel::bridge::guarded([&] {
+        warnOnFailure(rts::MouseDX_create(level));
+        rts::MainWin32_ApplyCursor();
+    });
+}
+
+DORNEL_EXPORT(void) MouseDX_Destroy() {
+    dornel::bridge::guarded([] {
+        rts::MouseDX_destroy();
+        rts::MainWin32_ApplyCursor();
+    });
+}
+
+DORNEL_EXPORT(void) MouseDX_SetCoopLevel(int level) {
+    dornel::bridge::guarded([&] {
+        rts::MouseDX_setCoopLevel(level);
+        rts::MainWin32_ApplyCursor();
+    });
+}
+
+/// The next datum as (id, time, data); 0 when none.
+DORNEL_EXPORT(int) MouseDX_GetMsg(int32_t* msg) {
+    return dornel::bridge::guarded([&] { return deliver(rts::MouseDX_getMsg, msg); });
+}

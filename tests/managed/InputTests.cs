@@ -1,0 +1,76 @@
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+using dornel.core;
+using dornel.rts;
+
+namespace dornel.tests
+{
+    [TestFixture]
+    public class InputTests
+    {
+        private WRenderContext rc;
+
+        [SetUp]
+        public void Open()
+        {
+            rc = new WRenderContext();
+            var mode = new WRenderContext.Mode();
+            mode.cx = 64;
+            mode.cy = 48;
+            mode.bpp = 32;
+            mode.frequency = 60;
+            var caps = new WRenderContext.Caps();
+            rc.create("d3d11", "input", ref mode, ref caps, 0, 0);
+            rc.created(new List<string>());
+        }
+
+        [TearDown]
+        public void Close()
+        {
+            MainWin32Impl.set(IntPtr.Zero, false);
+            rc.destroy(true);
+        }
+
+        [Test]
+        public void AHandleThatIsNoWindowIsRefused()
+        {
+            Assert.Throws<NativeException>(() => MainWin32Impl.set(new IntPtr(0x1234), false));
+        }
+
+        [Test]
+        public void DriversOnTheContextWindowStartEmpty()
+        {
+            MainWin32Impl.set(rc.getWindowHandle(), false);
+            KeyboardWinImpl.create();
+            MouseWinImpl.create();
+            KeyboardDXImpl.create(0);
+            MouseDXImpl.create(2);
+            KeyboardDXImpl.create(3);  // a second creation does nothing
+            rc.LoopMsgs(true);
+            var key = new KeyboardWinImpl.Msg();
+            var mouse = new MouseWinImpl.Msg();
+            var dxKey = new KeyboardDXImpl.Msg();
+            var dxMouse = new MouseDXImpl.Msg();
+            Assert.IsFalse(KeyboardWinImpl.getMsg(ref key));
+            Assert.IsFalse(MouseWinImpl.getMsg(ref mouse));
+            Assert.IsFalse(KeyboardDXImpl.getMsg(ref dxKey));
+            Assert.IsFalse(MouseDXImpl.getMsg(ref dxMouse));
+            MouseWinImpl.setCursor(0);
+            MouseWinImpl.setCursor(5);
+            MouseDXImpl.destroy();
+            KeyboardDXImpl.destroy();
+            MouseWinImpl.destroy();
+            KeyboardWinImpl.destroy();
+        }
+
+        [Test]
+        public void ALevelWithoutFlagsIsAWarningNotAFailure()
+        {
+            MainWin32Impl.set(rc.getWindowHandle(), false);
+            KeyboardDXImpl.create(2);
+            var dxKey = new KeyboardDXImpl.Msg();
+            Assert.IsFalse(KeyboardDXImpl.getMsg(ref dxKey));
+        }
+    }
+}
