@@ -65,6 +65,16 @@ namespace dornel.tests
         }
 
         [Test]
+        public void ASystemJoystickIndexOutsideTheTableAnswersNothing()
+        {
+            int count = JoyWinImpl.create();
+            Assert.That(count, Is.InRange(0, 2));
+            var msg = new JoyWinImpl.Msg();
+            Assert.IsFalse(JoyWinImpl.getMsg(-1, ref msg));
+            Assert.IsFalse(JoyWinImpl.getMsg(2, ref msg));
+        }
+
+        [Test]
         public void ALevelWithoutFlagsIsAWarningNotAFailure()
         {
             MainWin32Impl.set(rc.getWindowHandle(), false);

@@ -1,10 +1,11 @@
 // The input drivers for the host (dornel.rts.MainWin32Impl, KeyboardWinImpl, MouseWinImpl, KeyboardDXImpl,
-// MouseDXImpl). Records travel as arrays of ints in the managed twins' field order, sized by the wrappers.
+// MouseDXImpl, JoyWinImpl). Records travel as arrays of ints in the managed twins' field order, sized by the wrappers.
 
 #include "context/Context.h"
 #include "context/RenderWindow.h"
 #include "core/Error.h"
 #include "input/InputState.h"
+#include "input/JoyWin.h"
 #include "input/KeyboardDX.h"
 #include "input/MainWin32.h"
 #include "input/MouseDX.h"
@@ -143,4 +144,22 @@ DORNEL_EXPORT(void) MouseDX_SetCoopLevel(int level) {
 /// The next datum as (id, time, data); 0 when none.
 DORNEL_EXPORT(int) MouseDX_GetMsg(int32_t* msg) {
     return dornel::bridge::guarded([&] { return deliver(rts::MouseDX_getMsg, msg); });
+}
+
+DORNEL_EXPORT(int) JoyWin_Create() {
+    return dornel::bridge::guarded([] { return rts::JoyWin_Create(); });
+}
+
+/// The joystick's state as (flags, data1, data2); 0 when it answers nothing.
+DORNEL_EXPORT(int) JoyWin_GetMsg(int index, int32_t* msg) {
+    return dornel::bridge::guarded([&] {
+        rts::TJoyAction action;
+        if (!rts::JoyWin_GetMsg(index, &action)) {
+            return 0;
+        }
+        msg[0] = action.flags;
+        msg[1] = action.data1;
+        msg[2] = action.data2;
+        return 1;
+    });
 }

@@ -1,0 +1,118 @@
+#include "platform/input/SystemJoysticks.h"
+
+#include <SDL.h>
+
+#include <array>
+
+namespace dornel::platform::input {
+namespace {
+
+constexpr int kSlots = 2;
+constexpr int kAxisOffset = 32768;
+constexpr int kButtons = 4;
+
+std::array<SDL_Joystick*, kSlots> slots{};
+std::array<SDL_Joystick*, 8> virtualDevices{};
+
+bool ensureLayer() {
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 || SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+}
+
+bool validSlot(int slot) { return slot >= 0 && slot < kSlots; }
+
+}  // namespace
+
+int joystickCount() {
+    if (!ensureLayer()) {
+        return 0;
+    }
+    SDL_JoystickUpdate();
+    const int count = SDL_NumJoysticks();
+    return count < 0 ? 0 : count;
+}
+
+bool openJoystick(int slot, int index, int& axes) {
+    if (!validSlot(slot) || !ensureLayer()) {
+        return false;
+    }
+    if (slots[static_cast<size_t>(slot)]) {
+        SDL_JoystickClose(slots[static_cast<size_t>(slot)]);
+        slots[static_cast<size_t>(slot)] = nullptr;
+    }
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    if (!joystick) {
+        return false;
+    }
+    slots[static_cast<size_t>(slot)] = joystick;
+    axes = SDL_JoystickNumAxes(joystick);
+    return true;
+}
+
+void closeJoysticks() {
+    for (SDL_Joystick*& joystick : slots) {
+        if (joystick) {
+            SDL_JoystickClose(joystick);
+            joystick = nullptr;
+        }
+    }
+}
+
+bool readJoystick(int slot, JoystickReading& reading) {
+    if (!validSlot(slot) || !slots[static_cast<size_t>(slot)]) {
+        return false;
+    }
+    SDL_Joystick* joystick = slots[static_cast<size_t>(slot)];
+    SDL_JoystickUpdate();
+    if (!SDL_JoystickGetAttached(joystick)) {
+        return false;
+    }
+    reading.axes = SDL_JoystickNumAxes(joystick);
+    reading.x = reading.axes > 0 ? SDL_JoystickGetAxis(joystick, 0) + kAxisOffset : 0;
+    reading.y = reading.axes > 1 ? SDL_JoystickGetAxis(joystick, 1) + kAxisOffset : 0;
+    reading.buttons = 0;
+    const int buttons = SDL_JoystickNumButtons(joystick);
+    for (int button = 0; button < kButtons && button < buttons; ++button) {
+        if (SDL_JoystickGetButton(joystick, button)) {
+            reading.buttons |= 1u << button;
+        }
+    }
+    return true;
+}
+
+int attachVirtualJoystick(int axes, int buttons) {
+    if (!ensureLayer()) {
+        return -1;
+    }
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, 0);
+    if (index < 0 || index >= static_cast<int>(virtualDevices.size())) {
+        return -1;
+    }
+    virtualDevices[static_cast<size_t>(index)] = SDL_JoystickOpen(index);
+    return index;
+}
+
+void setVirtualJoystick(int index, int axis, int value, int button, bool pressed) {
+    if (index < 0 || index >= static_cast<int>(virtualDevices.size()) || !virtualDevices[static_cast<size_t>(index)]) {
+        return;
+    }
+    SDL_Joystick* joystick = virtualDevices[static_cast<size_t>(index)];
+    if (axis >= 0) {
+        SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
+    }
+    if (button >= 0) {
+        SDL_JoystickSetVirtualButton(joystick, button, pressed ? 1 : 0);
+    }
+}
+
+void detachVirtualJoystick(int index) {
+    if (index < 0 || index >= static_cast<int>(virtualDevices.size())) {
+        return;
+    }
+    if (virtualDevices[static_cast<size_t>(index)]) {
+        SDL_JoystickClose(virtualDevices[static_cast<size_t>(index)]);
+        virtualDevices[static_cast<size_t>(index)] = nullptr;
+    }
+    SDL_JoystickDetachVirtual(index);
+}
+
+}  // namespace dornel::platform::input

@@ -1,0 +1,27 @@
+#pragma once
+/// The system's joysticks for the simple joystick driver: up to two opened by their order, each read as its
+/// first two axes on 0 to 65535 and its first four buttons. Reading updates the devices itself. Virtual
+/// joysticks can be attached for tests.
+
+namespace dornel::platform::input {
+
+struct JoystickReading {
+    int axes = 0;      ///< how many axes the device has
+    int x = 0, y = 0;  ///< 0 .. 65535, 32768 at rest
+    unsigned buttons = 0;  ///< bit n: button n held (n < 4)
+};
+
+/// Starts the joystick layer when needed; the number of joysticks present.
+int joystickCount();
+/// Opens the joystick at `index` into slot 0 or 1 (closing what the slot held); false when it cannot.
+bool openJoystick(int slot, int index, int& axes);
+void closeJoysticks();
+/// False when the slot is empty or its device has gone.
+bool readJoystick(int slot, JoystickReading& reading);
+
+/// Test devices: a new virtual joystick's index, or -1.
+int attachVirtualJoystick(int axes, int buttons);
+void setVirtualJoystick(int index, int axis, int value, int button, bool pressed);
+void detachVirtualJoystick(int index);
+
+}  // namespace dornel::platform::input
