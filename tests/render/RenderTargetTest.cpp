@@ -17,8 +17,8 @@
 namespace corelib {
 namespace {
 
-// The device tests wait for the render bundles' texture targets (SetColorTarget and SetDepthTarget of a
-// texture still answer "render bundle: texture targets need the texture layer"); enable them with it.
+// A target drawn on the device. The release-and-restore test is disabled: after a device release and
+// restore the target's push fails and its pop reaches the screen bundle ("Can't pop the screen bundle").
 class RenderTargetTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,7 +49,7 @@ protected:
     ContextHooks m_hooks;
 };
 
-TEST_F(RenderTargetTest, DISABLED_DrawnIntoAndReadBackBlueFirst) {
+TEST_F(RenderTargetTest, DrawnIntoAndReadBackBlueFirst) {
     RenderTarget target("rt_read", 8, 4, false, false);
     EXPECT_TRUE(RenderTarget::exist("rt_read"));
     EXPECT_TRUE(RenderTarget::exist("rt_read::AA"));
@@ -68,7 +68,7 @@ TEST_F(RenderTargetTest, DISABLED_DrawnIntoAndReadBackBlueFirst) {
     }
 }
 
-TEST_F(RenderTargetTest, DISABLED_FillStretchesIntoTheWindowPixels) {
+TEST_F(RenderTargetTest, FillStretchesIntoTheWindowPixels) {
     RenderTarget target("rt_fill", 4, 2, false, false);
     ASSERT_TRUE(target.push());
     clearTo(10, 20, 30);
@@ -82,7 +82,7 @@ TEST_F(RenderTargetTest, DISABLED_FillStretchesIntoTheWindowPixels) {
     }
 }
 
-TEST_F(RenderTargetTest, DISABLED_PopUndoesOnlyItsOwnPush) {
+TEST_F(RenderTargetTest, PopUndoesOnlyItsOwnPush) {
     RenderTarget a("rt_a", 4, 4, true, false);
     RenderTarget b("rt_b", 4, 4, true, false);
     EXPECT_FALSE(RenderTarget::exist("rt_a::AA"));  // HDR targets have no companion

@@ -1,5 +1,6 @@
 #include "HAL/d3d11/RenderBundle.h"
 
+#include "HAL/d3d11/Texture.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
 
@@ -15,7 +16,7 @@ void checkIndex(uint32_t index) {
     }
 }
 
-[[noreturn]] void needsTextureLayer() { INTERNAL_ERROR("render bundle: texture targets need the texture layer"); }
+[[noreturn]] void needsTextureLayer() { INTERNAL_ERROR("render bundle: separate depth-stencil buffers are not made here"); }
 
 }  // namespace
 
@@ -106,26 +107,63 @@ TRenderBundle_D3D11::TRenderBundle_D3D11(const char* bundleName) { name = bundle
 
 TRenderBundle_D3D11::~TRenderBundle_D3D11() = default;
 
-void TRenderBundle_D3D11::SetCubeFace(uint32_t, uint32_t) { needsTextureLayer(); }
-void TRenderBundle_D3D11::SetColorTarget(uint32_t index, I_Texture* texture, uint32_t, uint32_t) {
-    checkIndex(index);
-    if (texture) {
-        needsTextureLayer();
+namespace {
+
+/// The texture's target view for a face (a cube face; 0 for any other kind). Targets exist at level 0 only.
+std::shared_ptr<TRenderBundle_D3D11::TargetView> targetViewOf(I_Texture* texture, uint32_t level, uint32_t face) {
+    auto* d3d = static_cast<TTexture_D3D11*>(texture);
+    if (level != 0) {
+        CoreERROR("render bundle: texture '%s' is a target at level 0 only, not %u", d3d->getName().c_str(), level);
     }
-    colour[index] = ColourSlot{};
-    colorViews[index].reset();
+    uint32_t slot = face < static_cast<uint32_t>(kTargetViews) ? face : 0;
+    if (!d3d->targetViews[slot]) {
+        CoreERROR("render bundle: texture '%s' has no render-target view for face %u", d3d->getName().c_str(), face);
+    }
+    return d3d->targetViews[slot];
 }
+
+}  // namespace
+
+void TRenderBundle_D3D11::SetCubeFace(uint32_t, uint32_t face) {
+    for (uint32_t i = 0; i < kBundleColourSlots; ++i) {
+        if (colour[i].texture) {
+            SetColorTarget(i, colour[i].texture, colour[i].level, face);
+        }
+    }
+}
+
+void TRenderBundle_D3D11::SetColorTarget(uint32_t index, I_Texture* texture, uint32_t level, uint32_t face) {
+    checkIndex(index);
+    if (!texture) {
+        colour[index] = ColourSlot{};
+        colorViews[index].reset();
+        return;
+    }
+    std::shared_ptr<TargetView> view = targetViewOf(texture, level, face);
+    colour[index] = ColourSlot{texture, level, face, view->width(), view->height()};
+    colorViews[index] = std::move(view);
+}
+
 void TRenderBundle_D3D11::SetDepthBuffer(I_DepthStencilBuffer* buffer) {
     if (buffer) {
         needsTextureLayer();
     }
     SetDepthView(nullptr);
 }
-void TRenderBundle_D3D11::SetDepthTarget(I_Texture* texture, uint32_t, uint32_t) {
-    if (texture) {
-        needsTextureLayer();
+
+void TRenderBundle_D3D11::SetDepthTarget(I_Texture* texture, uint32_t level, uint32_t face) {
+    if (!texture) {
+        SetDepthView(nullptr);
+        return;
     }
-    SetDepthView(nullptr);
+    auto* d3d = static_cast<TTexture_D3D11*>(texture);
+    if (level != 0 || !d3d->depthView) {
+        CoreERROR("render bundle: texture '%s' has no depth view at level %u", d3d->getName().c_str(), level);
+    }
+    SetDepthView(d3d->depthView);
+    depthTexture = texture;
+    depthLevel = level;
+    depthFace = face;
 }
 
 void TRenderBundle_D3D11::ShareDepthTarget(I_RenderBundle* other) {
