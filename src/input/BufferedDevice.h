@@ -47,6 +47,8 @@ public:
     template <class Deliver>
     bool read(DeviceBuffer& device, Deliver&& deliver);
     void reset() { dwElements = 0; iElement = 0; }
+    /// True when the next read fetches a new batch from the device.
+    bool wantsFetch() const { return dwElements == 0 && iElement == 0; }
 
 private:
     std::array<DeviceDatum, kDeviceBufferSize> od{};

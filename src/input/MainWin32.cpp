@@ -3,7 +3,9 @@
 #include "context/RenderWindow.h"
 #include "core/Error.h"
 #include "input/EventRing.h"
+#include "input/ForceFeedback.h"
 #include "input/InputState.h"
+#include "input/JoyDX.h"
 #include "input/KeyCodes.h"
 #include "input/KeyboardDX.h"
 #include "input/MouseDX.h"
@@ -138,7 +140,7 @@ void handleButton(const pw::InputEvent& event, bool down) {
 void unhook() {
     MouseDX_destroy();
     KeyboardDX_destroy();
-    // The joystick driver, once it exists, is destroyed here as well.
+    JoyDX_destroy();
     if (hWnd) {
         hWnd->setEventFilter({}, {});
     }
@@ -291,7 +293,8 @@ void MainWin32_ApplyCursor() {
 void UpdateAllDevices() {
     MouseDX_updateAcquire();
     KeyboardDX_updateAcquire();
-    // Joysticks and force-feedback devices follow here once their drivers exist.
+    JoyDX_updateAcquire();
+    JoyFF_updateAcquire();
     MainWin32_ApplyCursor();
 }
 

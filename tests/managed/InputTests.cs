@@ -82,5 +82,39 @@ namespace dornel.tests
             var dxKey = new KeyboardDXImpl.Msg();
             Assert.IsFalse(KeyboardDXImpl.getMsg(ref dxKey));
         }
+
+        [Test]
+        public void JoysticksWithoutDevicesAnswerNothingAndNameTheEmptySlot()
+        {
+            int count = JoyDXImpl.create(1);
+            Assert.That(count, Is.InRange(0, 16));
+            var msg = new JoyDXImpl.Msg();
+            Assert.IsFalse(JoyDXImpl.getMsg(-1, ref msg));
+            Assert.IsFalse(JoyDXImpl.getMsg(count, ref msg));
+            Assert.AreEqual(0, JoyDXImpl.caps(count));
+            Assert.AreEqual("JoystickNotDefinedYet", JoyDXImpl.GetName(16));
+            JoyDXImpl.destroy();
+        }
+
+        [Test]
+        public void UnknownForceEffectsDoNothing()
+        {
+            Assert.AreEqual(0, JoyFFImpl.NewEffect(null));
+            Assert.IsFalse(JoyFFImpl.EffectIsPlaying(12345));
+            Assert.AreEqual(0, JoyFFImpl.GetEffectDuration(12345));
+            JoyFFImpl.StartEffect(12345);
+            JoyFFImpl.SetEffectDuration(12345, int.MaxValue);
+            JoyFFImpl.DelEffect(12345);
+        }
+
+        [Test]
+        public void TheHeadTrackerWantsSixValuesAndAFolder()
+        {
+            Assert.Throws<ArgumentException>(() => TrackIRWinImpl.get(new float[5]));
+            Assert.IsFalse(TrackIRWinImpl.get(new float[6]));  // not connected
+            Environment.SetEnvironmentVariable("DORNEL_TRACKER_PATH", null);
+            Assert.IsFalse(TrackIRWinImpl.create(0));
+            TrackIRWinImpl.destroy();
+        }
     }
 }

@@ -79,11 +79,11 @@ bool readJoystick(int slot, JoystickReading& reading) {
     return true;
 }
 
-int attachVirtualJoystick(int axes, int buttons) {
+int attachVirtualJoystick(int axes, int buttons, int hats) {
     if (!ensureLayer()) {
         return -1;
     }
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, 0);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats);
     if (index < 0 || index >= static_cast<int>(virtualDevices.size())) {
         return -1;
     }
@@ -102,6 +102,16 @@ void setVirtualJoystick(int index, int axis, int value, int button, bool pressed
     if (button >= 0) {
         SDL_JoystickSetVirtualButton(joystick, button, pressed ? 1 : 0);
     }
+}
+
+void setVirtualJoystickHat(int index, int hat, int degrees) {
+    if (index < 0 || index >= static_cast<int>(virtualDevices.size()) || !virtualDevices[static_cast<size_t>(index)]) {
+        return;
+    }
+    static constexpr Uint8 kDirections[8] = {SDL_HAT_UP,   SDL_HAT_RIGHTUP,  SDL_HAT_RIGHT, SDL_HAT_RIGHTDOWN,
+                                             SDL_HAT_DOWN, SDL_HAT_LEFTDOWN, SDL_HAT_LEFT,  SDL_HAT_LEFTUP};
+    const Uint8 value = degrees < 0 ? SDL_HAT_CENTERED : kDirections[(degrees / 45) % 8];
+    SDL_JoystickSetVirtualHat(virtualDevices[static_cast<size_t>(index)], hat, value);
 }
 
 void detachVirtualJoystick(int index) {

@@ -19,9 +19,11 @@ void closeJoysticks();
 /// False when the slot is empty or its device has gone.
 bool readJoystick(int slot, JoystickReading& reading);
 
-/// Test devices: a new virtual joystick's index, or -1.
-int attachVirtualJoystick(int axes, int buttons);
+/// Test devices: a new virtual joystick's index, or -1. Virtual joysticks are seen by both joystick drivers.
+int attachVirtualJoystick(int axes, int buttons, int hats = 0);
 void setVirtualJoystick(int index, int axis, int value, int button, bool pressed);
+/// Sets a hat to -1 (centred) or a multiple of 45 degrees clockwise from north.
+void setVirtualJoystickHat(int index, int hat, int degrees);
 void detachVirtualJoystick(int index);
 
 }  // namespace dornel::platform::input
