@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "3d/skeleton/Skeleton.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
@@ -27,6 +28,7 @@ void detachSteps() {
     corelib::RemoveCrashHandler();
     // The settings go first, then the leak report: the destructors it runs may still use the file system.
     corelib::ReleaseRenderSettings();
+    corelib::Skeleton::ReleaseAllAnimations();
     corelib::FObj::ReportLeaks();
     SFS_Done();
     corelib::ThreadDetach();
