@@ -16,20 +16,19 @@ class I_RenderBundle;
 class LightedMesh;
 struct RenderStaticMeshObj;
 
-/// The HDR object as the frame pass drives it: render stages, the ambient-occlusion steps, depth
-/// compression with the low-resolution layer, the alpha fill and the deferred lights. The named bundles
-/// ("HDR::AADist", "HDR::Deffered", "HDR::HDRImage", "HDR::HDRImageD", "HDR::LoResParticles") are the
-/// context's and are pushed by the frame through it.
+/// The HDR object as the frame pass drives it: render stages (2 "HDR::Deffered", 5 "HDR::HDRImage",
+/// 6 "HDR::HDRImageD"), depth compression with the low-resolution layer, the alpha fill and the deferred
+/// lights. "HDR::LoResParticles" is pushed by the frame through the context.
 class I_FrameHDR {
 public:
     /// Whether the screen-size targets and their bundles exist.
     virtual bool TargetsCreated() const = 0;
-    /// Whether both ambient-occlusion targets exist and ambient occlusion is on.
-    virtual bool SSAOReady() const = 0;
-    virtual void RenderSSAO() = 0;
-    virtual void BlurSSAO() = 0;
-    /// Leaves a render stage that the frame entered by pushing its bundle: pops it and does the stage's
-    /// closing work (stage 5 in a mirror call copies the HDR image onto the target beneath).
+    /// Enters a render stage: pushes its bundle (stage 2 first clears "HDR::AADist"); false, nothing
+    /// pushed, when the stage's bundle is missing.
+    virtual bool BeginRenderStage(int stage) = 0;
+    /// Leaves a render stage entered with BeginRenderStage: pops its bundle and does the stage's closing
+    /// work (stage 2 the ambient occlusion and its blur, stage 5 in a mirror call the copy of the HDR image
+    /// onto the target beneath).
     virtual void SetRenderStage(int stage) = 0;
     /// Linear depth for the low-resolution layer; farPlane in metres.
     virtual void CompressDepth(float farPlane) = 0;

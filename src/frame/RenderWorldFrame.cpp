@@ -184,6 +184,7 @@ struct FrameSetup {
     bool mixed = false;
     bool haveLand = false;
     bool haveTrees = false;
+    bool imageStage = false;
     I_FrameHDR* hdr = nullptr;
     SavedCamera saved{};
 };
@@ -316,16 +317,9 @@ void renderCockpit(int passCode) {
 /// Steps 10 to 14: the G-buffer pass.
 void renderOpaque(const FrameSetup& f) {
     clearTarget(true, 0, 0, 0, 0, true);
-    bool deferred = false;
-    if (f.hdr) {
-        if (pushNamed("HDR::AADist")) {
-            clearTarget(true, 0, 0, 0.1f, 0, false);
-            popBundle();
-        }
-        deferred = pushNamed("HDR::Deffered");
-        if (deferred) {
-            clearTarget(false, 0, 0, 0, 0, true);
-        }
+    const bool deferred = f.hdr && f.hdr->BeginRenderStage(kStageDeferred);
+    if (deferred) {
+        clearTarget(false, 0, 0, 0, 0, true);  // the G-buffer's own depth, not the last frame's
     }
     if (f.land && f.haveLand) {
         call(hooks().landPreRender, static_cast<const I_Clipper*>(nullptr));
@@ -345,27 +339,22 @@ void renderOpaque(const FrameSetup& f) {
     }
     call(hooks().skyRender, 1);
     if (deferred) {
-        popBundle();
+        f.hdr->SetRenderStage(kStageDeferred);  // with the ambient occlusion
     }
 }
 
-/// Steps 15 and 16: ambient occlusion, sunlight, point lights and the unlit layer.
-void renderLighting(const FrameSetup& f) {
-    if (f.hdr && f.hdr->SSAOReady()) {
-        f.hdr->RenderSSAO();
-        f.hdr->BlurSSAO();
-    }
-    if (f.hdr) {
-        pushNamed("HDR::HDRImage");
-    }
+/// Sunlight, point lights and the unlit layer into the HDR image; answers whether its stage was entered.
+bool renderLighting(const FrameSetup& f) {
+    const bool image = f.hdr && f.hdr->BeginRenderStage(kStageImage);
     call(hooks().skyRender, 2);
     RenderWorld::RenderDeferredLights();
-    const bool unlit = f.hdr && pushNamed("HDR::HDRImageD");
+    const bool unlit = f.hdr && f.hdr->BeginRenderStage(kStageOverlay);
     flush(kBucketUnlit);
     if (unlit) {
-        popBundle();
+        f.hdr->SetRenderStage(kStageOverlay);
     }
     call(hooks().skyRender, 3);
+    return image;
 }
 
 void renderOverlay(const FrameSetup& f) {
@@ -378,7 +367,7 @@ void renderOverlay(const FrameSetup& f) {
                               t->du, t->dv);
         }
     }
-    const bool staged = f.hdr && pushNamed("HDR::HDRImageD");
+    const bool staged = f.hdr && f.hdr->BeginRenderStage(kStageOverlay);
     for (const TextEntry* t = worldState().texts; t; t = t->next) {
         call(hooks().fontOutput, t->font, t->colour, t->x, t->y, t->z, t->text(), t->length);
     }
@@ -471,7 +460,7 @@ void renderLateAndGlare(const FrameSetup& f) {
 }
 
 void finishFrame(const FrameSetup& f) {
-    if (f.hdr) {
+    if (f.imageStage) {
         f.hdr->SetRenderStage(kStageImage);
     }
     jmesh_lightCount = 0;
@@ -518,7 +507,7 @@ void RenderWorld::Render(bool noOverlay, bool mirror, bool enableDrawLand, bool 
     }
     applyFrameProjection(f);
     renderOpaque(f);
-    renderLighting(f);
+    f.imageStage = renderLighting(f);
     if (f.haveLand && !mirror) {
         call(hooks().landRenderGrass);
     }
