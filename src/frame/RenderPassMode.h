@@ -20,6 +20,8 @@ constexpr uint32_t kShadowTechniqueBit = 2;
 
 uint32_t GetRenderPassMode();
 void SetRenderPassMode(uint32_t mode);
+/// The word ANDed with mask.
+inline uint32_t IsRenderPassMode(uint32_t mask) { return GetRenderPassMode() & mask; }
 /// Whether painters draw with their shadow technique under the current word.
 inline bool UseShadowTechnique() { return (GetRenderPassMode() & kShadowTechniqueBit) != 0; }
 
