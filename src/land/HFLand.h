@@ -1,0 +1,88 @@
+#pragma once
+/// The landscape's height field: owns the block manager and answers every question about the ground.
+///
+/// World coordinates: x and y horizontal, z up; block (i, j) covers [8192 i, 8192 (i + 1)) x
+/// [8192 j, 8192 (j + 1)). Queries find the block under the point and ask it. Missing ground answers
+/// as each query says (-32 for heights, -1 before the first triangulation, true for water, 28 for the
+/// pass map); a non-finite point gets the same neutral answer. Queries may run on any thread once the map
+/// is loaded; loading and the editor's hand-ins run on the render thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/Vector3.h"
+#include "land/blocks/TBlockManager.h"
+
+class HFLand {
+public:
+    static constexpr double kBlockSize = 8192.0;
+    static constexpr int kGridSide = TBlockManager::kGridSide;
+    static constexpr uint8_t kNoPassType = 28;
+    static constexpr int kGrassGrid = 512;
+
+    HFLand();
+    virtual ~HFLand();
+    HFLand(const HFLand&) = delete;
+    HFLand& operator=(const HFLand&) = delete;
+
+    TBlockManager& blocks() { return *m_manager; }
+    const TBlockManager& blocks() const { return *m_manager; }
+
+    // ---- set-up
+    void LoadTriangulation(int iMin, int jMin, int iMax, int jMax);
+    void CreateQuadTree();
+    void GetLoadedBlocks(int* iMin, int* jMin, int* iMax, int* jMax) const;
+    int GetNumLod() const { return 2; }
+    void SetCurrentView(int i0, int j0, int i1, int j1) { m_manager->SetViewRange(i0, j0, i1, j1); }
+    void SetPolygonOffset(float scale, float bias);
+    void GetPolygonOffset(float* scale, float* bias) const;
+    void SetLightParam(const corelib::Vector3<float>& dir, const float* ka, const float* kd, const float* third);
+    void GetLightParam(corelib::Vector3<float>* dir, float* ka, float* kd, float* third) const;
+    void SetResolution(float factor);
+    float GetResolution() const { return m_resolution; }
+    void SetScaleSize(float size);
+    bool loaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
+
+    // ---- queries
+    float GetHeight(int lod, float x, float y, float* dHdX = nullptr, float* dHdY = nullptr,
+                    int* bCacheUsed = nullptr) const;
+    float HQ(float x, float y) const { return GetHeight(0, x, y); }
+    bool IsAboveGround(float x, float y, float z, float clearance, float* height) const;
+    float GetNormal(int lod, float x, float y, corelib::Vector3<float>* normal) const;
+    bool IsWater(double x, double y) const;
+    float GetHeightMinMax(float x, float y, float vx, float vy, float radius, float* maxHeight) const;
+    bool GetBlockIndex(float x, float y, int* i, int* j) const;
+    int IsBlockVisible(int i, int j) const;
+    float GetBlockSize() const { return float(kBlockSize); }
+    int Trace(const corelib::Vector3<float>& start, const corelib::Vector3<float>& end, corelib::Vector3<float>& hit,
+              float step) const;
+    uint8_t GetMapTValue(int x, int y) const;
+    void SetMapTValue(int x, int y, uint8_t value);
+
+    // ---- static objects
+    void ClearStaticInBlock(int i, int j, void (*destroy)(corelib::RenderStaticMeshObj*));
+    void ClearStatic();
+
+    static int heightQueries();
+    static int traceQueries();
+
+private:
+    /// The block under a world point with S = 256 x scale size, or null.
+    const THFBlock* blockAt(double x, double y, double blockSize, int* i = nullptr, int* j = nullptr) const;
+    bool seamStep(const double start[3], const double d[3], double t, double w) const;
+
+    std::unique_ptr<TBlockManager> m_manager;
+    float m_resolution = 1.0f;
+    float m_offsetScale = 0.0f;
+    float m_offsetBias = 0.0f;
+    std::atomic<int> m_loaded{0};
+};
+
+/// The ground heights of a 512 x 512 grid of spacing size from (x0, y0), by the cell rule; the highest
+/// corner sample met (from -32).
+float SampleGroundHeightGrid(const HFLand& land, float x0, float y0, float* out, float size);
+
+/// The exported height field: one at a time.
+HFLand* CreateHFLand();
+void DestroyHFLand(HFLand* land);

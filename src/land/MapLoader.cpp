@@ -1,0 +1,133 @@
+#include "land/MapLoader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Error.h"
+#include "land/LandConf.h"
+#include "land/LandScale.h"
+#include "platform/tasks/Tasks.h"
+
+namespace land {
+
+namespace {
+
+LandscapeFactory g_factory = nullptr;
+ProgressCallback g_progress = nullptr;
+MapRange g_range;
+
+constexpr int kProgressSteps = 39;
+constexpr int kLastBlock = 47;
+constexpr float kMapCellSize = 32.0f;
+const char* const kRangeError = "load.ini: Can`t find [range] section {IMin, JMin, IMax, JMax}";
+
+void progress(double dt) {
+    if (g_progress) {
+        g_progress(dt, kProgressSteps);
+    }
+}
+
+void setDefaultLight(HFLand& land) {
+    const double length = std::sqrt(1.09);
+    const corelib::Vector3<float> dir(0.0f, float(-1.0 / length), float(0.3 / length));
+    const float ka[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const float kd[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const float third[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    land.SetLightParam(dir, ka, kd, third);
+}
+
+void triangulate(HFLand& land, const MapRange& r) {
+    land.SetCurrentView(r.iMin, r.jMin, r.iMax, r.jMax);
+    land.LoadTriangulation(r.iMin, r.jMin, r.iMax, r.jMax);
+    land.CreateQuadTree();
+}
+
+void loadSplines(MapLandscape& landscape) {
+    char name[corelib::LandConf::kFolderSize + 1];
+    corelib::LandConf::GetFullNameOrDefault("[STORAGE]", "splinestbin", "splines.tbin", name);
+    SplinesFile file;
+    file.Open(name);
+    progress(1.0 / 7);
+    landscape.LoadRoads(file);
+    const std::vector<uint8_t> labels = file.Read(SplinesFile::kLabels);
+    if (!landscape.labels().Load(labels.data(), labels.size())) {
+        corelib::CoreERROR("Broken file: splines.tbin (%s)", name);
+    }
+    file.Close();
+}
+
+}  // namespace
+
+MapData::MapData() {
+    m_land.blocks().setStorage(&m_storage);
+    m_land.SetScaleSize(kMapCellSize);
+}
+
+void setLandscapeFactory(LandscapeFactory factory) {
+    g_factory = factory;
+}
+
+void setProgressCallback(ProgressCallback callback) {
+    g_progress = callback;
+}
+
+const MapRange& mapRange() {
+    return g_range;
+}
+
+MapRange ReadMapRange() {
+    char value[corelib::LandConf::kValueSize];
+    if (!corelib::LandConf::_Value("[storage]", "range", value, sizeof value)) {
+        corelib::CoreERROR("Not found: %s %s %s", corelib::LandConf::iniPath() ? corelib::LandConf::iniPath() : "",
+                           "[storage]", "range");
+    }
+    // The value itself, or its part after a last '/'.
+    const char* text = std::strrchr(value, '/');
+    text = text ? text + 1 : value;
+    MapRange r;
+    char rest = 0;
+    const int n = std::sscanf(text, "%d %d %d %d %c", &r.iMin, &r.jMin, &r.iMax, &r.jMax, &rest);
+    const auto inGrid = [](int v) { return v >= 0 && v <= kLastBlock; };
+    if (n != 4 || !inGrid(r.iMin) || !inGrid(r.jMin) || !inGrid(r.iMax) || !inGrid(r.jMax) || r.iMin > r.iMax ||
+        r.jMin > r.jMax) {
+        corelib::CoreERROR("%s", kRangeError);
+    }
+    return r;
+}
+
+void LoadMapInto(MapLandscape& landscape) {
+    progress(1.0 / 7);
+    HFLand& land = landscape.heightField();
+    land.SetPolygonOffset(0.0f, 0.0f);
+    setDefaultLight(land);
+    landscape.storage().InitStorage();
+    g_range = ReadMapRange();
+    const MapRange range = g_range;
+    {
+        dornel::platform::tasks::TaskGroup tasks;
+        tasks.run([&land, range] { triangulate(land, range); });
+        tasks.run([&landscape] { landscape.Init(); });
+        tasks.wait();
+    }
+    progress(3.0 / 7);
+    landscape.LoadTextures();
+    progress(1.0 / 7);
+    loadSplines(landscape);
+    progress(1.0 / 7);
+}
+
+}  // namespace land
+
+namespace corelib {
+
+int wLand_LoadMap(const char* mapIniPath) {
+    LandConf::Init(mapIniPath);
+    land::MapLandscape* landscape = land::g_factory ? land::g_factory() : nullptr;
+    if (!landscape) {
+        return -1;
+    }
+    land::LoadMapInto(*landscape);
+    return 1;
+}
+
+}  // namespace corelib

@@ -1,0 +1,91 @@
+#pragma once
+/// The two quadtrees of a block over its 8192 x 8192 square, depth 4 (a root and 340 nodes below it).
+///
+/// `StaticObjectQuadTree` files the block's static objects by position and bounds each node in three
+/// dimensions by the ground under it; it is the bounding hierarchy of the block's ray test.
+/// `HeightRangeTree` keeps the lowest and highest ground of each node and answers the circle and swept
+/// range queries. Child c of a node over [x0, x1] x [y0, y1] is the quadrant (c & 1, c >> 1), split at the
+/// integer midpoints. Both are built and changed on the render thread; the queries only read them.
+
+#include <cstdint>
+#include <vector>
+
+class THFBlock;
+
+namespace corelib {
+class RenderStaticMeshObj;
+}
+
+namespace land {
+
+struct RayHit;
+
+struct Box3 {
+    float min[3];
+    float max[3];
+};
+
+class StaticObjectQuadTree {
+public:
+    StaticObjectQuadTree() = default;
+    ~StaticObjectQuadTree();
+    StaticObjectQuadTree(const StaticObjectQuadTree&) = delete;
+    StaticObjectQuadTree& operator=(const StaticObjectQuadTree&) = delete;
+
+    /// Builds the node over [x0, x1] x [y0, y1]; inner nodes take the next 4 nodes of the array.
+    void Build(int depth, int x0, int y0, int x1, int y1, THFBlock* block, int& counter, StaticObjectQuadTree* nodes,
+               int nodeCount);
+    /// Takes the heights under every node again, keeping the filed objects.
+    void RefreshHeights();
+
+    /// The node that took the object (box: min x, min y, min z, max x, max y, max z), or null.
+    StaticObjectQuadTree* Insert(corelib::RenderStaticMeshObj* object, const float box[6], float visibleDistance);
+    /// Files the object here.
+    void AddToNode(corelib::RenderStaticMeshObj* object, float visibleDistance);
+    /// Removes the object when it is listed here; true when it was.
+    bool Remove(corelib::RenderStaticMeshObj* object);
+    /// Empties this node and every node below, calling destroy for each object.
+    void ClearAndDestroy(void (*destroy)(corelib::RenderStaticMeshObj*));
+    void Clear();
+    /// Empties and detaches the subtree.
+    void Reset();
+
+    /// The nearest ground hit of the segment start + t unitDir, t in [0, length], within this node.
+    int RayTest(const double start[3], const double unitDir[3], double length, RayHit& hit) const;
+
+    THFBlock* block = nullptr;
+    StaticObjectQuadTree* children = nullptr;
+    std::vector<corelib::RenderStaticMeshObj*> objects;
+    float farthestVisibility = 0.0f;
+    Box3 box{};
+    bool dirty = true;
+    int index = -1;  ///< position in the block's node array, -1 for the root
+};
+
+class HeightRangeTree {
+public:
+    struct Point {
+        float x;
+        float y;
+        float r;
+    };
+    struct Range {
+        float lowest;
+        float highest;
+    };
+
+    void Build(int depth, int x0, int y0, int x1, int y1, const THFBlock* block, int& counter, HeightRangeTree* nodes,
+               int nodeCount);
+
+    void QueryCircle(float x0, float y0, float x1, float y1, const Point& p, Range& out) const;
+    void QuerySwept(float x0, float y0, float x1, float y1, const Point& p, float vx, float vy, Range& out) const;
+
+    float lowest = -32.0f;
+    float highest = -32.0f;
+    HeightRangeTree* children = nullptr;
+};
+
+/// The quadrant c of [x0, x1] x [y0, y1], split at the integer midpoints.
+void childSquare(int c, int x0, int y0, int x1, int y1, int out[4]);
+
+}  // namespace land

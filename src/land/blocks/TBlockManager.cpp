@@ -1,0 +1,428 @@
+#include "land/blocks/TBlockManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "core/Error.h"
+#include "land/LandScale.h"
+#include "land/blocks/BlockCodecs.h"
+#include "land/blocks/BlockDataStorage.h"
+
+namespace {
+
+constinit corelib::event<THFBlock*> g_blockDataChanged;
+constexpr auto kStatePoll = std::chrono::milliseconds(10);
+constexpr auto kReaderWake = std::chrono::milliseconds(10);
+constexpr int kReserved = 256;
+constexpr int kSampleCount = THFBlock::kSamples * THFBlock::kSamples;
+constexpr int kTypeCells = THFBlock::kTypeSide * THFBlock::kTypeSide;
+
+}  // namespace
+
+corelib::event<THFBlock*>& OnBlockDataChanged() {
+    return g_blockDataChanged;
+}
+
+TBlockManager::TBlockManager(HFLand* owner) : m_owner(owner), m_defaultHeights(kSampleCount, int16_t(-32)) {
+    const float dir[3] = {0.0f, 1.0f, 1.0f};
+    SetLightParam(dir, m_ka, m_kd, m_third);
+    RefreshLodDistances();
+    buildGridMesh(2, 8192.0f, m_coarseVertices, m_coarseIndices);
+    buildGridMesh(17, 512.0f, m_fineVertices, m_fineIndices);
+    m_queue.reserve(kReserved);
+    m_loaded.reserve(kReserved);
+    m_reader = std::thread([this] { readerLoop(); });
+}
+
+TBlockManager::~TBlockManager() {
+    StopLoads();
+    m_quit.store(true);
+    m_request.notify_all();
+    m_reader.join();
+    destroyBlocks();
+}
+
+void TBlockManager::buildGridMesh(int n, float spacing, std::vector<land::GridVertex>& vertices,
+                                  std::vector<uint32_t>& indices) {
+    vertices.resize(size_t(n) * n);
+    for (int a = 0; a < n; ++a) {
+        for (int b = 0; b < n; ++b) {
+            vertices[size_t(a * n + b)] = {a * spacing, b * spacing, 0.0f, 0x8080, 0};
+        }
+    }
+    indices.clear();
+    for (int b = 0; b + 1 < n; ++b) {
+        for (int a = 0; a + 1 < n; ++a) {
+            const uint32_t k = uint32_t(a * n + b);
+            const uint32_t un = uint32_t(n);
+            indices.insert(indices.end(), {k, k + 1, k + un, k + 1, k + un + 1, k + un});
+        }
+    }
+}
+
+// ---- the reader thread
+
+void TBlockManager::readerLoop() {
+    for (;;) {
+        THFBlock* block = nullptr;
+        {
+            std::unique_lock lock(m_queueLock);
+            if (m_queue.empty()) {
+                m_request.wait_for(lock, kReaderWake, [this] { return m_quit.load() || !m_queue.empty(); });
+            }
+            if (m_quit.load()) {
+                return;
+            }
+            if (m_queue.empty()) {
+                continue;
+            }
+            block = m_queue.front();
+            m_queue.erase(m_queue.begin());
+            m_reading = block;
+        }
+        try {
+            block->FinishLoad();
+        } catch (const char* text) {
+            corelib::CoreERROR("BlockReader Thread Exception: %s", text);
+        } catch (...) {
+            corelib::CoreERROR("BlockReader Thread Exception");
+        }
+        if (land::editorMode()) {
+            block->setLoadState(THFBlock::kNotLoaded);
+        } else {
+            std::lock_guard lock(m_loadedLock);
+            block->setLoadState(THFBlock::kLoaded);
+            m_loaded.push_back(block);
+        }
+        std::lock_guard lock(m_queueLock);
+        m_reading = nullptr;
+    }
+}
+
+void TBlockManager::RequestBlockLoad(THFBlock* block, bool urgent) {
+    if (!block) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_queueLock);
+        if (block->loadState() != THFBlock::kRequested) {
+            block->setLoadState(THFBlock::kRequested);
+            if (urgent) {
+                m_queue.insert(m_queue.begin(), block);
+            } else {
+                m_queue.push_back(block);
+            }
+        } else if (urgent) {
+            auto it = std::find(m_queue.begin(), m_queue.end(), block);
+            if (it != m_queue.end() && it != m_queue.begin()) {
+                std::iter_swap(it, m_queue.begin());
+            }
+        } else {
+            return;
+        }
+    }
+    m_request.notify_one();
+    if (urgent) {
+        while (block->loadState() == THFBlock::kRequested) {
+            std::this_thread::sleep_for(kStatePoll);
+        }
+    }
+}
+
+void TBlockManager::UnloadBlock(THFBlock* block) {
+    if (!block) {
+        return;
+    }
+    bool wasQueued = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        auto it = std::find(m_queue.begin(), m_queue.end(), block);
+        if (it != m_queue.end()) {
+            m_queue.erase(it);
+            wasQueued = true;
+        }
+    }
+    if (!wasQueued) {
+        while (block->loadState() == THFBlock::kRequested) {
+            std::this_thread::sleep_for(kStatePoll);
+        }
+    }
+    {
+        std::lock_guard lock(m_loadedLock);
+        auto it = std::find(m_loaded.begin(), m_loaded.end(), block);
+        if (it != m_loaded.end()) {
+            m_loaded.erase(it);
+        }
+    }
+    block->UnloadRenderData();
+}
+
+void TBlockManager::StopLoads() {
+    {
+        std::lock_guard lock(m_queueLock);
+        for (THFBlock* block : m_queue) {
+            block->setLoadState(THFBlock::kNotLoaded);
+        }
+        m_queue.clear();
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(m_queueLock);
+            if (!m_reading) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard lock(m_loadedLock);
+    m_loaded.clear();
+}
+
+int TBlockManager::pendingLoads() const {
+    std::lock_guard lock(m_queueLock);
+    return int(m_queue.size()) + (m_reading ? 1 : 0);
+}
+
+void TBlockManager::WaitViewLoaded() {
+    for (;;) {
+        bool loading = false;
+        for (int j = std::max(0, m_viewJ0); j <= std::min(kGridSide - 1, m_viewJ1) && !loading; ++j) {
+            for (int i = std::max(0, m_viewI0); i <= std::min(kGridSide - 1, m_viewI1); ++i) {
+                const THFBlock* b = m_grid[j * kGridSide + i].get();
+                if (b && b->loadState() == THFBlock::kRequested) {
+                    loading = true;
+                    break;
+                }
+            }
+        }
+        if (!loading) {
+            return;
+        }
+        std::this_thread::sleep_for(kStatePoll);
+    }
+}
+
+bool TBlockManager::PreRender() {
+    std::lock_guard lock(m_loadedLock);
+    while (!m_loaded.empty()) {
+        THFBlock* block = m_loaded.front();
+        g_blockDataChanged.raise(block);
+        m_loaded.erase(m_loaded.begin());
+    }
+    return false;
+}
+
+// ---- the blocks
+
+void TBlockManager::destroyBlocks() {
+    for (auto& b : m_grid) {
+        b.reset();
+    }
+}
+
+bool TBlockManager::inRange(int i, int j) const {
+    return i >= 0 && i < kGridSide && j >= 0 && j < kGridSide;
+}
+
+THFBlock* TBlockManager::block(int i, int j) const {
+    return inRange(i, j) ? m_grid[j * kGridSide + i].get() : nullptr;
+}
+
+THFBlock* TBlockManager::GetBlockClamped(int i, int j) const {
+    return block(std::clamp(i, m_iMin, m_iMax), std::clamp(j, m_jMin, m_jMax));
+}
+
+bool TBlockManager::HasHeightMap(int i, int j) const {
+    const THFBlock* b = block(i, j);
+    return b && b->hasHeights();
+}
+
+void TBlockManager::LoadTriangulation(int iMin, int jMin, int iMax, int jMax) {
+    StopLoads();
+    destroyBlocks();
+    m_iMin = std::clamp(iMin, 0, kGridSide - 1);
+    m_jMin = std::clamp(jMin, 0, kGridSide - 1);
+    m_iMax = std::clamp(iMax, m_iMin, kGridSide - 1);
+    m_jMax = std::clamp(jMax, m_jMin, kGridSide - 1);
+    for (int j = m_jMin; j <= m_jMax; ++j) {
+        for (int i = m_iMin; i <= m_iMax; ++i) {
+            m_grid[j * kGridSide + i] = std::make_unique<THFBlock>(this, i, j);
+        }
+    }
+    if (!m_storage) {
+        return;
+    }
+    m_storage->OpenLandCache();
+    std::vector<uint8_t> row;
+    try {
+        for (int j = 0; j < kGridSide; ++j) {
+            const int64_t start = m_storage->ReadCacheRow(j, row);
+            if (start >= 0) {
+                loadCacheRow(j, row, start);
+            }
+        }
+    } catch (...) {
+        m_storage->CloseLandCache();
+        throw;
+    }
+    m_storage->CloseLandCache();
+    for (int j = m_jMin; j <= m_jMax; ++j) {
+        for (int i = m_iMin; i <= m_iMax; ++i) {
+            m_grid[j * kGridSide + i]->LoadUserStatics();
+        }
+    }
+    for (int j = m_jMin; j <= m_jMax; ++j) {
+        for (int i = m_iMin; i <= m_iMax; ++i) {
+            m_grid[j * kGridSide + i]->MarkPassMap();
+        }
+    }
+}
+
+void TBlockManager::loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t rowStart) {
+    std::vector<uint16_t> generated(kSampleCount);
+    std::vector<uint16_t> user(kSampleCount);
+    for (int i = 0; i < kGridSide; ++i) {
+        THFBlock* b = block(i, j);
+        const land::CacheRecord& r = m_storage->record(i, j);
+        if (!b || r.offset == 0) {
+            continue;
+        }
+        const uint8_t* at = row.data() + (int64_t(r.offset) - rowStart);
+        if (r.heightBytes == 0 ||
+            !land::unpackHeightOrTexMap(at, r.heightBytes, generated.data(), kSampleCount)) {
+            corelib::INTERNAL_ERROR("BlockDataStorage::_unpackHeightOrTexMap in '%s', block [%d, %d]",
+                                    m_storage->cachePath(), i, j);
+        }
+        at += r.heightBytes;
+        if (r.userBytes != 0) {
+            if (!land::unpackHeightOrTexMap(at, r.userBytes, user.data(), kSampleCount)) {
+                corelib::INTERNAL_ERROR("BlockDataStorage::_unpackHeightOrTexMap in '%s', block [%d, %d]",
+                                        m_storage->cachePath(), i, j);
+            }
+        } else {
+            std::fill(user.begin(), user.end(), THFBlock::kNoUserHeight);
+        }
+        at += r.userBytes;
+        b->LoadHeightMapFromCache(generated.data(), user.data());
+        std::vector<uint8_t> water(at, at + r.waterBytes);
+        at += r.waterBytes;
+        std::unique_ptr<uint8_t[]> types;
+        if (r.typeBytes != 0) {
+            types = std::make_unique<uint8_t[]>(kTypeCells);
+            if (!land::unpackByteRuns(at, r.typeBytes, types.get(), kTypeCells)) {
+                corelib::INTERNAL_ERROR("Bad ground-type map in '%s', block [%d, %d]", m_storage->cachePath(), i, j);
+            }
+        }
+        at += r.typeBytes;
+        std::vector<uint8_t> hash(at, at + r.hashBytes);
+        b->SetTerrainMaps(&water, &types, &hash);
+    }
+}
+
+void TBlockManager::SetEditorWorkZone(int i0, int j0, int i1, int j1) {
+    StopLoads();
+    destroyBlocks();
+    m_iMin = std::clamp(i0, 0, kGridSide - 1);
+    m_jMin = std::clamp(j0, 0, kGridSide - 1);
+    m_iMax = std::clamp(i1 - 1, m_iMin, kGridSide - 1);
+    m_jMax = std::clamp(j1 - 1, m_jMin, kGridSide - 1);
+    for (int j = m_jMin; j <= m_jMax; ++j) {
+        for (int i = m_iMin; i <= m_iMax; ++i) {
+            auto b = std::make_unique<THFBlock>(this, i, j);
+            b->CreateEmptyHeightMap();
+            m_grid[j * kGridSide + i] = std::move(b);
+        }
+    }
+    SetViewRange(m_iMin, m_jMin, m_iMax, m_jMax);
+}
+
+void TBlockManager::CreateQuadTrees() {
+    for (int j = m_jMin; j <= m_jMax; ++j) {
+        for (int i = m_iMin; i <= m_iMax; ++i) {
+            if (THFBlock* b = block(i, j)) {
+                b->BuildQuadTrees();
+            }
+        }
+    }
+}
+
+int TBlockManager::GetTileStaticObjects(int tileX, int tileY, float* out, int maxRecords) const {
+    if (tileX < 0 || tileY < 0 || tileX >= kGridSide * 32 || tileY >= kGridSide * 32) {
+        return 0;
+    }
+    const THFBlock* b = block(tileX / 32, tileY / 32);
+    return b ? b->GetTileStaticObjects(tileX % 32, tileY % 32, out, maxRecords) : 0;
+}
+
+void TBlockManager::GetViewRange(int* i0, int* j0, int* i1, int* j1) const {
+    *i0 = m_viewI0;
+    *j0 = m_viewJ0;
+    *i1 = m_viewI1;
+    *j1 = m_viewJ1;
+}
+
+void TBlockManager::SetViewRange(int i0, int j0, int i1, int j1) {
+    m_viewI0 = i0;
+    m_viewJ0 = j0;
+    m_viewI1 = i1;
+    m_viewJ1 = j1;
+}
+
+void TBlockManager::GetLoadedBlocks(int* i0, int* j0, int* i1, int* j1) const {
+    *i0 = m_iMin;
+    *j0 = m_jMin;
+    *i1 = m_iMax;
+    *j1 = m_jMax;
+}
+
+void TBlockManager::SetLightParam(const float dir[3], const float ka[4], const float kd[4], const float third[4]) {
+    const float n = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    for (int k = 0; k < 3; ++k) {
+        m_lightDir[k] = n > 0.0f ? dir[k] / n : dir[k];
+    }
+    std::memmove(m_ka, ka, sizeof m_ka);
+    std::memmove(m_kd, kd, sizeof m_kd);
+    std::memmove(m_third, third, sizeof m_third);
+}
+
+void TBlockManager::GetLightParam(float dir[3], float ka[4], float kd[4], float third[4]) const {
+    std::memcpy(dir, m_lightDir, sizeof m_lightDir);
+    std::memcpy(ka, m_ka, sizeof m_ka);
+    std::memcpy(kd, m_kd, sizeof m_kd);
+    std::memcpy(third, m_third, sizeof m_third);
+}
+
+void TBlockManager::RefreshLodDistances() {
+    std::memcpy(m_lodDistances, land::lodDistances(), sizeof m_lodDistances);
+}
+
+void TBlockManager::CollectStaticTypes(std::unordered_map<int, int>& hash) const {
+    for (int j = m_jMin; j <= m_jMax; ++j) {
+        for (int i = m_iMin; i <= m_iMax; ++i) {
+            if (const THFBlock* b = block(i, j)) {
+                for (int k = 0; k < b->buildingCount() && k < int(b->statics().size()); ++k) {
+                    hash.emplace(b->statics()[size_t(k)].fingerprint, 0);
+                }
+            }
+        }
+    }
+}
+
+const land::GridVertex* TBlockManager::GetGridMeshVertices(int which, int* count) const {
+    if (which != -1) {
+        return nullptr;
+    }
+    *count = int(m_fineVertices.size());
+    return m_fineVertices.data();
+}
+
+int TBlockManager::textureDataCount(const THFBlock& block) {
+    return block.GetData() ? std::max(1, block.GetData()->layerCount) : 0;
+}
+
+int TBlockManager::textureDataGroups(const THFBlock& block) {
+    constexpr int kGroupSize = 4;
+    return (textureDataCount(block) + kGroupSize - 1) / kGroupSize;
+}

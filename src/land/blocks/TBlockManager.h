@@ -1,0 +1,144 @@
+#pragma once
+/// Owns the 48 x 48 grid of blocks of the current map and streams their render data.
+///
+/// The render thread queues load requests (`RequestBlockLoad`, load state 1); the reader thread, started
+/// by the constructor and ended by the destructor, runs each block's load step and lists it as loaded
+/// (state 2, set under the loaded list's lock together with the listing); `PreRender` hands the loaded
+/// blocks on through `OnBlockDataChanged`. `UnloadBlock` takes a block out of both lists, waiting while the
+/// reader works on it. Replacing the blocks (`LoadTriangulation` again, `SetEditorWorkZone`) and the
+/// destructor first stop every load, so the reader never holds a block that dies.
+/// Locks: the queue lock and the loaded-list lock, never held together; the block-data lock behind every
+/// block's read and write locking.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Event.h"
+#include "land/blocks/THFBlock.h"
+
+class HFLand;
+
+namespace land {
+
+class BlockDataStorage;
+
+/// What the drawing side does when a block's render data has been read (textures, meshes); the default
+/// does nothing.
+struct BlockLoadHooks {
+    virtual ~BlockLoadHooks() = default;
+    virtual void onBlockLoaded(THFBlock&) {}
+};
+
+/// A grid-mesh vertex: x, y, 0 and the packed value 0x8080.
+struct GridVertex {
+    float x;
+    float y;
+    float z;
+    uint16_t packed;
+    uint16_t unused;
+};
+
+}  // namespace land
+
+/// Raised on the render thread for every block whose render data the reader has finished, in load order.
+corelib::event<THFBlock*>& OnBlockDataChanged();
+
+class TBlockManager {
+public:
+    static constexpr int kGridSide = 48;
+    static constexpr int kGridBlocks = kGridSide * kGridSide;
+
+    explicit TBlockManager(HFLand* owner);
+    virtual ~TBlockManager();
+    TBlockManager(const TBlockManager&) = delete;
+    TBlockManager& operator=(const TBlockManager&) = delete;
+
+    void setStorage(land::BlockDataStorage* storage) { m_storage = storage; }
+    land::BlockDataStorage* storage() const { return m_storage; }
+    void setHooks(land::BlockLoadHooks* hooks) { m_hooks = hooks ? hooks : &m_noHooks; }
+    land::BlockLoadHooks& hooks() { return *m_hooks; }
+    bool showStats() const { return m_showStats; }
+    void setShowStats(bool on) { m_showStats = on; }
+
+    /// Creates the blocks of the range and loads their heights and maps from the landscape cache.
+    void LoadTriangulation(int iMin, int jMin, int iMax, int jMax);
+    void SetEditorWorkZone(int i0, int j0, int i1, int j1);
+    void CreateQuadTrees();
+
+    void RequestBlockLoad(THFBlock* block, bool urgent);
+    void UnloadBlock(THFBlock* block);
+    void WaitViewLoaded();
+    /// Hands loaded blocks on, then (through the visibility hook) selects visible blocks.
+    bool PreRender();
+
+    int GetTileStaticObjects(int tileX, int tileY, float* out, int maxRecords) const;
+    void SetViewDistance(double d) { m_viewDistanceSq = d * d; }
+    double viewDistanceSq() const { return m_viewDistanceSq; }
+    void GetViewRange(int* i0, int* j0, int* i1, int* j1) const;
+    void SetViewRange(int i0, int j0, int i1, int j1);
+    void GetLoadedBlocks(int* i0, int* j0, int* i1, int* j1) const;
+    THFBlock* block(int i, int j) const;
+    THFBlock* GetBlockClamped(int i, int j) const;
+    bool HasHeightMap(int i, int j) const;
+    void SetLightParam(const float dir[3], const float ka[4], const float kd[4], const float third[4]);
+    void GetLightParam(float dir[3], float ka[4], float kd[4], float third[4]) const;
+    void RefreshLodDistances();
+    const float* lodDistances() const { return m_lodDistances; }
+    void CollectStaticTypes(std::unordered_map<int, int>& hash) const;
+    const land::GridVertex* GetGridMeshVertices(int which, int* count) const;
+    const std::vector<uint32_t>& gridMeshIndices(int which) const { return which < 0 ? m_fineIndices : m_coarseIndices; }
+    /// The default height map lent to blocks without heights: 257 x 257 samples of -32.
+    const int16_t* defaultHeightMap() const { return m_defaultHeights.data(); }
+    static int textureDataCount(const THFBlock& block);
+    static int textureDataGroups(const THFBlock& block);
+
+    std::mutex& blockDataLock() { return m_blockDataLock; }
+    void ForgetStaticNodeCache() { m_staticNodeCache = nullptr; }
+    /// Blocks queued or being read (for tests and the statistics line).
+    int pendingLoads() const;
+    HFLand* owner() const { return m_owner; }
+
+private:
+    void readerLoop();
+    /// Takes every block out of the queue and the loaded list and waits for the block being read.
+    void StopLoads();
+    void destroyBlocks();
+    void loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t rowStart);
+    void buildGridMesh(int n, float spacing, std::vector<land::GridVertex>& vertices, std::vector<uint32_t>& indices);
+    bool inRange(int i, int j) const;
+
+    HFLand* m_owner;
+    land::BlockDataStorage* m_storage = nullptr;
+    land::BlockLoadHooks m_noHooks;
+    land::BlockLoadHooks* m_hooks = &m_noHooks;
+    bool m_showStats = false;
+    int m_iMin = 0, m_jMin = 0, m_iMax = 0, m_jMax = 0;
+    int m_viewI0 = 0, m_viewJ0 = 0, m_viewI1 = 7, m_viewJ1 = 7;
+    double m_viewDistanceSq = 256000000.0;
+    std::unique_ptr<THFBlock> m_grid[kGridBlocks];
+    std::vector<int16_t> m_defaultHeights;
+    float m_lightDir[3] = {};
+    float m_ka[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    float m_kd[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    float m_third[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_lodDistances[4] = {};
+    std::vector<land::GridVertex> m_coarseVertices, m_fineVertices;
+    std::vector<uint32_t> m_coarseIndices, m_fineIndices;
+    void* m_staticNodeCache = nullptr;
+
+    mutable std::mutex m_queueLock;
+    std::mutex m_loadedLock;
+    std::mutex m_blockDataLock;
+    std::condition_variable m_request;
+    std::vector<THFBlock*> m_queue;
+    std::vector<THFBlock*> m_loaded;
+    THFBlock* m_reading = nullptr;  ///< the block the reader works on; guarded by the queue lock
+    std::atomic<bool> m_quit{false};
+    std::thread m_reader;
+};

@@ -1,0 +1,32 @@
+#pragma once
+/// The drawn geometry of a block at one level of detail: the whole block, or one of its 16 sub-blocks.
+///
+/// The block keeps one whole-block record and 4 x 4 sub-block records. The geometry jobs build them and
+/// hand their buffers to the drawing side's `buffers`; releasing a record drops the buffers and marks it
+/// unbuilt so that it is built again.
+
+#include <memory>
+
+namespace land {
+
+/// The device buffers of one built geometry; owned by its record.
+class CellGeometryBuffers {
+public:
+    virtual ~CellGeometryBuffers() = default;
+};
+
+struct TCellGeometry {
+    static constexpr int kNone = -1;
+
+    int builtLod = kNone;
+    float smoothedLod = -100.0f;
+    std::unique_ptr<CellGeometryBuffers> buffers;
+
+    bool HasGeometry() const { return builtLod != kNone && buffers != nullptr; }
+    void Release() {
+        buffers.reset();
+        builtLod = kNone;
+    }
+};
+
+}  // namespace land
