@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "3d/mesh/MeshSettings.h"
 #include "3d/skeleton/Skeleton.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
@@ -59,6 +60,7 @@ bool attach() {
     corelib::InstallVertexArrayHooks();
     corelib::SetCaptureHost(&corelib::contextCaptureHost());
     corelib::TRenderManager::InstallContextHooks();
+    corelib::InstallMeshHooks();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;
