@@ -3,8 +3,8 @@
 #include "3d/mesh/GeometryExtensions.h"
 #include "3d/mesh/MeshScratch.h"
 #include "3d/mesh/MeshSettings.h"
-#include "3d/mesh/SkeletonBones.h"
 #include "3d/mesh/SkinLoader.h"
+#include "3d/skeleton/Skeleton.h"
 #include "core/Error.h"
 #include "core/FObjLink.h"
 #include "render/Camera.h"
@@ -51,7 +51,7 @@ Skin::Skin() = default;
 Skin::~Skin() noexcept(false) {
     DestroyHeightMap();
     if (skeleton) {
-        GObj::UnlinkB(skeleton->BonesObject());
+        skeleton->Unlink();
         skeleton = nullptr;
     }
 }
@@ -74,13 +74,13 @@ int Skin::Load() {
     return 1;
 }
 
-void Skin::BindSkeletonOnCreate(FObj* object, void* skeletonBones) {
+void Skin::BindSkeletonOnCreate(FObj* object, void* skeleton) {
     auto* skin = dynamic_cast<Skin*>(object);
-    auto* bones = static_cast<SkeletonBones*>(skeletonBones);
+    auto* bones = static_cast<Skeleton*>(skeleton);
     if (!skin || !bones || skin->skeleton) {
         return;
     }
-    bones->BonesObject()->Link();
+    bones->Link();
     skin->skeleton = bones;
 }
 

@@ -22,7 +22,7 @@ class CollBlock;
 class HeightMapMesh;
 class LodsContainer;
 class SectFile;
-class SkeletonBones;
+class Skeleton;
 
 /// One collision block of the geometry (null when the collision code is absent or the slot is empty).
 class CollisionSlot {
@@ -49,7 +49,7 @@ public:
     int Load() override;
 
     /// The creation hook of FObj::Get that binds a new geometry to the skeleton given as argument.
-    static void BindSkeletonOnCreate(FObj* object, void* skeletonBones);
+    static void BindSkeletonOnCreate(FObj* object, void* skeleton);
 
     /// The first hook whose name equals name ignoring case, or -1.
     int FindHook(const char* name) const;
@@ -74,7 +74,7 @@ public:
 
     LodsContainer* lodsContainer = nullptr;
     int firstHookIsGroundLevel = 0;
-    SkeletonBones* skeleton = nullptr;
+    Skeleton* skeleton = nullptr;
     int framesType = kSingle;
     /// Two per skeleton bone: 2b the inverse of bone b's root transform, 2b + 1 the transform.
     Array<Matrix4_<float>> boneMatrices;

@@ -2,8 +2,8 @@
 
 #include "3d/mesh/GeometryExtensions.h"
 #include "3d/mesh/MeshSettings.h"
-#include "3d/mesh/SkeletonBones.h"
 #include "3d/mesh/Skin.h"
+#include "3d/skeleton/Skeleton.h"
 #include "context/Context.h"
 #include "core/Error.h"
 #include "sfs/StrSafe.h"
@@ -97,7 +97,7 @@ void SkinLoader::ReadCommon() {
 
 void SkinLoader::ReadBones() {
     m_localToBone.clear();
-    SkeletonBones* skeleton = m_skin.skeleton;
+    Skeleton* skeleton = m_skin.skeleton;
     if (!skeleton) {
         if (m_file.FindSect("[Bones]") >= 0) {
             WARNING("Skin: unexpected bones in .msh");
@@ -110,13 +110,13 @@ void SkinLoader::ReadBones() {
     if (count < 1) {
         CoreERROR("Skin: [Bones] is empty");
     }
-    std::vector<bool> taken(static_cast<size_t>(skeleton->GetBoneCount()), false);
+    std::vector<bool> taken(static_cast<size_t>(skeleton->BonesCount()), false);
     char line[kLineSize];
     for (int i = 0; i < count; ++i) {
         m_file.GetElemByIdx(sect, i, line, sizeof line);
         const char* name = m_reader.GetString("bonenname", line);
         const int bone = skeleton->FindBone(name);
-        if (bone < 0 || bone >= skeleton->GetBoneCount()) {
+        if (bone < 0 || bone >= skeleton->BonesCount()) {
             CoreERROR("Skin: unknown used bone %s", name);
         }
         if (taken[static_cast<size_t>(bone)]) {
@@ -130,12 +130,18 @@ void SkinLoader::ReadBones() {
 }
 
 void SkinLoader::FillRestBoneMatrices() {
-    SkeletonBones* skeleton = m_skin.skeleton;
-    const int bones = skeleton->GetBoneCount();
+    const Skeleton* skeleton = m_skin.skeleton;
+    const int bones = skeleton->BonesCount();
     m_skin.boneMatrices.Alloc(2 * bones);
+    // Bones are numbered depth first, so a parent's root transform is ready before its children's.
     for (int b = 0; b < bones; ++b) {
         Matrix4_<float>& transform = m_skin.boneMatrices[2 * b + 1];
-        skeleton->GetBoneRootTransform(b, &transform);
+        const int parent = skeleton->BoneParent(b);
+        if (parent >= 0 && parent < b) {
+            transform.mul(m_skin.boneMatrices[2 * parent + 1], skeleton->Local(b));
+        } else {
+            transform = skeleton->Local(b);
+        }
         Matrix4_<float>& inverse = m_skin.boneMatrices[2 * b];
         inverse = transform;
         inverse.invert();
@@ -433,8 +439,8 @@ void SkinLoader::FillMaterialNames() {
 }
 
 void SkinLoader::ReadCollisions() {
-    SkeletonBones* skeleton = m_skin.skeleton;
-    const int slots = skeleton ? skeleton->GetBoneCount() : 1;
+    const Skeleton* skeleton = m_skin.skeleton;
+    const int slots = skeleton ? skeleton->BonesCount() : 1;
     m_skin.collisionSlots.Alloc(slots);
     for (CollisionSlot& slot : m_skin.collisionSlots) {
         slot.Reset();
@@ -465,7 +471,7 @@ void SkinLoader::ReadCollisions() {
             }
             slot = m_localToBone[static_cast<size_t>(local)];
             if (filled[static_cast<size_t>(slot)]) {
-                CoreERROR("Skin Collis: bone %s referenced twice", skeleton->GetBoneName(slot));
+                CoreERROR("Skin Collis: bone %s referenced twice", skeleton->BoneName(slot));
             }
             filled[static_cast<size_t>(slot)] = true;
         }
@@ -486,7 +492,7 @@ void SkinLoader::ReadHooks() {
     const int count = m_file.GetNumElems(sect);
     m_skin.hooks.Alloc(count);
     m_skin.hookMatrices.Alloc(count);
-    SkeletonBones* skeleton = m_skin.skeleton;
+    const Skeleton* skeleton = m_skin.skeleton;
     char line[kLineSize];
     for (int h = 0; h < count; ++h) {
         HookData& hook = m_skin.hooks[h];
@@ -502,7 +508,7 @@ void SkinLoader::ReadHooks() {
             CoreERROR("Bone-based hook in non-boned mesh");
         }
         hook.bone = skeleton->FindBone(parent);
-        if (hook.bone < 0 || hook.bone >= skeleton->GetBoneCount()) {
+        if (hook.bone < 0 || hook.bone >= skeleton->BonesCount()) {
             CoreERROR("Unknown parent bone (%s) in hook (%s)", parent, hook.name);
         }
     }

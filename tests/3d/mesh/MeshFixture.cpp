@@ -13,23 +13,6 @@ namespace dornel::test {
 
 using namespace corelib;
 
-int FakeSkeleton::FindBone(const char* name) const {
-    for (size_t b = 0; b < names.size(); ++b) {
-        if (Str_SameNoCase(names[b].c_str(), name)) {
-            return static_cast<int>(b);
-        }
-    }
-    return -1;
-}
-
-void FakeSkeleton::GetBoneRootTransform(int bone, Matrix4_<float>* out) const {
-    out->setIdentity();
-    const auto& t = rest[static_cast<size_t>(bone)];
-    out->m[12] = t[0];
-    out->m[13] = t[1];
-    out->m[14] = t[2];
-}
-
 void MeshFiles::SetUpTestSuite() {
     ASSERT_TRUE(dornel::engine::attach());
 }
@@ -53,7 +36,7 @@ void MeshFiles::put(const std::string& path, const std::string& bytes) {
     m_files.push_back(path);
 }
 
-Skin* MeshFiles::load(const std::string& path, SkeletonBones* skeleton) {
+Skin* MeshFiles::load(const std::string& path, Skeleton* skeleton) {
     FObj* object = FObj::Get(path.c_str(), skeleton ? Skin::BindSkeletonOnCreate : nullptr, skeleton);
     auto* skin = dynamic_cast<Skin*>(object);
     if (object) {
@@ -62,13 +45,23 @@ Skin* MeshFiles::load(const std::string& path, SkeletonBones* skeleton) {
     return skin;
 }
 
-Skin* MeshFiles::loadMesh(const assetgen::MeshDescription& mesh, bool binary, SkeletonBones* skeleton) {
+Skeleton* MeshFiles::loadSkeleton(const assetgen::SkeletonWriter& writer) {
+    const std::string path = "$test/mesh/s" + std::to_string(++m_serial) + ".ske";
+    put(path, writer.text());
+    auto* skeleton = dynamic_cast<Skeleton*>(FObj::Get(path.c_str()));
+    if (skeleton) {
+        m_loaded.push_back(skeleton);
+    }
+    return skeleton;
+}
+
+Skin* MeshFiles::loadMesh(const assetgen::MeshDescription& mesh, bool binary, Skeleton* skeleton) {
     const std::string path = "$test/mesh/m" + std::to_string(++m_serial) + ".msh";
     put(path, binary ? assetgen::MeshWriter::binary(mesh) : assetgen::MeshWriter::text(mesh));
     return load(path, skeleton);
 }
 
-std::string MeshFiles::loadErrorOf(const std::string& bytes, SkeletonBones* skeleton) {
+std::string MeshFiles::loadErrorOf(const std::string& bytes, Skeleton* skeleton) {
     const std::string path = "$test/mesh/e" + std::to_string(++m_serial) + ".msh";
     put(path, bytes);
     LogCapture log(1);
@@ -83,7 +76,7 @@ std::string MeshFiles::loadErrorOf(const std::string& bytes, SkeletonBones* skel
     return "not loaded";
 }
 
-std::string MeshFiles::loadError(const assetgen::MeshDescription& mesh, bool binary, SkeletonBones* skeleton) {
+std::string MeshFiles::loadError(const assetgen::MeshDescription& mesh, bool binary, Skeleton* skeleton) {
     return loadErrorOf(binary ? assetgen::MeshWriter::binary(mesh) : assetgen::MeshWriter::text(mesh), skeleton);
 }
 

@@ -276,9 +276,10 @@ TEST_F(SkinLODTest, DecalRecordsCountFromTheirFirstVertex) {
 }
 
 TEST_F(SkinLODTest, SkinnedLodsTakeNoDecals) {
-    FakeSkeleton* skeleton = new FakeSkeleton;
-    skeleton->names = {"root"};
-    skeleton->rest = {{0, 0, 0}};
+    assetgen::SkeletonWriter writer;
+    writer.bone("root", "", assetgen::identityTransform());
+    Skeleton* skeleton = loadSkeleton(writer);
+    ASSERT_NE(skeleton, nullptr);
     MeshDescription mesh = boxMesh();
     mesh.bones = {"root"};
     mesh.boneTransforms = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
@@ -290,8 +291,6 @@ TEST_F(SkinLODTest, SkinnedLodsTakeNoDecals) {
     frame.setIdentity();
     EXPECT_EQ(skin->BuildDecal(frame, frame, 0.2f, false, DecalLodRecord{}), 0);
     EXPECT_EQ(DecalScratch().vertices.size(), 0u);
-    MeshFiles::TearDown();
-    skeleton->Unlink();
 }
 
 }  // namespace

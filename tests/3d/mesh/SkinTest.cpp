@@ -288,13 +288,13 @@ TEST_F(SkinTest, HooksInObjectSpace) {
 class SkinnedSkinTest : public SkinTest {
 protected:
     void SetUp() override {
-        m_skeleton = new FakeSkeleton;
-        m_skeleton->names = {"root", "arm", "hand"};
-        m_skeleton->rest = {{0, 0, 0}, {0, 0, 5}, {0, 0, 7}};
-    }
-    void TearDown() override {
-        SkinTest::TearDown();
-        m_skeleton->Unlink();
+        assetgen::SkeletonWriter writer;
+        writer.bone("root", "", assetgen::identityTransform());
+        writer.bone("arm", "root", assetgen::translationTransform(0, 0, 5));
+        writer.bone("hand", "arm", assetgen::translationTransform(0, 0, 7));
+        m_skeleton = loadSkeleton(writer);
+        ASSERT_NE(m_skeleton, nullptr);
+        ASSERT_EQ(m_skeleton->FindBone("hand"), 2);
     }
     MeshDescription mesh() const {
         MeshDescription m = boxMesh();
@@ -310,7 +310,7 @@ protected:
         m.hooks.push_back({"grip", "Hand", {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 3}});
         return m;
     }
-    FakeSkeleton* m_skeleton = nullptr;
+    Skeleton* m_skeleton = nullptr;
 };
 
 TEST_F(SkinnedSkinTest, BonesHooksAndRestMatrices) {
