@@ -19,7 +19,9 @@ namespace {
 
 CppClass g_skinClass("SkinTL");
 WrapClass g_skinWrap("dornel.core.WFObj");
-TFObjLink<Skin> g_skinLink(&g_skinClass, "msh");
+/// The registration of the geometry class for the extension "msh".
+using SkinLink = TFObjLink<Skin>;
+SkinLink g_skinLink(&g_skinClass, "msh");
 
 constexpr int kDecalLods = 3;
 
