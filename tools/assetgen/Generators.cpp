@@ -2,6 +2,7 @@
 
 #include "EphemerisSeries.h"
 #include "ParticleTextures.h"
+#include "SkinnedFigure.h"
 #include "StockArchive.h"
 
 namespace assetgen {
@@ -11,6 +12,7 @@ const std::vector<Generator>& generators() {
         {"stock archive", makeStockArchive},
         {"particle textures", makeParticleTextures},
         {"ephemeris series", makeEphemerisSeries},
+        {"skinned figure", makeSkinnedFigure},
     };
     return list;
 }

@@ -1,0 +1,12 @@
+#pragma once
+/// The sample's animated skinned figure, "$core/3do/figure/": a twelve-bone skeleton (figure.ske) standing
+/// on its origin, a looping walk that moves its anchor forward with a time point at each step
+/// (figure_walk.ani), and a wave of the right arm meant for an upper layer (figure_wave.ani).
+
+#include <filesystem>
+
+namespace assetgen {
+
+void makeSkinnedFigure(const std::filesystem::path& output);
+
+}  // namespace assetgen
