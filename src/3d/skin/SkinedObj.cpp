@@ -1,0 +1,268 @@
+// Skinned objects: loading, linked skins, bone updates, visibility and the skinning palette.
+#include "3d/skin/SkinedObj.h"
+
+#include "3d/mesh/MeshScratch.h"
+#include "3d/mesh/Skin.h"
+#include "context/Context.h"
+#include "core/Error.h"
+#include "render/Camera.h"
+#include "render/I_Clipper.h"
+#include "render/RenderSettings.h"
+
+#include <cmath>
+
+namespace corelib {
+
+namespace {
+
+CppClass g_skinedClass("SkinedObj");
+WrapClass g_skinedWrap("dornel.core.SMesh");
+
+constexpr int kFirstLinkedRoom = 4;
+
+/// The placement as a matrix: the location's rotation with a translation.
+Matrix4_<float> placementMatrix(const ObjLoc& loc, const Vector3<float>& translation) {
+    Matrix4_<float> m = loc.rotation;
+    m.m[3] = m.m[7] = m.m[11] = 0.0f;
+    m.m[15] = 1.0f;
+    m.replaceTranslation(translation);
+    return m;
+}
+
+Vector3<float> relativeToCamera(const Vector3<double>& world) {
+    return Vector3<float>(static_cast<float>(world.x - Cam.virtOrigin.x), static_cast<float>(world.y - Cam.virtOrigin.y),
+                          static_cast<float>(world.z - Cam.virtOrigin.z));
+}
+
+float distanceSq(const Vector3<float>& a, const Vector3<float>& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+SkinedObj::SkinedObj() : m_linkedSkins(kFirstLinkedRoom) {
+    // A skinned object reports LOD 0 while it is prepared: its bones follow every channel.
+    recordLod(0, 0.0f);
+}
+
+SkinedObj::~SkinedObj() noexcept(false) {
+    clear();
+}
+
+CppClass* SkinedObj::GetCppClass() const {
+    return &g_skinedClass;
+}
+
+WrapClass* SkinedObj::GetWrapClass() const {
+    return &g_skinedWrap;
+}
+
+void SkinedObj::clear() {
+    for (int i = 0; i < m_linkedSkins.used(); ++i) {
+        GObj::UnlinkB(m_linkedSkins[i]);
+    }
+    m_linkedSkins.clear();
+    GObj::UnlinkB(std::exchange(m_skin, nullptr));
+    SetSkeleton(nullptr);
+    m_radius = 0.0f;
+    m_radiusScale = 1.0f;
+    for (float& v : m_radiusScaleVec) {
+        v = 1.0f;
+    }
+}
+
+int SkinedObj::Load(const char* skeletonName, const char* skinName) {
+    try {
+        clear();
+        loadParts(skeletonName, skinName);
+    } catch (...) {
+        clear();
+        return 0;
+    }
+    return 1;
+}
+
+void SkinedObj::loadParts(const char* skeletonName, const char* skinName) {
+    if (!skeletonName || !skeletonName[0]) {
+        INTERNAL_ERROR("Missing filename of skeleton '%s'", skeletonName ? skeletonName : "");
+    }
+    FObj* object = FObj::Get(skeletonName);
+    Ref<Skeleton> skeleton = Ref<Skeleton>::adopt(dynamic_cast<Skeleton*>(object));
+    if (!skeleton) {
+        GObj::UnlinkB(object);
+        CoreERROR("Can't load skeleton '%s'", skeletonName);
+    }
+    m_skin = skinName && skinName[0] ? LoadBoundSkin(skinName, skeleton.get()) : nullptr;
+    if (!m_skin) {
+        CoreERROR("Can't create skin '%s:%s'", skeletonName, skinName ? skinName : "");
+    }
+    SetSkeleton(skeleton.get());
+    m_radius = m_skin->maxRadius;
+    for (int i = 0; i < m_skin->GetLodCount(); ++i) {
+        m_skin->GetLod(i)->radius = m_radius;
+    }
+    // With a render context the geometry's LOD container and material slots come from the mesh object's
+    // loading, which shares them with every object on this geometry.
+}
+
+int SkinedObj::linkSkin(const char* skinName) {
+    if (!skinName || !skinName[0]) {
+        INTERNAL_ERROR("Missing filename of linked skin '%s'", skinName ? skinName : "");
+    }
+    if (!m_skin || !GetSkeleton()) {
+        INTERNAL_ERROR("Mesh or Skeleton of SkinedObj is not set, can't load linked skin '%s'", skinName);
+    }
+    auto* linked = new LinkedSkinObj(this);
+    try {
+        linked->Load(skinName);
+    } catch (...) {
+        linked->Unlink();
+        return -1;
+    }
+    const int index = m_linkedSkins.append(linked);
+    const float linkedRadius = linked->GetSkin()->maxRadius;
+    if (linkedRadius > m_radius) {
+        m_radius = linkedRadius;
+        m_radiusScale = m_skin->maxRadius > 0.0f ? m_radius / m_skin->maxRadius : 1.0f;
+        for (float& v : m_radiusScaleVec) {
+            v = m_radiusScale;
+        }
+    }
+    return index;
+}
+
+float SkinedObj::GetVisibilityRadius() {
+    return m_skin ? m_skin->maxRadius * m_scale.largest : 0.0f;
+}
+
+float SkinedObj::GetMaxVisibleDistance() {
+    const SkinLOD* last = m_skin ? m_skin->GetLod(m_skin->GetLodCount() - 1) : nullptr;
+    return last ? last->farDistance : 0.0f;
+}
+
+int SkinedObj::SelectLod(float distance, float* blend) {
+    if (!m_skin) {
+        return -1;
+    }
+    float unused = 0.0f;
+    return m_skin->SelectLod(distance, blend ? blend : &unused);
+}
+
+int SkinedObj::GetLodCount() {
+    return m_skin ? m_skin->GetLodCount() : 1;
+}
+
+int SkinedObj::PreRender() {
+    LightedMesh::PreRender();
+    RefreshLocationMatrix();
+    const float distance = static_cast<float>(std::sqrt((m_loc.pos.x - Cam.pos.x) * (m_loc.pos.x - Cam.pos.x) +
+                                                         (m_loc.pos.y - Cam.pos.y) * (m_loc.pos.y - Cam.pos.y) +
+                                                         (m_loc.pos.z - Cam.pos.z) * (m_loc.pos.z - Cam.pos.z)));
+    for (int i = 0; i < m_linkedSkins.used(); ++i) {
+        m_linkedSkins[i]->PrepareAt(m_loc, distance);
+    }
+    return 1;
+}
+
+void SkinedObj::Render(const I_Clipper* clipper, int flagMask, int flagValue, const uint32_t* hideMask) {
+    if ((g_cachedTexFlags & kTexNoSkin) || !m_skin || !GetSkeleton()) {
+        return;
+    }
+    RefreshLocationMatrix();
+    const Vector3<float> at = relativeToCamera(m_loc.pos);
+    const Matrix4_<float> world = placementMatrix(m_loc, at);
+    const float d2 = distanceSq(at, relativeToCamera(Cam.pos));
+    if (d2 > static_cast<float>(m_renderDistSq)) {
+        return;
+    }
+    if (d2 < static_cast<float>(m_updateBonesDistSq) || !m_bonesComputedOnce) {
+        m_bonesComputedOnce = true;
+        bonesUpdate(false);
+    }
+    const float center[3] = {at.x, at.y, at.z};
+    if (clipper && !clipper->IsSphereVisibleRel(center, GetSkinVisibilityRadius())) {
+        return;
+    }
+    buildPalette(world);
+    // The geometry itself, and each visible linked skin at this placement, is queued by the mesh object's
+    // drawing with this palette as its instance range.
+}
+
+void SkinedObj::buildPalette(const Matrix4_<float>& world) const {
+    const int bones = bonesCount();
+    ArrayDynamic<Matrix4_<float>>& palette = SkinPalette();
+    palette.resize(static_cast<unsigned>(bones));
+    const TArray<MatrixSse_t>& objectSpace = BoneMatrices();
+    for (int i = 0; i < bones; ++i) {
+        Matrix4_<float> bone;
+        bone.mulOrthonormalized(objectSpace[i], m_skin->boneMatrices[2 * i]);
+        palette[static_cast<unsigned>(i)].mulOrthonormalized(world, bone);
+    }
+}
+
+void SkinedObj::bonesUpdate(bool forced) {
+    if (!useRender() || !BonesDirty()) {
+        return;
+    }
+    const int lod = lastRenderLod();
+    if (lod < 0 && !forced) {
+        return;
+    }
+    UpdateBones(lod >= kBaseOnlyLod);
+    updateRadiusScale();
+}
+
+void SkinedObj::updateRadiusScale() {
+    if (!m_skin || m_skin->maxRadius <= 0.0f) {
+        return;
+    }
+    m_radiusScale = (RootDisplacement() + m_radius) / m_skin->maxRadius;
+    for (float& v : m_radiusScaleVec) {
+        v = m_radiusScale;
+    }
+}
+
+float SkinedObj::GetSkinVisibilityRadius() const {
+    return m_skin ? m_skin->maxRadius * m_radiusScale : 0.0f;
+}
+
+void SkinedObj::GetBoundBox(float min[3], float max[3]) const {
+    const SkinLOD* first = m_skin ? m_skin->GetLod(0) : nullptr;
+    for (int i = 0; i < 3; ++i) {
+        min[i] = first ? first->boxMin[i] : 0.0f;
+        max[i] = first ? first->boxMax[i] : 0.0f;
+    }
+}
+
+int SkinedObj::ComputeFaceMatrix(Matrix4_<float>* out, int) const {
+    out->setIdentity();
+    return 0;
+}
+
+int SkinedObj::GetHookMatrix(int hookIndex, Matrix4_<float>* out) const {
+    if (!m_skin || hookIndex < 0 || hookIndex >= m_skin->hooks.N) {
+        return 0;
+    }
+    if (m_skin->framesType != Skin::kSingle) {
+        INTERNAL_ERROR("Hooks for morphs not supported");
+    }
+    const Matrix4_<float>& hook = m_skin->hookMatrices[hookIndex];
+    const int bone = m_skin->hooks[hookIndex].bone;
+    if (bone >= 0 && bone < bonesCount()) {
+        out->mul(BoneMatrices()[bone], hook);
+    } else {
+        *out = hook;
+    }
+    return 1;
+}
+
+void SkinedObj::setRenderDist(int d) {
+    m_renderDistSq = SaturatedSquare(d);
+}
+
+void SkinedObj::setUpdateBonesDist(int d) {
+    m_updateBonesDistSq = SaturatedSquare(d);
+}
+
+}  // namespace corelib
