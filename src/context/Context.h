@@ -175,6 +175,7 @@ public:
     static int sizeState();
 
     // ---- state read by the device layer ----------------------------------------------------------------------
+    int stereoEye = 0;  ///< the eye being drawn (0 left, 1 right, 2 centre, 3 both to the headset), set at frame begin
     uint32_t colorRGBA(float r, float g, float b, float a);
     int getNativeFormat(HALFORMAT format) const;
     int getFrameSlot();

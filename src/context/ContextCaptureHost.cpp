@@ -2,6 +2,7 @@
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "context/Context.h"
+#include "context/ContextHooks.h"
 #include "core/Error.h"
 #include "platform/gpu/Texture.h"
 
@@ -33,9 +34,11 @@ bool ContextCaptureHost::ReadBack(int width, int height, uint8_t* pixels) {
     return true;
 }
 
-void* ContextCaptureHost::CaptureSurface(int, int) { return nullptr; }
+void* ContextCaptureHost::CaptureSurface(int width, int height) {
+    return IsCreated() && g_contextHooks.captureSurface ? g_contextHooks.captureSurface(width, height) : nullptr;
+}
 
-HdrCapture* ContextCaptureHost::Hdr() { return nullptr; }
+HdrCapture* ContextCaptureHost::Hdr() { return g_contextHooks.hdrCapture ? g_contextHooks.hdrCapture() : nullptr; }
 
 void ContextCaptureHost::Preview(void*, int, int, const uint8_t*) {}
 

@@ -13,7 +13,7 @@ public:
     void DisplaySize(int* width, int* height) const override;
     /// The bound colour target 0, blue first, when it is a plain 8-bit target of exactly that size.
     bool ReadBack(int width, int height, uint8_t* pixels) override;
-    /// Sub-frame capture composes through the post-processing object, which is not made here: none.
+    /// The frame renderer's capture bundle of that size (through the context's hooks), or null.
     void* CaptureSurface(int width, int height) override;
     HdrCapture* Hdr() override;
     void Preview(void* window, int width, int height, const uint8_t* bottomFirst) override;

@@ -11,6 +11,7 @@ namespace corelib {
 
 class I_Sky;
 class Context;
+struct HdrCapture;
 
 /// The splash frame of `created`: the shader and texture layers draw it, the context places it.
 class I_SplashPainter {
@@ -72,6 +73,8 @@ struct ContextHooks {
     void (*clearVREnabled)() = nullptr;  ///< HDR::IsVREnabled = false
     /// WRenderContext.SetSimpleRender: SSAO off and the shadow map cleared (true), or SSAO back (false).
     void (*setSimpleRender)(bool simple) = nullptr;
+    HdrCapture* (*hdrCapture)() = nullptr;               ///< the HDR object's capture fields, or null
+    void* (*captureSurface)(int width, int height) = nullptr;  ///< the capture bundle of that size, or null
 
     // The world.
     I_Sky* (*getSky)() = nullptr;

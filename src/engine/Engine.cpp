@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "core/LibraryEvents.h"
+#include "frame/hdr/HDR.h"
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
@@ -61,6 +62,7 @@ bool attach() {
     corelib::SetCaptureHost(&corelib::contextCaptureHost());
     corelib::TRenderManager::InstallContextHooks();
     corelib::InstallMeshHooks();
+    corelib::InstallHdrHooks();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;

@@ -8,6 +8,7 @@
 #include "core/FObj.h"
 #include "core/Error.h"
 #include "frame/Quad.h"
+#include "frame/aa/AntiAlias.h"
 #include "frame/RenderQueue.h"
 #include "render/Camera.h"
 #include "platform/gpu/Context.h"
@@ -77,6 +78,7 @@ RenderManagerSettings& TRenderManager::settings() const { return renderManagerSe
 
 void TRenderManager::Init() {
     if (m_firstInit) {
+        AntiAlias::GetOrCreate();
         Quad::GetOrCreate();
     }
     settings().InitSliders();

@@ -2,6 +2,7 @@
 
 #include "EphemerisSeries.h"
 #include "ParticleTextures.h"
+#include "PostTextures.h"
 #include "SkinnedFigure.h"
 #include "StockArchive.h"
 
@@ -12,6 +13,7 @@ const std::vector<Generator>& generators() {
         {"stock archive", makeStockArchive},
         {"particle textures", makeParticleTextures},
         {"ephemeris series", makeEphemerisSeries},
+        {"post-processing textures", makePostTextures},
         {"skinned figure", makeSkinnedFigure},
     };
     return list;
