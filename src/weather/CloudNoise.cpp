@@ -60,7 +60,9 @@ void CNoiseGenerator::seedFromKey(uint32_t key) {
     table().cursor = static_cast<int>((high * kHighKeyFactor + low * kLowKeyFactor) % kEntries);
 }
 
-int CNoiseGenerator::cursor() { return table().cursor; }
+int CNoiseGenerator::cursor() {
+    return table().cursor;
+}
 
 void CNoiseGenerator::setCursor(int cursor) {
     if (cursor >= 0 && cursor < kEntries) {
@@ -68,9 +70,13 @@ void CNoiseGenerator::setCursor(int cursor) {
     }
 }
 
-float CNoiseGenerator::current() { return table().values[table().cursor]; }
+float CNoiseGenerator::current() {
+    return table().values[table().cursor];
+}
 
-float CNoiseGenerator::entry(int index) { return index >= 0 && index < kEntries ? table().values[index] : 0.0f; }
+float CNoiseGenerator::entry(int index) {
+    return index >= 0 && index < kEntries ? table().values[index] : 0.0f;
+}
 
 void CNoiseGenerator::setEntry(int index, float value) {
     if (index < 0 || index >= kEntries) {
@@ -79,6 +85,8 @@ void CNoiseGenerator::setEntry(int index, float value) {
     table().values[index] = std::isfinite(value) ? std::clamp(value, 0.0f, kBelowOne) : 0.0f;
 }
 
-void CNoiseGenerator::fillPseudoRandom() { table().fill(); }
+void CNoiseGenerator::fillPseudoRandom() {
+    table().fill();
+}
 
 }  // namespace CloudsMan

@@ -23,7 +23,9 @@ Registry& registry() {
 
 CEntityID::CEntityID() : m_id(++registry().lastId) {}
 
-CEntityID::~CEntityID() { Unregister(); }
+CEntityID::~CEntityID() {
+    Unregister();
+}
 
 void CEntityID::Register() {
     if (m_registered) {
@@ -46,9 +48,13 @@ void CEntityID::Unregister() {
     m_registered = false;
 }
 
-int LastEntityId() { return registry().lastId; }
+int LastEntityId() {
+    return registry().lastId;
+}
 
-int RegisteredEntityCount() { return static_cast<int>(registry().entities.size()); }
+int RegisteredEntityCount() {
+    return static_cast<int>(registry().entities.size());
+}
 
 CEntityID* FindEntity(int id) {
     for (CEntityID* entity : registry().entities) {

@@ -23,11 +23,17 @@ uint32_t WrapToUint32(double value) {
     return static_cast<uint32_t>(wrapped);
 }
 
-uint32_t BinaryAngle(double degrees) { return WrapToUint32(degrees * kBinaryPerDegree); }
+uint32_t BinaryAngle(double degrees) {
+    return WrapToUint32(degrees * kBinaryPerDegree);
+}
 
-float SinBinary(uint32_t angle) { return static_cast<float>(corelib::SinCosTable4096.sin[angle >> kTableShift]); }
+float SinBinary(uint32_t angle) {
+    return static_cast<float>(corelib::SinCosTable4096.sin[angle >> kTableShift]);
+}
 
-float CosBinary(uint32_t angle) { return static_cast<float>(corelib::SinCosTable4096.cos[angle >> kTableShift]); }
+float CosBinary(uint32_t angle) {
+    return static_cast<float>(corelib::SinCosTable4096.cos[angle >> kTableShift]);
+}
 
 float SinWholeDegrees(int degrees) {
     int d = degrees % kDegreesPerTurn;

@@ -15,7 +15,9 @@ inline constexpr double kBinaryPerDegree = 11930464.708333334;
 /// The float-to-integer cast of the weather module: truncation toward zero, wrapped to 32 bits; 0 for a
 /// non-finite value.
 uint32_t WrapToUint32(double value);
-inline int32_t WrapToInt32(double value) { return static_cast<int32_t>(WrapToUint32(value)); }
+inline int32_t WrapToInt32(double value) {
+    return static_cast<int32_t>(WrapToUint32(value));
+}
 
 /// Degrees as a binary angle.
 uint32_t BinaryAngle(double degrees);
@@ -25,8 +27,12 @@ float SinBinary(uint32_t angle);
 float CosBinary(uint32_t angle);
 
 /// Table sine and cosine of an angle in degrees.
-inline float SinDeg(double degrees) { return SinBinary(BinaryAngle(degrees)); }
-inline float CosDeg(double degrees) { return CosBinary(BinaryAngle(degrees)); }
+inline float SinDeg(double degrees) {
+    return SinBinary(BinaryAngle(degrees));
+}
+inline float CosDeg(double degrees) {
+    return CosBinary(BinaryAngle(degrees));
+}
 
 /// Sine of whole degrees from the 360-entry table; the angle is first brought into 0 to 359.
 float SinWholeDegrees(int degrees);

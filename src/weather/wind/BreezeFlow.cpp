@@ -73,7 +73,8 @@ bool CBreezeFlow::directionAt(float x, float y, float* dx, float* dy) {
     }
     int key = cy * grid.width + cx;
     grid.currentCell = key;
-    auto hit = std::find_if(m_cache.begin(), m_cache.end(), [&](const CachedCell& c) { return c.valid && c.key == key; });
+    auto hit =
+        std::find_if(m_cache.begin(), m_cache.end(), [&](const CachedCell& c) { return c.valid && c.key == key; });
     CachedCell cell;
     if (hit != m_cache.end()) {
         cell = *hit;

@@ -1,8 +1,8 @@
 #include "weather/wind/FrontFlow.h"
 
 #include "weather/CloudsWind.h"
-#include "weather/wind/Turbulence.h"
 #include "weather/WeatherAngles.h"
+#include "weather/wind/Turbulence.h"
 #include "weather/wind/fronts/FrontGenerator.h"
 #include "weather/wind/fronts/FrontSystem.h"
 

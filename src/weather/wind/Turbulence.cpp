@@ -52,7 +52,9 @@ void CLocalSwirl::Direction(uint32_t gameMs, float out[3]) const {
     }
 }
 
-const CLocalSwirl& Swirl(int index) { return kSwirls[index]; }
+const CLocalSwirl& Swirl(int index) {
+    return kSwirls[index];
+}
 
 uint32_t TurbulenceCellKey(const float point[3]) {
     uint32_t x = cellIndex(point[0]);
@@ -83,6 +85,8 @@ void ResetTurbulence() {
     g_intensityIndex = 0;
 }
 
-uint32_t GameMs32() { return WeatherBase::WrapToUint32(static_cast<double>(rts::GetGameTimeMs())); }
+uint32_t GameMs32() {
+    return WeatherBase::WrapToUint32(static_cast<double>(rts::GetGameTimeMs()));
+}
 
 }  // namespace WindMan

@@ -21,7 +21,9 @@ void CTurbulenceZone::GetZone(ZoneRecord* record) const {
     record->intensity = m_intensity;
 }
 
-bool CTurbulenceZone::InZone(const float point[3]) const { return m_bottom < point[2] && point[2] < m_top; }
+bool CTurbulenceZone::InZone(const float point[3]) const {
+    return m_bottom < point[2] && point[2] < m_top;
+}
 
 bool CTurbulenceZone_Flat::Sample(const float point[3], const QueryContext& context, float result[kSampleValues]) {
     if (!InZone(point)) {

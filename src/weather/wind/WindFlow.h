@@ -11,9 +11,9 @@ namespace WindMan {
 
 /// What the manager knows of a point when it samples the flows there.
 struct QueryContext {
-    float ground = -1.0f;         ///< landscape height under the point, metres
-    bool bandTimeVarying = false; ///< the point's band holds a time-varying flow (a turbulence zone)
-    float shiftX = 0;             ///< drift of the cloud field
+    float ground = -1.0f;          ///< landscape height under the point, metres
+    bool bandTimeVarying = false;  ///< the point's band holds a time-varying flow (a turbulence zone)
+    float shiftX = 0;              ///< drift of the cloud field
     float shiftY = 0;
     bool surfaceValid = true;
     float surfaceFactor = 1.0f;

@@ -2,8 +2,8 @@
 
 #include "core/Clock.h"
 #include "sky/Sun.h"
-#include "weather/wind/BreezeFlow.h"
 #include "weather/CloudsWind.h"
+#include "weather/wind/BreezeFlow.h"
 #include "weather/wind/FrontFlow.h"
 #include "weather/wind/LineFlow.h"
 #include "weather/wind/ThermicFlow.h"
@@ -79,7 +79,9 @@ State& state() {
     return instance;
 }
 
-bool finite3(const float p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+bool finite3(const float p[3]) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
 
 void add3(float* to, const float* from) {
     for (int i = 0; i < 3; ++i) {
@@ -385,7 +387,9 @@ bool fullDetail(const float point[3], float result[kSampleValues], bool cached) 
 
 }  // namespace
 
-void SetGroundHeightHook(GroundHeightHook hook) { state().ground = hook; }
+void SetGroundHeightHook(GroundHeightHook hook) {
+    state().ground = hook;
+}
 
 float GroundHeight(float x, float y) {
     GroundHeightHook hook = state().ground;
@@ -397,7 +401,9 @@ void SetCloudsWind(CloudsMan::CCloudsWind* clouds) {
     clearCaches();
 }
 
-CloudsMan::CCloudsWind* GetCloudsWind() { return state().clouds; }
+CloudsMan::CCloudsWind* GetCloudsWind() {
+    return state().clouds;
+}
 
 void Reset() {
     State& s = state();
@@ -530,7 +536,9 @@ void SetStartGameTime(float hours) {
     s.timeSet = true;
 }
 
-void SetLandTemp(double temperature) { state().landTemperature = std::isfinite(temperature) ? temperature : 0.0; }
+void SetLandTemp(double temperature) {
+    state().landTemperature = std::isfinite(temperature) ? temperature : 0.0;
+}
 
 DayFactors ComputeDayFactors(float hour, double landTemperature, float sunZ) {
     DayFactors f;
@@ -547,7 +555,9 @@ void RefreshDayFactors() {
     handFactors();
 }
 
-DayFactors GetDayFactors() { return state().day; }
+DayFactors GetDayFactors() {
+    return state().day;
+}
 
 float SmoothProfile(float d) {
     if (d > 50) {
@@ -685,15 +695,21 @@ void InvalidateCaches() {
     state().inFront = false;
 }
 
-int FlowCount() { return static_cast<int>(state().flows.size()); }
+int FlowCount() {
+    return static_cast<int>(state().flows.size());
+}
 
 CWindFlow* FlowAt(int index) {
     auto& flows = state().flows;
     return index >= 0 && index < FlowCount() ? flows[index].get() : nullptr;
 }
 
-const CHeightBands& Bands() { return state().bands; }
+const CHeightBands& Bands() {
+    return state().bands;
+}
 
-bool InFront() { return state().inFront; }
+bool InFront() {
+    return state().inFront;
+}
 
 }  // namespace WindMan

@@ -13,12 +13,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double sinDeg(double degrees) { return std::sin(degrees * kPi / 180.0); }
+double sinDeg(double degrees) {
+    return std::sin(degrees * kPi / 180.0);
+}
 
 /// The gust factor written out: three waves along the heading, moving with time, clamped.
 double expectedGust(double sAlongHeading, double p) {
-    double g = (2 * sinDeg(sAlongHeading * 0.3333) + 2 * sinDeg(sAlongHeading * 0.2) + 3 * sinDeg(sAlongHeading * 0.25)) *
-               0.25;
+    double g =
+        (2 * sinDeg(sAlongHeading * 0.3333) + 2 * sinDeg(sAlongHeading * 0.2) + 3 * sinDeg(sAlongHeading * 0.25)) *
+        0.25;
     return std::clamp(g, -1.2 * p, p);
 }
 
@@ -107,11 +110,9 @@ TEST_F(WindTest, OverlappingLayersMakeOneZoneAndFadeAcrossIt) {
         bool overlap;
         float zoneBottom, zoneTop;
     } cases[] = {
-        {0, 1000, 500, 2000, true, 500, 1000},
-        {500, 2000, 0, 1000, true, 500, 1000},
+        {0, 1000, 500, 2000, true, 500, 1000}, {500, 2000, 0, 1000, true, 500, 1000},
         {0, 1000, 1000, 2000, false, 0, 0},  // touching layers do not overlap
-        {1000, 2000, 0, 1000, false, 0, 0},
-        {0, 1000, 3000, 4000, false, 0, 0},
+        {1000, 2000, 0, 1000, false, 0, 0},    {0, 1000, 3000, 4000, false, 0, 0},
     };
     for (const Case& c : cases) {
         WindMan::Reset();

@@ -45,12 +45,12 @@ TEST_F(ThermicTest, AirRisesUnderCloudsAndSinksBesideThem) {
         int shade, around;
         float z, expected;
     } cases[] = {
-        {63, 0, 100, 0.6f * 2},                 // under a cloud: d = 63 / 105
+        {63, 0, 100, 0.6f * 2},  // under a cloud: d = 63 / 105
         {40, 0, 300, 40.0f / 105 * 2},
-        {20, 520, 100, -2 * 0.25f * 2},         // beside clouds: m = 0.25, q = 0.5
-        {0, 0, 100, 0},                         // clear sky
-        {0, 0, 1100, 0},                        // in the layer, no cloud
-        {10, 0, 1500, 0},                       // above the layer the thermals end
+        {20, 520, 100, -2 * 0.25f * 2},  // beside clouds: m = 0.25, q = 0.5
+        {0, 0, 100, 0},                  // clear sky
+        {0, 0, 1100, 0},                 // in the layer, no cloud
+        {10, 0, 1500, 0},                // above the layer the thermals end
     };
     for (const Case& c : cases) {
         clouds.grid.at = [&](float, float) { return c.shade; };

@@ -11,9 +11,15 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-float stepGround(float x, float y) { return x > 0.5f ? 100.0f : 0.0f; }
-float flatGround(float, float) { return 0.0f; }
-float highGround(float, float) { return 100.0f; }
+float stepGround(float x, float y) {
+    return x > 0.5f ? 100.0f : 0.0f;
+}
+float flatGround(float, float) {
+    return 0.0f;
+}
+float highGround(float, float) {
+    return 100.0f;
+}
 
 TEST_F(WindTest, WithoutFlowsEveryQueryIsCalm) {
     const float p[3] = {100, 200, 300};
@@ -67,8 +73,9 @@ TEST_F(WindTest, StatisticalDirectionIsTheWindsBearingInWholeDegrees) {
         float x, y;
         int degrees;
         float speed;
-    } cases[] = {{0, 5, 90, 5},    {1, 1, 45, std::sqrt(2.0f)}, {-3, 0, 180, 3}, {0, -2, -90, 2},
-                 {-1, 1, 135, std::sqrt(2.0f)}, {2, 1, 26, std::sqrt(5.0f)}, {1e-5f, 0, 0, 0}};
+    } cases[] = {{0, 5, 90, 5},   {1, 1, 45, std::sqrt(2.0f)},   {-3, 0, 180, 3},
+                 {0, -2, -90, 2}, {-1, 1, 135, std::sqrt(2.0f)}, {2, 1, 26, std::sqrt(5.0f)},
+                 {1e-5f, 0, 0, 0}};
     for (const Case& c : cases) {
         WindMan::Reset();
         WindMan::AddLineFlow(c.x, c.y, 0, 0, 1000, 0, 0);
@@ -133,9 +140,14 @@ TEST_F(WindTest, TheCacheMeasuresInThreeDimensions) {
 TEST_F(WindTest, TheHeightProfileWeakensTheWindNearTheSurface) {
     struct Case {
         float d, smooth, rough;
-    } cases[] = {{80, 1, 1},           {60, 1, 1 - 10 * 0.005f},  {50, 1, 0.9f},
-                 {20, 1 - 30 * 0.0022f, 0.7f - 10 * 0.0139f},   {4, 0.9f - 0.075f, 0.45f - 8 * 0.0375f},
-                 {1, 0.75f - 2 * 0.1333f, 0.45f - 11 * 0.0375f}, {0, 0, 0}, {-3, 0, 0}};
+    } cases[] = {{80, 1, 1},
+                 {60, 1, 1 - 10 * 0.005f},
+                 {50, 1, 0.9f},
+                 {20, 1 - 30 * 0.0022f, 0.7f - 10 * 0.0139f},
+                 {4, 0.9f - 0.075f, 0.45f - 8 * 0.0375f},
+                 {1, 0.75f - 2 * 0.1333f, 0.45f - 11 * 0.0375f},
+                 {0, 0, 0},
+                 {-3, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(WindMan::SmoothProfile(c.d), c.smooth, 1e-6) << c.d;
         EXPECT_NEAR(WindMan::RoughProfile(c.d), c.rough, 1e-6) << c.d;

@@ -19,7 +19,9 @@ constexpr float kRadialShare = 0.6f;
 constexpr float kSpread = 12.0f;
 constexpr float kCrossWind = 0.9f;
 
-float draw() { return CNoiseGenerator::next(); }
+float draw() {
+    return CNoiseGenerator::next();
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ void CEllipticFrontGenerator_Cumulus::Configure(const FrontDefinition& definitio
     m_type.perSquare = definition.cloudDensity;
 }
 
-float CEllipticFrontGenerator_Cumulus::getFrontBase() const { return m_system ? m_system->BaseHeight() : 0.0f; }
+float CEllipticFrontGenerator_Cumulus::getFrontBase() const {
+    return m_system ? m_system->BaseHeight() : 0.0f;
+}
 
 bool CEllipticFrontGenerator_Cumulus::GenerateSquare(int squareKey, PlacementList* list) {
     list->Clear();

@@ -27,16 +27,24 @@ constexpr float kRadiusFactorBase = 0.8f;
 constexpr float kDenseRadiusFactor = 1.8f;
 constexpr int kModulus = 359;
 
-float draw() { return CNoiseGenerator::next(); }
+float draw() {
+    return CNoiseGenerator::next();
+}
 
-int trunc32(float v) { return WeatherBase::WrapToInt32(static_cast<double>(v)); }
+int trunc32(float v) {
+    return WeatherBase::WrapToInt32(static_cast<double>(v));
+}
 
 /// Clouds of a picked upper cell: trunc((r x 0.6 + 0.7) x 4 x scale).
-int cellCloudCount(float scale) { return trunc32((draw() * 0.6f + 0.7f) * 4.0f * scale); }
+int cellCloudCount(float scale) {
+    return trunc32((draw() * 0.6f + 0.7f) * 4.0f * scale);
+}
 
 }  // namespace
 
-CBaseFrontGenerator::CBaseFrontGenerator() { CBaseFrontSystem::GetGeneratorDefaults(&m_type); }
+CBaseFrontGenerator::CBaseFrontGenerator() {
+    CBaseFrontSystem::GetGeneratorDefaults(&m_type);
+}
 
 bool CBaseFrontGenerator::GenerateSquare(int squareKey, PlacementList* list) {
     list->Clear();
@@ -64,7 +72,9 @@ bool CLayeredFrontGenerator::GenerateSquare(int squareKey, PlacementList* list) 
     return true;
 }
 
-float CLayeredFrontGenerator::CloudSize() { return ((draw() - 0.5f) * 2.0f * 0.2f + 0.8f) * MiddleCloudSize(); }
+float CLayeredFrontGenerator::CloudSize() {
+    return ((draw() - 0.5f) * 2.0f * 0.2f + 0.8f) * MiddleCloudSize();
+}
 
 int CLayeredFrontGenerator::cellOf(float x, float y) {
     int i = std::clamp(trunc32(x / kCellSize), 0, kCellsPerSide - 1);
@@ -162,7 +172,9 @@ CEllipticFrontGenerator_Thunder::CEllipticFrontGenerator_Thunder() {
     m_type.planeDisp = 2;
 }
 
-float CEllipticFrontGenerator_Thunder::getFrontBase() const { return m_system ? m_system->BaseHeight() : 0.0f; }
+float CEllipticFrontGenerator_Thunder::getFrontBase() const {
+    return m_system ? m_system->BaseHeight() : 0.0f;
+}
 
 float CEllipticFrontGenerator_Thunder::CellValue(int i, int j) const {
     int a = (15 * i) % kModulus;
@@ -252,7 +264,9 @@ void CEllipticFrontGenerator_Overcast::PlaceUpperLayer(int layer, int count, boo
     }
 }
 
-CEllipticFrontGenerator_FlatOvercast::CEllipticFrontGenerator_FlatOvercast() { m_type.matDensity = 0.25f; }
+CEllipticFrontGenerator_FlatOvercast::CEllipticFrontGenerator_FlatOvercast() {
+    m_type.matDensity = 0.25f;
+}
 
 void CEllipticFrontGenerator_FlatOvercast::Configure(const FrontDefinition& definition) {
     CEllipticFrontGenerator_Overcast::Configure(definition);

@@ -83,7 +83,9 @@ void destroySystem(std::unique_ptr<CEllipticFrontSystem>& system) {
     system.reset();
 }
 
-bool finite3(const float p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+bool finite3(const float p[3]) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
 
 /// Why a definition cannot become a front, or null when it can.
 const char* refusal(const FrontDefinition& d) {
@@ -308,7 +310,9 @@ bool FindFrontsOnSquare(int squareKey, bool thunderOnly, std::vector<FrontOnSqua
     return s.square.answer;
 }
 
-int SystemCount() { return static_cast<int>(state().systems.size()); }
+int SystemCount() {
+    return static_cast<int>(state().systems.size());
+}
 
 CEllipticFrontSystem* SystemAt(int index) {
     auto& systems = state().systems;
@@ -321,8 +325,12 @@ void AdvanceDrift(double t) {
     }
 }
 
-void SetFrontalSetHost(CloudsMan::FrontalSetHost* host) { state().host = host; }
+void SetFrontalSetHost(CloudsMan::FrontalSetHost* host) {
+    state().host = host;
+}
 
-CloudsMan::FrontalSetHost* GetFrontalSetHost() { return state().host; }
+CloudsMan::FrontalSetHost* GetFrontalSetHost() {
+    return state().host;
+}
 
 }  // namespace FrontMan

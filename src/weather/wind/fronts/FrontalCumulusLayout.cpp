@@ -24,7 +24,9 @@ struct Tier {
     float offX = 0, offY = 0, z = 0;
 };
 
-float draw() { return CNoiseGenerator::next(); }
+float draw() {
+    return CNoiseGenerator::next();
+}
 
 int wholeDegrees(uint32_t angle) {
     int deg = static_cast<int>(static_cast<double>(angle) / WeatherBase::kBinaryPerDegree);

@@ -11,13 +11,13 @@
 namespace FrontMan {
 
 struct CumulusLayoutParams {
-    float spread = 12.0f;            ///< P0
-    float radiusDispersion = 1.0f;   ///< P1
-    float heightStep = 0;            ///< H
-    int parts = 0;                   ///< N
-    float crossWind = 0.9f;          ///< P4
-    uint32_t windDirection = 0;      ///< P5, a binary angle
-    float windDrift = 0;             ///< P6
+    float spread = 12.0f;           ///< P0
+    float radiusDispersion = 1.0f;  ///< P1
+    float heightStep = 0;           ///< H
+    int parts = 0;                  ///< N
+    float crossWind = 0.9f;         ///< P4
+    uint32_t windDirection = 0;     ///< P5, a binary angle
+    float windDrift = 0;            ///< P6
 };
 
 enum LaidPartFlag : uint8_t {

@@ -31,7 +31,9 @@ void PlacementList::Append(PlacementRecord record) {
     m_records.push_back(record);
 }
 
-void PlacementList::CloseGroup() { m_groupEnds.push_back(RecordCount()); }
+void PlacementList::CloseGroup() {
+    m_groupEnds.push_back(RecordCount());
+}
 
 void PlacementList::CloseGroupIfAny() {
     if (OpenRecords() > 0) {

@@ -19,12 +19,16 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kInverseSquare = 1.0f / 4000.0f;
 
-double sinWhole(int degrees) { return std::sin(degrees * kPi / 180.0); }
+double sinWhole(int degrees) {
+    return std::sin(degrees * kPi / 180.0);
+}
 double towers(int i, int j) {
     int a = (15 * i) % 359, b = (15 * j) % 359;
     return 0.5 * (sinWhole(b) + sinWhole(3 * b) + sinWhole(a) + sinWhole(3 * a));
 }
-double overcastCells(int i, int j) { return std::fabs(sinWhole((73 * i + 23 * j) % 359)); }
+double overcastCells(int i, int j) {
+    return std::fabs(sinWhole((73 * i + 23 * j) % 359));
+}
 
 /// Records of one group, by the cell of the square they stand in (square corner at x0, y0).
 std::map<int, int> countByCell(const FrontMan::PlacementList& list, int group, float x0, float y0) {
@@ -189,7 +193,8 @@ TEST(FlatOvercast, KeepsCandidatesByTheHarmonicDepth) {
     for (auto [x, y] : {std::pair{0.0f, 0.0f}, {1234.0f, 567.0f}, {3900.0f, 3100.0f}, {250.0f, 2000.0f}}) {
         double X = x + 2000 * std::cos(y * 0.025 * kPi / 180);
         double v = (2 * std::sin(X * 0.05 * kPi / 180) + std::cos(X * 0.0833333 * kPi / 180) +
-                    std::sin(X * 0.125 * kPi / 180)) * 0.5;
+                    std::sin(X * 0.125 * kPi / 180)) *
+                   0.5;
         EXPECT_NEAR(FrontMan::HarmonicDepth().Value(x, y), std::clamp(v, 0.0, 1.0), 0.01) << x << ", " << y;
     }
 }
@@ -261,8 +266,10 @@ TEST(SquareKeys, UnpackWithTheirSigns) {
         float x, y;
         int ix, iy;
         float cx, cy;
-    } cases[] = {{-0.5f, -0.5f, -1, -1, -2000, -2000}, {0.5f, 0.5f, 1, 1, 2000, 2000},
-                 {0.5f, -4000.5f, 1, -2, 2000, -6000}, {-12345, 60000, -4, 16, -14000, 62000}};
+    } cases[] = {{-0.5f, -0.5f, -1, -1, -2000, -2000},
+                 {0.5f, 0.5f, 1, 1, 2000, 2000},
+                 {0.5f, -4000.5f, 1, -2, 2000, -6000},
+                 {-12345, 60000, -4, 16, -14000, 62000}};
     for (const Case& c : cases) {
         CloudsMan::SquareIndex index = CloudsMan::UnpackSquareKey(CloudsMan::SquareKeyOf(c.x, c.y, kInverseSquare));
         EXPECT_EQ(index.x, c.ix) << c.x;

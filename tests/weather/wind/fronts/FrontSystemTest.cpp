@@ -15,7 +15,9 @@ using FrontMan::EllipticGeometry;
 
 constexpr float kInverseSquare = 1.0f / 4000.0f;
 
-int keyOf(float x, float y) { return static_cast<int>(CloudsMan::SquareKeyOf(x, y, kInverseSquare)); }
+int keyOf(float x, float y) {
+    return static_cast<int>(CloudsMan::SquareKeyOf(x, y, kInverseSquare));
+}
 
 TEST_F(FrontTest, AFrontThatCannotBeBuiltWarnsAndLeavesNothingBehind) {
     struct Case {
@@ -53,14 +55,16 @@ TEST_F(FrontTest, TheEllipseHoldsPointsOfDepthBelowOneAndItsBoxHoldsTheEllipse) 
     ASSERT_GT(id, 0);
     FrontMan::CEllipticFrontSystem* front = FrontMan::SystemAt(0);
     EXPECT_EQ(front->GetId(), id);
-    EXPECT_NEAR(front->BoundsMax()[0] - 1000, std::sqrt(a * a * std::cos(r) * std::cos(r) + b * b * std::sin(r) * std::sin(r)), 0.5);
-    EXPECT_NEAR(front->BoundsMax()[1] + 2000, std::sqrt(a * a * std::sin(r) * std::sin(r) + b * b * std::cos(r) * std::cos(r)), 0.5);
+    EXPECT_NEAR(front->BoundsMax()[0] - 1000,
+                std::sqrt(a * a * std::cos(r) * std::cos(r) + b * b * std::sin(r) * std::sin(r)), 0.5);
+    EXPECT_NEAR(front->BoundsMax()[1] + 2000,
+                std::sqrt(a * a * std::sin(r) * std::sin(r) + b * b * std::cos(r) * std::cos(r)), 0.5);
     struct Case {
         float along, across;  // in units of a and b along the ellipse's axes
-        bool inside;           // s < 1
-        bool inEllipse;        // s <= 1
-    } cases[] = {{0, 0, true, true}, {0.5f, 0.5f, true, true}, {1, 0, false, true}, {0, -1, false, true},
-                 {0.8f, 0.7f, false, false}, {1.01f, 0, false, false}};
+        bool inside;          // s < 1
+        bool inEllipse;       // s <= 1
+    } cases[] = {{0, 0, true, true},   {0.5f, 0.5f, true, true},   {1, 0, false, true},
+                 {0, -1, false, true}, {0.8f, 0.7f, false, false}, {1.01f, 0, false, false}};
     for (const Case& c : cases) {
         float u = c.along * a, v = c.across * b;
         float x = 1000 + u * std::cos(r) - v * std::sin(r);
@@ -82,7 +86,7 @@ TEST_F(FrontTest, AFrontIsNearUpToFifteenKilometresOutsideItsEllipse) {
     struct Case {
         float x, y;
         bool near, inside;
-    } cases[] = {{24000, 0, true, false}, {26000, 0, false, false}, {0, 19000, true, false},
+    } cases[] = {{24000, 0, true, false},  {26000, 0, false, false}, {0, 19000, true, false},
                  {0, 21000, false, false}, {3000, 2000, true, true}, {10000, 0, true, true}};
     for (const Case& c : cases) {
         const float p[3] = {c.x, c.y, 100};
@@ -158,9 +162,9 @@ TEST_F(FrontTest, LookupsFindTheFirstFrontInItsHeightsAndForgetDeletedOnes) {
         float x, z;
         bool found;
         int index;
-    } cases[] = {{1000, 100, true, 0},  {1000, 4500, true, 0},  {1000, 4600, false, -1},
-                 {7000, 2000, true, 0},  // within the first front's influence
-                 {-1000, 0, true, 0},    {60000, 100, false, -1}};
+    } cases[] = {{1000, 100, true, 0},    {1000, 4500, true, 0},
+                 {1000, 4600, false, -1}, {7000, 2000, true, 0},  // within the first front's influence
+                 {-1000, 0, true, 0},     {60000, 100, false, -1}};
     for (const Case& c : cases) {
         const float p[3] = {c.x, 0, c.z};
         FrontMan::FrontHit hit;
@@ -192,8 +196,8 @@ TEST_F(FrontTest, SquareCoverageIsWholePartOrNone) {
     struct Case {
         float x, y;
         int coverage, count;  // corners inside, and the centre when only part is covered
-    } cases[] = {{2000, 2000, 1, 4}, {-2000, -2000, 1, 4}, {10000, 2000, 2, 2}, {6000, 6000, 2, 4},
-                 {9000, 9000, 0, 0}, {30000, 0, 0, 0}};
+    } cases[] = {{2000, 2000, 1, 4}, {-2000, -2000, 1, 4}, {10000, 2000, 2, 2},
+                 {6000, 6000, 2, 4}, {9000, 9000, 0, 0},   {30000, 0, 0, 0}};
     for (const Case& c : cases) {
         int count = -1;
         EXPECT_EQ(front->SquareCoverage(keyOf(c.x, c.y), &count), c.coverage) << c.x << ", " << c.y;
