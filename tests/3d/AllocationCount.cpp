@@ -1,0 +1,48 @@
+#include "3d/AllocationCount.h"
+
+#include "core/Memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<uint64_t> g_newCalls{0};
+
+void* allocate(size_t size) {
+    g_newCalls.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+    return allocate(size);
+}
+void* operator new[](size_t size) {
+    return allocate(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+    std::free(block);
+}
+
+namespace dornel::test {
+
+uint64_t allocationCount() {
+    return g_newCalls.load() + corelib::mem_counters().allocations;
+}
+
+}  // namespace dornel::test

@@ -1,0 +1,11 @@
+#pragma once
+/// Counts heap allocations of this test program: the engine's allocator and every operator new.
+
+#include <cstdint>
+
+namespace dornel::test {
+
+/// Allocations made so far, by the engine's allocator and by operator new together.
+uint64_t allocationCount();
+
+}  // namespace dornel::test
