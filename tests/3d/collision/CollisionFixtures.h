@@ -3,9 +3,9 @@
 /// plain double-precision geometry of placed boxes that the brute-force answers are computed from.
 
 #include "3d/collision/CollBlock.h"
-#include "3d/collision/CollisionMeshReader.h"
 #include "core/Matrix4.h"
 #include "file/SectFixtures.h"
+#include "file/SectValueReader.h"
 #include "writers/MeshCollision.h"
 
 #include <array>
@@ -187,13 +187,21 @@ public:
         return writer.binary();
     }
 
-    /// Loads the bytes as a mesh file into slotCount new slots, kept as long as the fixture.
-    corelib::Array<corelib::CollBlock>& load(const std::string& bytes, int slotCount = 1,
-                                             const corelib::CollisionBones* bones = nullptr) {
+    /// Loads the bytes as a mesh file: block b of "[CoCommon]" into slot b of new slots, kept as long as the
+    /// fixture. Without "[CoCommon]" one empty slot.
+    corelib::Array<corelib::CollBlock>& load(const std::string& bytes) {
         m_sections.loadBytes(m_file, bytes, "part" + std::to_string(m_loaded.size()) + ".msh");
         corelib::Array<corelib::CollBlock>& slots = m_loaded.emplace_back();
-        slots.Alloc(slotCount);
-        corelib::CollisionMeshReader::Read(m_file, slots, bones);
+        const int common = m_file.FindSect("[CoCommon]");
+        char value[64];
+        int blocks = 0;
+        if (common >= 0 && m_file.GetElem(common, "NBlocks", value, sizeof value)) {
+            corelib::SectValueReader().GetInt("NBlocks", value, &blocks);
+        }
+        slots.Alloc(std::max(blocks, 1));
+        for (int b = 0; b < blocks; ++b) {
+            slots[b].Load(m_file, b);
+        }
         return slots;
     }
 

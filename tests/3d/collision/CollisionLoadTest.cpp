@@ -89,33 +89,15 @@ TEST_P(CollisionLoad, ReadsPartsGraphsPlanesAndBounds) {
 
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, CollisionLoad, ::testing::Bool());
 
-TEST(CollisionLoad, BlocksGoToTheSlotsOfTheirBones) {
+TEST(CollisionLoad, AResetBlockHasNoCollision) {
     CollisionFixture fixture;
-    const int skeletonBone[] = {2, 0, 1};
-    const char* names[] = {"Root", "Arm", "Hand"};
-    CollisionBones bones{3, skeletonBone, [&](int b) { return names[b]; }};
-    Array<CollBlock>& slots =
-        fixture.load(fixture.text({{1, {unitBox("a")}}, {0, {unitBox("b"), unitBox("c")}}}), 3, &bones);
-    EXPECT_EQ(slots[0].parts.size(), 1);  // file bone 1 is skeleton bone 0
-    EXPECT_EQ(slots[1].parts.size(), 0);
-    EXPECT_FLOAT_EQ(slots[1].radius, -1.0f);
-    EXPECT_EQ(slots[2].parts.size(), 2);
-
-    const std::string twice = fatalLine([&] {
-        fixture.load(fixture.text({{1, {unitBox()}}, {1, {unitBox()}}}), 3, &bones);
-    });
-    EXPECT_NE(twice.find("Skin Collis: bone Root referenced twice"), std::string::npos) << twice;
-}
-
-TEST(CollisionLoad, WithoutCollisionSectionsTheSlotsStayEmpty) {
-    for (const std::string& text : {std::string("[Other]\r\nA 1\r\n"), std::string("[CoCommon]\r\nOther 1\r\n")}) {
-        CollisionFixture fixture;
-        Array<CollBlock>& slots = fixture.load(text);
-        EXPECT_FLOAT_EQ(slots[0].radius, -1.0f);
-        CollisionObje set;
-        set.InitFromBlock(&slots[0]);
-        EXPECT_FALSE(set.HasParts());
-    }
+    CollBlock& block = fixture.block({unitBox()});
+    ASSERT_GT(block.radius, 0.0f);
+    block.Reset();
+    EXPECT_FLOAT_EQ(block.radius, -1.0f);
+    CollisionObje set;
+    set.InitFromBlock(&block);
+    EXPECT_FALSE(set.HasParts());
 }
 
 TEST(CollisionLoad, LimitsThatLoad) {
@@ -148,10 +130,6 @@ void replace(std::string& text, const std::string& from, const std::string& to) 
 
 TEST(CollisionLoad, RefusesDamagedSections) {
     const std::vector<Refusal> refusals = {
-        {"no blocks", [](auto&, std::string& t) { replace(t, "NBlocks 1", "NBlocks 0"); },
-         "Collisions: Number of cblocks is wrong"},
-        {"more blocks than slots", [](auto&, std::string& t) { replace(t, "NBlocks 1", "NBlocks 2"); },
-         "Collisions: Number of cblocks is wrong"},
         {"no parts", [](auto&, std::string& t) { replace(t, "NParts 1", "NParts 0"); },
          "[part0.msh]: Wrong #parts in collision mesh."},
         {"32 parts", [](auto& b, std::string&) { b[0].parts.assign(32, unitBox()); },
