@@ -1,6 +1,7 @@
 #include "SkinnedFigure.h"
 
 #include "writers/AnimationWriter.h"
+#include "writers/MeshWriter.h"
 #include "writers/SkeletonWriter.h"
 
 #include <array>
@@ -130,6 +131,47 @@ std::string wave() {
     return w.text();
 }
 
+/// One box of the body, hanging on a bone, in the root frame of the rest pose.
+struct BodyPart {
+    const char* bone;
+    std::array<float, 3> lo;
+    std::array<float, 3> hi;
+};
+
+constexpr BodyPart kBody[] = {
+    {"Pelvis", {-0.18f, -0.1f, 0.9f}, {0.18f, 0.1f, 1.05f}},   {"Spine", {-0.2f, -0.11f, 1.05f}, {0.2f, 0.11f, 1.55f}},
+    {"Head", {-0.1f, -0.11f, 1.58f}, {0.1f, 0.11f, 1.82f}},    {"ArmL", {0.22f, -0.05f, 1.45f}, {0.6f, 0.05f, 1.55f}},
+    {"HandL", {0.6f, -0.04f, 1.46f}, {0.72f, 0.04f, 1.54f}},   {"ArmR", {-0.6f, -0.05f, 1.45f}, {-0.22f, 0.05f, 1.55f}},
+    {"HandR", {-0.72f, -0.04f, 1.46f}, {-0.6f, 0.04f, 1.54f}}, {"LegL", {0.05f, -0.07f, 0.12f}, {0.19f, 0.07f, 0.92f}},
+    {"FootL", {0.05f, -0.07f, 0.0f}, {0.19f, 0.2f, 0.1f}},     {"LegR", {-0.19f, -0.07f, 0.12f}, {-0.05f, 0.07f, 0.92f}},
+    {"FootR", {-0.19f, -0.07f, 0.0f}, {-0.05f, 0.2f, 0.1f}},
+};
+
+/// The figure's geometry: a box for each part of the body, each following its one bone; one hook in the
+/// right hand.
+std::string mesh() {
+    MeshDescription m;
+    m.framesType = "Single";
+    m.lods.resize(1);
+    m.lods[0].farDistance = 300.0f;
+    m.lods[0].materials = {{"figure"}};
+    for (const FigureBone& b : kBones) {
+        m.bones.push_back(b.name);
+        m.boneTransforms.push_back(translationTransform(b.at[0], b.at[1], b.at[2]));
+    }
+    for (const BodyPart& part : kBody) {
+        MeshGroup g = MeshWriter::box(part.lo, part.hi, 0);
+        for (size_t i = 0; i < std::size(kBones); ++i) {
+            if (std::string(kBones[i].name) == part.bone) {
+                g.bones = {static_cast<int>(i)};
+            }
+        }
+        m.lods[0].groups.push_back(g);
+    }
+    m.hooks.push_back({"grip", "HandR", {1, 0, 0, 0, 1, 0, 0, 0, 1, -0.68f, 0, 1.5f}});
+    return MeshWriter::text(m);
+}
+
 }  // namespace
 
 void makeSkinnedFigure(const std::filesystem::path& output) {
@@ -137,6 +179,7 @@ void makeSkinnedFigure(const std::filesystem::path& output) {
     save(folder / "figure.ske", skeleton());
     save(folder / "figure_walk.ani", walk());
     save(folder / "figure_wave.ani", wave());
+    save(folder / "figure.msh", mesh());
 }
 
 }  // namespace assetgen

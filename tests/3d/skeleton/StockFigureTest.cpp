@@ -2,6 +2,8 @@
 // every bone they name, and the walk moves its anchor one stride a cycle with a time point at each step.
 #include "3d/skeleton/AnimFixture.h"
 #include "3d/skeleton/SkelAnimationPtr.h"
+#include "3d/mesh/Skin.h"
+#include "3d/skin/SkinedObj.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,19 @@ TEST_F(StockFigureTest, WalkAndWaveBindToTheFigure) {
             EXPECT_NEAR(first.bone[b].pos.z, last.bone[b].pos.z, 1e-5f) << s->BoneName(b);
         }
     }
+}
+
+TEST_F(StockFigureTest, TheFigureLoadsAsASkinnedObjectWithItsHook) {
+    Ref<SkinedObj> figure = Ref<SkinedObj>::adopt(new SkinedObj);
+    ASSERT_EQ(figure->Load(stock("figure.ske").c_str(), stock("figure.msh").c_str()), 1);
+    EXPECT_EQ(figure->bonesCount(), 12);
+    EXPECT_GT(figure->radius(), 1.0f);
+    EXPECT_EQ(figure->GetSkin()->FindHook("GRIP"), 0);
+    Matrix4_<float> grip;
+    ASSERT_EQ(figure->GetHookMatrix(0, &grip), 1);
+    EXPECT_NEAR(grip.m[12], -0.68f, 1e-5f);
+    EXPECT_NEAR(grip.m[14], 1.5f, 1e-5f);
+    EXPECT_EQ(figure->animLoad(stock("figure_walk.ani").c_str()), 0);
 }
 
 }  // namespace
