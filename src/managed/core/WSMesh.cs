@@ -1,0 +1,250 @@
+// A skinned mesh: a geometry on a skeleton, animated through eight blending channels and the host's bone
+// overrides, optionally carrying linked skins on the same bones. The host derives from it (as
+// dornel.core.SMesh) and supplies what the engine does not know about the object.
+using System;
+using dornel.GP;
+
+namespace dornel.core
+{
+    public abstract class WSMesh : WGObj
+    {
+        private const int MatrixFloats = 16;
+        private const int BoxValues = 6;
+        private const int DefaultRenderDist = 200;
+        private const int DefaultUpdateBonesDist = 100;
+
+        public int LockCounter { get; set; }
+        public double Density { get; set; }
+
+        protected WSMesh()
+        {
+            LockCounter = 0;
+        }
+
+        protected WSMesh(IntPtr cppPtr) : base(cppPtr) { }
+
+        // ---- supplied by the host ---------------------------------------------------------------------------
+
+        public abstract double getMass();
+        public abstract void getDimensions(ref Vector3d dimensions);
+        public abstract int detectCollisionQuadMulti(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3);
+        public abstract void setAging(float aging);
+        public abstract void makeAllMaterialsDarker(float factor);
+
+        // ---- life cycle and placement -----------------------------------------------------------------------
+
+        /// <summary>Loads the skeleton and the geometry bound to it into a new native object, which replaces
+        /// the previous one on success. False when the load failed (the reason is in the log).</summary>
+        public bool load(string skelname, string skinname)
+        {
+            IntPtr made = Native.SMesh_Create();
+            try
+            {
+                if (Native.SMesh_Load(made, skelname, skinname) == 0)
+                    return false;
+                IntPtr previous = cppObject;
+                setWrapper(made, this);
+                if (previous != IntPtr.Zero)
+                    Native.GObj_Unlink(previous);
+                return true;
+            }
+            catch (NativeException)
+            {
+                return false;
+            }
+            finally
+            {
+                Native.GObj_Unlink(made);
+            }
+        }
+
+        public bool Loaded
+        {
+            get { return cppObject != IntPtr.Zero; }
+            set { }
+        }
+
+        public bool PhysXEnable
+        {
+            get { return false; }
+            set { }
+        }
+
+        public void setPhysPos(Loc pos) { }
+        public void setVelocity(Vector3d v) { }
+        public void getVelocity(ref Vector3d v) { }
+        public void setCurChunk(int chunk) { }
+        public int getCurChunk() { return 0; }
+        public void getPos(ref Loc pos) { }
+        public bool createPhys() { return false; }
+        public bool changeType() { return true; }
+
+        public void setPos(Loc pos)
+        {
+            Native.SMesh_SetPos(cppObject, pos._P.x, pos._P.y, pos._P.z, pos.yaw(), pos.pitch(), pos.roll());
+        }
+
+        public float Scale
+        {
+            get { return Native.SMesh_GetScale(cppObject); }
+            set { Native.SMesh_SetScale(cppObject, value); }
+        }
+
+        // ---- drawing and settings ---------------------------------------------------------------------------
+
+        public void render() { Native.SMesh_Render(cppObject); }
+        public bool isPotentiallyVisible() { return Native.SMesh_IsPotentiallyVisible(cppObject); }
+        public double visibilityR() { return Native.SMesh_VisibilityR(cppObject); }
+        public double collisionR() { return Native.SMesh_CollisionR(cppObject); }
+        public double getUniformMaxDist() { return Native.SMesh_UniformMaxDist(cppObject); }
+        public int getLastRenderLod() { return Native.SMesh_LastRenderLod(cppObject); }
+
+        /// <summary>min x, y, z, then max x, y, z of the first LOD.</summary>
+        public void getBoundBox(double[] box)
+        {
+            if (box == null || box.Length < BoxValues)
+                throw new ArgumentException("the box needs six values", "box");
+            Native.SMesh_GetBoundBox(cppObject, box);
+        }
+
+        public void setRenderDist(int d) { Native.SMesh_SetRenderDist(cppObject, d); }
+        public void setRenderDistDefault() { Native.SMesh_SetRenderDist(cppObject, DefaultRenderDist); }
+        public void setUpdateBonesDist(int d) { Native.SMesh_SetUpdateBonesDist(cppObject, d); }
+        public void setUpdateBonesDistDefault() { Native.SMesh_SetUpdateBonesDist(cppObject, DefaultUpdateBonesDist); }
+        public void SetDiffuseTexture(string name) { Native.SMesh_SetDiffuseTexture(cppObject, name); }
+        public void SetMarkings(object markings) { }
+
+        // ---- hooks and faces --------------------------------------------------------------------------------
+
+        public int hooks() { return Native.SMesh_Hooks(cppObject); }
+        public int hookFind(string name) { return Native.SMesh_HookFind(cppObject, name); }
+        public string hookName(int i) { return Native.SMesh_HookName(cppObject, i); }
+
+        public void hookMatrix(int i, ref Matrix4d m)
+        {
+            var f = new float[MatrixFloats];
+            if (Native.SMesh_HookMatrix(cppObject, i, f) != 0)
+                m = ToManaged(f);
+        }
+
+        public void hookPos(int i, ref Point3d p)
+        {
+            var f = new float[MatrixFloats];
+            if (Native.SMesh_HookMatrix(cppObject, i, f) == 0)
+                return;
+            p.x = f[12];
+            p.y = f[13];
+            p.z = f[14];
+        }
+
+        public int hookFaceFind(Matrix4d place, ref int chunk, ref Matrix4d face) { return -1; }
+        public int hookFaceCollisFind(Matrix4d place, ref int chunk, ref Matrix4d face) { return -1; }
+        public void hookFaceMatrix(int faceCode, int chunk, ref Matrix4d m) { m.setIdentity(); }
+
+        // ---- linked skins -----------------------------------------------------------------------------------
+
+        public int addLinkedSkin(string name) { return Native.SMesh_AddLinkedSkin(cppObject, name, true); }
+        public int addLinkedSkin(string name, bool visible) { return Native.SMesh_AddLinkedSkin(cppObject, name, visible); }
+        public int getLinkedSkinsCount() { return Native.SMesh_LinkedSkinsCount(cppObject); }
+        public int getLinkedSkinVisible(int i) { return Native.SMesh_GetLinkedSkinVisible(cppObject, i); }
+        public void setLinkedSkinVisible(int i, bool visible) { Native.SMesh_SetLinkedSkinVisible(cppObject, i, visible); }
+
+        // ---- bones ------------------------------------------------------------------------------------------
+
+        public int bonesCount() { return Native.SMesh_BonesCount(cppObject); }
+        public string boneGetName(int i) { return Native.SMesh_BoneGetName(cppObject, i); }
+        public int boneGetIndex(string name) { return Native.SMesh_BoneGetIndex(cppObject, name); }
+        public int boneGetParent(int i) { return Native.SMesh_BoneGetParent(cppObject, i); }
+        public void boneEnable(int i, bool on) { Native.SMesh_BoneEnable(cppObject, i, on); }
+        public void bonesEnableController(bool on) { Native.SMesh_BonesEnableController(cppObject, on); }
+        public void bonesUpdate(bool forced) { Native.SMesh_BonesUpdate(cppObject, forced); }
+
+        public void boneGetLocOS(int i, ref Loc loc)
+        {
+            var f = new float[MatrixFloats];
+            Native.SMesh_BoneGetLocOS(cppObject, i, f);
+            loc.set(ToManaged(f));
+        }
+
+        public void boneGetLocPS(int i, ref Loc loc)
+        {
+            var f = new float[MatrixFloats];
+            Native.SMesh_BoneGetLocPS(cppObject, i, f);
+            loc.set(ToManaged(f));
+        }
+
+        public void boneSetLocOS(int i, Loc loc)
+        {
+            Native.SMesh_BoneSetLocOS(cppObject, i, (float)loc._P.x, (float)loc._P.y, (float)loc._P.z, loc.yaw(), loc.pitch(), loc.roll());
+        }
+
+        public void boneSetLocPS(int i, Loc loc)
+        {
+            Native.SMesh_BoneSetLocPS(cppObject, i, (float)loc._P.x, (float)loc._P.y, (float)loc._P.z, loc.yaw(), loc.pitch(), loc.roll());
+        }
+
+        // ---- animations -------------------------------------------------------------------------------------
+
+        public static int animChannelsCount() { return 8; }
+
+        public int animLoad(string name) { return Native.SMesh_AnimLoad(cppObject, name); }
+        public int animsCount() { return Native.SMesh_AnimsCount(cppObject); }
+        public int animGetLength(int index) { return Native.SMesh_AnimGetLength(cppObject, index); }
+        public string animGetName(int index) { return Native.SMesh_AnimGetName(cppObject, index); }
+        public int animGetIndex(int channel) { return Native.SMesh_AnimGetIndex(cppObject, channel); }
+        public int animIsPlayed(int channel) { return Native.SMesh_AnimIsPlayed(cppObject, channel); }
+        public int animGetTime(int channel) { return Native.SMesh_AnimGetTime(cppObject, channel); }
+        public int animGetPlayMode(int channel) { return Native.SMesh_AnimGetPlayMode(cppObject, channel); }
+
+        public bool animGetAnchorPos(int timeRel, ref Loc loc, int channel)
+        {
+            var f = new float[MatrixFloats];
+            if (Native.SMesh_AnimGetAnchorPos(cppObject, timeRel, f, channel) <= 0)
+                return false;
+            loc.set(ToManaged(f));
+            return true;
+        }
+
+        public void animGetNextEvent(int channel, int timeRel, ref int eventType, ref int tmEventRel, ref int param)
+        {
+            Native.SMesh_AnimGetNextEvent(cppObject, channel, timeRel, out eventType, out tmEventRel, out param);
+        }
+
+        public bool animChannelIsUsed(int channel) { return Native.SMesh_AnimChannelIsUsed(cppObject, channel); }
+        public float animChannelGetAlpha(int channel) { return Native.SMesh_AnimChannelGetAlpha(cppObject, channel); }
+        public void animChannelSetAlpha(int channel, float alpha) { Native.SMesh_AnimChannelSetAlpha(cppObject, channel, alpha); }
+        public int animChannelGetOp(int channel) { return Native.SMesh_AnimChannelGetOp(cppObject, channel); }
+        public void animChannelSetOp(int channel, int op) { Native.SMesh_AnimChannelSetOp(cppObject, channel, op); }
+        public void animChannelSetBonesMask(int channel, string bone) { Native.SMesh_AnimChannelSetBonesMask(cppObject, channel, bone); }
+        public void animChannelResetBonesMask(int channel) { Native.SMesh_AnimChannelResetBonesMask(cppObject, channel); }
+        public void animChannelClear(int channel) { Native.SMesh_AnimChannelClear(cppObject, channel); }
+
+        public void animChannelAlphaBlend(int channel, float targetAlpha, int timeInterval)
+        {
+            Native.SMesh_AnimChannelAlphaBlend(cppObject, channel, targetAlpha, timeInterval);
+        }
+
+        public int animChannelGetAlphaBlendEndTime(int channel) { return Native.SMesh_AnimChannelGetAlphaBlendEndTime(cppObject, channel); }
+        public int animChannelGetTweenBlendEndTime(int channel) { return Native.SMesh_AnimChannelGetTweenBlendEndTime(cppObject, channel); }
+
+        public void animUpdate(int dtMS) { Native.SMesh_AnimUpdate(cppObject, dtMS); }
+        public void animSet(int animIndex, int timeStart, int timeTween, int channel) { Native.SMesh_AnimSet(cppObject, animIndex, timeStart, timeTween, channel); }
+
+        public void animPlay(int animIndex, int mode, int timeStart, int timeTween, int channel)
+        {
+            Native.SMesh_AnimPlay(cppObject, animIndex, mode, timeStart, timeTween, channel);
+        }
+
+        public void animPause(int channel) { Native.SMesh_AnimPause(cppObject, channel); }
+        public void animStop(int channel) { Native.SMesh_AnimStop(cppObject, channel); }
+        public void animSetTime(int time, int channel) { Native.SMesh_AnimSetTime(cppObject, time, channel); }
+
+        /// <summary>The managed form of a native matrix: its transpose.</summary>
+        private static Matrix4d ToManaged(float[] f)
+        {
+            var m = new Matrix4d();
+            m.set(f[0], f[4], f[8], f[12], f[1], f[5], f[9], f[13], f[2], f[6], f[10], f[14], f[3], f[7], f[11], f[15]);
+            return m;
+        }
+    }
+}
