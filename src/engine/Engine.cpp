@@ -14,6 +14,7 @@
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "weather/wind/WindMan.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -31,6 +32,7 @@ void detachSteps() {
     // The settings go first, then the leak report: the destructors it runs may still use the file system.
     corelib::ReleaseRenderSettings();
     corelib::Skeleton::ReleaseAllAnimations();
+    WindMan::Unload();
     corelib::FObj::ReportLeaks();
     SFS_Done();
     corelib::ThreadDetach();

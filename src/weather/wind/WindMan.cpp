@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "sky/Sun.h"
 #include "weather/CloudsWind.h"
+#include "weather/EntityRegistry.h"
 #include "weather/wind/BreezeFlow.h"
 #include "weather/wind/FrontFlow.h"
 #include "weather/wind/LineFlow.h"
@@ -420,7 +421,10 @@ void Reset() {
 }
 
 void Unload() {
+    FrontMan::DeleteAllSystems();
+    FrontMan::SetFrontalSetHost(nullptr);
     Reset();
+    WeatherBase::ClearEntityRegistry();
     State& s = state();
     s.startGameTime = 0;
     s.landTemperature = 0;

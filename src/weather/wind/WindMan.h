@@ -43,9 +43,9 @@ CloudsMan::CCloudsWind* GetCloudsWind();
 /// stay.
 void Reset();
 
-/// Back to the state at load: `Reset`, and also start time 0, land temperature 0, the time-set flag clear,
-/// the day factors 1.0 and no clouds or ground hook. For the library's shutdown, so that a start-up again
-/// begins alike.
+/// Back to the state at load: every front deleted, `Reset`, the entity registry emptied, and also start time
+/// 0, land temperature 0, the time-set flag clear, the day factors 1.0 and no clouds or ground hook. For the
+/// library's shutdown, so that a start-up again begins alike.
 void Unload();
 
 /// Registers a flow by its type and takes it over (line flows are compared with the older ones first; a

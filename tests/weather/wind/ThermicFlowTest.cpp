@@ -5,6 +5,8 @@
 
 #include "WindFixture.h"
 
+#include <cmath>
+
 namespace dornel::test {
 namespace {
 
@@ -80,6 +82,21 @@ TEST_F(ThermicTest, NoThermalsAtNightAndNoneFromCloudsThatAreGone) {
     setHours(22);
     WindMan::SetStartGameTime(0);
     EXPECT_EQ(vertical(0, 0, 100), 0.0f);
+}
+
+TEST_F(WindTest, ThermalsDriftWithTheLayerThatHoldsTwoHundredMetres) {
+    FakeClouds clouds;
+    WindMan::SetCloudsWind(&clouds);
+    WindMan::SetLandTemp(30);
+    setHours(12.5);
+    WindMan::SetStartGameTime(0);
+    WindMan::AddLineFlow(5, 0, 0, 150, 1000, 0, 0);  // holds 200 m
+    WindMan::AddLineFlow(0, 5, 0, 0, 100, 0, 0);     // the band's last layer
+    WindMan::FinalizeLineFlows();
+    ASSERT_TRUE(WindMan::SetCloudThermicParams(2));
+    // Drift (2.5, 0): the column over (0, 0) at 100 m reads the grid at (1000, 0).
+    clouds.grid.at = [](float x, float y) { return std::fabs(x - 1000) < 100 && std::fabs(y) < 100 ? 63 : 0; };
+    EXPECT_NEAR(lodMax(0, 0, 100)[2], 1.2, 1e-5);
 }
 
 }  // namespace

@@ -250,5 +250,39 @@ TEST_F(WindTest, LineFlowsAreRegisteredEntitiesUntilTheReset) {
     EXPECT_EQ(WeatherBase::RegisteredEntityCount(), 0);
 }
 
+TEST_F(WindTest, UnloadingLeavesTheWindAsAtLoad) {
+    FakeClouds clouds;
+    WindMan::SetCloudsWind(&clouds);
+    WindMan::AddLineFlow(10, 0, 0, 0, 5000, 0.5f, 0);
+    WindMan::FinalizeLineFlows();
+    WindMan::SetLandTemp(25);
+    setHours(3);
+    WindMan::SetStartGameTime(14);
+    FrontMan::EllipticGeometry g;
+    g.a = g.b = 5000;
+    g.flatLayers = 1, g.layers = 3;
+    FrontMan::FrontDefinition d;
+    d.generatorType = FrontMan::kThunderGenerator;
+    d.baseHeight = 1500;
+    d.thickness = 3000;
+    d.geometry = &g;
+    ASSERT_GT(FrontMan::ActivateElliptic(d), 0);
+
+    WindMan::Unload();
+    EXPECT_EQ(WindMan::FlowCount(), 0);
+    EXPECT_EQ(FrontMan::SystemCount(), 0);
+    EXPECT_EQ(WeatherBase::RegisteredEntityCount(), 0);
+    EXPECT_EQ(WeatherBase::LastEntityId(), 0);
+    EXPECT_EQ(WindMan::GetCloudsWind(), nullptr);
+    EXPECT_EQ(WindMan::GetTemperatureOnHeight(-1), 0.0);
+    WindMan::DayFactors f = WindMan::GetDayFactors();
+    EXPECT_EQ(f.line, 1.0f);
+    EXPECT_EQ(f.thermic, 1.0f);
+    // The start time is forgotten too: the first full query refreshes the factors at hour 3.
+    WindMan::AddLineFlow(10, 0, 0, 0, 5000, 0, 0);
+    WindMan::FinalizeLineFlows();
+    EXPECT_NEAR(WindMan::GetDayFactors().hour, 3.0f, 1e-4);
+}
+
 }  // namespace
 }  // namespace dornel::test
