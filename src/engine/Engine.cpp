@@ -1,6 +1,6 @@
 #include "engine/Engine.h"
 
-#include "3d/mesh/MeshSettings.h"
+#include "3d/mesh/MeshHooks.h"
 #include "3d/skeleton/Skeleton.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"

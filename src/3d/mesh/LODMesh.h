@@ -40,6 +40,8 @@ struct MeshDrawHooks {
     int (*instanceMatrixCount)() = nullptr;
     /// Chains an instance record for the entry under the material (the material is queued already).
     void (*queueInstance)(MeshMaterial_t* material, void* entry, const MeshInstanceRecord& record) = nullptr;
+    /// The shadow object's distance value of its current cascade (0 without cascades).
+    float (*shadowCascadeDistance)() = nullptr;
 };
 MeshDrawHooks& meshDrawHooks();
 

@@ -2,9 +2,7 @@
 
 #include "3d/mesh/Skin.h"
 #include "core/FObj.h"
-#include "core/Event.h"
 #include "core/GObj.h"
-#include "render/TRenderManager.h"
 #include "render/GenericSlider.h"
 #include "render/TSlidersList.h"
 #include "sfs/StrSafe.h"
@@ -145,12 +143,6 @@ void list(SimpleSlider::StateFunction state, SimpleSlider::NameFunction names) {
     }
 }
 
-/// The mesh code's listener of the render context's events.
-class MeshDispatcher : public accessor {
-public:
-    static void OnStartUp(void*) { InitMeshSliders(); }
-};
-
 }  // namespace
 
 int MeshShowLodState(int code) {
@@ -214,11 +206,6 @@ void InitMeshSliders() {
     MeshStaticsState(kStatics.byDefault);
     g_meshFirstLod = 0;
     g_meshShowLod = -1;
-}
-
-void InstallMeshHooks() {
-    static MeshDispatcher dispatcher;
-    g_OnStartUp.Subscribe(&dispatcher, &dispatcher, MeshDispatcher::OnStartUp);
 }
 
 }  // namespace corelib

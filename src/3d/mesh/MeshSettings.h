@@ -29,8 +29,6 @@ enum DrawCollisionBits : int { kDrawMeshes = 1, kDrawCollisionMeshes = 2, kDrawC
 /// Makes the six settings in the order MeshStaticsDetail, DrawCollisions, Decals, MeshStatics, MeshFirstLod,
 /// MeshShowLod, lists them and sets the defaults. While the list holds them a call only sets the defaults.
 void InitMeshSliders();
-/// Makes InitMeshSliders run on the render context's start-up event (once per process; idempotent).
-void InstallMeshHooks();
 
 int MeshShowLodState(int code);
 const char* MeshShowLodName(int index);

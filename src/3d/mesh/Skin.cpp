@@ -187,6 +187,17 @@ int Skin::BuildDecal(const Matrix4_<float>& frame, const Matrix4_<float>& textur
     return 1;
 }
 
+void Skin::GetHookMatrix(int hookIndex, Matrix4_<float>* out) const {
+    if (framesType == kMorph) {
+        CoreERROR("Hooks for morphs not supported");
+    }
+    if (hookIndex < 0 || hookIndex >= hookMatrices.N) {
+        out->setIdentity();
+        return;
+    }
+    *out = hookMatrices[hookIndex];
+}
+
 void Skin::createHMM() {
     if (hmm) {
         INTERNAL_ERROR("Skin: HMM");

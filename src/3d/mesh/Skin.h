@@ -68,6 +68,8 @@ public:
     /// and counts). 1 when done, 0 when the first LOD took nothing, -101 / -102 on overflow.
     int BuildDecal(const Matrix4_<float>& frame, const Matrix4_<float>& texture, float size, bool mirror,
                    const struct DecalLodRecord& recordTemplate);
+    /// The matrix of a hook; the identity for an index outside the hooks. Morphing meshes are refused.
+    void GetHookMatrix(int hookIndex, Matrix4_<float>* out) const;
     /// Builds the height-map mesh; fatal when it exists, when the geometry is not a single-frame rigid one
     /// or when nothing was built.
     void createHMM();

@@ -1,0 +1,121 @@
+#pragma once
+/// A drawable instance of a single mesh: it shares the LODs and materials of its `.sim` file (or owns a
+/// container when it was cut out of a hierarchical mesh), and adds per-object materials, scale, location,
+/// a collision radius and its shadow mode. Each frame it chooses its LOD and queues its entries into the
+/// draw buckets: opaque entries as instances of the LOD's buffers, blended ones triangle by triangle.
+///
+/// Loading errors are fatal (an exception after the log line); the managed `Load` turns them into 0. The
+/// ground-mask queue holds the single meshes whose drawn LOD has a `$groundmask` material until frame end,
+/// one reference each. Render thread only.
+
+#include "3d/mesh/LodsContainer.h"
+#include "core/Array.h"
+#include "core/Ref.h"
+#include "render/LightedMesh.h"
+#include "render/Materials.h"
+
+#include <memory>
+
+namespace corelib {
+
+class MeshMaterial_t;
+class SIM;
+class Skin;
+
+class MeshObj : public LightedMesh {
+public:
+    static constexpr const char* kFallbackMesh = "$core/3do/DefaultMesh/mono.sim";
+    /// Shadow mode 2: no shadow in the landscape's static-object shadow pass.
+    static constexpr int kNoStaticShadow = 2;
+
+    MeshObj();
+    ~MeshObj() noexcept(false) override;
+
+    CppClass* GetCppClass() const override;
+    WrapClass* GetWrapClass() const override;
+
+    /// Releases everything the mesh holds and detaches it from its parent; scale 1, no collision radius.
+    void Reset();
+    /// Loads from a `.sim` file, with a custom material name (null or empty for none). Fatal on errors.
+    void LoadFromFile(const char* simName, const char* custMatName);
+    /// LoadFromFile under a catch-all: 1 when it completed, 0 when it raised an error.
+    int Load(const char* simName, const char* custMatName);
+    /// A mesh made from a chunk geometry of a hierarchical mesh with a copy of its materials.
+    void LoadFromChunk(Skin* skin, float collisionRadius, const Materials& materials);
+
+    void ReplaceMaterial(const char* oldName, const char* newFileName);
+    void ReplaceMaterial(const char* oldName, MeshMaterial_t* material);
+    void ReplaceMaterial(int index, const char* newFileName);
+    void ReplaceMaterial(int index, MeshMaterial_t* material);
+
+    LodsContainer* GetLods() override;
+    float GetVisibilityRadius() override;
+    float GetMaxVisibleDistance() override;
+    int SelectLod(float distance, float* blend) override;
+    int GetLodCount() override;
+    int PreRender() override;
+    void Render(const I_Clipper* clipper, int flagMask, int flagValue, const uint32_t* hideMask) override;
+    void* GetBoxLodInstance(Matrix4_<float>* placement) override;
+
+    /// The box of LOD 0 times the scale of each axis.
+    void GetBoundBox(float min[3], float max[3]) const;
+    /// The face of LOD 0 nearest to the location's translation: its code, or -1. faceToLoc gets the location
+    /// relative to the face (loc x inverse of the face frame), uvOut the face's mean texture coordinates.
+    int FindNearestFace(Matrix4_<float>* faceToLoc, const Matrix4_<float>& loc, float* uvOut);
+    void ComputeFaceMatrix(Matrix4_<float>* out, int faceCode);
+    void GetHookMatrix(int hookIndex, Matrix4_<float>* out);
+    /// The name of hook idx, or null.
+    const char* GetHook(int idx) const;
+
+    SIM* Sim() const { return m_sim.get(); }
+    Skin* Geometry() const { return m_geometry.get(); }
+    Materials& FileMaterials() { return m_fileMaterials; }
+    Materials& DrawnMaterials() { return m_drawnMaterials; }
+    float CollisionRadius() const { return m_collisionRadius; }
+    int ShadowMode() const { return m_shadowMode; }
+    void SetShadowMode(int mode) { m_shadowMode = mode; }
+
+    // Ground mask: the single meshes whose LOD has ground-mask materials, queued for the land textures.
+    static void QueueGroundMaskInstance(MeshObj* mesh, int lod, const Matrix4_<float>& matrix,
+                                        const double worldPos[3]);
+    static void RenderGroundMaskList();
+    static void ClearGroundMaskList();
+    static int GetGroundMaskCount();
+    /// The lights Render chose for meshes with blended materials in this frame (emptied at frame end).
+    static ArrayDynamic<LightSource_Point*>& FrameLights();
+
+    /// The first face group of LOD 0 of a `.sim` mesh as arrays of eight floats per vertex and 32-bit
+    /// indices (the caller owns them, delete[]); false when the mesh does not load.
+    static bool LoadMeshGeometryArrays(const char* meshName, float** vertices, uint32_t** indices, int* vertexCount,
+                                       int* indexCount);
+
+private:
+    /// The location's translation relative to the camera's render origin, the rotation refreshed.
+    void RefreshTranslation();
+    float CameraDistance() const;
+    void LoadDrawnMaterials(const char* simName, const char* custMatName);
+    /// The instance matrix of the location (scaled unless supplied).
+    Matrix4_<float> InstanceMatrix() const;
+    void DecideInstanceValues(LODMesh& lod, Matrix4_<float>& instance) const;
+    void DrawBox(LODMesh& lod);
+    void DrawCollisions();
+    void QueueEntries(LODMesh& lod, int lodIndex, float mip, int instanceIndex, int instanceCount,
+                      const Matrix4_<float>& instance, int flagMask, int flagValue);
+    bool BoxInstance(Matrix4_<float>& placement) const;
+
+    Ref<SIM> m_sim;
+    std::unique_ptr<LodsContainer> m_ownContainer;
+    Materials m_fileMaterials;
+    Materials m_drawnMaterials;
+    Ref<Skin> m_geometry;
+    float m_collisionRadius = -1.0f;
+    int m_shadowMode = 0;
+};
+
+/// The texture level of a LOD from a degradation list: lod + blend without one; else the last value
+/// beyond the list, or the blend between two values (a + blend when they fall).
+float GetMipLevelForLod(const ArrayDynamic<int>* list, float blend, int lod);
+/// A value in [0, 1] in steps of 1/63 that varies the instances of statics by their world position.
+float PositionVariation(double x, double y);
+
+}  // namespace corelib
