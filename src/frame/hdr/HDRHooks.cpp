@@ -7,6 +7,7 @@
 #include "context/ContextHooks.h"
 #include "frame/aa/AntiAlias.h"
 #include "frame/hdr/PostPass.h"
+#include "frame/hdr/SkyScattering.h"
 #include "frame/shadow/Shadows.h"
 #include "render/RenderSettings.h"
 #include "render/ShaderParamSources.h"
@@ -96,6 +97,11 @@ void setSimpleRender(bool simple) {
 }
 
 }  // namespace
+
+SkyScatteringHooks& skyScatteringHooks() {
+    static SkyScatteringHooks hooks;
+    return hooks;
+}
 
 void InstallHdrHooks() {
     g_contextHooks.hdrExists = [] { return getHDR() != nullptr; };
