@@ -3,6 +3,7 @@
 #include "EphemerisSeries.h"
 #include "ParticleTextures.h"
 #include "PostTextures.h"
+#include "SampleMap.h"
 #include "SkinnedFigure.h"
 #include "StockArchive.h"
 
@@ -15,6 +16,7 @@ const std::vector<Generator>& generators() {
         {"ephemeris series", makeEphemerisSeries},
         {"post-processing textures", makePostTextures},
         {"skinned figure", makeSkinnedFigure},
+        {"sample map", makeSampleMap},
     };
     return list;
 }

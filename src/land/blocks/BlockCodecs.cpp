@@ -99,20 +99,22 @@ bool unpackBytes(sfslib::ByteReader& in, uint16_t* out, int count) {
 
 }  // namespace
 
-bool unpackHeightOrTexMap(const uint8_t* data, size_t size, uint16_t* out, int count) {
+bool unpackHeightOrTexMap(const uint8_t* data, size_t size, uint16_t* out, int count, size_t* used) {
     sfslib::ByteReader in(data, size);
     const uint16_t a = in.u16();
     const uint16_t b = in.u16();
     if (!in.ok() || count < 0) {
         return false;
     }
-    if (b == 0) {
-        return unpackWords(in, out, count);
+    const bool ok = b == 0 ? unpackWords(in, out, count)
+                           : a != 0 ? unpackDeltas(in, out, count) : unpackBytes(in, out, count);
+    if (used) {
+        *used = in.position();
     }
-    return a != 0 ? unpackDeltas(in, out, count) : unpackBytes(in, out, count);
+    return ok;
 }
 
-bool unpackByteRuns(const uint8_t* data, size_t size, uint8_t* out, int count) {
+bool unpackByteRuns(const uint8_t* data, size_t size, uint8_t* out, int count, size_t* used) {
     sfslib::ByteReader in(data, size);
     int at = 0;
     while (at < count) {
@@ -131,6 +133,9 @@ bool unpackByteRuns(const uint8_t* data, size_t size, uint8_t* out, int count) {
         } else {
             out[at++] = uint8_t(b);
         }
+    }
+    if (used) {
+        *used = in.position();
     }
     return true;
 }

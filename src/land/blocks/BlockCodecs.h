@@ -22,9 +22,10 @@ constexpr int kTiles = 1024;
 constexpr int kTileMaskDataStart = 4100;
 
 /// The 16-bit height or texture map: a header of two words, then words, deltas or bytes with runs.
-bool unpackHeightOrTexMap(const uint8_t* data, size_t size, uint16_t* out, int count);
+/// used, when given, receives the bytes the stream took (a stored length must match it).
+bool unpackHeightOrTexMap(const uint8_t* data, size_t size, uint16_t* out, int count, size_t* used = nullptr);
 /// Bytes, where 255 is followed by a value and a count.
-bool unpackByteRuns(const uint8_t* data, size_t size, uint8_t* out, int count);
+bool unpackByteRuns(const uint8_t* data, size_t size, uint8_t* out, int count, size_t* used = nullptr);
 /// The water-mask value table: entry k is 2k for k < 65, else 2k + 1.
 void buildWaterMaskTable(uint8_t table[128]);
 /// Bytes b < 128 write table[b]; b >= 128 writes table[b & 127] as often as the next byte says.

@@ -290,17 +290,19 @@ void TBlockManager::loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t
             continue;
         }
         const uint8_t* at = row.data() + (int64_t(r.offset) - rowStart);
-        if (r.heightBytes == 0 ||
-            !land::unpackHeightOrTexMap(at, r.heightBytes, generated.data(), kSampleCount)) {
-            corelib::INTERNAL_ERROR("BlockDataStorage::_unpackHeightOrTexMap in '%s', block [%d, %d]",
-                                    m_storage->cachePath(), i, j);
-        }
-        at += r.heightBytes;
-        if (r.userBytes != 0) {
-            if (!land::unpackHeightOrTexMap(at, r.userBytes, user.data(), kSampleCount)) {
+        // Each stream must fill its map and take exactly its stored length.
+        auto unpackHeights = [&](const uint8_t* data, uint32_t length, uint16_t* out) {
+            size_t used = 0;
+            if (length == 0 || !land::unpackHeightOrTexMap(data, length, out, kSampleCount, &used) ||
+                used != length) {
                 corelib::INTERNAL_ERROR("BlockDataStorage::_unpackHeightOrTexMap in '%s', block [%d, %d]",
                                         m_storage->cachePath(), i, j);
             }
+        };
+        unpackHeights(at, r.heightBytes, generated.data());
+        at += r.heightBytes;
+        if (r.userBytes != 0) {
+            unpackHeights(at, r.userBytes, user.data());
         } else {
             std::fill(user.begin(), user.end(), THFBlock::kNoUserHeight);
         }
@@ -311,7 +313,8 @@ void TBlockManager::loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t
         std::unique_ptr<uint8_t[]> types;
         if (r.typeBytes != 0) {
             types = std::make_unique<uint8_t[]>(kTypeCells);
-            if (!land::unpackByteRuns(at, r.typeBytes, types.get(), kTypeCells)) {
+            size_t used = 0;
+            if (!land::unpackByteRuns(at, r.typeBytes, types.get(), kTypeCells, &used) || used != r.typeBytes) {
                 corelib::INTERNAL_ERROR("Bad ground-type map in '%s', block [%d, %d]", m_storage->cachePath(), i, j);
             }
         }

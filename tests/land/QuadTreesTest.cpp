@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "land/blocks/BlockQuadTrees.h"
+#include "land/blocks/THFBlock.h"
+
+namespace landtest {
+namespace {
+
+int hills(int c, int r) {
+    const double d1 = std::hypot(c - 60.0, r - 128.0), d2 = std::hypot(c - 200.0, r - 128.0);
+    return int(std::lround(40 * std::sin(c * 0.1 + r * 0.05) + 500 * std::exp(-d1 * d1 / 300) +
+                           700 * std::exp(-d2 * d2 / 300)));
+}
+
+class QuadTrees : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint16_t> generated(257 * 257), user(257 * 257, THFBlock::kNoUserHeight);
+        for (int r = 0; r < 257; ++r) {
+            for (int c = 0; c < 257; ++c) {
+                generated[size_t(r * 257 + c)] = uint16_t(int16_t(hills(c, r)));
+            }
+        }
+        m_block.LoadHeightMapFromCache(generated.data(), user.data());
+        m_block.BuildQuadTrees();
+    }
+    /// True lowest and highest ground over a square, sampled densely, edges included.
+    void trueRange(float x0, float y0, float x1, float y1, double& lo, double& hi) const {
+        lo = INFINITY;
+        hi = -INFINITY;
+        for (int a = 0; a <= 64; ++a) {
+            for (int b = 0; b <= 64; ++b) {
+                const double x = std::min(8191.999, x0 + (x1 - x0) * a / 64.0);
+                const double y = std::min(8191.999, y0 + (y1 - y0) * b / 64.0);
+                const double h = m_block.GetHeight(x, y);
+                lo = std::min(lo, h);
+                hi = std::max(hi, h);
+            }
+        }
+    }
+    THFBlock m_block{nullptr, 0, 0};
+};
+
+TEST_F(QuadTrees, EveryNodeEnclosesTheGroundUnderIt) {
+    std::vector<const land::StaticObjectQuadTree*> nodes = {&m_block.staticTree()};
+    int leaves = 0;
+    while (!nodes.empty()) {
+        const land::StaticObjectQuadTree* n = nodes.back();
+        nodes.pop_back();
+        double lo, hi;
+        trueRange(n->box.min[0], n->box.min[1], n->box.max[0], n->box.max[1], lo, hi);
+        EXPECT_LE(n->box.min[2], lo + 1e-3);
+        EXPECT_GE(n->box.max[2], hi - 1e-3);
+        if (n->children) {
+            for (int c = 0; c < 4; ++c) {
+                nodes.push_back(n->children + c);
+            }
+        } else {
+            ++leaves;
+            EXPECT_EQ(n->box.max[0] - n->box.min[0], 512.0f);
+        }
+    }
+    EXPECT_EQ(leaves, 256);
+    const land::HeightRangeTree& root = m_block.heightTree();
+    double lo, hi;
+    trueRange(0, 0, 8192, 8192, lo, hi);
+    EXPECT_LE(root.lowest, lo + 1e-3);
+    EXPECT_GE(root.highest, hi - 1e-3);
+}
+
+TEST_F(QuadTrees, CircleAndSweptQueriesEncloseWhatTheyCover) {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> coord(300, 7800), radius(0, 700);
+    for (int n = 0; n < 60; ++n) {
+        const float x = coord(random), y = coord(random), r = radius(random);
+        land::HeightRangeTree::Range range{9999, -9999};
+        m_block.heightTree().QueryCircle(0, 0, 8192, 8192, {x, y, r}, range);
+        double lo, hi;
+        const float half = r / float(M_SQRT2);
+        trueRange(x - half, y - half, x + half, y + half, lo, hi);
+        EXPECT_LE(range.lowest, lo + 1e-3);
+        EXPECT_GE(range.highest, hi - 1e-3);
+    }
+    // A swept point sees the ground ahead of it: from x = 1000 moving 800 east, the second hill's slope past 1024.
+    land::HeightRangeTree::Range swept{9999, -9999};
+    m_block.heightTree().QuerySwept(0, 0, 8192, 8192, {1000, 128 * 32, 256}, 800, 0, swept);
+    double lo, hi;
+    trueRange(1024, 128 * 32 - 10, 1800, 128 * 32 + 10, lo, hi);
+    EXPECT_GE(swept.highest, hi - 1e-3);
+}
+
+TEST_F(QuadTrees, RaysTakeTheNearestHitInEveryDirection) {
+    // A level ray through both hills along y = 4096, from the east and from the west.
+    const double y = 128 * 32 + 3;
+    for (int side : {1, -1}) {
+        const double x0 = side > 0 ? 100 : 8000;
+        const double start[3] = {x0, y, 300};
+        const double dir[3] = {double(side), 0, 0};
+        land::RayHit hit;
+        ASSERT_EQ(m_block.Trace(start, dir, 7900, hit), 255);
+        const double nearer = side > 0 ? 60 * 32 : 200 * 32;
+        EXPECT_LT(std::fabs(hit.x - nearer), 700) << side;
+        EXPECT_NEAR(hit.z, 300, 1e-6);
+        EXPECT_NEAR(m_block.GetHeight(hit.x, hit.y), 300, 1e-3);
+    }
+    // The length counts along the normalised direction.
+    const double start[3] = {100, 100, 2000};
+    const double down[3] = {0, 0, -10};
+    land::RayHit hit;
+    EXPECT_EQ(m_block.Trace(start, down, 1000, hit), 0);
+    EXPECT_EQ(m_block.Trace(start, down, 2500, hit), 255);
+}
+
+TEST_F(QuadTrees, ObjectsGoToTheFirstLeafTheyTouchAndLeaveCleanly) {
+    auto* a = reinterpret_cast<corelib::RenderStaticMeshObj*>(0x1000);
+    auto* b = reinterpret_cast<corelib::RenderStaticMeshObj*>(0x2000);
+    const float onEdge[6] = {500, 100, 0, 512, 110, 10};  // touches the shared edge x = 512
+    land::StaticObjectQuadTree* node = m_block.staticTree().Insert(a, onEdge, 300.0f);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->box.min[0], 0.0f);
+    EXPECT_EQ(node->box.max[0], 512.0f);
+    EXPECT_GE(m_block.GetNodeIndex(node), 0);
+    EXPECT_EQ(node->farthestVisibility, 300.0f);
+    const float outside[6] = {9000, 9000, 0, 9100, 9100, 0};
+    EXPECT_EQ(m_block.staticTree().Insert(b, outside, 1.0f), nullptr);
+    EXPECT_FALSE(node->Remove(b));
+    EXPECT_EQ(node->objects.size(), 1u);
+    EXPECT_TRUE(node->Remove(a));
+    EXPECT_TRUE(node->objects.empty());
+    m_block.staticTree().Insert(a, onEdge, 1.0f);
+    m_block.staticTree().Clear();
+    EXPECT_TRUE(node->objects.empty());
+}
+
+TEST(QuadTreesWithoutHeights, EveryRangeIsMinus32) {
+    THFBlock empty(nullptr, 3, 4);
+    empty.BuildQuadTrees();
+    EXPECT_EQ(empty.staticTree().box.min[2], -32.0f);
+    EXPECT_EQ(empty.staticTree().box.max[2], -32.0f);
+    EXPECT_EQ(empty.staticTree().children, nullptr);
+    EXPECT_EQ(empty.heightTree().lowest, -32.0f);
+    EXPECT_EQ(empty.GetHeight(10, 10), -32.0);
+    EXPECT_TRUE(empty.IsWater(10, 10));
+}
+
+}  // namespace
+}  // namespace landtest

@@ -1,0 +1,145 @@
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "MapFixture.h"
+#include "core/Event.h"
+#include "land/MapLoader.h"
+
+namespace landtest {
+namespace {
+
+/// Counts the blocks handed on after loading, in order.
+struct LoadedBlocks : corelib::accessor {
+    std::vector<THFBlock*> blocks;
+    static void onChanged(void* self, THFBlock* block) { static_cast<LoadedBlocks*>(self)->blocks.push_back(block); }
+};
+
+/// Slows the reader down so that requests and unloads meet it at work.
+struct SlowLoads : land::BlockLoadHooks {
+    std::atomic<int> loads{0};
+    void onBlockLoaded(THFBlock&) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        ++loads;
+    }
+};
+
+class Streaming : public LandTest {
+protected:
+    void SetUp() override {
+        LandTest::SetUp();
+        MapSpec spec;
+        spec.iMax = spec.jMax = 3;
+        spec.heights = [](int gx, int gy) { return (gx * 3 + gy) % 200; };
+        const std::string ini = writeMap(spec);
+        // Tree masks give the reader a file to read for each block.
+        std::vector<std::vector<uint8_t>> tiles(1024);
+        tiles[3].assign(16384, 1);
+        lw::Bytes tree;
+        const lw::Bytes table = lw::encodeTileMasks(tiles);
+        lw::putU32(tree, uint32_t(table.size()));
+        lw::putU32(tree, 0);
+        tree.insert(tree.end(), table.begin(), table.end());
+        for (int j = 0; j <= 3; ++j) {
+            for (int i = 0; i <= 3; ++i) {
+                lw::writeFile(lw::blockFile(m_dir.path() / "map", "gen_tree_mask", i, j), tree);
+            }
+        }
+        corelib::LandConf::Init(ini.c_str());
+        m_map.storage().InitStorage();
+        m_map.heightField().LoadTriangulation(0, 0, 3, 3);
+        m_map.heightField().blocks().setHooks(&m_slow);
+        OnBlockDataChanged().Subscribe(&m_loaded, &m_loaded, LoadedBlocks::onChanged);
+    }
+    void TearDown() override {
+        m_map.heightField().blocks().setHooks(nullptr);
+        LandTest::TearDown();
+    }
+    TBlockManager& manager() { return m_map.heightField().blocks(); }
+    void request(THFBlock* b) {
+        b->EnsureTextureData("test");
+        manager().RequestBlockLoad(b, false);
+    }
+
+    land::MapData m_map;
+    SlowLoads m_slow;
+    LoadedBlocks m_loaded;
+};
+
+TEST_F(Streaming, LoadedBlocksAreHandedOnOnceInLoadOrder) {
+    EXPECT_FALSE(manager().PreRender());
+    EXPECT_TRUE(m_loaded.blocks.empty());
+    std::vector<THFBlock*> asked;
+    for (int k = 0; k < 16; ++k) {
+        asked.push_back(manager().block(k % 4, k / 4));
+        request(asked.back());
+        request(asked.back());  // a second request of a queued block changes nothing
+    }
+    manager().SetViewRange(0, 0, 3, 3);
+    manager().WaitViewLoaded();
+    manager().PreRender();
+    EXPECT_EQ(m_loaded.blocks, asked);
+    for (THFBlock* b : asked) {
+        EXPECT_EQ(b->loadState(), THFBlock::kLoaded);
+        EXPECT_FALSE(b->GetData()->occupancyMask.empty());
+    }
+    manager().PreRender();
+    EXPECT_EQ(m_loaded.blocks.size(), 16u);
+}
+
+TEST_F(Streaming, AnUrgentRequestJumpsTheQueueAndWaits) {
+    for (int k = 0; k < 15; ++k) {
+        request(manager().block(k % 4, k / 4));
+    }
+    THFBlock* last = manager().block(3, 3);
+    last->Activate(true);
+    EXPECT_EQ(last->loadState(), THFBlock::kLoaded);
+    EXPECT_TRUE(last->dataPending);
+    last->Activate(true);  // loaded already: only makes sure the data exists
+    EXPECT_EQ(last->loadState(), THFBlock::kLoaded);
+}
+
+TEST_F(Streaming, UnloadingWhileTheReaderWorksLosesNothingAndLeaksNothing) {
+    std::mt19937 random(4);
+    for (int round = 0; round < 30; ++round) {
+        for (int k = 0; k < 16; ++k) {
+            THFBlock* b = manager().block(k % 4, k / 4);
+            if (random() % 2) {
+                request(b);
+            } else if (b->GetData()) {
+                manager().UnloadBlock(b);
+                ASSERT_EQ(b->loadState(), THFBlock::kNotLoaded);
+                ASSERT_EQ(b->GetData(), nullptr);
+            }
+        }
+        manager().PreRender();
+    }
+    // Replacing the blocks while loads are queued stops them first.
+    for (int k = 0; k < 16; ++k) {
+        request(manager().block(k % 4, k / 4));
+    }
+    m_loaded.blocks.clear();
+    m_map.heightField().LoadTriangulation(0, 0, 3, 3);
+    EXPECT_EQ(manager().pendingLoads(), 0);
+    manager().PreRender();
+    EXPECT_TRUE(m_loaded.blocks.empty());
+    EXPECT_EQ(manager().block(1, 1)->GetHeight(0, 0), double((256 * 3 + 256) % 200));
+    manager().SetEditorWorkZone(0, 0, 2, 2);
+    EXPECT_EQ(manager().block(1, 1)->GetHeight(100, 100), 0.0);
+    EXPECT_EQ(manager().block(2, 2), nullptr);
+}
+
+TEST_F(Streaming, InEditorModeTheReaderLoadsNothingAndWaitsEnd) {
+    land::setEditorMode(true);
+    THFBlock* b = manager().block(2, 1);
+    b->Activate(true);  // returns: the reader sets the block back to not loaded
+    EXPECT_EQ(b->loadState(), THFBlock::kNotLoaded);
+    manager().UnloadBlock(b);
+    land::setEditorMode(false);
+    b->Activate(true);
+    EXPECT_EQ(b->loadState(), THFBlock::kLoaded);
+}
+
+}  // namespace
+}  // namespace landtest
