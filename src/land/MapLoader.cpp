@@ -1,6 +1,10 @@
 #include "land/MapLoader.h"
 
+#include <cmath>
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
 #include <cstring>
 
 #include "core/Error.h"
@@ -41,6 +45,40 @@ void triangulate(HFLand& land, const MapRange& r) {
     land.LoadTriangulation(r.iMin, r.jMin, r.iMax, r.jMax);
     land.CreateQuadTree();
 }
+
+/// What a task threw, kept so that the loading thread raises it with the error's line, wherever it ran.
+class TaskFailure {
+public:
+    template <class F>
+    void run(F&& body) {
+        try {
+            body();
+        } catch (...) {
+            m_error = std::current_exception();
+            m_line = corelib::lastFatalLine();
+            m_thread = std::this_thread::get_id();
+        }
+    }
+    void raiseHere() {
+        if (!m_error) {
+            return;
+        }
+        if (m_thread == std::this_thread::get_id() || m_line.empty()) {
+            std::rethrow_exception(m_error);
+        }
+        try {
+            std::rethrow_exception(m_error);
+        } catch (const char* kind) {
+            // The line was logged on the task's thread; the loading thread takes it over for the host.
+            corelib::ErrorAction(corelib::kActionThrow, kind, m_line.c_str());
+        }
+    }
+
+private:
+    std::exception_ptr m_error;
+    std::string m_line;
+    std::thread::id m_thread;
+};
 
 void loadSplines(MapLandscape& landscape) {
     char name[corelib::LandConf::kFolderSize + 1];
@@ -104,10 +142,13 @@ void LoadMapInto(MapLandscape& landscape) {
     g_range = ReadMapRange();
     const MapRange range = g_range;
     {
+        TaskFailure triangulation, init;
         dornel::platform::tasks::TaskGroup tasks;
-        tasks.run([&land, range] { triangulate(land, range); });
-        tasks.run([&landscape] { landscape.Init(); });
+        tasks.run([&] { triangulation.run([&] { triangulate(land, range); }); });
+        tasks.run([&] { init.run([&] { landscape.Init(); }); });
         tasks.wait();
+        triangulation.raiseHere();
+        init.raiseHere();
     }
     progress(3.0 / 7);
     landscape.LoadTextures();
