@@ -250,6 +250,23 @@ TEST_F(WindTest, LineFlowsAreRegisteredEntitiesUntilTheReset) {
     EXPECT_EQ(WeatherBase::RegisteredEntityCount(), 0);
 }
 
+TEST_F(WindTest, TheLevelOneQueryAsksOnlyTheLayers) {
+    WindMan::AddLineFlow(10, 0, 0, 0, 1000, 0, 0);
+    WindMan::AddLineFlow(10, 0, 0, 500, 2000, 0, 0);
+    WindMan::FinalizeLineFlows();
+    rts::SetTime(4.2, 0);
+    const float p[3] = {30, 40, 750};  // in the overlap: both layers at half strength
+    float r[WindMan::kSampleValues];
+    ASSERT_TRUE(WindMan::GetWindInPointLOD1(p, r));
+    EXPECT_NEAR(r[0], 1.0, 1e-5);
+    EXPECT_EQ(r[1], 0.0f);
+    EXPECT_EQ(r[2], 0.0f);
+    // The fuller query adds the turbulence zone's swirl.
+    const float q[3] = {30, 40, 760};
+    ASSERT_TRUE(WindMan::GetWindInPointLODMAX(q, r));
+    EXPECT_GT(std::fabs(r[0] - 1.0f) + std::fabs(r[1]) + std::fabs(r[2]), 1e-4);
+}
+
 TEST_F(WindTest, UnloadingLeavesTheWindAsAtLoad) {
     FakeClouds clouds;
     WindMan::SetCloudsWind(&clouds);

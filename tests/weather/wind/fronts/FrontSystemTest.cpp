@@ -3,6 +3,7 @@
 
 #include "FrontFixture.h"
 
+#include "render/Camera.h"
 #include "support/LogCapture.h"
 #include "weather/SquareKey.h"
 
@@ -96,6 +97,25 @@ TEST_F(FrontTest, AFrontIsNearUpToFifteenKilometresOutsideItsEllipse) {
     }
     // Along a slanting ray the distance runs from the ellipse's own edge.
     EXPECT_NEAR(front->DistanceOutside(6000 * 2, 4000 * 2), std::sqrt(6000.0f * 6000 + 4000.0f * 4000), 1.0);
+}
+
+TEST_F(FrontTest, TheCameraFindsAFrontUpToFifteenKilometresAway) {
+    activate(FrontMan::kThunderGenerator, ellipse(0, 0, 10000, 5000), 1500, 3000, true);
+    const double saved[3] = {corelib::Cam.pos.x, corelib::Cam.pos.y, corelib::Cam.pos.z};
+    struct Case {
+        double x, z;
+        bool found;
+    } cases[] = {{24000, 2000, true}, {26000, 2000, false}, {5000, 4000, true}, {5000, 4600, false}};
+    for (const Case& c : cases) {
+        corelib::Cam.pos = {c.x, 0, c.z};
+        FrontMan::FrontHit hit;
+        EXPECT_EQ(FrontMan::FindFrontNearCamera(&hit), c.found) << c.x << ", " << c.z;
+        if (c.found) {
+            EXPECT_TRUE(hit.thunder);
+            EXPECT_EQ(hit.inside, c.x < 10000);
+        }
+    }
+    corelib::Cam.pos = {saved[0], saved[1], saved[2]};
 }
 
 TEST_F(FrontTest, AFlatOvercastTakesItsLayerCountsFromItsDensity) {
