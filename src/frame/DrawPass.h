@@ -42,6 +42,8 @@ public:
     virtual bool writesDepthOrColour() const = 0;
     /// The vertex format its shaders expect; kAnyVertexFormat for any.
     virtual int vertexFormat() const = 0;
+    /// Whether its shaders draw instances from an instance stream ("USE_INSTANCING").
+    virtual bool usesInstancing() const { return false; }
     /// Activates its render state and makes its shader program current.
     virtual void activate() = 0;
     /// Marks the pass's parameter sets changed, so that the next draw commits them again.

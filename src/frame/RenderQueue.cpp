@@ -1,5 +1,8 @@
 #include "frame/RenderQueue.h"
 
+#include "frame/QueuedMeshDraw.h"
+#include "render/MeshMaterial.h"
+
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
@@ -28,6 +31,19 @@ constexpr BucketSetup kBucketSetup[kDrawBucketCount] = {
     {4, false, 0}, {6, true, 32}, {4, false, 32}, {4, false, 1024}, {4, false, 128}, {4, false, 32}, {6, true, 32},
 };
 
+/// The first semantic index of the instance matrix's columns.
+constexpr uint32_t kInstanceSemantic = 4;
+
+/// The elements with the instance stream: stream 1, a matrix's four columns a 64-byte instance.
+std::vector<gpu::InputElement> withInstanceStream(std::vector<gpu::InputElement> elements) {
+    for (uint32_t column = 0; column < 4; ++column) {
+        gpu::InputElement e{"TEXCOORD", kInstanceSemantic + column, gpu::ElementFormat::Float4, 1, column * 16};
+        e.perInstance = true;
+        elements.push_back(e);
+    }
+    return elements;
+}
+
 std::vector<gpu::InputElement> elementsOf(int format) {
     using F = gpu::ElementFormat;
     switch (format) {
@@ -46,6 +62,20 @@ std::vector<gpu::InputElement> elementsOf(int format) {
                 {"TEXCOORD", 0, F::Float4, 0, 24},
                 {"TEXCOORD", 1, F::Float3, 0, 40},
                 {"TEXCOORD", 2, F::Float3, 0, 52}};
+    case 7:
+        return {{"POSITION", 0, F::Float3, 0, 0},
+                {"NORMAL", 0, F::Float3, 0, 12},
+                {"TEXCOORD", 0, F::Float2, 0, 24},
+                {"BLENDINDICES", 0, F::UByte4, 0, 32},
+                {"BLENDWEIGHT", 0, F::UByte4Norm, 0, 36},
+                {"TEXCOORD", 1, F::Float3, 0, 40},
+                {"TEXCOORD", 2, F::Float3, 0, 52}};
+    case 8:
+        return withInstanceStream({{"POSITION", 0, F::Float3, 0, 0},
+                                   {"NORMAL", 0, F::Float3, 0, 12},
+                                   {"TEXCOORD", 0, F::Float2, 0, 24}});
+    case 9:
+        return withInstanceStream(elementsOf(6));
     default:
         return {};
     }
@@ -132,6 +162,9 @@ bool RenderQueue::CreateDynamicBuffers() {
     }
     m_layoutDevice = d3d11context.deviceHandle();
     m_layouts = {};
+    if (!MeshMaterial_t::drawObjectHook) {
+        InstallQueuedMeshDrawing();
+    }
     for (int b = 0; b < kDrawBucketCount; ++b) {
         const BucketSetup& setup = kBucketSetup[b];
         m_buckets[size_t(b)].Setup(setup.format, VertexSize(setup.format), setup.wide ? &m_wide : &m_immediate,
@@ -238,11 +271,36 @@ void DrawImmediateQuad(const uint32_t indices[6]) {
     ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel);
 }
 
+int32_t RenderQueue::AddInstance(const InstanceRecord& record, int32_t previous) {
+    const auto index = static_cast<int32_t>(m_instances.size());
+    m_instances.push_back(record);
+    m_instances.back().next = -1;
+    if (previous >= 0 && previous < index) {
+        m_instances[static_cast<size_t>(previous)].next = index;
+    }
+    return index;
+}
+
+uint32_t RenderQueue::AddInstanceMatrix(const Matrix4_<float>& matrix) {
+    m_instanceMatrices.push_back(matrix);
+    return static_cast<uint32_t>(m_instanceMatrices.size() - 1);
+}
+
+const InstanceRecord* RenderQueue::instance(int32_t i) const {
+    return i >= 0 && static_cast<size_t>(i) < m_instances.size() ? &m_instances[static_cast<size_t>(i)] : nullptr;
+}
+
+void RenderQueue::ClearInstances() {
+    m_instances.clear();
+    m_instanceMatrices.clear();
+}
+
 void ResetDrawBuckets() {
     RenderQueue& queue = GetRenderQueue();
     for (int b = 0; b < kDrawBucketCount; ++b) {
         queue.bucket(b).Reset();
     }
+    queue.ClearInstances();
     callHook(renderQueueHooks().clearInstanceArrays);
 }
 

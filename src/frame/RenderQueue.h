@@ -18,11 +18,14 @@
 /// What the queue needs of neighbours not reached through the pass interface (the camera, the global
 /// constant buffer, the frame's instance arrays) goes through `RenderQueueHooks`. Render thread only.
 
+#include "core/Matrix4.h"
 #include "frame/DrawBucket.h"
 #include "frame/DynamicRing.h"
+#include "frame/InstanceRecord.h"
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace dornel::platform::gpu {
 class InputLayout;
@@ -32,8 +35,6 @@ class Device;
 namespace corelib {
 
 class Context;
-template <class T>
-struct Matrix4_;
 
 /// Calls into parts built beside the queue; a null entry is skipped.
 struct RenderQueueHooks {
@@ -63,8 +64,20 @@ public:
     bool buffersReady() const;
     /// Gives every ring back (device release).
     void ReleaseDynamicBuffers();
-    /// Makes the declaration of a standard format current (formats 0, 1, 4 and 6 are known here).
+    /// Makes the declaration of a standard format current (formats 0, 1, 4, 6, 7, 8 and 9 are known here).
     void SelectVertexFormat(int format);
+
+    /// Appends a record with next = -1 and, when previous is not negative, links the previous record to it.
+    /// The new record's index.
+    int32_t AddInstance(const InstanceRecord& record, int32_t previous);
+    /// Appends a matrix to the frame's instance matrices; its index.
+    uint32_t AddInstanceMatrix(const Matrix4_<float>& matrix);
+    /// Record i, or null outside the array.
+    const InstanceRecord* instance(int32_t i) const;
+    const std::vector<InstanceRecord>& instances() const { return m_instances; }
+    const std::vector<Matrix4_<float>>& instanceMatrices() const { return m_instanceMatrices; }
+    /// Empties both frame arrays (their capacity stays).
+    void ClearInstances();
 
     DrawBucket& bucket(int index) { return m_buckets[static_cast<size_t>(index)]; }
     DynamicRing& largeInstanceRing() { return m_largeInstances; }
@@ -83,6 +96,8 @@ private:
     DynamicRing m_immediate;
     DynamicRing m_wide;
     DynamicRing m_index;
+    std::vector<InstanceRecord> m_instances;
+    std::vector<Matrix4_<float>> m_instanceMatrices;
     std::weak_ptr<dornel::platform::gpu::Device> m_layoutDevice;
     std::array<std::shared_ptr<dornel::platform::gpu::InputLayout>, kAnyVertexFormat> m_layouts;
 };

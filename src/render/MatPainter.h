@@ -71,6 +71,7 @@ public:
     bool blends() const override { return IsBlended(); }
     bool writesDepthOrColour() const override { return state.DepthMask || state.colorMask[0] != 0; }
     int vertexFormat() const override { return vertexFmt; }
+    bool usesInstancing() const override { return instancing; }
     void activate() override { Apply(); }
     void markParamsChanged() override { InvalidateShaderParams(); }
     void commitParams() override;

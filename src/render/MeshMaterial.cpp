@@ -1,6 +1,8 @@
 // Mesh materials: reading `.mma` files with inherited sections, the painter and the declared parameters.
 #include "render/MeshMaterial.h"
 
+#include "frame/RenderQueue.h"
+
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/Context.h"
 #include "core/Error.h"
@@ -410,6 +412,27 @@ void MeshMaterial_t::AddPendingObject(void* object) {
         m_indexPairs.push_back(-1);
         m_indexPairs.push_back(-1);
     }
+}
+
+int32_t MeshMaterial_t::QueueInstance(void* key, const InstanceRecord& record) {
+    RenderQueue& queue = GetRenderQueue();
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (m_objects[i] != key) {
+            continue;
+        }
+        int32_t& last = m_indexPairs[i * 2 + 1];
+        const int32_t index = queue.AddInstance(record, last);
+        if (m_indexPairs[i * 2] < 0) {
+            m_indexPairs[i * 2] = index;
+        }
+        last = index;
+        return index;
+    }
+    const int32_t index = queue.AddInstance(record, -1);
+    m_objects.push_back(key);
+    m_indexPairs.push_back(index);
+    m_indexPairs.push_back(index);
+    return index;
 }
 
 void* MeshMaterial_t::GetPendingObject(int i, int* firstIndex) const {

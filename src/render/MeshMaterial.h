@@ -22,6 +22,7 @@
 
 namespace corelib {
 
+struct InstanceRecord;
 class MatPainter_t;
 class MatPainterPass;
 class MatTexture_t;
@@ -94,6 +95,10 @@ public:
 
     /// The first object of a frame stands for the material.
     void AddPendingObject(void* object);
+    /// Appends an instance record to the frame's instances (next -1) and chains it behind the key's last
+    /// record, or lists the key as a new pending object with the record as its first and last. The record's
+    /// index.
+    int32_t QueueInstance(void* key, const InstanceRecord& record);
     int GetPendingCount() const { return static_cast<int>(m_objects.size()); }
     void* GetPendingObject(int i, int* firstIndex) const;
     void ClearPending();
