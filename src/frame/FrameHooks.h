@@ -151,8 +151,8 @@ struct FrameHooks {
                        int length) = nullptr;
     /// A static mesh loaded from a file, with one reference; null when it cannot be loaded.
     LightedMesh* (*loadStaticMesh)(const char* name) = nullptr;
-    /// Whether the drawable is a hierarchical mesh.
-    bool (*isHierMesh)(LightedMesh* mesh) = nullptr;
+    /// Replaces the named material of a single mesh.
+    void (*replaceMeshMaterial)(LightedMesh* mesh, const char* name, GObj* material) = nullptr;
 };
 
 /// The one table of the process.

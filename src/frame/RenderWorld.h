@@ -28,7 +28,10 @@ class LightedMesh;
 class MeshMaterial_t;
 
 /// Camera modes of the host; the cabin has its own near plane.
-enum CameraMode : int { CM_OUTSIDE = 0, CM_CABIN = 1 };
+enum CameraMode : int { CM_WHOLE = 0, CM_CABIN = 1, CM_FAR = 2 };
+
+/// The host's viewer mode, stored for it; nothing draws by it.
+extern int g_ViewerMode;
 
 /// Pass codes: the material-flag mask given to `Render` (value 0).
 enum PassCode : int {
@@ -105,8 +108,12 @@ public:
     static void SetEntityRotation(RenderStaticMeshObj* entity, const float ypr[3], const float* scale);
     static void InitStaticPool();
     static void FreeStaticRecord(RenderStaticMeshObj* record);
-    /// Whether a live entity made by NewStaticMeshObj or AddChildMeshObj is at this address.
+    /// Whether a live entity made by NewStaticMeshObj is at this address.
     static bool IsLiveEntity(const RenderStaticMeshObj* entity);
+    /// Whether the mesh is held by a live child entity (what AddChildMeshObj answered).
+    static bool IsLiveChildMesh(const LightedMesh* mesh);
+    /// Whether the set was made by NewDynamicSprites since the last ClearDynamic.
+    static bool IsLiveSpriteSet(const DynamicSpriteSet* set);
 
     // ---- the frame -------------------------------------------------------------------------------------------
     static void Init() {}

@@ -572,6 +572,15 @@ LightedMesh* RenderWorld::cockpit() {
     return worldState().cockpit;
 }
 
+bool RenderWorld::IsLiveSpriteSet(const DynamicSpriteSet* set) {
+    for (const DynamicSpriteSet* s = worldState().spriteSets; s; s = s->next) {
+        if (s == set) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RenderWorld::IsRenderingStatics() {
     return worldState().renderingStatics;
 }

@@ -20,6 +20,8 @@
 
 namespace corelib {
 
+int g_ViewerMode = 0;
+
 namespace {
 
 constexpr uintptr_t kRecordAlignment = 16;
@@ -33,6 +35,7 @@ struct StaticPool {
     int staticEntities = 0;
     int recordsInUse = 0;
     std::unordered_set<const RenderStaticMeshObj*> live;
+    std::unordered_multiset<const LightedMesh*> childMeshes;
 
     bool contains(const void* record) const {
         return first && record >= first && record < end;
@@ -132,6 +135,7 @@ LightedMesh* addMeshChild(RenderStaticMeshObj* entity, const char* name, const d
     }
     RenderStaticMeshObj* child = makeEntity(mesh, position, ypr, nullptr);
     entity->append(child);
+    pool().childMeshes.insert(mesh);
     mesh->Unlink();
     return mesh;
 }
@@ -155,6 +159,12 @@ void releaseChildren(RenderStaticMeshObj* entity) {
         RenderStaticMeshObj* child = (*entity)[i];
         if (!child) {
             continue;
+        }
+        if (child->mesh) {
+            auto found = pool().childMeshes.find(child->mesh);
+            if (found != pool().childMeshes.end()) {
+                pool().childMeshes.erase(found);
+            }
         }
         GObj::UnlinkB(child->mesh);
         child->mesh = nullptr;
@@ -205,6 +215,10 @@ void RenderStaticMeshObj::DestroyPooled(RenderStaticMeshObj* entity) {
 
 bool RenderWorld::IsLiveEntity(const RenderStaticMeshObj* entity) {
     return entity && pool().live.count(entity) != 0;
+}
+
+bool RenderWorld::IsLiveChildMesh(const LightedMesh* mesh) {
+    return mesh && pool().childMeshes.count(mesh) != 0;
 }
 
 RenderWorld::Counters RenderWorld::staticCounters() {

@@ -172,7 +172,7 @@ TEST_F(RenderWorldFrameTest, PlanesFollowTheLandDetailLevelAndTheCameraMode) {
         int level, mode;
         float zNear, zFar;
     };
-    const Case cases[] = {{0, CM_OUTSIDE, 1.2f, 12000}, {1, CM_OUTSIDE, 1.2f, 24000}, {2, CM_CABIN, 0.025f, 48000}};
+    const Case cases[] = {{0, CM_WHOLE, 1.2f, 12000}, {1, CM_WHOLE, 1.2f, 24000}, {2, CM_CABIN, 0.025f, 48000}};
     for (const Case& c : cases) {
         renderManagerSettings().LandDetails->setState(c.level);
         float zNear = 0, zFar = 0;
