@@ -489,6 +489,7 @@ void RenderWorld::Render(bool noOverlay, bool mirror, bool enableDrawLand, bool 
     f.land = enableDrawLand;
     f.statics = enableDrawStatic;
     FrameGuard guard;
+    LightedMesh::ProcessFinalReleases();
     prepareFrame(f);
     call(hooks().completeBackgroundJobs);
     const bool sky = sliderState(renderManagerSettings().Sky, 1) > 0 && ask(hooks().skyPresent);

@@ -8,6 +8,7 @@
 #include "render/MatTexture.h"
 
 #include <mutex>
+#include <vector>
 
 namespace corelib {
 
@@ -188,6 +189,43 @@ void LightedMesh::setPersonalShaderParameter(TPersonalParameter id, halShaderPar
         return;
     }
     m_personal.Set(index, value);
+}
+
+namespace {
+
+struct FinalReleases {
+    std::mutex lock;
+    std::vector<LightedMesh*> queued;
+};
+
+FinalReleases& finalReleases() {
+    static FinalReleases releases;
+    return releases;
+}
+
+}  // namespace
+
+void LightedMesh::QueueFinalRelease(LightedMesh* mesh) {
+    if (!mesh) {
+        return;
+    }
+    FinalReleases& r = finalReleases();
+    std::lock_guard<std::mutex> lock(r.lock);
+    r.queued.push_back(mesh);
+}
+
+int LightedMesh::ProcessFinalReleases() {
+    std::vector<LightedMesh*> taken;
+    {
+        FinalReleases& r = finalReleases();
+        std::lock_guard<std::mutex> lock(r.lock);
+        taken.swap(r.queued);
+    }
+    for (LightedMesh* mesh : taken) {
+        mesh->SetParent(nullptr);
+        mesh->Unlink();
+    }
+    return static_cast<int>(taken.size());
 }
 
 int LightedMesh::getLastRenderLod() const {

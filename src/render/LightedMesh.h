@@ -103,6 +103,13 @@ public:
     /// -1 when the object was last prepared more than 8 frames ago, else the last drawn LOD.
     int getLastRenderLod() const;
 
+    /// From a managed finaliser (any thread): queues the wrapper's detach (`SetParent(nullptr)`) and the
+    /// release of its reference for the render thread. Null is ignored.
+    static void QueueFinalRelease(LightedMesh* mesh);
+    /// On the render thread: detaches and releases every queued object, in queue order. The render world
+    /// runs it at the start of every frame; the count done.
+    static int ProcessFinalReleases();
+
     const Scaler* GetScaler() const { return &m_scale; }
     float GetScale() const { return m_scale.uniform; }
     void SetScale(float s) { m_scale.set(s); }

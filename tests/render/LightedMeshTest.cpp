@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace corelib {
@@ -277,6 +278,37 @@ TEST_F(LightedMeshTest, UnresolvableDiffuseNameLeavesNoOverride) {
     EXPECT_EQ(mesh.diffuseOverride(), nullptr);
     mesh.SetDiffuseTexture("not a texture value");
     EXPECT_EQ(mesh.diffuseOverride(), nullptr);
+}
+
+}  // namespace
+}  // namespace corelib
+
+namespace corelib {
+namespace {
+
+TEST(LightedMeshFinalRelease, AFinaliserOnAnotherThreadIsDetachedAndReleasedOnTheRenderThread) {
+    class Plain : public LightedMesh {
+    public:
+        float GetVisibilityRadius() override { return 1.0f; }
+        void Render(const I_Clipper*, int, int, const uint32_t*) override {}
+    };
+    LightedMesh::ProcessFinalReleases();
+    auto* parent = new Plain;
+    auto* child = new Plain;
+    child->SetParent(parent);
+    child->Link();  // a second holder keeps the child alive to look at
+    std::thread finaliser([child] { LightedMesh::QueueFinalRelease(child); });
+    finaliser.join();
+    EXPECT_EQ(child->parent(), parent);  // nothing happens off the render thread
+    EXPECT_EQ(child->LinkCount(), 3);
+    EXPECT_EQ(LightedMesh::ProcessFinalReleases(), 1);
+    EXPECT_EQ(child->parent(), nullptr);
+    EXPECT_EQ(parent->child(0), nullptr);
+    EXPECT_EQ(child->LinkCount(), 1);
+    EXPECT_EQ(parent->LinkCount(), 1);
+    EXPECT_EQ(LightedMesh::ProcessFinalReleases(), 0);
+    child->Unlink();
+    parent->Unlink();
 }
 
 }  // namespace
