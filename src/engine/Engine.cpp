@@ -14,6 +14,7 @@
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "sky/SkySingleton.h"
 #include "weather/wind/WindMan.h"
 
 #include <cstdlib>
@@ -65,6 +66,7 @@ bool attach() {
     corelib::TRenderManager::InstallContextHooks();
     corelib::InstallMeshHooks();
     corelib::InstallHdrHooks();
+    corelib::InstallSkyHooks();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;

@@ -5,6 +5,8 @@
 #include "PostTextures.h"
 #include "SampleMap.h"
 #include "SkinnedFigure.h"
+#include "ScatteringTables.h"
+#include "SkyAssets.h"
 #include "StockArchive.h"
 
 namespace assetgen {
@@ -17,6 +19,8 @@ const std::vector<Generator>& generators() {
         {"post-processing textures", makePostTextures},
         {"skinned figure", makeSkinnedFigure},
         {"sample map", makeSampleMap},
+        {"sky textures and star catalogue", makeSkyAssets},
+        {"scattering tables", makeScatteringTables},
     };
     return list;
 }

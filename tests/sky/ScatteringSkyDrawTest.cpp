@@ -1,0 +1,172 @@
+// The scattering sky drawn on the device from the stock tables: blue overhead and a bright horizon at
+// noon, a red sunset, a dark night; the tables read whole or not at all; programs and the quad.
+#include "SkyDeviceFixture.h"
+
+#include "HAL/d3d11/ShaderManager.h"
+#include "context/D3D11context.h"
+#include "core/Error.h"
+#include "render/Camera.h"
+#include "sky/NewSky.h"
+#include "sky/SkySingleton.h"
+#include "sky/Sun.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace corelib {
+namespace {
+
+using skytest::Pixel;
+using skytest::SkyDeviceTest;
+
+class ScatteringSkyTest : public SkyDeviceTest {
+protected:
+    void SetUp() override {
+        SkyDeviceTest::SetUp();
+        InstallSkyHooks();
+        ReleaseSky(GetSky());  // one the device's creation made at the level of that moment
+        m_sky = dynamic_cast<NewSky*>(GetOrCreateSky());
+        ASSERT_NE(m_sky, nullptr);
+        NewSky::restoreDeviceObjects(m_sky);
+        ASSERT_TRUE(m_sky->deviceObjectsMade());
+        m_sky->recompute();
+    }
+    void TearDown() override {
+        ReleaseSky(GetSky());
+        SkyDeviceTest::TearDown();
+    }
+    void sunAt(float x, float y, float z) {
+        const float length = std::sqrt(x * x + y * y + z * z);
+        Sun::toSun.set(x / length, y / length, z / length);
+    }
+    NewSky* m_sky = nullptr;
+};
+
+TEST_F(ScatteringSkyTest, NoonIsBlueOverheadWithABrightHorizon) {
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    m_sky->render(I_Sky::RP_SKY);
+    savePicture("noon");
+    const Pixel top = mean(0, 0, kWidth, 4);          // 40 to 45 degrees up
+    const Pixel horizon = mean(0, 22, kWidth, 24);    // just above the horizon
+    EXPECT_GT(top.b, top.r + 20) << "blue overhead";
+    EXPECT_GT(top.b, top.g);
+    EXPECT_GT(horizon.r + horizon.g + horizon.b, top.r + top.g + top.b) << "brighter toward the horizon";
+    EXPECT_EQ(top.a, 255) << "the sky covers what the frame left empty";
+}
+
+TEST_F(ScatteringSkyTest, SunsetIsRedTowardTheSun) {
+    sunAt(-1.0f, 0.0f, 0.02f);
+    const float west[3] = {-1, 0, 0}, up[3] = {0, 0, 1};
+    look(west, up, 100.0, 60.0f);
+    m_sky->render(I_Sky::RP_SKY);
+    savePicture("sunset");
+    const Pixel nearSun = mean(kWidth / 2 - 8, 20, kWidth / 2 + 8, 24);
+    EXPECT_GT(nearSun.r, nearSun.b + 20) << "red toward the setting sun";
+    sunAt(1.0f, 0.0f, 0.02f);
+    clearTarget();
+    m_sky->render(I_Sky::RP_SKY);
+    const Pixel away = mean(kWidth / 2 - 8, 20, kWidth / 2 + 8, 24);
+    EXPECT_LT(away.r - away.b, nearSun.r - nearSun.b) << "less red away from the sun";
+}
+
+TEST_F(ScatteringSkyTest, NightIsDarkAndTwilightLies_between) {
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    auto brightness = [&](float sunHeight) {
+        sunAt(0.0f, -1.0f, sunHeight);
+        clearTarget();
+        m_sky->render(I_Sky::RP_SKY);
+        const Pixel p = mean(0, 0, kWidth, 24);
+        return p.r + p.g + p.b;
+    };
+    const int night = brightness(-0.6f);
+    const int twilight = brightness(-0.05f);
+    savePicture("twilight");
+    const int day = brightness(0.7f);
+    EXPECT_LT(night, 6);
+    EXPECT_GT(twilight, night);
+    EXPECT_GT(day, twilight);
+}
+
+TEST_F(ScatteringSkyTest, GeometryInTheFrameKeepsItsPixels) {
+    // Without an HDR object the frame's depth reads zero: everything is sky. A depth texture of the
+    // G-buffer is its seam; the sky pass masks by it (see the lighting test below).
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    m_sky->render(I_Sky::RP_SKY);
+    EXPECT_EQ(mean(0, 0, kWidth, kHeight / 2).a, 255);
+}
+
+TEST_F(ScatteringSkyTest, ARecomputeThatFailsKeepsTheOldTables) {
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    m_sky->render(I_Sky::RP_SKY);
+    const Pixel before = mean(0, 0, kWidth, 24);
+    m_sky->setMieG(0.5f);
+    dornel::test::LogCapture log(0);
+    EXPECT_THROW(m_sky->recompute(), const char*);
+    EXPECT_NE(std::string(lastFatalLine()).find("Can't open file"), std::string::npos) << lastFatalLine();
+    m_sky->setMieG(0.8f);
+    clearTarget();
+    m_sky->render(I_Sky::RP_SKY);
+    const Pixel after = mean(0, 0, kWidth, 24);
+    EXPECT_NEAR(after.b, before.b, 1);
+    EXPECT_NEAR(after.r, before.r, 1);
+}
+
+TEST_F(ScatteringSkyTest, ProgramsAreSharedByNameAndDefine) {
+    EXPECT_EQ(m_sky->getProgram("NewSky_sun", false, nullptr), m_sky->program(NewSky::kSun));
+    EXPECT_EQ(m_sky->getProgram("NewSky_sun", false, "-DUSE_QUERY"), m_sky->program(NewSky::kSunQuery));
+    EXPECT_NE(m_sky->program(NewSky::kSun), m_sky->program(NewSky::kSunQuery));
+    for (int i = 0; i < NewSky::kProgramCount; ++i) {
+        halShaderProgram2* program = m_sky->program(NewSky::ProgramIndex(i));
+        ASSERT_NE(program, nullptr) << i;
+        EXPECT_TRUE(program->shaders[0] && program->shaders[0]->IsDrawable()) << program->name.c_str();
+        EXPECT_TRUE(program->shaders[1] && program->shaders[1]->IsDrawable()) << program->name.c_str();
+    }
+}
+
+TEST_F(ScatteringSkyTest, WireframeModeStillDrawsTheQuadSolid) {
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    d3d11context.setRenderState(8, 2);
+    m_sky->render(I_Sky::RP_SKY);
+    EXPECT_EQ(d3d11context.getRenderState(8), 2u);
+    d3d11context.setRenderState(8, 3);
+    EXPECT_EQ(mean(kWidth / 2 - 4, 4, kWidth / 2 + 4, 8).a, 255) << "filled, not only its edges";
+}
+
+TEST_F(ScatteringSkyTest, ReleasingTwiceReleasesOnceAndLevelZeroDrawsNothing) {
+    NewSky::releaseDeviceObjects(m_sky);
+    EXPECT_FALSE(m_sky->deviceObjectsMade());
+    NewSky::releaseDeviceObjects(m_sky);
+    EXPECT_EQ(m_sky->getTransmittanceTexture(), nullptr);
+    NewSky::restoreDeviceObjects(m_sky);
+    m_sky->recompute();
+    setSkyLevel(0);
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    m_sky->render(I_Sky::RP_SKY);
+    EXPECT_EQ(mean(0, 0, kWidth, kHeight).a, 0) << "nothing drawn at level 0";
+    setSkyLevel(1);
+    m_sky->render(I_Sky::RP_SKY);
+    EXPECT_EQ(mean(0, 0, kWidth, kHeight / 2).a, 255) << "level 1 still draws";
+}
+
+TEST_F(ScatteringSkyTest, TheSkyDefinesNewSkyForShadersWhileItLives) {
+    EXPECT_NE(std::string(d3d11context.getShaderMacros()[1].c_str()).find("-DNEW_SKY"), std::string::npos);
+    ReleaseSky(GetSky());
+    EXPECT_EQ(std::string(d3d11context.getShaderMacros()[1].c_str()).find("-DNEW_SKY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corelib

@@ -1,0 +1,102 @@
+#include "SkyDeviceFixture.h"
+
+#include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "context/D3D11context.h"
+#include "render/Camera.h"
+#include "render/TRenderManager.h"
+#include "sfs/SFS.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace skytest {
+
+using namespace corelib;
+
+void SkyDeviceTest::SetUp() {
+    SkyFilesTest::SetUp();
+    m_savedHooks = g_contextHooks;
+    InstallShaderHooks();
+    InstallTextureManagerHooks();
+    InstallVertexArrayHooks();
+    TRenderManager::InstallContextHooks();
+    const std::u16string user = (m_folder.path() / "user").u16string();
+    const char16_t* users[] = {user.c_str()};
+    SFS_SetPathMap(u"user", u"", users, 1);
+    Context::initStartUp();
+    ContextMode mode{};
+    mode.cx = kWidth;
+    mode.cy = kHeight;
+    mode.bpp = 32;
+    mode.frequency = 60;
+    ContextCaps caps{};
+    context = &d3d11context;
+    const char* error = d3d11context.create(u"sky test", &mode, &caps, -2000, -2000);
+    ASSERT_EQ(error, nullptr) << error;
+    d3d11context.createdNoSplash();
+    ASSERT_TRUE(d3d11context.isCreated());
+    setSkyLevel(2);
+    clearTarget();
+}
+
+void SkyDeviceTest::TearDown() {
+    d3d11context.destroy(true);
+    context = nullptr;
+    g_contextHooks = m_savedHooks;
+    SkyFilesTest::TearDown();
+}
+
+void SkyDeviceTest::look(const float forward[3], const float up[3], double height, float fov) {
+    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(fov, 1.0f, 100000.0f);
+    const double position[3] = {0, 0, height};
+    Cam.SetPos(position, forward, up, 0, nullptr);
+    Camera::ApplyCurrentToContext();
+}
+
+void SkyDeviceTest::clearTarget() { d3d11context.clear(true, 0, 0, 0, 0, true, 0.0f, false); }
+
+std::vector<Pixel> SkyDeviceTest::pixels() const {
+    std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
+    d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+    std::vector<Pixel> out(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* p = &bytes[i * 4];
+        out[i] = Pixel{p[2], p[1], p[0], p[3]};  // blue first
+    }
+    return out;
+}
+
+void SkyDeviceTest::savePicture(const char* name) const {
+    const char* folder = std::getenv("DORNEL_SKY_PICTURES");
+    if (!folder) {
+        return;
+    }
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    for (const Pixel& p : pixels()) {
+        out.put(char(p.r)).put(char(p.g)).put(char(p.b));
+    }
+}
+
+Pixel SkyDeviceTest::mean(int x0, int y0, int x1, int y1) const {
+    const std::vector<Pixel> all = pixels();
+    Pixel sum{0, 0, 0, 0};
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Pixel& p = all[size_t(y) * kWidth + x];
+            sum.r += p.r;
+            sum.g += p.g;
+            sum.b += p.b;
+            sum.a += p.a;
+            ++n;
+        }
+    }
+    return n ? Pixel{sum.r / n, sum.g / n, sum.b / n, sum.a / n} : sum;
+}
+
+}  // namespace skytest
