@@ -95,6 +95,17 @@ I_Texture* LoadSkyTexture(const char* name, bool mips) {
     return TexMan->LoadTextureFile(name, sampler, mips, nullptr);
 }
 
+bool SkyShaderSourceExists(const char* source) {
+    String_<char, 32> path(source[0] == '$' ? "" : kShaderFolder);
+    path.append(source);
+    path.append(".cg");
+    if (File::Exists(path.c_str())) {
+        return true;
+    }
+    WARNING("File not found: %s", path.c_str());
+    return false;
+}
+
 void SetSkyParam(halShader2* shader, const char* name, int kind, const void* value, unsigned count) {
     if (shader && shader->FindParameter(name, kind)) {
         shader->SetParameter(name, kind, value, count);
@@ -253,13 +264,16 @@ void NewSky::createQuad() {
     m_quadVB->Create(kQuadCorners, sizeof kQuadCorners);
     m_quadIB = VAMan->CreateIndexBuffer("NewSkyQuadIB", kStaticBuffer, INDEX_16);
     m_quadIB->Create(kQuadIndices, sizeof kQuadIndices, 0);
+    halShaderProgram2* any = m_programs[kSky];
+    if (!any || !any->shaders[0] || !any->shaders[0]->IsDrawable()) {
+        return;
+    }
     HALVERTEXELEMENT elements[2];
     elements[0].stream = 0;
     elements[0].offset = 0;
     elements[0].type = HALDECLTYPE_FLOAT4;
     elements[0].usage = HALDECLUSAGE_POSITION;
-    m_quadDecl = VAMan->CreateVertexDeclaration(elements, m_programs[kSky] ? m_programs[kSky]->shaders[0] : nullptr,
-                                                nullptr);
+    m_quadDecl = VAMan->CreateVertexDeclaration(elements, any->shaders[0], nullptr);
 }
 
 void NewSky::setStates() {
@@ -296,6 +310,9 @@ halShaderProgram2* NewSky::getProgram(const char* name, bool withGeometryShader,
     }
     String_<char, 32> source(kShaderFolder);
     source.append(name);
+    if (!SkyShaderSourceExists(source.c_str())) {
+        return nullptr;
+    }
     auto withDefine = [&](int stage) {
         String_<char, 32> text = defines[stage];
         if (define) {
@@ -314,7 +331,7 @@ halShaderProgram2* NewSky::getProgram(const char* name, bool withGeometryShader,
 }
 
 void NewSky::drawQuad(MatRenderState_t* state) {
-    if (!context || !VAMan || !m_quadVB || !m_quadIB) {
+    if (!context || !VAMan || !m_quadVB || !m_quadIB || !m_quadDecl) {
         return;
     }
     constexpr int kFillMode = 8;

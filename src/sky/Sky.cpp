@@ -20,6 +20,7 @@
 namespace corelib {
 
 I_Texture* LoadSkyTexture(const char* name, bool mips);
+bool SkyShaderSourceExists(const char* source);
 
 namespace {
 
@@ -94,7 +95,11 @@ Sky::~Sky() {
     Unregister();
 }
 
-void Sky::restoreDeviceObjects(void* self) { static_cast<Sky*>(self)->restore(); }
+void Sky::restoreDeviceObjects(void* self) {
+    auto* sky = static_cast<Sky*>(self);
+    sky->m_sourcesMissing = false;
+    sky->restore();
+}
 
 void Sky::releaseDeviceObjects(void* self) { static_cast<Sky*>(self)->release(); }
 
@@ -113,6 +118,13 @@ void Sky::restore() {
     m_lightState.EnableZTest(false);
     m_lightState.SetDepthMask(false);
     m_lightState.SetCullMode(kCullNone);
+    if (m_sourcesMissing) {
+        return;
+    }
+    if (!SkyShaderSourceExists("Skyvp") || !SkyShaderSourceExists("Skyfp")) {
+        m_sourcesMissing = true;  // warned once; the next device restore looks again
+        return;
+    }
     buildGrid();
     const ShaderMacros& defines = context->getShaderMacros();
     halShader2* vertex = g_ShaderManager->createShader("Skyvp", kVertexStage, defines[kVertexStage], 1);
@@ -131,7 +143,7 @@ void Sky::restore() {
     elements[0].stream = 0;
     elements[0].type = HALDECLTYPE_FLOAT3;
     elements[0].usage = HALDECLUSAGE_POSITION;
-    m_declaration = VAMan->CreateVertexDeclaration(elements, vertex, nullptr);
+    m_declaration = vertex && vertex->IsDrawable() ? VAMan->CreateVertexDeclaration(elements, vertex, nullptr) : nullptr;
     {
         m_lightQuad = VAMan->CreateVertexBuffer("SkyLightQuadVB", kStaticBuffer, VBF_INSTANCED);
         m_lightQuad->Create(kQuadCorners, sizeof kQuadCorners);
@@ -139,7 +151,9 @@ void Sky::restore() {
         quad[0].stream = 0;
         quad[0].type = HALDECLTYPE_FLOAT4;
         quad[0].usage = HALDECLUSAGE_POSITION;
-        m_lightDeclaration = VAMan->CreateVertexDeclaration(quad, lightVertex, nullptr);
+        m_lightDeclaration = lightVertex && lightVertex->IsDrawable()
+                                 ? VAMan->CreateVertexDeclaration(quad, lightVertex, nullptr)
+                                 : nullptr;
     }
     m_glow = LoadSkyTexture("$core\\effects\\SunGlare\\glow.tga", true);
     m_colour = LoadSkyTexture("$core\\effects\\SunGlare\\sky.tga", true);
@@ -243,7 +257,7 @@ void Sky::render(eRenderPass pass) {
     if (!m_vertexBuffer) {
         restore();
     }
-    if (!m_vertexBuffer || !m_program || Cam.maxZ <= kLeastDepthRange || pass == RP_SKY) {
+    if (!m_vertexBuffer || !m_program || !m_declaration || Cam.maxZ <= kLeastDepthRange || pass == RP_SKY) {
         return;
     }
     if (pass == RP_LIGHT) {
@@ -253,7 +267,7 @@ void Sky::render(eRenderPass pass) {
 }
 
 void Sky::lightGBuffer() {
-    if (!m_lightProgram || !m_lightQuad) {
+    if (!m_lightProgram || !m_lightQuad || !m_lightDeclaration) {
         return;
     }
     g_ShaderManager->setProgram(m_lightProgram);

@@ -88,6 +88,7 @@ private:
     I_Texture* m_colour = nullptr;
     I_Texture* m_cloud = nullptr;
     I_Texture* m_cloudNoise = nullptr;
+    bool m_sourcesMissing = false;
     int m_layersDrawn = 0;
     int m_lightingDrawn = 0;
     int m_moonsDrawn = 0;

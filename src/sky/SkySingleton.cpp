@@ -3,12 +3,17 @@
 #include "context/Context.h"
 #include "context/ContextHooks.h"
 #include "core/Event.h"
+#include "HAL/d3d11/RenderBundle.h"
+#include "frame/FrameHooks.h"
+#include "frame/hdr/HDR.h"
 #include "render/ShaderParamSources.h"
 #include "render/TRenderManager.h"
 #include "sky/Cube.h"
 #include "sky/NewSky.h"
 #include "sky/Sky.h"
+#include "sky/SkyHooks.h"
 #include "sky/SkyLevel.h"
+#include "sky/Sun.h"
 
 #include <new>
 
@@ -49,6 +54,51 @@ const SkyParamView* skyView() {
     return &view;
 }
 
+I_Sky* frameSky() { return context ? GetOrCreateSky() : GetSky(); }
+
+/// The frame pass reaches the sky, the sun and the sky cube through these.
+void installFrameHooks() {
+    FrameHooks& frame = frameHooks();
+    frame.sunDirection = [](float out[3]) {
+        out[0] = Sun::toSun.x;
+        out[1] = Sun::toSun.y;
+        out[2] = Sun::toSun.z;
+    };
+    frame.skyPresent = [] { return frameSky() != nullptr; };
+    frame.skyActivateContext = [] {
+        if (I_Sky* sky = GetSky()) {
+            sky->activateContext();
+        }
+    };
+    frame.skyRender = [](int part) {
+        if (I_Sky* sky = GetSky()) {
+            sky->render(I_Sky::eRenderPass(part));
+        }
+    };
+    frame.skyRenderSunGlare = [](bool drawGlare, double glare, bool drawSun, double sun) {
+        if (I_Sky* sky = GetSky()) {
+            sky->renderSunGlare(drawGlare, glare, drawSun, sun);
+        }
+    };
+    frame.ensureSkyCube = [] { return GetOrCreateCube() != nullptr; };
+    frame.renderSkyCube = [] {
+        if (I_Cube* cube = GetCube()) {
+            cube->render();
+        }
+    };
+}
+
+/// The HDR object's G-buffer (the deferred bundle) and gamma.
+void installHdrHooks() {
+    g_skyHooks.hdrExists = [] { return getHDR() != nullptr; };
+    g_skyHooks.hdrGamma = [] { return getHDR() ? getHDR()->settings().gamma : 1.0f; };
+    g_skyHooks.gBufferTexture = [](int index) -> I_Texture* {
+        HDR* hdr = getHDR();
+        I_RenderBundle* gBuffer = hdr ? hdr->bundle(HDR::kDeffered) : nullptr;
+        return gBuffer ? gBuffer->GetColorTexture(uint32_t(index)) : nullptr;
+    };
+}
+
 }  // namespace
 
 I_Sky* GetSky() { return g_sky; }
@@ -78,6 +128,8 @@ void InstallSkyHooks() {
     g_contextHooks.getSky = GetSky;
     g_contextHooks.deleteSkyCube = DeleteCube;
     shaderParamSources().sky = skyView;
+    installFrameHooks();
+    installHdrHooks();
     g_OnDeviceRestored.Subscribe(&g_skyListener, nullptr, [](void*, I_Sky** out) {
         I_Sky* sky = GetOrCreateSky();
         if (out) {

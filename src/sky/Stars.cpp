@@ -151,8 +151,8 @@ bool NewSky::Stars::createDeviceObjects() {
     elements[1].stream = 0;
     elements[1].type = HALDECLTYPE_FLOAT4;
     elements[1].usage = HALDECLUSAGE_TEXCOORD;
-    m_declaration = VAMan->CreateVertexDeclaration(elements, m_program ? m_program->shaders[kVertexStage] : nullptr,
-                                                   nullptr);
+    halShader2* vertex = m_program ? m_program->shaders[kVertexStage] : nullptr;
+    m_declaration = vertex && vertex->IsDrawable() ? VAMan->CreateVertexDeclaration(elements, vertex, nullptr) : nullptr;
     m_state.SetDefaults();
     m_state.EnableZTest(true);
     m_state.SetDepthFunc(kCompareLessEqual);
@@ -198,7 +198,7 @@ bool NewSky::Stars::render() {
     if (m_records.empty() || Sun::toSun.z > kSunHeightLimit) {
         return false;
     }
-    if (!m_vertexBuffer || !m_program || !g_ShaderManager || !VAMan) {
+    if (!m_vertexBuffer || !m_program || !m_declaration || !g_ShaderManager || !VAMan) {
         return false;
     }
     m_state.Activate();
