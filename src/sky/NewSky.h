@@ -112,6 +112,9 @@ private:
     void setCommonParameters(halShaderProgram2* program);
     void setGroundTextures(halShaderProgram2* program);
     void drawPass(eRenderPass pass);
+    /// Makes the sun program current with the parameters its query and glare passes share.
+    void setSunParameters(halShaderProgram2* program, const float sunParam[3], const float sunPosition[3],
+                          const float screen[4]);
     void issueSunQuery(const float sunPosition[3], const float screen[4]);
     void drawGlare(const float sunPosition[3], const float screen[4], float visibility);
     static void computeLayers(Vector4<float>* layerR, Vector4<float>* layerdhdH);

@@ -276,14 +276,10 @@ void NewSky::renderSunGlare(bool, double, bool, double) {
     }
 }
 
-void NewSky::issueSunQuery(const float sunPosition[3], const float screen[4]) {
-    halShaderProgram2* program = m_programs[kSunQuery];
-    if (!program) {
-        return;
-    }
+void NewSky::setSunParameters(halShaderProgram2* program, const float sunParam[3], const float sunPosition[3],
+                              const float screen[4]) {
     g_ShaderManager->setProgram(program);
     setLayerParameters(program);
-    const float sunParam[3] = {kQueryHalfSize, 1.0f, 1.0f};
     const float camera[3] = {float(Cam.pos.x), float(Cam.pos.y), float(Cam.pos.z)};
     const float toSun[3] = {Sun::toSun.x, Sun::toSun.y, Sun::toSun.z};
     setBoth(program, "sunParam", SPT_FLOAT3, sunParam);
@@ -293,6 +289,15 @@ void NewSky::issueSunQuery(const float sunPosition[3], const float screen[4]) {
     setPixel(program, "s", SPT_FLOAT3, toSun);
     setPixel(program, "transmittanceSampler", SPT_SAMPLER, m_transmittance);
     setPixel(program, "SunGlareSampler", SPT_SAMPLER, m_glare);
+}
+
+void NewSky::issueSunQuery(const float sunPosition[3], const float screen[4]) {
+    halShaderProgram2* program = m_programs[kSunQuery];
+    if (!program) {
+        return;
+    }
+    const float sunParam[3] = {kQueryHalfSize, 1.0f, 1.0f};
+    setSunParameters(program, sunParam, sunPosition, screen);
     context->beginQuery(m_sunQuery);
     drawQuad(&m_states[kStateSunQuery]);
     context->endQuery(m_sunQuery);
@@ -303,18 +308,8 @@ void NewSky::drawGlare(const float sunPosition[3], const float screen[4], float 
     if (!program) {
         return;
     }
-    g_ShaderManager->setProgram(program);
-    setLayerParameters(program);
     const float sunParam[3] = {kGlareSize, visibility, 0.0f};
-    const float camera[3] = {float(Cam.pos.x), float(Cam.pos.y), float(Cam.pos.z)};
-    const float toSun[3] = {Sun::toSun.x, Sun::toSun.y, Sun::toSun.z};
-    setBoth(program, "sunParam", SPT_FLOAT3, sunParam);
-    setBoth(program, "sunPosition", SPT_FLOAT3, sunPosition);
-    setBoth(program, "screenSize", SPT_FLOAT4, screen);
-    setPixel(program, "c", SPT_FLOAT3, camera);
-    setPixel(program, "s", SPT_FLOAT3, toSun);
-    setPixel(program, "transmittanceSampler", SPT_SAMPLER, m_transmittance);
-    setPixel(program, "SunGlareSampler", SPT_SAMPLER, m_glare);
+    setSunParameters(program, sunParam, sunPosition, screen);
     setPixel(program, "MoonSampler", SPT_SAMPLER, m_moonTexture);
     drawQuad(&m_states[kStateSun]);
 }
