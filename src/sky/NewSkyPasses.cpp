@@ -6,6 +6,7 @@
 #include "HAL/d3d11/TextureManager.h"
 #include "context/Context.h"
 #include "core/Clock.h"
+#include "land/water/WaterLighting.h"
 #include "render/Camera.h"
 #include "render/RenderSettings.h"
 #include "render/TSliderStates.h"
@@ -184,15 +185,12 @@ void NewSky::drawPass(eRenderPass pass) {
         drawQuad(&m_states[kStateGround]);
         break;
     case RP_LIGHT: {
-        float water[13] = {};
-        if (g_skyHooks.waterColours) {
-            g_skyHooks.waterColours(water);
-        }
-        setPixel(program, "SeaColor", SPT_FLOAT3, water + 0);
-        setPixel(program, "SeaColorDeep", SPT_FLOAT3, water + 3);
-        setPixel(program, "DeepColor", SPT_FLOAT3, water + 6);
-        setPixel(program, "CoastColor", SPT_FLOAT3, water + 9);
-        setPixel(program, "Density", SPT_FLOAT, water + 12);
+        const WaterLighting& water = g_waterLighting;
+        setPixel(program, "SeaColor", SPT_FLOAT3, &water.seaColor.x);
+        setPixel(program, "SeaColorDeep", SPT_FLOAT3, &water.seaColorDeep.x);
+        setPixel(program, "DeepColor", SPT_FLOAT3, &water.deepColor.x);
+        setPixel(program, "CoastColor", SPT_FLOAT3, &water.coastColor.x);
+        setPixel(program, "Density", SPT_FLOAT, &water.density);
         if (hdrExists()) {
             setPixel(program, "AlbedoTex", SPT_SAMPLER, gBuffer(kAlbedo));
             setPixel(program, "NormalTex", SPT_SAMPLER, gBuffer(kNormals));

@@ -1,6 +1,6 @@
 #pragma once
 /// What the sky asks of parts that are built beside it: the HDR object's G-buffer and gamma, the
-/// landscape's land, virtual-texture and water parameters and its land setting "UseLandCube", and the
+/// landscape's land and virtual-texture parameters, its fog and its land setting "UseLandCube", and the
 /// weather's clouds. Each owner sets its entries when it starts; an entry left null answers "not there"
 /// (no HDR object, no landscape, no cloud engine: a clear line of sight, "UseLandCube" off).
 /// Render thread only.
@@ -24,9 +24,6 @@ struct SkyHooks {
     void (*setLandShaderParams)(halShaderProgram2* program) = nullptr;
     /// The virtual texture's and then the water's parameters; false when there is no virtual texture.
     bool (*setVirtualTextureParams)(halShaderProgram2* program) = nullptr;
-    /// The water-lighting colours: SeaColor, SeaColorDeep, DeepColor, CoastColor (three floats each) and
-    /// Density, 13 floats.
-    void (*waterColours)(float out[13]) = nullptr;
     /// The current fog object's height bounds and coefficients.
     void (*fog)(float bounds[4], float coefficients[4]) = nullptr;
     /// The land setting "UseLandCube": 0 off, 1 two frames a face, 2 five frames a face.

@@ -6,6 +6,7 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "frame/FrameHooks.h"
 #include "frame/hdr/HDR.h"
+#include "frame/hdr/SkyScattering.h"
 #include "render/ShaderParamSources.h"
 #include "render/TRenderManager.h"
 #include "sky/Cube.h"
@@ -99,6 +100,30 @@ void installHdrHooks() {
     };
 }
 
+void toArray(const Tuple3_<float>& v, float out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+/// The host's scattering operations (WHDR), each on the singleton.
+void installScatteringHooks() {
+    SkyScatteringHooks& h = skyScatteringHooks();
+    h.exists = [] { return GetSky() != nullptr; };
+    h.isNewSky = [] { return GetSky()->isNewSky(); };
+    h.setHR = [](float v) { GetSky()->setHR(v); };
+    h.getHR = [] { return GetSky()->getHR(); };
+    h.setHM = [](float v) { GetSky()->setHM(v); };
+    h.getHM = [] { return GetSky()->getHM(); };
+    h.setMieG = [](float v) { GetSky()->setMieG(v); };
+    h.getMieG = [] { return GetSky()->getMieG(); };
+    h.setBetaR = [](const float v[3]) { GetSky()->setBetaR(Tuple3_<float>(v[0], v[1], v[2])); };
+    h.getBetaR = [](float v[3]) { toArray(GetSky()->getBetaR(), v); };
+    h.setBetaMSca = [](const float v[3]) { GetSky()->setBetaMSca(Tuple3_<float>(v[0], v[1], v[2])); };
+    h.getBetaMSca = [](float v[3]) { toArray(GetSky()->getBetaMSca(), v); };
+    h.recompute = [] { GetSky()->recompute(); };
+}
+
 }  // namespace
 
 I_Sky* GetSky() { return g_sky; }
@@ -130,6 +155,7 @@ void InstallSkyHooks() {
     shaderParamSources().sky = skyView;
     installFrameHooks();
     installHdrHooks();
+    installScatteringHooks();
     g_OnDeviceRestored.Subscribe(&g_skyListener, nullptr, [](void*, I_Sky** out) {
         I_Sky* sky = GetOrCreateSky();
         if (out) {
