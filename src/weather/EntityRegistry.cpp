@@ -32,8 +32,8 @@ void CEntityID::Register() {
         return;
     }
     auto& list = registry().entities;
-    if (list.size() + 1 >= list.capacity()) {
-        list.reserve(list.capacity() + kRegistryStep);
+    if (list.capacity() == 0) {
+        list.reserve(kRegistryStep);
     }
     list.push_back(this);
     m_registered = true;

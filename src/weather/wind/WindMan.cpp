@@ -1,6 +1,7 @@
 #include "weather/wind/WindMan.h"
 
 #include "core/Clock.h"
+#include "core/Error.h"
 #include "sky/Sun.h"
 #include "weather/CloudsWind.h"
 #include "weather/EntityRegistry.h"
@@ -27,6 +28,8 @@ constexpr float kNoPoint = -1e9f;
 constexpr float kCacheRadiusSquared = 400.0f;
 constexpr int kRefreshEvery = 1800;
 constexpr float kMinLineSpeed = 1e-6f;
+/// Every pair of overlapping layers makes a turbulence zone and two band boundaries; the host needs a few.
+constexpr int kMaxLineFlows = 32;
 constexpr float kMinStatisticalSpeed = 0.0001f;
 constexpr float kNoHeight = -10.0f;
 constexpr float kBreezeHeightOfClouds = 0.25f;
@@ -462,6 +465,14 @@ int AddLineFlow(float x, float y, float z, float bottom, float top, float gustPo
     float speed = std::sqrt(x * x + y * y + z * z);
     if (!(speed > kMinLineSpeed) || !std::isfinite(speed) || !std::isfinite(bottom) || !std::isfinite(top) ||
         !std::isfinite(gustPow) || !std::isfinite(gustAngle)) {
+        return 0;
+    }
+    int lineFlows = 0;
+    for (auto& existing : state().flows) {
+        lineFlows += existing->GetFlowType() == kLineFlow ? 1 : 0;
+    }
+    if (lineFlows >= kMaxLineFlows) {
+        corelib::WARNING("QV:Wind line flow refused: there are %d already", lineFlows);
         return 0;
     }
     auto flow = std::make_unique<CLineFlow>();

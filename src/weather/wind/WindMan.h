@@ -53,7 +53,7 @@ void Unload();
 void AddFlow(std::unique_ptr<CWindFlow> flow);
 
 /// A line flow of wind (x, y, z) between bottom and top with gusts; its entity id, or 0 when the vector is
-/// 1e-6 or shorter (or not finite).
+/// 1e-6 or shorter, a value is not finite, or 32 line flows exist already (with a warning).
 int AddLineFlow(float x, float y, float z, float bottom, float top, float gustPow, float gustAngle);
 
 /// Builds the height bands from nothing and puts the banded flows in; hands out the day factors.

@@ -3,6 +3,8 @@
 
 #include "WindFixture.h"
 
+#include "support/LogCapture.h"
+
 #include <cmath>
 #include <limits>
 
@@ -239,6 +241,17 @@ TEST_F(WindTest, NonFiniteArgumentsGiveCalmAndFalse) {
     EXPECT_EQ(WindMan::AddLineFlow(kNaN, 1, 0, 0, 1000, 0, 0), 0);
     EXPECT_EQ(WindMan::AddLineFlow(1, 1, 0, 0, 1000, kNaN, 0), 0);
     EXPECT_EQ(WindMan::FlowCount(), 1);
+}
+
+TEST_F(WindTest, AHostThatAddsLayersWithoutEndIsStoppedAtThirtyTwo) {
+    LogCapture log(1);
+    for (int i = 0; i < 32; ++i) {
+        ASSERT_GT(WindMan::AddLineFlow(10, 0, 0, 0, 1000 + static_cast<float>(i), 0.2f, 0), 0) << i;
+    }
+    EXPECT_EQ(WindMan::AddLineFlow(10, 0, 0, 0, 5000, 0, 0), 0);
+    EXPECT_TRUE(log.contains("there are 32 already"));
+    WindMan::FinalizeLineFlows();
+    EXPECT_GT(lodMax(0, 0, 500)[0], 0.0f);
 }
 
 TEST_F(WindTest, LineFlowsAreRegisteredEntitiesUntilTheReset) {

@@ -20,7 +20,8 @@ constexpr float kNoPoint = -10000.0f;
 constexpr float kFrontRadiusSquared = 50.0f * 50.0f;
 constexpr float kAnyRadiusSquared = 20.0f * 20.0f;
 constexpr float kOwnSetAbove = 1000.0f;
-constexpr int kListStep = 5;
+constexpr int kMaxLayers = 64;
+constexpr int kMaxCloudDensity = 1000;
 constexpr int kMaxFlatDensity = 10;
 
 struct PointCache {
@@ -87,6 +88,21 @@ bool finite3(const float p[3]) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
+/// The layer counts of the geometry, or those a flat overcast derives from its density.
+void layerCounts(const FrontDefinition& d, int* flat, int* layers) {
+    *flat = d.geometry->flatLayers;
+    *layers = d.geometry->layers;
+    if (d.generatorType == kFlatOvercastGenerator) {
+        if (d.flatDensity < kMaxFlatDensity) {
+            *flat = (d.flatDensity - 1) / 3;
+            *layers = *flat + 3;
+        } else {
+            *flat = 2;
+            *layers = 5;
+        }
+    }
+}
+
 /// Why a definition cannot become a front, or null when it can.
 const char* refusal(const FrontDefinition& d) {
     const EllipticGeometry* g = d.geometry;
@@ -103,25 +119,26 @@ const char* refusal(const FrontDefinition& d) {
     if (!HasFrontGenerator(d.generatorType)) {
         return "a type without a generator";
     }
+    for (float v : d.windData) {
+        if (!std::isfinite(v)) {
+            return "a value that is not a number";
+        }
+    }
+    if (!std::isfinite(d.middleCloudSize)) {
+        return "a value that is not a number";
+    }
+    int flat = 0, layers = 0;
+    layerCounts(d, &flat, &layers);
+    if (flat < 0 || layers < flat || layers > kMaxLayers) {
+        return "layer counts outside 0 <= flat <= layers <= 64";
+    }
+    if (d.cloudDensity < 0 || d.cloudDensity > kMaxCloudDensity) {
+        return "a cloud density outside 0 to 1000";
+    }
     if (!WindMan::GetCloudsWind()) {
         return "no clouds";
     }
     return nullptr;
-}
-
-/// The layer counts of the geometry, or those a flat overcast derives from its density.
-void layerCounts(const FrontDefinition& d, int* flat, int* layers) {
-    *flat = d.geometry->flatLayers;
-    *layers = d.geometry->layers;
-    if (d.generatorType == kFlatOvercastGenerator) {
-        if (d.flatDensity < kMaxFlatDensity) {
-            *flat = (d.flatDensity - 1) / 3;
-            *layers = *flat + 3;
-        } else {
-            *flat = 2;
-            *layers = 5;
-        }
-    }
 }
 
 void takeCloudSet(CEllipticFrontSystem& system, FrontDefinition& record) {
@@ -221,11 +238,7 @@ int ActivateElliptic(const FrontDefinition& definition) {
     system->SetThunder(record.thunder);
     system->StartDriftClock(rts::GetGameTime());
     int id = system->GetId();
-    auto& systems = state().systems;
-    if (systems.size() + 1 >= systems.capacity()) {
-        systems.reserve(systems.capacity() + kListStep);
-    }
-    systems.push_back(std::move(system));
+    state().systems.push_back(std::move(system));
     resetLookups();
     return id;
 }

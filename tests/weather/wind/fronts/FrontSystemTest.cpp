@@ -21,27 +21,38 @@ int keyOf(float x, float y) {
 }
 
 TEST_F(FrontTest, AFrontThatCannotBeBuiltWarnsAndLeavesNothingBehind) {
+    const float nan = std::nanf("");
     struct Case {
         const char* what;
         int type;
         bool geometry;
         float a, b;
         bool clouds;
+        int flat = 1, layers = 3, density = 10;
+        float wind = 20;
     } cases[] = {{"no geometry", FrontMan::kOvercastGenerator, false, 5000, 5000, true},
                  {"a semi-axis of 0.001 or less", FrontMan::kOvercastGenerator, true, 0.001f, 5000, true},
                  {"a semi-axis of 0.001 or less", FrontMan::kThunderGenerator, true, 5000, 0, true},
+                 {"a semi-axis of 0.001 or less", FrontMan::kThunderGenerator, true, nan, 5000, true},
                  {"a type without a generator", 0, true, 5000, 5000, true},
                  {"a type without a generator", 3, true, 5000, 5000, true},
+                 {"a value that is not a number", FrontMan::kThunderGenerator, true, 5000, 5000, true, 1, 3, 10, nan},
+                 {"layer counts", FrontMan::kThunderGenerator, true, 5000, 5000, true, 1, 1000000},
+                 {"layer counts", FrontMan::kOvercastGenerator, true, 5000, 5000, true, 4, 3},
+                 {"layer counts", FrontMan::kOvercastGenerator, true, 5000, 5000, true, -1, 3},
+                 {"a cloud density", FrontMan::kCumulusGenerator, true, 5000, 5000, true, 1, 3, 2000000000},
                  {"no clouds", FrontMan::kCumulusGenerator, true, 5000, 5000, false}};
     for (const Case& c : cases) {
         WindMan::SetCloudsWind(c.clouds ? &clouds : nullptr);
         int registered = WeatherBase::RegisteredEntityCount();
         LogCapture log(1);
-        EllipticGeometry g = ellipse(0, 0, c.a, c.b);
+        EllipticGeometry g = ellipse(0, 0, c.a, c.b, 0, c.flat, c.layers);
         FrontMan::FrontDefinition d;
         d.generatorType = c.type;
         d.baseHeight = 1500;
         d.thickness = 1000;
+        d.cloudDensity = c.density;
+        d.windData[FrontMan::kMaxHorSpeedNear] = c.wind;
         d.geometry = c.geometry ? &g : nullptr;
         EXPECT_EQ(FrontMan::ActivateElliptic(d), 0) << c.what;
         EXPECT_TRUE(log.contains(c.what)) << c.what;
