@@ -38,6 +38,7 @@ I_RenderBundle* targetBundle(const char* name, I_Texture* texture) {
     I_RenderBundle* bundle = context->addRenderBundle(context->createRenderBundle(name));
     if (texture) {
         bundle->SetColorTarget(0, texture, 0, 0);
+        static_cast<TRenderBundle*>(bundle)->check();
     }
     return bundle;
 }

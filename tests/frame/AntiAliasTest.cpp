@@ -1,0 +1,139 @@
+// Anti-aliasing: the technique chosen by its settings, and each technique measured on a slanted edge
+// against the edge's true coverage, with flat areas left as they were.
+#include "HdrFixture.h"
+
+#include "HAL/d3d11/RenderBundle.h"
+#include "HAL/d3d11/ShaderManager.h"
+#include "frame/aa/AntiAlias.h"
+#include "render/TSliderStates.h"
+
+#include <cmath>
+
+namespace corelib::testing {
+namespace {
+
+TEST(AntiAliasPresetTest, QualityStatesGiveThePresetNumbers) {
+    struct Case {
+        int state, preset;
+    };
+    for (const Case& c : {Case{0, 10}, Case{2, 12}, Case{5, 15}, Case{6, 20}, Case{15, 29}, Case{16, 39}}) {
+        EXPECT_EQ(AntiAlias::FxaaPreset(c.state), c.preset) << c.state;
+    }
+}
+
+class AntiAliasTest : public HdrTest {
+protected:
+    static constexpr double kSlope = 0.3;
+    void SetUp() override {
+        HdrTest::SetUp();
+        AntiAlias::GetOrCreate();
+        ASSERT_NE(AntiAlias::antiAliasSlider(), nullptr);
+    }
+    void TearDown() override {
+        AntiAlias::antiAliasSlider()->setState(AntiAlias::kFXAA);
+        AntiAlias::smaaPresetSlider()->setState(1);
+        HdrTest::TearDown();
+    }
+    /// The share of pixel (x, y) below the line y = 20.3 + slope (x - 3), by 32 x 32 sub-samples.
+    static double coverage(int x, int y) {
+        int inside = 0;
+        for (int j = 0; j < 32; ++j) {
+            for (int i = 0; i < 32; ++i) {
+                const double sx = x + (i + 0.5) / 32, sy = y + (j + 0.5) / 32;
+                inside += sy > 20.3 + kSlope * (sx - 3) ? 1 : 0;
+            }
+        }
+        return inside / 1024.0;
+    }
+    /// The aliased picture (white where the pixel's centre is below the line) through the current technique
+    /// into the screen; the screen's red channel, 0..1.
+    std::vector<double> antiAliased() {
+        I_Texture* source = hdr().texture(HDR::kARGB8_0);
+        std::vector<Rgba> aliased(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const float v = coverage(x, y) >= 0.5 && (y + 0.5) > 20.3 + kSlope * (x + 0.5 - 3) ? 1.0f : 0.0f;
+                aliased[size_t(y) * kWidth + x] = Rgba{v, v, v, 1};
+            }
+        }
+        fill(source, aliased);
+        d3d11context.clear(true, 0.5f, 0.5f, 0.5f, 1, false, 0, false);
+        AntiAlias::Get()->technique()->Apply(source, &hdr().defaultState());
+        std::vector<double> out;
+        for (const auto& p : screen()) {
+            out.push_back(p[0] / 255.0);
+        }
+        return out;
+    }
+    /// Mean error against the true coverage on the edge's pixels, and whether every flat pixel kept its value.
+    void expectCloserToCoverage(const char* what) {
+        const std::vector<double> result = antiAliased();
+        picture(what);
+        double aliasedError = 0, resultError = 0;
+        int edgePixels = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 2; x < kWidth - 2; ++x) {
+                const double truth = coverage(x, y);
+                const double aliased = (y + 0.5) > 20.3 + kSlope * (x + 0.5 - 3) ? 1.0 : 0.0;
+                const double got = result[size_t(y) * kWidth + x];
+                if (truth > 0 && truth < 1) {
+                    aliasedError += std::fabs(aliased - truth);
+                    resultError += std::fabs(got - truth);
+                    ++edgePixels;
+                } else if (std::fabs(y - (20.3 + kSlope * (x - 3))) > 3) {
+                    ASSERT_EQ(got, aliased) << what << ": flat pixel " << x << "," << y << " unchanged";
+                }
+            }
+        }
+        ASSERT_GT(edgePixels, 40);
+        EXPECT_LT(resultError, 0.6 * aliasedError) << what << ": " << resultError / edgePixels << " against "
+                                                   << aliasedError / edgePixels;
+    }
+};
+
+TEST_F(AntiAliasTest, FxaaBringsASlantedEdgeCloserToItsCoverage) {
+    AntiAlias::Get()->ChooseTechnique();
+    ASSERT_EQ(AntiAlias::Get()->mode(), AntiAlias::kFXAA);
+    auto* fxaa = dynamic_cast<FXAA*>(AntiAlias::Get()->technique());
+    ASSERT_NE(fxaa, nullptr);
+    ASSERT_TRUE(fxaa->program() && fxaa->program()->shaders[kStagePixel]->IsCompiled());
+    expectCloserToCoverage("fxaa");
+}
+
+TEST_F(AntiAliasTest, SmaaBringsASlantedEdgeCloserToItsCoverageAtEveryPreset) {
+    for (int preset = 0; preset < 4; ++preset) {
+        AntiAlias::smaaPresetSlider()->setState(preset);
+        AntiAlias::antiAliasSlider()->setState(AntiAlias::kSMAA);
+        auto* smaa = dynamic_cast<SMAA*>(AntiAlias::Get()->technique());
+        ASSERT_NE(smaa, nullptr);
+        for (halShaderProgram2* p : {smaa->edgeProgram(), smaa->weightProgram(), smaa->blendProgram()}) {
+            ASSERT_TRUE(p && p->shaders[kStagePixel]->IsCompiled()) << preset;
+        }
+        expectCloserToCoverage(preset == 1 ? "smaa" : "smaa preset");
+    }
+}
+
+TEST_F(AntiAliasTest, SettingsChooseAndRebuildTheTechnique) {
+    AntiAlias& aa = *AntiAlias::Get();
+    aa.ChooseTechnique();
+    auto* fxaa = dynamic_cast<FXAA*>(aa.technique());
+    ASSERT_NE(fxaa, nullptr);
+    AntiAlias::smaaPresetSlider()->setState(2);  // any of the four rebuilds the current technique's programs
+    EXPECT_EQ(aa.technique(), fxaa);
+    EXPECT_NE(fxaa->program(), nullptr);
+    AntiAlias::antiAliasSlider()->setState(AntiAlias::kOff);
+    EXPECT_EQ(aa.mode(), AntiAlias::kOff);
+    EXPECT_NE(dynamic_cast<NoAA*>(aa.technique()), nullptr);
+    AntiAlias::antiAliasSlider()->setState(AntiAlias::kSMAA);
+    ASSERT_NE(dynamic_cast<SMAA*>(aa.technique()), nullptr);
+    EXPECT_EQ(d3d11context.findRenderBundle("SMAA::edgeDetectionRB")->width, uint32_t(kWidth));
+    // A resize makes SMAA's screen-size targets anew.
+    d3d11context.mode().cx = 32;
+    d3d11context.mode().cy = 16;
+    ASSERT_TRUE(d3d11context.Resize());
+    d3d11context.resizeEvent().raise();
+    EXPECT_EQ(d3d11context.findRenderBundle("SMAA::edgeDetectionRB")->width, 32u);
+}
+
+}  // namespace
+}  // namespace corelib::testing
