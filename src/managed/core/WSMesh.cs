@@ -114,6 +114,14 @@ namespace dornel.core
         public void SetDiffuseTexture(string name) { Native.SMesh_SetDiffuseTexture(cppObject, name); }
         public void SetMarkings(object markings) { }
 
+        /// <summary>A per-object shader value (ids 0 to 5) overriding the materials for this object.</summary>
+        public void setShaderParameter(PersonalShaderParameterType id, ShaderParameterType type, float[] values)
+        {
+            if (values == null)
+                throw new ArgumentNullException("values");
+            Native.SMesh_SetShaderParameter(cppObject, (int)id, (int)type, values, values.Length);
+        }
+
         // ---- hooks and faces --------------------------------------------------------------------------------
 
         public int hooks() { return Native.SMesh_Hooks(cppObject); }

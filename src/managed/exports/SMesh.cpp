@@ -7,6 +7,7 @@
 #include "managed/exports/Bridge.h"
 #include "render/Camera.h"
 #include "render/LightSource_Point.h"
+#include "render/PersonalParams.h"
 
 #include <cstring>
 
@@ -138,6 +139,22 @@ DORNEL_EXPORT(void) SMesh_SetDiffuseTexture(void* obj, const char* name) {
         if (corelib::useRender()) {
             skinned(obj)->SetDiffuseTexture(name);
         }
+    });
+}
+
+/// A per-object value for ids 0 to 5 from count floats; an array shorter than the id's value is refused.
+DORNEL_EXPORT(void) SMesh_SetShaderParameter(void* obj, int id, int type, const float* values, int count) {
+    guarded([&] {
+        SkinedObj* s = skinned(obj);
+        if (!corelib::useRender()) {
+            return;
+        }
+        if (id < corelib::EPT_AgingKoef || id > corelib::EPT_GlassParams || !values ||
+            count < corelib::PersonalParams::WordCount(id)) {
+            corelib::CoreERROR("WSMesh: setShaderParameter(%i) with %i values", id, count);
+        }
+        s->setPersonalShaderParameter(static_cast<corelib::TPersonalParameter>(id),
+                                      static_cast<halShaderParameterType2>(type), values);
     });
 }
 
