@@ -116,6 +116,10 @@ void MeshObj::LoadDrawnMaterials(const char* simName, const char* custMatName) {
     m_drawnMaterials.UpdateBlendedFlag();
 }
 
+void MeshObj::SetGeometry(Skin* skin) {
+    m_geometry = Ref<Skin>::share(skin);
+}
+
 int MeshObj::Load(const char* simName, const char* custMatName) {
     try {
         LoadFromFile(simName, custMatName);

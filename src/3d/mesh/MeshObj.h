@@ -89,6 +89,10 @@ public:
     static bool LoadMeshGeometryArrays(const char* meshName, float** vertices, uint32_t** indices, int* vertexCount,
                                        int* indexCount);
 
+protected:
+    /// The geometry of a subclass that loads its own (one new reference; null releases it).
+    void SetGeometry(Skin* skin);
+
 private:
     /// The location's translation relative to the camera's render origin, the rotation refreshed.
     void RefreshTranslation();

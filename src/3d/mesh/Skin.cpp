@@ -1,6 +1,7 @@
 #include "3d/mesh/Skin.h"
 
 #include "3d/mesh/GeometryExtensions.h"
+#include "3d/mesh/LodsContainer.h"
 #include "3d/mesh/MeshScratch.h"
 #include "3d/mesh/MeshSettings.h"
 #include "3d/mesh/SkinLoader.h"
@@ -51,6 +52,7 @@ void CollisionSlot::Reset() {
 Skin::Skin() = default;
 
 Skin::~Skin() noexcept(false) {
+    delete std::exchange(lodsContainer, nullptr);
     DestroyHeightMap();
     if (skeleton) {
         skeleton->Unlink();

@@ -7,65 +7,38 @@
 
 namespace corelib {
 
-namespace {
-
-CppClass g_linkedClass("MeshObj");
-WrapClass g_linkedWrap("dornel.core.Mesh");
-
-}  // namespace
-
 LinkedSkinObj::LinkedSkinObj(SkinedObj* owner) : m_owner(owner) {}
 
-LinkedSkinObj::~LinkedSkinObj() noexcept(false) {
-    GObj::UnlinkB(m_skin);
-}
-
-CppClass* LinkedSkinObj::GetCppClass() const {
-    return &g_linkedClass;
-}
-
-WrapClass* LinkedSkinObj::GetWrapClass() const {
-    return &g_linkedWrap;
-}
+LinkedSkinObj::~LinkedSkinObj() noexcept(false) = default;
 
 void LinkedSkinObj::Load(const char* skinName) {
     if (!skinName || !skinName[0]) {
         INTERNAL_ERROR("Missing filename of linked skin '%s'", skinName ? skinName : "");
     }
-    GObj::UnlinkB(std::exchange(m_skin, nullptr));
-    m_skin = LoadBoundSkin(skinName, m_owner->GetSkeleton());
-    if (!m_skin) {
+    Reset();
+    Ref<Skin> skin = Ref<Skin>::adopt(LoadBoundSkin(skinName, m_owner->GetSkeleton()));
+    if (!skin) {
         CoreERROR("Can't create linked skin '%s'", skinName);
     }
+    SetGeometry(skin.get());
+    PrepareSkinDrawing(*this, *skin, skinName);
 }
 
-float LinkedSkinObj::GetVisibilityRadius() {
-    return m_skin ? m_skin->maxRadius * m_scale.largest : 0.0f;
+LodsContainer* LinkedSkinObj::GetLods() {
+    return Geometry() ? Geometry()->lodsContainer : nullptr;
 }
 
-int LinkedSkinObj::GetLodCount() {
-    return m_skin ? m_skin->GetLodCount() : 1;
+void LinkedSkinObj::PrepareAt(const ObjLoc& place) {
+    m_loc = place;
+    MeshObj::PreRender();
 }
 
-int LinkedSkinObj::SelectLod(float distance, float* blend) {
-    if (!m_skin) {
-        return -1;
-    }
-    float unused = 0.0f;
-    return m_skin->SelectLod(distance, blend ? blend : &unused);
-}
-
-void LinkedSkinObj::Render(const I_Clipper*, int, int, const uint32_t*) {
-    // Drawn by its owner, with the owner's placement and palette.
-}
-
-int LinkedSkinObj::PrepareAt(const ObjLoc& place, float distance) {
-    markFrame();
-    m_loc.pos = place.pos;
-    m_loc.ypr = place.ypr;
-    m_loc.rotation = place.rotation;
-    m_loc.rotationValid = place.rotationValid;
-    return SelectLod(distance, nullptr);
+void LinkedSkinObj::DrawAt(const ObjLoc& place, int flagMask, int flagValue) {
+    const ObjLoc own = m_loc;
+    m_loc = place;
+    // Culled with its owner already: the owner's sphere covers every linked skin.
+    MeshObj::Render(nullptr, flagMask, flagValue, nullptr);
+    m_loc = own;
 }
 
 }  // namespace corelib

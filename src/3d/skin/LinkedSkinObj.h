@@ -1,43 +1,39 @@
 #pragma once
 /// A further skin drawn with the bones of its owner (clothes, gear): its own `.msh` geometry, bound to the
-/// owner's skeleton, placed where the owner stands. The owner keeps it and deletes it; it holds no
-/// reference to the owner.
+/// owner's skeleton, prepared and drawn where the owner stands with the owner's palette. It is a single
+/// mesh in every other respect (its class records are the single mesh's). The owner keeps it and deletes
+/// it; it holds no reference to the owner.
 
-#include "render/LightedMesh.h"
+#include "3d/mesh/MeshObj.h"
 
 namespace corelib {
 
 class SkinedObj;
-class Skin;
 
-class LinkedSkinObj : public LightedMesh {
+class LinkedSkinObj : public MeshObj {
 public:
     explicit LinkedSkinObj(SkinedObj* owner);
     ~LinkedSkinObj() noexcept(false) override;
-
-    CppClass* GetCppClass() const override;
-    WrapClass* GetWrapClass() const override;
 
     /// Loads the geometry bound to the owner's skeleton; fatal errors on failure (a geometry that another
     /// user bound to different bones included).
     void Load(const char* skinName);
 
-    float GetVisibilityRadius() override;
-    int GetLodCount() override;
-    int SelectLod(float distance, float* blend) override;
-    void Render(const I_Clipper* clipper, int flagMask, int flagValue, const uint32_t* hideMask) override;
+    /// The geometry's container, which every object on it shares.
+    LodsContainer* GetLods() override;
 
-    /// Takes the owner's placement for its preparation: frame stamp and LOD at that distance. The LOD it
-    /// finds, -1 when none.
-    int PrepareAt(const ObjLoc& place, float distance);
+    /// Prepares at the owner's placement (frame stamp, LOD, pre-render event, ground mask).
+    void PrepareAt(const ObjLoc& place);
+    /// Draws at the owner's placement with the palette the owner just appended; its own placement comes
+    /// back afterwards.
+    void DrawAt(const ObjLoc& place, int flagMask, int flagValue);
 
-    Skin* GetSkin() const { return m_skin; }
+    Skin* GetSkin() const { return Geometry(); }
     SkinedObj* owner() const { return m_owner; }
     bool visible = true;
 
 private:
     SkinedObj* m_owner;
-    Skin* m_skin = nullptr;
 };
 
 }  // namespace corelib

@@ -1,6 +1,8 @@
 // Skinned objects: loading, linked skins, bone updates, visibility and the skinning palette.
 #include "3d/skin/SkinedObj.h"
 
+#include "3d/mesh/LODMesh.h"
+#include "3d/mesh/LodsContainer.h"
 #include "3d/mesh/MeshScratch.h"
 #include "3d/mesh/Skin.h"
 #include "context/Context.h"
@@ -10,6 +12,7 @@
 #include "render/RenderSettings.h"
 
 #include <cmath>
+#include <memory>
 
 namespace corelib {
 
@@ -63,6 +66,7 @@ void SkinedObj::clear() {
         GObj::UnlinkB(m_linkedSkins[i]);
     }
     m_linkedSkins.clear();
+    Reset();
     GObj::UnlinkB(std::exchange(m_skin, nullptr));
     SetSkeleton(nullptr);
     m_radius = 0.0f;
@@ -97,13 +101,36 @@ void SkinedObj::loadParts(const char* skeletonName, const char* skinName) {
     if (!m_skin) {
         CoreERROR("Can't create skin '%s:%s'", skeletonName, skinName ? skinName : "");
     }
+    SetGeometry(m_skin);
     SetSkeleton(skeleton.get());
     m_radius = m_skin->maxRadius;
     for (int i = 0; i < m_skin->GetLodCount(); ++i) {
         m_skin->GetLod(i)->radius = m_radius;
     }
-    // With a render context the geometry's LOD container and material slots come from the mesh object's
-    // loading, which shares them with every object on this geometry.
+    PrepareSkinDrawing(*this, *m_skin, skinName);
+}
+
+void PrepareSkinDrawing(MeshObj& object, Skin& skin, const char* baseName) {
+    if (!useRender()) {
+        return;
+    }
+    if (!skin.lodsContainer) {
+        auto container = std::make_unique<LodsContainer>();
+        Skin* geometries[2] = {nullptr, &skin};
+        container->Build(baseName, 2, geometries);
+        container->Register();
+        skin.lodsContainer = container.release();
+    }
+    LodsContainer& container = *skin.lodsContainer;
+    object.FileMaterials().LoadFromNames(skin.materialsNames);
+    Materials& drawn = object.DrawnMaterials();
+    drawn.resize(container.MaterialCount());
+    for (int i = 0; i < container.MaterialCount(); ++i) {
+        if (drawn.Get(i) != container.Material(i)) {
+            drawn.Set(i, container.Material(i));
+        }
+    }
+    drawn.UpdateBlendedFlag();
 }
 
 int SkinedObj::linkSkin(const char* skinName) {
@@ -132,35 +159,14 @@ int SkinedObj::linkSkin(const char* skinName) {
     return index;
 }
 
-float SkinedObj::GetVisibilityRadius() {
-    return m_skin ? m_skin->maxRadius * m_scale.largest : 0.0f;
-}
-
-float SkinedObj::GetMaxVisibleDistance() {
-    const SkinLOD* last = m_skin ? m_skin->GetLod(m_skin->GetLodCount() - 1) : nullptr;
-    return last ? last->farDistance : 0.0f;
-}
-
-int SkinedObj::SelectLod(float distance, float* blend) {
-    if (!m_skin) {
-        return -1;
-    }
-    float unused = 0.0f;
-    return m_skin->SelectLod(distance, blend ? blend : &unused);
-}
-
-int SkinedObj::GetLodCount() {
-    return m_skin ? m_skin->GetLodCount() : 1;
+LodsContainer* SkinedObj::GetLods() {
+    return m_skin ? m_skin->lodsContainer : nullptr;
 }
 
 int SkinedObj::PreRender() {
-    LightedMesh::PreRender();
-    RefreshLocationMatrix();
-    const float distance = static_cast<float>(std::sqrt((m_loc.pos.x - Cam.pos.x) * (m_loc.pos.x - Cam.pos.x) +
-                                                         (m_loc.pos.y - Cam.pos.y) * (m_loc.pos.y - Cam.pos.y) +
-                                                         (m_loc.pos.z - Cam.pos.z) * (m_loc.pos.z - Cam.pos.z)));
+    MeshObj::PreRender();
     for (int i = 0; i < m_linkedSkins.used(); ++i) {
-        m_linkedSkins[i]->PrepareAt(m_loc, distance);
+        m_linkedSkins[i]->PrepareAt(m_loc);
     }
     return 1;
 }
@@ -185,8 +191,18 @@ void SkinedObj::Render(const I_Clipper* clipper, int flagMask, int flagValue, co
         return;
     }
     buildPalette(world);
-    // The geometry itself, and each visible linked skin at this placement, is queued by the mesh object's
-    // drawing with this palette as its instance range.
+    // Culled once, above, with the radius that follows the figure: the mesh drawing culls nothing more.
+    // Nothing may join the instance array between the palette and the last linked skin.
+    MeshObj::Render(nullptr, flagMask, flagValue, nullptr);
+    drawLinkedSkins(flagMask, flagValue);
+}
+
+void SkinedObj::drawLinkedSkins(int flagMask, int flagValue) {
+    for (int i = 0; i < m_linkedSkins.used(); ++i) {
+        if (m_linkedSkins[i]->visible) {
+            m_linkedSkins[i]->DrawAt(m_loc, flagMask, flagValue);
+        }
+    }
 }
 
 void SkinedObj::buildPalette(const Matrix4_<float>& world) const {
@@ -194,10 +210,15 @@ void SkinedObj::buildPalette(const Matrix4_<float>& world) const {
     ArrayDynamic<Matrix4_<float>>& palette = SkinPalette();
     palette.resize(static_cast<unsigned>(bones));
     const TArray<MatrixSse_t>& objectSpace = BoneMatrices();
+    MeshDrawHooks& hooks = meshDrawHooks();
     for (int i = 0; i < bones; ++i) {
         Matrix4_<float> bone;
         bone.mulOrthonormalized(objectSpace[i], m_skin->boneMatrices[2 * i]);
-        palette[static_cast<unsigned>(i)].mulOrthonormalized(world, bone);
+        Matrix4_<float>& entry = palette[static_cast<unsigned>(i)];
+        entry.mulOrthonormalized(world, bone);
+        if (hooks.appendInstanceMatrix) {
+            hooks.appendInstanceMatrix(entry);
+        }
     }
 }
 

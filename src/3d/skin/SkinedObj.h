@@ -13,13 +13,13 @@
 #include "3d/skin/LinkedSkinObj.h"
 #include "3d/skin/SkeletonAnimator.h"
 #include "core/Array.h"
-#include "render/LightedMesh.h"
+#include "3d/mesh/MeshObj.h"
 
 namespace corelib {
 
 class Skin;
 
-class SkinedObj : public LightedMesh, public SkeletonAnimator {
+class SkinedObj : public MeshObj, public SkeletonAnimator {
 public:
     static constexpr int kDefaultRenderDistSq = 40000;
     static constexpr int kDefaultUpdateBonesDistSq = 10000;
@@ -43,10 +43,8 @@ public:
     /// Linked skin i, or null.
     LinkedSkinObj* LinkedSkin(int i) const { return i >= 0 && i < m_linkedSkins.used() ? m_linkedSkins[i] : nullptr; }
 
-    float GetVisibilityRadius() override;
-    float GetMaxVisibleDistance() override;
-    int SelectLod(float distance, float* blend) override;
-    int GetLodCount() override;
+    /// The geometry's container, which every object on it shares.
+    LodsContainer* GetLods() override;
     int PreRender() override;
     void Render(const I_Clipper* clipper, int flagMask, int flagValue, const uint32_t* hideMask) override;
 
@@ -81,6 +79,7 @@ private:
     void loadParts(const char* skeletonName, const char* skinName);
     void updateRadiusScale();
     void buildPalette(const Matrix4_<float>& world) const;
+    void drawLinkedSkins(int flagMask, int flagValue);
 
     float m_radius = 0.0f;
     float m_radiusScaleVec[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -95,6 +94,10 @@ private:
 /// The geometry of name bound to skeleton, with one reference, or null when it cannot be loaded. A
 /// geometry loaded earlier for other bones, or without any, is a fatal error.
 Skin* LoadBoundSkin(const char* name, Skeleton* skeleton);
+
+/// With a render context: the geometry's shared LOD container (built on first use, under baseName) and the
+/// object's material slots from it.
+void PrepareSkinDrawing(MeshObj& object, Skin& skin, const char* baseName);
 
 /// The square of a distance, saturated to the int range.
 int SaturatedSquare(int d);

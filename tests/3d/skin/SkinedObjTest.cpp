@@ -3,6 +3,7 @@
 // bones and the radius that grows with the figure's displacement.
 #include "3d/skin/SkinedObj.h"
 
+#include "3d/mesh/LODMesh.h"
 #include "3d/mesh/MeshScratch.h"
 #include "3d/mesh/Skin.h"
 #include "3d/skeleton/AnimFixture.h"
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 using namespace corelib;
 using assetgen::MeshDescription;
@@ -219,6 +221,35 @@ TEST_F(SkinedObjTest, TheVisibilityRadiusGrowsWithTheRootsDisplacement) {
     obj->bonesUpdate(false);
     EXPECT_FLOAT_EQ(obj->radiusScale(), (5.0f + obj->radius()) / obj->GetSkin()->maxRadius);
     EXPECT_FLOAT_EQ(obj->GetSkinVisibilityRadius(), 5.0f + obj->radius());
+}
+
+std::vector<Matrix4_<float>> g_instances;
+
+TEST_F(SkinedObjTest, ThePaletteJoinsTheInstanceArrayRightBeforeTheDraw) {
+    Ref<SkinedObj> obj = loaded();
+    ASSERT_EQ(obj->linkSkin(put("msh", assetgen::MeshWriter::text(mesh(0.7f))).c_str()), 0);
+    obj->location().setPos(Vector3<double>{10, 20, 0});
+    const float none[3] = {0, 0, 0};
+    obj->location().setRotYPR(none);
+    cameraAt(10, 0, 0);
+    MeshDrawHooks saved = meshDrawHooks();
+    g_instances.clear();
+    meshDrawHooks().appendInstanceMatrix = [](const Matrix4_<float>& m) {
+        g_instances.push_back(m);
+        return static_cast<int>(g_instances.size()) - 1;
+    };
+    meshDrawHooks().instanceMatrixCount = [] { return static_cast<int>(g_instances.size()); };
+    context = &d3d11context;
+    obj->Render(nullptr, 0, 0, nullptr);
+    meshDrawHooks() = saved;
+    // One matrix a bone, the last ones appended: the geometry and its linked skin both draw with them.
+    ASSERT_EQ(static_cast<int>(g_instances.size()), obj->bonesCount());
+    for (int i = 0; i < obj->bonesCount(); ++i) {
+        for (int k = 0; k < 16; ++k) {
+            EXPECT_EQ(g_instances[static_cast<size_t>(i)].m[k], SkinPalette()[static_cast<unsigned>(i)].m[k]);
+        }
+    }
+    EXPECT_FLOAT_EQ(g_instances[0].m[13], 20.0f);  // camera-relative: 20 m ahead of the camera
 }
 
 }  // namespace
