@@ -1,9 +1,12 @@
 #include "land/HFLand.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
+#include "HAL/d3d11/ShaderManager.h"
+#include "core/Error.h"
 #include "land/LandScale.h"
 
 namespace {
@@ -11,6 +14,7 @@ namespace {
 std::atomic<int> g_heightQueries{0};
 std::atomic<int> g_traceQueries{0};
 HFLand* g_created = nullptr;
+std::atomic<HFLand*> g_global{nullptr};
 
 constexpr double kTiny = 0.001;
 constexpr double kNoGround = -32.0;
@@ -28,7 +32,10 @@ bool finite2(double x, double y) {
 
 HFLand::HFLand() : m_manager(std::make_unique<TBlockManager>(this)) {}
 
-HFLand::~HFLand() = default;
+HFLand::~HFLand() {
+    HFLand* self = this;
+    g_global.compare_exchange_strong(self, nullptr);
+}
 
 int HFLand::heightQueries() {
     return g_heightQueries.load();
@@ -72,6 +79,46 @@ void HFLand::GetLightParam(corelib::Vector3<float>* dir, float* ka, float* kd, f
     float d[3];
     m_manager->GetLightParam(d, ka, kd, third);
     dir->set(d[0], d[1], d[2]);
+}
+
+void HFLand::ToolReloadShaders() {
+    if (corelib::g_ShaderManager) {
+        corelib::g_ShaderManager->reloadShaders();
+    }
+}
+
+std::vector<std::string> HalStatisticLines(const std::vector<HalMemoryBlock>& blocks) {
+    std::vector<std::string> lines = {"***** HAL Statistics *****"};
+    uint64_t total = 0;
+    char line[160];
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        const HalMemoryBlock& b = blocks[n];
+        const uint32_t f = b.flags;
+        const char* type = (f >> 21 & 1) ? "STATIC"
+                           : (f >> 9 & 1) ? "DYNAMIC"
+                           : (f >> 23 & 1) ? "STREAMED"
+                           : (f >> 22 & 1) ? "SYSTEM"
+                                           : "UNKNOW";
+        std::snprintf(line, sizeof line, "MB #%d: size=%u, type = %s, status = %s", int(n), b.size, type,
+                      b.locked ? "LOCKED" : "UNLOCKED");
+        lines.push_back(line);
+        total += b.size;
+    }
+    std::snprintf(line, sizeof line, "Vertex Memory Blocks: count = %d,  size in bytes = %d", 0, 0);
+    lines.push_back(line);
+    std::snprintf(line, sizeof line, "Index Memory Blocks: count = %d,  size in bytes = %d", 0, 0);
+    lines.push_back(line);
+    std::snprintf(line, sizeof line, "All Memory Blocks: count = %d,  size in bytes = %d", int(blocks.size()),
+                  int(total));
+    lines.push_back(line);
+    return lines;
+}
+
+void HFLand::HALStatistic() const {
+    // The vertex-array manager keeps no list of memory blocks: each buffer is its own device allocation.
+    for (const std::string& line : HalStatisticLines({})) {
+        OutDebugInfo("%s", line.c_str());
+    }
 }
 
 void HFLand::SetResolution(float factor) {
@@ -375,14 +422,16 @@ float SampleGroundHeightGrid(const HFLand& land, float x0, float y0, float* out,
     return highest;
 }
 
-HFLand* CreateHFLand() {
+namespace land {
+
+HFLand* createHFLand() {
     if (!g_created) {
         g_created = new HFLand();
     }
     return g_created;
 }
 
-void DestroyHFLand(HFLand* land) {
+void destroyHFLand(HFLand* land) {
     if (!land) {
         return;
     }
@@ -391,3 +440,13 @@ void DestroyHFLand(HFLand* land) {
     }
     delete land;
 }
+
+HFLand* globalHeightField() {
+    return g_global.load(std::memory_order_acquire);
+}
+
+void setGlobalHeightField(HFLand* land) {
+    g_global.store(land, std::memory_order_release);
+}
+
+}  // namespace land

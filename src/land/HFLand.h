@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Vector3.h"
 #include "land/blocks/TBlockManager.h"
@@ -43,6 +45,10 @@ public:
     float GetResolution() const { return m_resolution; }
     void SetScaleSize(float size);
     bool loaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
+    /// Reloads every shader when the shader manager exists.
+    void ToolReloadShaders();
+    /// Writes the memory-block statistics of the vertex buffers to the debugger output.
+    void HALStatistic() const;
 
     // ---- queries
     float GetHeight(int lod, float x, float y, float* dHdX = nullptr, float* dHdY = nullptr,
@@ -79,10 +85,28 @@ private:
     std::atomic<int> m_loaded{0};
 };
 
+/// One memory block of vertex or index data, as the statistics list it.
+struct HalMemoryBlock {
+    uint32_t size;
+    uint32_t flags;  ///< bit 21 static, 9 dynamic, 23 streamed, 22 system
+    bool locked;
+};
+/// The statistics lines of a list of memory blocks, as `HALStatistic` writes them.
+std::vector<std::string> HalStatisticLines(const std::vector<HalMemoryBlock>& blocks);
+
 /// The ground heights of a 512 x 512 grid of spacing size from (x0, y0), by the cell rule; the highest
 /// corner sample met (from -32).
 float SampleGroundHeightGrid(const HFLand& land, float x0, float y0, float* out, float size);
 
-/// The exported height field: one at a time.
-HFLand* CreateHFLand();
-void DestroyHFLand(HFLand* land);
+namespace land {
+
+/// The exported height field: one at a time; a second creation answers the first.
+HFLand* createHFLand();
+/// Destroys it (any height field given) and forgets the remembered one.
+void destroyHFLand(HFLand* land);
+
+/// The height field of the current landscape, or null; forgotten when that height field dies.
+HFLand* globalHeightField();
+void setGlobalHeightField(HFLand* land);
+
+}  // namespace land

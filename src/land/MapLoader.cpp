@@ -167,6 +167,7 @@ int wLand_LoadMap(const char* mapIniPath) {
     if (!landscape) {
         return -1;
     }
+    land::setGlobalHeightField(&landscape->heightField());
     land::LoadMapInto(*landscape);
     return 1;
 }
