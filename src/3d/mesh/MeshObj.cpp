@@ -1,5 +1,6 @@
 #include "3d/mesh/MeshObj.h"
 
+#include "3d/hmap/HeightMapMesh.h"
 #include "3d/mesh/SIM.h"
 #include "3d/mesh/Skin.h"
 #include "context/Context.h"
@@ -61,7 +62,8 @@ void MeshObj::Reset() {
     m_fileMaterials.resize(0);
     m_drawnMaterials.resize(0);
     SetScale(1.0f);
-    m_collisionRadius = -1.0f;
+    m_collision.Reset();
+    m_collision.radius = -1.0f;
     m_shadowMode = 0;
     m_personal.Clear();
 }
@@ -81,7 +83,7 @@ void MeshObj::LoadFromFile(const char* simName, const char* custMatName) {
     }
     m_sim = Ref<SIM>::adopt(sim);
     m_geometry = Ref<Skin>::share(sim->Geometry());
-    m_collisionRadius = -1.0f;
+    m_collision.InitFromBlock(m_geometry->collisionSlots.N > 0 ? m_geometry->collisionSlots[0].block : nullptr);
     if (useRender()) {
         m_fileMaterials.LoadFromNames(m_geometry->materialsNames);
         LoadDrawnMaterials(sim->Name(), custMatName);
@@ -129,13 +131,15 @@ int MeshObj::Load(const char* simName, const char* custMatName) {
     return 1;
 }
 
-void MeshObj::LoadFromChunk(Skin* skin, float collisionRadius, const Materials& materials) {
+void MeshObj::LoadFromChunk(Skin* skin, const CollBlockRef* collisionSource, const Materials& materials) {
     Reset();
     if (!skin) {
         INTERNAL_ERROR("MeshObj: chunk is empty");
     }
     m_geometry = Ref<Skin>::share(skin);
-    m_collisionRadius = collisionRadius;
+    if (collisionSource) {
+        m_collision.InitFromRef(*collisionSource);
+    }
     if (!useRender()) {
         return;
     }
@@ -329,6 +333,81 @@ bool MeshObj::LoadMeshGeometryArrays(const char* meshName, float** vertices, uin
     *vertexCount = count;
     *indexCount = group.FaceCount() * 3;
     return true;
+}
+
+const HeightMapMesh* MeshObj::HeightMap() {
+    if (!m_geometry) {
+        return nullptr;
+    }
+    if (!m_geometry->hmm) {
+        m_geometry->createHMM();
+    }
+    return m_geometry->hmm;
+}
+
+float MeshObj::hmm_getHeight(double x, double y) {
+    const HeightMapMesh* map = HeightMap();
+    float p[3];
+    m_loc.transformWorldToObj_2D(x, y, p);
+    float h = 0.0f;
+    if (map && map->getHeight(p[0], p[1], h)) {
+        return p[2] + h;
+    }
+    return -3.4028235e+38f;
+}
+
+int MeshObj::hmm_getNormal(double x, double y, float normal[3]) {
+    const HeightMapMesh* map = HeightMap();
+    float p[3];
+    m_loc.transformWorldToObj_2D(x, y, p);
+    const int face = map ? map->findFace2D(p[0], p[1]) : -1;
+    int found = 0;
+    normal[0] = 0.0f;
+    normal[1] = 0.0f;
+    normal[2] = 1.0f;
+    if (face >= 0) {
+        const FacePlane& plane = map->planes[face];
+        normal[0] = plane.a;
+        normal[1] = plane.b;
+        normal[2] = plane.c;
+        found = 1;
+    }
+    m_loc._transformObjToWorld_2D(normal);
+    return found;
+}
+
+int MeshObj::hmm_getPlane(double x, double y, double plane[4]) {
+    const HeightMapMesh* map = HeightMap();
+    float p[3];
+    m_loc.transformWorldToObj_2D(x, y, p);
+    const int face = map ? map->findFace2D(p[0], p[1]) : -1;
+    int found = 0;
+    if (face >= 0) {
+        const FacePlane& f = map->planes[face];
+        plane[0] = f.a;
+        plane[1] = f.b;
+        plane[2] = f.c;
+        plane[3] = f.d;
+        found = 1;
+    } else {
+        plane[0] = 0.0;
+        plane[1] = 0.0;
+        plane[2] = 1.0;
+        plane[3] = map ? -static_cast<double>(map->boxMin.z) : 0.0;
+    }
+    m_loc._transformObjToWorld_2D(plane);
+    return found;
+}
+
+float MeshObj::hmm_getRayHit(const double begin[3], const double end[3]) {
+    const HeightMapMesh* map = HeightMap();
+    if (!map) {
+        return -1.0f;
+    }
+    Vector3<float> from, to;
+    m_loc.transformWorldToObj(begin, &from.x);
+    m_loc.transformWorldToObj(end, &to.x);
+    return map->getRayHit(from, to);
 }
 
 float GetMipLevelForLod(const ArrayDynamic<int>* list, float blend, int lod) {

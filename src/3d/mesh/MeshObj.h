@@ -1,13 +1,14 @@
 #pragma once
 /// A drawable instance of a single mesh: it shares the LODs and materials of its `.sim` file (or owns a
 /// container when it was cut out of a hierarchical mesh), and adds per-object materials, scale, location,
-/// a collision radius and its shadow mode. Each frame it chooses its LOD and queues its entries into the
+/// its collision set and its shadow mode. Each frame it chooses its LOD and queues its entries into the
 /// draw buckets: opaque entries as instances of the LOD's buffers, blended ones triangle by triangle.
 ///
 /// Loading errors are fatal (an exception after the log line); the managed `Load` turns them into 0. The
 /// ground-mask queue holds the single meshes whose drawn LOD has a `$groundmask` material until frame end,
 /// one reference each. Render thread only.
 
+#include "3d/collision/CollisionObje.h"
 #include "3d/mesh/LodsContainer.h"
 #include "core/Array.h"
 #include "core/Ref.h"
@@ -21,6 +22,7 @@ namespace corelib {
 class MeshMaterial_t;
 class SIM;
 class Skin;
+class HeightMapMesh;
 
 class MeshObj : public LightedMesh {
 public:
@@ -40,8 +42,9 @@ public:
     void LoadFromFile(const char* simName, const char* custMatName);
     /// LoadFromFile under a catch-all: 1 when it completed, 0 when it raised an error.
     int Load(const char* simName, const char* custMatName);
-    /// A mesh made from a chunk geometry of a hierarchical mesh with a copy of its materials.
-    void LoadFromChunk(Skin* skin, float collisionRadius, const Materials& materials);
+    /// A mesh made from a chunk geometry of a hierarchical mesh, its collision entry and a copy of its
+    /// materials. A null skin is fatal.
+    void LoadFromChunk(Skin* skin, const CollBlockRef* collisionSource, const Materials& materials);
 
     void ReplaceMaterial(const char* oldName, const char* newFileName);
     void ReplaceMaterial(const char* oldName, MeshMaterial_t* material);
@@ -71,7 +74,18 @@ public:
     Skin* Geometry() const { return m_geometry.get(); }
     Materials& FileMaterials() { return m_fileMaterials; }
     Materials& DrawnMaterials() { return m_drawnMaterials; }
-    float CollisionRadius() const { return m_collisionRadius; }
+    float CollisionRadius() const { return m_collision.radius; }
+    CollisionObje& Collision() { return m_collision; }
+
+    // Height-map queries in world coordinates (the height-map mesh is built on first use).
+    /// The height of the mesh surface under (x, y), or the most negative float where there is none.
+    float hmm_getHeight(double x, double y);
+    /// The normal of the face under (x, y) in world space, (0, 0, 1) and 0 where there is none.
+    int hmm_getNormal(double x, double y, float normal[3]);
+    /// The plane of the face under (x, y) in world space; (0, 0, 1, -h0) and 0 where there is none.
+    int hmm_getPlane(double x, double y, double plane[4]);
+    /// The parameter of the nearest upward hit of the segment begin -> end (world), or -1.
+    float hmm_getRayHit(const double begin[3], const double end[3]);
     int ShadowMode() const { return m_shadowMode; }
     void SetShadowMode(int mode) { m_shadowMode = mode; }
 
@@ -106,13 +120,14 @@ private:
     void QueueEntries(LODMesh& lod, int lodIndex, float mip, int instanceIndex, int instanceCount,
                       const Matrix4_<float>& instance, int flagMask, int flagValue);
     bool BoxInstance(Matrix4_<float>& placement) const;
+    const HeightMapMesh* HeightMap();
 
     Ref<SIM> m_sim;
     std::unique_ptr<LodsContainer> m_ownContainer;
     Materials m_fileMaterials;
     Materials m_drawnMaterials;
     Ref<Skin> m_geometry;
-    float m_collisionRadius = -1.0f;
+    CollisionObje m_collision;
     int m_shadowMode = 0;
 };
 

@@ -169,11 +169,13 @@ int MeshObj::PreRender() {
 
 void MeshObj::DrawCollisions() {
     static MeshMaterial_t* sphere = nullptr;
-    if (!(g_drawCollisions & kDrawCollisionSpheres) || !(m_collisionRadius > 0.0f)) {
+    if (!(g_drawCollisions & (kDrawCollisionSpheres | kDrawCollisionMeshes)) || !(m_collision.radius > 0.0f) ||
+        !m_collision.HasParts()) {
         return;
     }
-    if (keptMaterial(sphere, kCollisionSphereMaterial)) {
-        DrawDebugSphere(sphere->Queued(), m_loc.rotation, m_collisionRadius);
+    // The collision meshes themselves are drawn by the hierarchical mesh drawing; spheres are drawn here.
+    if ((g_drawCollisions & kDrawCollisionSpheres) && keptMaterial(sphere, kCollisionSphereMaterial)) {
+        DrawDebugSphere(sphere->Queued(), m_loc.rotation, m_collision.radius);
     }
 }
 

@@ -231,3 +231,60 @@ TEST_F(MeshObjTest, GeometryArraysOfTheFirstGroup) {
 
 }  // namespace
 }  // namespace dornel::test
+
+namespace dornel::test {
+namespace {
+
+/// A ramp of two faces over x, y in 0 .. 10 rising to z = 2 at y = 10, placed at (100, 200, 30).
+class RampTest : public MeshFiles {
+protected:
+    MeshObj* ramp() {
+        MeshDescription geometry;
+        geometry.lods.resize(1);
+        geometry.lods[0].materials = {{"ground"}};
+        assetgen::MeshGroup g;
+        const float n[3] = {0.0f, -0.2f / std::sqrt(1.04f), 1.0f / std::sqrt(1.04f)};
+        for (auto [x, y] : {std::pair{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 10.0f}, {0.0f, 10.0f}}) {
+            g.vertices.push_back({x, y, 0.2f * y, n[0], n[1], n[2]});
+            g.uv.push_back({x / 10, y / 10});
+        }
+        g.faces = {{0, 1, 2}, {0, 2, 3}};
+        geometry.lods[0].groups.push_back(g);
+        put("$test/sim/ramp.msh", MeshWriter::text(geometry));
+        put("$test/sim/ramp.sim", MeshWriter::sim("ramp"));
+        auto* made = new MeshObj;
+        m_loaded.push_back(made);
+        EXPECT_EQ(made->Load("$test/sim/ramp.sim", nullptr), 1);
+        made->location().setPos(Vector3<double>(100.0, 200.0, 30.0));
+        const float ypr[3] = {0, 0, 0};
+        made->location().setRotYPR(ypr);
+        made->RefreshLocationMatrix();
+        return made;
+    }
+};
+
+TEST_F(RampTest, HeightsNormalsPlanesAndRays) {
+    MeshObj* m = ramp();
+    EXPECT_NEAR(m->hmm_getHeight(105.0, 205.0), 31.0f, 1e-4f);
+    EXPECT_NEAR(m->hmm_getHeight(101.0, 209.0), 31.8f, 1e-4f);
+    EXPECT_EQ(m->hmm_getHeight(120.0, 205.0), -3.4028235e+38f);
+    float n[3];
+    ASSERT_EQ(m->hmm_getNormal(105.0, 205.0, n), 1);
+    EXPECT_NEAR(n[1], -0.2f / std::sqrt(1.04f), 1e-5f);
+    EXPECT_NEAR(n[2], 1.0f / std::sqrt(1.04f), 1e-5f);
+    EXPECT_EQ(m->hmm_getNormal(90.0, 205.0, n), 0);
+    EXPECT_EQ(n[2], 1.0f);
+    double plane[4];
+    ASSERT_EQ(m->hmm_getPlane(105.0, 205.0, plane), 1);
+    // The world point (105, 205, 31) lies on the world plane.
+    EXPECT_NEAR(plane[0] * 105 + plane[1] * 205 + plane[2] * 31 + plane[3], 0.0, 1e-3);
+    const double from[3] = {105, 205, 40};
+    const double to[3] = {105, 205, 20};
+    EXPECT_NEAR(m->hmm_getRayHit(from, to), 0.45f, 1e-4f);
+    const double away[3] = {150, 205, 20};
+    const double awayFrom[3] = {150, 205, 40};
+    EXPECT_EQ(m->hmm_getRayHit(awayFrom, away), -1.0f);
+}
+
+}  // namespace
+}  // namespace dornel::test
