@@ -1,5 +1,6 @@
 #include "Generators.h"
 
+#include "DefaultMeshes.h"
 #include "EphemerisSeries.h"
 #include "ParticleTextures.h"
 #include "PostTextures.h"
@@ -18,6 +19,7 @@ const std::vector<Generator>& generators() {
         {"ephemeris series", makeEphemerisSeries},
         {"post-processing textures", makePostTextures},
         {"skinned figure", makeSkinnedFigure},
+        {"default meshes", makeDefaultMeshes},
         {"sample map", makeSampleMap},
         {"sky textures and star catalogue", makeSkyAssets},
         {"scattering tables", makeScatteringTables},

@@ -1,0 +1,361 @@
+// A single mesh: one geometry with its LODs and materials, placed, scaled and drawn by the host. The host
+// derives from it (as dornel.core.Mesh) and supplies what the engine does not know about the object.
+using System;
+using dornel.GP;
+
+namespace dornel.core
+{
+    public abstract class WMesh : WGObj, IMesh, IDisposable
+    {
+        private const int MatrixFloats = 16;
+        private const int BoxValues = 6;
+        private const int QuadValues = 12;
+        private const string FallbackMesh = "$core/3do/DefaultMesh/mono.sim";
+
+        public int LockCounter { get; set; }
+        public double Density { get; set; }
+
+        protected WMesh()
+        {
+            LockCounter = 0;
+        }
+
+        protected WMesh(IntPtr cppPtr) : base(cppPtr) { }
+
+        // ---- supplied by the host ---------------------------------------------------------------------------
+
+        public abstract void setAging(float aging);
+        public abstract void makeAllMaterialsDarker(float factor);
+        public abstract double getMass();
+        public abstract void getDimensions(ref Vector3d dimensions);
+
+        // ---- life cycle and placement -----------------------------------------------------------------------
+
+        /// <summary>Loads the mesh into a new native object, which replaces the previous one. When it does not
+        /// load, the default mesh is tried in its place; the answer is whether the last load tried worked.</summary>
+        public bool load(string name, string custMatName)
+        {
+            if (adopt(name, custMatName))
+                return true;
+            return adopt(FallbackMesh, null);
+        }
+
+        private bool adopt(string name, string custMatName)
+        {
+            IntPtr made = Native.Mesh_Create();
+            try
+            {
+                if (Native.Mesh_Load(made, name, custMatName ?? "") == 0)
+                    return false;
+                IntPtr previous = cppObject;
+                setWrapper(made, this);
+                if (previous != IntPtr.Zero)
+                    Native.GObj_Unlink(previous);
+                return true;
+            }
+            catch (NativeException)
+            {
+                return false;
+            }
+            finally
+            {
+                Native.GObj_Unlink(made);
+            }
+        }
+
+        /// <summary>Detaches the mesh from its parent, then gives its reference back.</summary>
+        public new void Dispose()
+        {
+            if (cppObject != IntPtr.Zero)
+            {
+                try
+                {
+                    Native.Mesh_Detach(cppObject);
+                }
+                catch (NativeException)
+                {
+                    // Detaching only fails for an object that is not a mesh; the release below still runs.
+                }
+            }
+            base.Dispose();
+        }
+
+        public bool Loaded
+        {
+            get { return cppObject != IntPtr.Zero; }
+            set { }
+        }
+
+        public bool PhysXEnable
+        {
+            get { return false; }
+            set { }
+        }
+
+        public void setPos(Loc pos)
+        {
+            Native.Mesh_SetPos(cppObject, pos._P.x, pos._P.y, pos._P.z, pos.yaw(), pos.pitch(), pos.roll());
+        }
+
+        public void getPos(ref Loc pos) { }
+        public void setPhysPos(Loc pos, bool teleport) { }
+        public void setVelocity(Vector3d v) { }
+        public void getVelocity(ref Vector3d v) { }
+        public void setCurChunk(int chunk) { }
+        public int getCurChunk() { return 0; }
+        public void SetMarkings(object markings) { }
+        public void setFrame(int frame) { }
+        public void setFrame(int frame0, int frame1, float blend) { }
+        public void setFrameFromRange(float value) { }
+        public int frames() { return 1; }
+        public bool createPhys() { return false; }
+
+        public bool changeType(bool bStatic)
+        {
+            Native.Mesh_ChangeType(cppObject);
+            return false;
+        }
+
+        public double Scale
+        {
+            get { return Native.Mesh_GetScale(cppObject); }
+            set { Native.Mesh_SetScale(cppObject, (float)value); }
+        }
+
+        public void setScaleXYZ(double x, double y, double z) { Native.Mesh_SetScaleXYZ(cppObject, (float)x, (float)y, (float)z); }
+
+        public void scaleXYZ(double[] xyz)
+        {
+            if (xyz == null || xyz.Length < 3)
+                throw new ArgumentException("the scale needs three values", "xyz");
+            Native.Mesh_GetScaleXYZ(cppObject, xyz);
+        }
+
+        /// <summary>Whether both meshes use the same geometry file.</summary>
+        public bool IsSimilar(WMesh other)
+        {
+            return other != null && other.cppObject != IntPtr.Zero && Native.Mesh_IsSimilar(cppObject, other.cppObject);
+        }
+
+        // ---- drawing, LOD and materials ---------------------------------------------------------------------
+
+        public void render() { Native.Mesh_Render(cppObject); }
+        public bool isPotentiallyVisible() { return Native.Mesh_IsPotentiallyVisible(cppObject); }
+        public double visibilityR() { return Native.Mesh_VisibilityR(cppObject); }
+        public double collisionR() { return Native.Mesh_CollisionR(cppObject); }
+        public double getUniformMaxDist() { return Native.Mesh_UniformMaxDist(cppObject); }
+        public int getLastRenderLod() { return Native.Mesh_LastRenderLod(cppObject); }
+        public void setFastShadowVisibility(int mode) { Native.Mesh_SetFastShadowVisibility(cppObject, mode); }
+        public void SetDiffuseTexture(string name) { Native.Mesh_SetDiffuseTexture(cppObject, name); }
+
+        public void setShaderParameter(int id, int type, float[] values)
+        {
+            if (values == null || values.Length < 1)
+                throw new ArgumentException("a shader parameter needs a value", "values");
+            Native.Mesh_SetShaderParameter(cppObject, id, type, values);
+        }
+
+        public int materials() { return Native.Mesh_Materials(cppObject); }
+        public int materialFind(string name) { return Native.Mesh_MaterialFind(cppObject, name); }
+
+        public void materialReplace(string name, string newName)
+        {
+            using (new Lock(this))
+                Native.Mesh_MaterialReplaceByName(cppObject, name, newName);
+        }
+
+        public void materialReplace(int index, string newName)
+        {
+            using (new Lock(this))
+                Native.Mesh_MaterialReplaceByIndex(cppObject, index, newName);
+        }
+
+        public void materialReplaceToNull(string name) { Native.Mesh_MaterialReplaceToNull(cppObject, name); }
+
+        /// <summary>min x, y, z, then max x, y, z of the first LOD, scaled.</summary>
+        public void getBoundBox(double[] box)
+        {
+            if (box == null || box.Length < BoxValues)
+                throw new ArgumentException("the box needs six values", "box");
+            Native.Mesh_GetBoundBox(cppObject, box);
+        }
+
+        // ---- hooks and faces --------------------------------------------------------------------------------
+
+        public int hooks() { return Native.Mesh_Hooks(cppObject); }
+        public int hookFind(string name) { return Native.Mesh_HookFind(cppObject, name); }
+        public string hookName(int i) { return Native.Mesh_HookName(cppObject, i); }
+
+        public void hookMatrix(int i, ref Matrix4d m)
+        {
+            var f = new float[MatrixFloats];
+            Native.Mesh_HookMatrix(cppObject, i, f);
+            m = ToManaged(f);
+        }
+
+        public void hookPos(int i, ref Point3d p)
+        {
+            var f = new float[MatrixFloats];
+            Native.Mesh_HookMatrix(cppObject, i, f);
+            p.x = f[12];
+            p.y = f[13];
+            p.z = f[14];
+        }
+
+        /// <summary>The face nearest to the location: its code, or -1 (resL2F then untouched). The chunk is
+        /// not written.</summary>
+        public int hookFaceFind(Matrix4d loc, ref int chunk, ref Matrix4d resL2F)
+        {
+            var f = new float[MatrixFloats];
+            int code = Native.Mesh_HookFaceFind(cppObject, ToNative(loc), f);
+            if (code >= 0)
+                resL2F = ToManaged(f);
+            return code;
+        }
+
+        public int hookFaceCollisFind(Matrix4d loc, ref int chunk, ref Matrix4d resL2F)
+        {
+            return hookFaceFind(loc, ref chunk, ref resL2F);
+        }
+
+        public void hookFaceMatrix(int faceCode, int chunk, ref Matrix4d m)
+        {
+            var f = new float[MatrixFloats];
+            Native.Mesh_HookFaceMatrix(cppObject, faceCode, f);
+            m = ToManaged(f);
+        }
+
+        // ---- collision --------------------------------------------------------------------------------------
+
+        public int detectCollision(Loc thisPos, WMesh other, Loc otherPos)
+        {
+            if (other == null)
+                throw new ArgumentNullException("other");
+            return Native.Mesh_DetectCollision(cppObject, Position(thisPos), Angles(thisPos), other.cppObject,
+                                               Position(otherPos), Angles(otherPos));
+        }
+
+        public double detectCollisionLine(Loc thisPos, Point3d p0, Point3d p1)
+        {
+            return Native.Mesh_DetectCollisionLine(cppObject, Position(thisPos), Angles(thisPos), Point(p0), Point(p1));
+        }
+
+        public int detectCollisionLineMulti(Loc thisPos, Point3d p0, Point3d p1, bool detailed)
+        {
+            return Native.Mesh_DetectCollisionLineMulti(cppObject, Position(thisPos), Angles(thisPos), Point(p0),
+                                                        Point(p1), detailed ? 1 : 0);
+        }
+
+        public int detectCollisionPoint(Loc thisPos, Point3d p)
+        {
+            return Native.Mesh_DetectCollisionPoint(cppObject, Position(thisPos), Angles(thisPos), Point(p));
+        }
+
+        public double detectCollisionPlane(Loc thisPos, Vector3d normal, double D)
+        {
+            return Native.Mesh_DetectCollisionPlane(cppObject, Position(thisPos), Angles(thisPos),
+                                                    new[] { normal.x, normal.y, normal.z }, D);
+        }
+
+        public double detectCollisionQuad(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
+        {
+            return Native.Mesh_DetectCollisionQuad(cppObject, Position(thisPos), Angles(thisPos), Quad(p0, p1, p2, p3));
+        }
+
+        public int detectCollisionQuadMulti(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
+        {
+            return Native.Mesh_DetectCollisionQuadMulti(cppObject, Position(thisPos), Angles(thisPos), Quad(p0, p1, p2, p3));
+        }
+
+        public int getCollisionPartCount(int chunk) { return Native.Mesh_CollisionPartCount(cppObject, chunk); }
+        public string getCollisionPartName(int chunk, int part) { return Native.Mesh_CollisionPartName(cppObject, chunk, part); }
+        public int getCollisionPartType(int chunk, int part) { return Native.Mesh_CollisionPartType(cppObject, chunk, part); }
+
+        public bool getCollisionPartBoundBox(string partName, ref Point3d min, ref Point3d max)
+        {
+            var box = new double[BoxValues];
+            if (Native.Mesh_CollisionPartBoundBox(cppObject, partName, box) == 0)
+                return false;
+            min = new Point3d(box[0], box[1], box[2]);
+            max = new Point3d(box[3], box[4], box[5]);
+            return true;
+        }
+
+        public bool getCollisionBox(double[] box)
+        {
+            if (box == null || box.Length < BoxValues)
+                throw new ArgumentException("the box needs six values", "box");
+            return Native.Mesh_CollisionPartBoundBox(cppObject, null, box) != 0;
+        }
+
+        public bool getCollisionVertex(int chunk, int part, int vertex, ref Point3d p)
+        {
+            var v = new double[3];
+            if (Native.Mesh_CollisionVertex(cppObject, chunk, part, vertex, v) == 0)
+                return false;
+            p = new Point3d(v[0], v[1], v[2]);
+            return true;
+        }
+
+        // ---- height-map queries -----------------------------------------------------------------------------
+
+        public float HeightMapMeshGetHeight(double x, double y) { return Native.Mesh_HeightMapGetHeight(cppObject, x, y); }
+
+        public int HeightMapMeshGetNormal(double x, double y, ref Vector3d normal)
+        {
+            var n = new float[3];
+            int found = Native.Mesh_HeightMapGetNormal(cppObject, x, y, n);
+            normal = new Vector3d(n[0], n[1], n[2]);
+            return found;
+        }
+
+        public int HeightMapMeshGetPlane(double x, double y, double[] plane)
+        {
+            if (plane == null || plane.Length < 4)
+                throw new ArgumentException("the plane needs four values", "plane");
+            return Native.Mesh_HeightMapGetPlane(cppObject, x, y, plane);
+        }
+
+        public float HeightMapMeshGetRayHit(Point3d p0, Point3d p1)
+        {
+            return Native.Mesh_HeightMapGetRayHit(cppObject, Point(p0), Point(p1));
+        }
+
+        // ---- conversions ------------------------------------------------------------------------------------
+
+        private static double[] Position(Loc l) { return new[] { l._P.x, l._P.y, l._P.z }; }
+        private static float[] Angles(Loc l) { return new[] { l.yaw(), l.pitch(), l.roll() }; }
+        private static double[] Point(Point3d p) { return new[] { p.x, p.y, p.z }; }
+
+        private static double[] Quad(Point3d p0, Point3d p1, Point3d p2, Point3d p3)
+        {
+            var q = new double[QuadValues];
+            int i = 0;
+            foreach (Point3d p in new[] { p0, p1, p2, p3 })
+            {
+                q[i++] = p.x;
+                q[i++] = p.y;
+                q[i++] = p.z;
+            }
+            return q;
+        }
+
+        /// <summary>The managed form of a native matrix: its transpose.</summary>
+        private static Matrix4d ToManaged(float[] f)
+        {
+            var m = new Matrix4d();
+            m.set(f[0], f[4], f[8], f[12], f[1], f[5], f[9], f[13], f[2], f[6], f[10], f[14], f[3], f[7], f[11], f[15]);
+            return m;
+        }
+
+        /// <summary>The native form of a managed matrix: element (r, c) of the managed matrix is float c * 4 + r.</summary>
+        private static float[] ToNative(Matrix4d m)
+        {
+            var f = new float[MatrixFloats];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    f[c * 4 + r] = (float)m.getElement(r, c);
+            return f;
+        }
+    }
+}

@@ -1,0 +1,412 @@
+// Single meshes for dornel.core.WMesh. Object arguments are the native pointers the wrappers hold; names are
+// 8-bit text; matrices cross as the sixteen stored floats (the wrapper transposes them). Placements come as a
+// position in doubles with yaw, pitch and roll; collision queries run in the frame around the first object.
+#include "3d/collision/CollisionFrame.h"
+#include "3d/collision/CollisionMan.h"
+#include "3d/mesh/MeshObj.h"
+#include "3d/mesh/Skin.h"
+#include "context/Context.h"
+#include "core/Error.h"
+#include "managed/exports/Bridge.h"
+#include "render/Camera.h"
+#include "render/LightSource_Point.h"
+#include "render/MeshMaterial.h"
+#include "render/ShaderParamRegistry.h"
+
+#include <cstring>
+
+using corelib::CollisionFrame;
+using corelib::CollisionMan;
+using corelib::CollisionSubject;
+using corelib::Matrix4_;
+using corelib::MeshObj;
+using corelib::Vector3;
+using dornel::bridge::guarded;
+
+namespace {
+
+constexpr int kMatrixFloats = 16;
+constexpr int kBoxValues = 6;
+
+MeshObj* single(void* obj) {
+    auto* m = obj ? dynamic_cast<MeshObj*>(static_cast<corelib::GObj*>(obj)) : nullptr;
+    if (!m) {
+        corelib::CoreERROR("WMesh: not a single mesh");
+    }
+    return m;
+}
+
+void store(const Matrix4_<float>& m, float* matrix) {
+    std::memcpy(matrix, m.m, sizeof(float) * kMatrixFloats);
+}
+
+Matrix4_<float> fetch(const float* matrix) {
+    Matrix4_<float> m;
+    std::memcpy(m.m, matrix, sizeof(float) * kMatrixFloats);
+    return m;
+}
+
+CollisionSubject subjectOf(MeshObj* mesh) {
+    CollisionSubject subject;
+    subject.set = &mesh->Collision();
+    return subject;
+}
+
+/// A query about one placed mesh: its subject, its frame and its matrix in that frame.
+struct PlacedQuery {
+    CollisionSubject subject;
+    CollisionFrame frame;
+    Matrix4_<float> M;
+
+    PlacedQuery(void* obj, const double* position, const float* ypr, bool shiftZ)
+        : subject(subjectOf(single(obj))), frame(CollisionFrame::Around(position, shiftZ)),
+          M(frame.Place(position, ypr)) {}
+};
+
+}  // namespace
+
+/// A new single mesh with one reference for the caller.
+DORNEL_EXPORT(void*) Mesh_Create() {
+    return guarded([&] { return static_cast<void*>(new MeshObj); });
+}
+
+/// 1 when the mesh loaded; 0 when the load raised an error (logged).
+DORNEL_EXPORT(int) Mesh_Load(void* obj, const char* name, const char* custMatName) {
+    return guarded([&] { return single(obj)->Load(name, custMatName && *custMatName ? custMatName : nullptr); });
+}
+
+DORNEL_EXPORT(void) Mesh_Detach(void* obj) {
+    guarded([&] { single(obj)->SetParent(nullptr); });
+}
+
+DORNEL_EXPORT(void) Mesh_SetPos(void* obj, double x, double y, double z, float yaw, float pitch, float roll) {
+    guarded([&] {
+        MeshObj* m = single(obj);
+        const float ypr[3] = {yaw, pitch, roll};
+        m->location().setPos(Vector3<double>(x, y, z));
+        m->location().setRotYPR(ypr);
+    });
+}
+
+DORNEL_EXPORT(float) Mesh_GetScale(void* obj) {
+    return guarded([&] { return single(obj)->GetScale(); });
+}
+
+DORNEL_EXPORT(void) Mesh_SetScale(void* obj, float scale) {
+    guarded([&] { single(obj)->SetScale(scale); });
+}
+
+DORNEL_EXPORT(void) Mesh_SetScaleXYZ(void* obj, float x, float y, float z) {
+    guarded([&] { single(obj)->SetScale(x, y, z); });
+}
+
+/// x, y, z of the scale; 1, 1, 1 without a render context.
+DORNEL_EXPORT(void) Mesh_GetScaleXYZ(void* obj, double* xyz) {
+    guarded([&] {
+        const corelib::Scaler* s = single(obj)->GetScaler();
+        const bool render = corelib::useRender();
+        xyz[0] = render ? s->x : 1.0;
+        xyz[1] = render ? s->y : 1.0;
+        xyz[2] = render ? s->z : 1.0;
+    });
+}
+
+DORNEL_EXPORT(void) Mesh_ChangeType(void* obj) {
+    guarded([&] { single(obj)->setPhysID(static_cast<uint32_t>(-1)); });
+}
+
+DORNEL_EXPORT(int) Mesh_PhysID(void* obj) {
+    return guarded([&] { return static_cast<int>(single(obj)->physID()); });
+}
+
+/// Whether both meshes take their geometry from the same file object.
+DORNEL_EXPORT(bool) Mesh_IsSimilar(void* obj, void* other) {
+    return guarded([&] {
+        corelib::Skin* a = single(obj)->Geometry();
+        return a != nullptr && a == single(other)->Geometry();
+    });
+}
+
+// ---- drawing, LOD and materials -------------------------------------------------------------------------
+
+DORNEL_EXPORT(void) Mesh_Render(void* obj) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            single(obj)->Render(&corelib::Cam, 0, 0, nullptr);
+            corelib::jmesh_lightCount = 0;
+        }
+    });
+}
+
+DORNEL_EXPORT(bool) Mesh_IsPotentiallyVisible(void* obj) {
+    return guarded([&] { return corelib::useRender() && single(obj)->PreRender() != 0; });
+}
+
+DORNEL_EXPORT(double) Mesh_VisibilityR(void* obj) {
+    return guarded([&] { return static_cast<double>(single(obj)->GetVisibilityRadius()); });
+}
+
+DORNEL_EXPORT(double) Mesh_CollisionR(void* obj) {
+    return guarded([&] { return static_cast<double>(single(obj)->CollisionRadius()); });
+}
+
+DORNEL_EXPORT(double) Mesh_UniformMaxDist(void* obj) {
+    return guarded([&] { return static_cast<double>(single(obj)->GetMaxVisibleDistance()); });
+}
+
+DORNEL_EXPORT(int) Mesh_LastRenderLod(void* obj) {
+    return guarded([&] { return single(obj)->getLastRenderLod(); });
+}
+
+DORNEL_EXPORT(void) Mesh_SetFastShadowVisibility(void* obj, int mode) {
+    guarded([&] { single(obj)->SetShadowMode(mode); });
+}
+
+DORNEL_EXPORT(int) Mesh_ShadowMode(void* obj) {
+    return guarded([&] { return single(obj)->ShadowMode(); });
+}
+
+DORNEL_EXPORT(void) Mesh_SetDiffuseTexture(void* obj, const char* name) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            single(obj)->SetDiffuseTexture(name);
+        }
+    });
+}
+
+/// The first of the values is the parameter's value (the wrapper checked that there is one).
+DORNEL_EXPORT(void) Mesh_SetShaderParameter(void* obj, int id, int type, const float* values) {
+    guarded([&] {
+        single(obj)->setPersonalShaderParameter(static_cast<corelib::TPersonalParameter>(id),
+                                                static_cast<halShaderParameterType2>(type), values);
+    });
+}
+
+DORNEL_EXPORT(int) Mesh_Materials(void* obj) {
+    return guarded([&] { return single(obj)->FileMaterials().N(); });
+}
+
+DORNEL_EXPORT(int) Mesh_MaterialFind(void* obj, const char* name) {
+    return guarded([&] {
+        corelib::Skin* geometry = single(obj)->Geometry();
+        return geometry ? geometry->materialsNames.GetMaterialIdxIfExists(name, 0, -1) : -1;
+    });
+}
+
+DORNEL_EXPORT(void) Mesh_MaterialReplaceByName(void* obj, const char* name, const char* newName) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            single(obj)->ReplaceMaterial(name, newName);
+        }
+    });
+}
+
+DORNEL_EXPORT(void) Mesh_MaterialReplaceByIndex(void* obj, int index, const char* newName) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            single(obj)->ReplaceMaterial(index, newName);
+        }
+    });
+}
+
+DORNEL_EXPORT(void) Mesh_MaterialReplaceToNull(void* obj, const char* name) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            single(obj)->ReplaceMaterial(name, static_cast<corelib::MeshMaterial_t*>(nullptr));
+        }
+    });
+}
+
+/// min x, y, z, then max x, y, z.
+DORNEL_EXPORT(void) Mesh_GetBoundBox(void* obj, double* box) {
+    guarded([&] {
+        float lo[3], hi[3];
+        single(obj)->GetBoundBox(lo, hi);
+        for (int k = 0; k < 3; ++k) {
+            box[k] = lo[k];
+            box[3 + k] = hi[k];
+        }
+    });
+}
+
+// ---- hooks and faces --------------------------------------------------------------------------------------
+
+DORNEL_EXPORT(int) Mesh_Hooks(void* obj) {
+    return guarded([&] {
+        corelib::Skin* geometry = single(obj)->Geometry();
+        return geometry ? geometry->hooks.N : 0;
+    });
+}
+
+DORNEL_EXPORT(int) Mesh_HookFind(void* obj, const char* name) {
+    return guarded([&] {
+        corelib::Skin* geometry = single(obj)->Geometry();
+        return geometry ? geometry->FindHook(name) : -1;
+    });
+}
+
+DORNEL_EXPORT(const char*) Mesh_HookName(void* obj, int i) {
+    return guarded([&] { return single(obj)->GetHook(i); });
+}
+
+DORNEL_EXPORT(void) Mesh_HookMatrix(void* obj, int i, float* matrix) {
+    guarded([&] {
+        Matrix4_<float> m;
+        single(obj)->GetHookMatrix(i, &m);
+        store(m, matrix);
+    });
+}
+
+/// The nearest face's code, or -1 (out untouched); out gets the location relative to the face.
+DORNEL_EXPORT(int) Mesh_HookFaceFind(void* obj, const float* location, float* faceToLocation) {
+    return guarded([&] {
+        Matrix4_<float> faceToLoc;
+        const int code = single(obj)->FindNearestFace(&faceToLoc, fetch(location), nullptr);
+        if (code >= 0) {
+            store(faceToLoc, faceToLocation);
+        }
+        return code;
+    });
+}
+
+DORNEL_EXPORT(void) Mesh_HookFaceMatrix(void* obj, int faceCode, float* matrix) {
+    guarded([&] {
+        Matrix4_<float> m;
+        single(obj)->ComputeFaceMatrix(&m, faceCode);
+        store(m, matrix);
+    });
+}
+
+// ---- collision --------------------------------------------------------------------------------------------
+
+/// 1 when the meshes overlap, else 0.
+DORNEL_EXPORT(int) Mesh_DetectCollision(void* obj, const double* position, const float* ypr, void* other,
+                                        const double* otherPosition, const float* otherYpr) {
+    return guarded([&] {
+        PlacedQuery a(obj, position, ypr, false);
+        const Matrix4_<float> MB = a.frame.Place(otherPosition, otherYpr);
+        const int hit = CollisionMan::DetectCollisionShape(a.subject, a.M, subjectOf(single(other)), MB);
+        return hit < 0 ? 0 : hit;
+    });
+}
+
+DORNEL_EXPORT(double) Mesh_DetectCollisionLine(void* obj, const double* position, const float* ypr, const double* p0,
+                                               const double* p1) {
+    return guarded([&] {
+        PlacedQuery q(obj, position, ypr, false);
+        return static_cast<double>(CollisionMan::DetectCollisionEdge(q.subject, q.M, q.frame.Point(p0), q.frame.Point(p1)));
+    });
+}
+
+DORNEL_EXPORT(int) Mesh_DetectCollisionLineMulti(void* obj, const double* position, const float* ypr,
+                                                 const double* p0, const double* p1, int detailed) {
+    return guarded([&] {
+        PlacedQuery q(obj, position, ypr, false);
+        return CollisionMan::DetectCollisionEdgeMulti(q.subject, q.M, q.frame.Point(p0), q.frame.Point(p1), detailed);
+    });
+}
+
+/// 1 when the point is inside, else 0.
+DORNEL_EXPORT(int) Mesh_DetectCollisionPoint(void* obj, const double* position, const float* ypr, const double* p) {
+    return guarded([&] {
+        PlacedQuery q(obj, position, ypr, false);
+        const int hit = CollisionMan::DetectCollisionPoint(q.subject, q.M, q.frame.Point(p));
+        return hit < 0 ? 0 : hit;
+    });
+}
+
+DORNEL_EXPORT(double) Mesh_DetectCollisionPlane(void* obj, const double* position, const float* ypr,
+                                                const double* normal, double D) {
+    return guarded([&] {
+        PlacedQuery q(obj, position, ypr, false);
+        float plane[4];
+        q.frame.Plane(normal, D, plane);
+        return static_cast<double>(CollisionMan::DetectCollisionPlane(q.subject, q.M, plane));
+    });
+}
+
+/// corners: four points of three doubles.
+DORNEL_EXPORT(double) Mesh_DetectCollisionQuad(void* obj, const double* position, const float* ypr,
+                                               const double* corners) {
+    return guarded([&] {
+        PlacedQuery q(obj, position, ypr, true);
+        return static_cast<double>(CollisionMan::DetectCollisionQuad(q.subject, q.M, q.frame.Point(corners),
+                                                                     q.frame.Point(corners + 3),
+                                                                     q.frame.Point(corners + 6),
+                                                                     q.frame.Point(corners + 9)));
+    });
+}
+
+DORNEL_EXPORT(int) Mesh_DetectCollisionQuadMulti(void* obj, const double* position, const float* ypr,
+                                                 const double* corners) {
+    return guarded([&] {
+        PlacedQuery q(obj, position, ypr, true);
+        return CollisionMan::DetectCollisionQuadMultiM(q.subject, q.M, q.frame.Point(corners),
+                                                       q.frame.Point(corners + 3), q.frame.Point(corners + 6),
+                                                       q.frame.Point(corners + 9));
+    });
+}
+
+DORNEL_EXPORT(int) Mesh_CollisionPartCount(void* obj, int chunk) {
+    return guarded([&] { return single(obj)->Collision().getPartCount(chunk); });
+}
+
+DORNEL_EXPORT(const char*) Mesh_CollisionPartName(void* obj, int chunk, int part) {
+    return guarded([&]() -> const char* {
+        static char name[corelib::CollisionObje::kNameSize];
+        name[0] = '\0';
+        return single(obj)->Collision().getPartName(chunk, part, name) ? name : nullptr;
+    });
+}
+
+DORNEL_EXPORT(int) Mesh_CollisionPartType(void* obj, int chunk, int part) {
+    return guarded([&] { return single(obj)->Collision().getPartType(chunk, part); });
+}
+
+/// min x, y, z, then max x, y, z of the named part of entry 0 (null: the whole object); 0 when none.
+DORNEL_EXPORT(int) Mesh_CollisionPartBoundBox(void* obj, const char* partName, double* box) {
+    return guarded([&] {
+        Vector3<float> lo, hi;
+        const int found = single(obj)->Collision().getPartBoundBox(0, partName, lo, hi);
+        if (found) {
+            const float values[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+            for (int k = 0; k < kBoxValues; ++k) {
+                box[k] = values[k];
+            }
+        }
+        return found;
+    });
+}
+
+DORNEL_EXPORT(int) Mesh_CollisionVertex(void* obj, int chunk, int part, int vertex, double* p) {
+    return guarded([&] {
+        Vector3<float> v;
+        if (chunk < 0 || part < 0 || vertex < 0 ||
+            !single(obj)->Collision().getPartVertex(static_cast<unsigned>(chunk), static_cast<unsigned>(part),
+                                                    static_cast<unsigned>(vertex), v)) {
+            return 0;
+        }
+        p[0] = v.x;
+        p[1] = v.y;
+        p[2] = v.z;
+        return 1;
+    });
+}
+
+// ---- height-map queries -----------------------------------------------------------------------------------
+
+DORNEL_EXPORT(float) Mesh_HeightMapGetHeight(void* obj, double x, double y) {
+    return guarded([&] { return single(obj)->hmm_getHeight(x, y); });
+}
+
+DORNEL_EXPORT(int) Mesh_HeightMapGetNormal(void* obj, double x, double y, float* normal) {
+    return guarded([&] { return single(obj)->hmm_getNormal(x, y, normal); });
+}
+
+DORNEL_EXPORT(int) Mesh_HeightMapGetPlane(void* obj, double x, double y, double* plane) {
+    return guarded([&] { return single(obj)->hmm_getPlane(x, y, plane); });
+}
+
+DORNEL_EXPORT(float) Mesh_HeightMapGetRayHit(void* obj, const double* p0, const double* p1) {
+    return guarded([&] { return single(obj)->hmm_getRayHit(p0, p1); });
+}

@@ -1,0 +1,51 @@
+#include "DefaultMeshes.h"
+
+#include "writers/MeshCollision.h"
+#include "writers/MeshWriter.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace assetgen {
+
+namespace {
+
+void save(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+/// One LOD holding one box from lo to hi with the material line name, and a collision box of the same shape.
+MeshDescription boxGeometry(const std::array<float, 3>& lo, const std::array<float, 3>& hi, const std::string& name) {
+    MeshDescription mesh;
+    mesh.lods.resize(1);
+    mesh.lods[0].materials = {{name}};
+    mesh.lods[0].groups.push_back(MeshWriter::box(lo, hi, 0));
+    CollisionBlockData block;
+    const CollisionPoint centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const CollisionPoint half{(hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2, (hi[2] - lo[2]) / 2};
+    block.parts.push_back(collisionBox(centre, half, name));
+    SectFileWriter collision;
+    writeCollisionSections(collision, {block});
+    mesh.extraSections = collision.sections();
+    return mesh;
+}
+
+}  // namespace
+
+void makeDefaultMeshes(const std::filesystem::path& output) {
+    const std::filesystem::path folder = output / "core" / "3do" / "DefaultMesh";
+    save(folder / "box.msh", MeshWriter::text(boxGeometry({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, "box")));
+    save(folder / "box.sim", MeshWriter::sim("box"));
+    MeshDescription mono = boxGeometry({-0.25f, -0.25f, 0.0f}, {0.25f, 0.25f, 2.0f}, "mono");
+    mono.hooks.push_back({"top", "<BASE>", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 2}});
+    save(folder / "mono.msh", MeshWriter::text(mono));
+    save(folder / "mono.sim", MeshWriter::sim("mono"));
+}
+
+}  // namespace assetgen
