@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "core/LibraryEvents.h"
+#include "fonts/FontHooks.h"
 #include "frame/hdr/HDR.h"
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
@@ -31,6 +32,7 @@ void detachSteps() {
     corelib::SetCaptureHost(nullptr);
     corelib::RemoveCrashHandler();
     // The settings go first, then the leak report: the destructors it runs may still use the file system.
+    corelib::RemoveFontHooks();
     corelib::ReleaseRenderSettings();
     corelib::Skeleton::ReleaseAllAnimations();
     WindMan::Unload();
@@ -67,6 +69,7 @@ bool attach() {
     corelib::InstallMeshHooks();
     corelib::InstallHdrHooks();
     corelib::InstallSkyHooks();
+    corelib::InstallFontHooks();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;

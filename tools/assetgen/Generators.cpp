@@ -2,6 +2,7 @@
 
 #include "DefaultMeshes.h"
 #include "EphemerisSeries.h"
+#include "FontAssets.h"
 #include "ParticleTextures.h"
 #include "PostTextures.h"
 #include "SampleMap.h"
@@ -23,6 +24,7 @@ const std::vector<Generator>& generators() {
         {"sample map", makeSampleMap},
         {"sky textures and star catalogue", makeSkyAssets},
         {"scattering tables", makeScatteringTables},
+        {"font faces", makeFontAssets},
     };
     return list;
 }
