@@ -152,14 +152,15 @@ void HDR::begin(float, float, float) {
     }
 }
 
-void HDR::BeginRenderStage(int stage) {
-    if (!context || stage < 0 || stage >= kStageCount) {
-        return;
-    }
+I_RenderBundle* HDR::stageBundle(int stage) const {
     static constexpr BundleIndex kStageBundles[kStageCount] = {kLandAlbedo, kGroundMask, kDeffered, kDefferedl,
                                                                kDefferedlZ, kHDRImage,   kHDRImageD};
-    I_RenderBundle* stageBundle = m_bundles[kStageBundles[stage]];
-    if (!stageBundle) {
+    return stage >= 0 && stage < kStageCount ? m_bundles[kStageBundles[stage]] : nullptr;
+}
+
+void HDR::BeginRenderStage(int stage) {
+    I_RenderBundle* stageBundle = this->stageBundle(stage);
+    if (!context || !stageBundle) {
         return;
     }
     if (stage == 2) {
@@ -180,8 +181,9 @@ void HDR::BeginRenderStage(int stage) {
 }
 
 void HDR::SetRenderStage(int stage) {
-    if (!context || stage < 0 || stage >= kStageCount) {
-        return;
+    I_RenderBundle* stageBundle = this->stageBundle(stage);
+    if (!context || !stageBundle || context->getCurrentRenderBundle() != stageBundle) {
+        return;  // the stage was not entered
     }
     context->popRenderBundle();
     if (stage == 2 && m_pGBuffer && m_pGBufferBlur && m_ssaoEnabled) {
@@ -348,9 +350,13 @@ void HDR::UpsampleLowResolution(I_RenderBundle* sizeBundle, float zMax) {
     }
     halShaderProgram2* upsample = m_programs[kUpsampleProgram];
     UseProgram(upsample);
-    HALTexSamplerState linearWrap = LinearSampling();
-    linearWrap.address = HALTADDRESS_WRAP;
-    halfDepth->CreateSamplerState(linearWrap);
+    if (!m_halfDepthLinear) {
+        // The half-resolution depth is read between its texels from now until the targets are made again.
+        HALTexSamplerState linearWrap = LinearSampling();
+        linearWrap.address = HALTADDRESS_WRAP;
+        halfDepth->CreateSamplerState(linearWrap);
+        m_halfDepthLinear = true;
+    }
     SetPassFloat2(upsample, "half_texel_size", 0.5f / float(halfDepth->width), 0.5f / float(halfDepth->height));
     SetPassFloat(upsample, "depth_threshold", m_depthThreshold);
     SetPassFloat(upsample, "zMax", zMax);

@@ -165,6 +165,8 @@ public:
     int screenHeight() const { return m_screenH; }
     bool frameBegun() const { return m_frameBegun; }
     I_RenderBundle* bundle(BundleIndex index) const { return m_bundles[index]; }
+    /// The bundle a render stage pushes; null for a stage outside 0 to 6 or before the targets exist.
+    I_RenderBundle* stageBundle(int stage) const;
     I_Texture* texture(TextureIndex index) const { return m_textures[index]; }
     I_Texture* linearDepth() const;
     I_RenderBundle* gBuffer() const { return m_pGBuffer; }
@@ -247,6 +249,7 @@ private:
     eStereoMode m_stereoMode = STEREO_NONE;
     eStereoEye m_stereoEye = STEREO_EYE_LEFT;
     float m_halfResDivisor = kHalfResDivisor;
+    bool m_halfDepthLinear = false;  ///< the half-resolution depth's sampler was switched to linear
 };
 
 /// The global instance, or null.

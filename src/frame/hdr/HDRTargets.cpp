@@ -161,6 +161,7 @@ void HDR::createRandomTexture() {
 }
 
 void HDR::createTextures() {
+    m_halfDepthLinear = false;
     for (int i = 0; i < kTextureCount; ++i) {
         const TextureSpec& spec = kTextureSpecs[i];
         int w = m_screenW, h = m_screenH;
