@@ -105,6 +105,28 @@ namespace dornel.tests
         }
 
         [Test]
+        public void TheTrunkAndTheHeadCollide()
+        {
+            using (TestSMesh mesh = LoadedFigure())
+            {
+                var at = new Loc(1000000.5, -2000000.25, 50, 0, 0, 0);
+                var from = new Point3d { x = at._P.x - 3, y = at._P.y, z = 51.3 };
+                var to = new Point3d { x = at._P.x + 3, y = at._P.y, z = 51.3 };
+                Assert.AreEqual(2.8 / 6, mesh.detectCollisionLine(at, from, to), 1e-4);
+                Assert.AreEqual(1, mesh.detectCollisionPoint(at, new Point3d { x = at._P.x, y = at._P.y, z = 51.7 }));
+                Assert.AreEqual(0, mesh.detectCollisionPoint(at, new Point3d { x = at._P.x, y = at._P.y, z = 52.5 }));
+                var box = new double[6];
+                Assert.IsTrue(mesh.getCollisionBox(box));
+                Assert.AreEqual(0.4, box[3] - box[0], 1e-5);
+                using (TestSMesh other = LoadedFigure())
+                {
+                    Assert.AreEqual(1, mesh.detectCollision(at, other, new Loc(at._P.x + 0.3, at._P.y, 50, 0, 0, 0)));
+                    Assert.AreEqual(0, mesh.detectCollision(at, other, new Loc(at._P.x + 2, at._P.y, 50, 0, 0, 0)));
+                }
+            }
+        }
+
+        [Test]
         public void AFailedLoadLeavesTheMeshUnloaded()
         {
             using (var mesh = new TestSMesh())

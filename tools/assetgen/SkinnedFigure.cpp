@@ -1,6 +1,7 @@
 #include "SkinnedFigure.h"
 
 #include "writers/AnimationWriter.h"
+#include "writers/MeshCollision.h"
 #include "writers/MeshWriter.h"
 #include "writers/SkeletonWriter.h"
 
@@ -147,6 +148,35 @@ constexpr BodyPart kBody[] = {
     {"FootR", {-0.19f, -0.07f, 0.0f}, {-0.05f, 0.2f, 0.1f}},
 };
 
+/// Collision boxes for the trunk and the head, each in its bone's frame.
+std::vector<SectSection> collision() {
+    std::vector<CollisionBlockData> blocks;
+    for (const char* name : {"Spine", "Head"}) {
+        for (size_t i = 0; i < std::size(kBones); ++i) {
+            if (std::string(kBones[i].name) != name) {
+                continue;
+            }
+            for (const BodyPart& part : kBody) {
+                if (std::string(part.bone) != name) {
+                    continue;
+                }
+                const FigureBone& b = kBones[i];
+                const CollisionPoint centre = {(part.lo[0] + part.hi[0]) / 2 - b.at[0], (part.lo[1] + part.hi[1]) / 2 - b.at[1],
+                                               (part.lo[2] + part.hi[2]) / 2 - b.at[2]};
+                const CollisionPoint half = {(part.hi[0] - part.lo[0]) / 2, (part.hi[1] - part.lo[1]) / 2,
+                                             (part.hi[2] - part.lo[2]) / 2};
+                CollisionBlockData block;
+                block.parentBone = static_cast<int>(i);
+                block.parts.push_back(collisionBox(centre, half, name));
+                blocks.push_back(block);
+            }
+        }
+    }
+    SectFileWriter out;
+    writeCollisionSections(out, blocks);
+    return out.sections();
+}
+
 /// The figure's geometry: a box for each part of the body, each following its one bone; one hook in the
 /// right hand.
 std::string mesh() {
@@ -169,6 +199,7 @@ std::string mesh() {
         m.lods[0].groups.push_back(g);
     }
     m.hooks.push_back({"grip", "HandR", {1, 0, 0, 0, 1, 0, 0, 0, 1, -0.68f, 0, 1.5f}});
+    m.extraSections = collision();
     return MeshWriter::text(m);
 }
 

@@ -67,6 +67,7 @@ void SkinedObj::clear() {
     }
     m_linkedSkins.clear();
     Reset();
+    m_collision.Reset();
     GObj::UnlinkB(std::exchange(m_skin, nullptr));
     SetSkeleton(nullptr);
     m_radius = 0.0f;
@@ -108,6 +109,28 @@ void SkinedObj::loadParts(const char* skeletonName, const char* skinName) {
         m_skin->GetLod(i)->radius = m_radius;
     }
     PrepareSkinDrawing(*this, *m_skin, skinName);
+    setUpCollision();
+}
+
+void SkinedObj::setUpCollision() {
+    const int bones = bonesCount();
+    Array<const CollBlock*> blocks("SkinedObj:collision");
+    blocks.Alloc(bones);
+    for (int b = 0; b < bones; ++b) {
+        blocks[b] = b < m_skin->collisionSlots.N ? m_skin->collisionSlots[b].block : nullptr;
+    }
+    m_collision.InitFromChunks(kCollisionRadius, blocks.data, bones);
+}
+
+CollisionSubject SkinedObj::Subject() {
+    CollisionSubject subject;
+    subject.set = &m_collision;
+    subject.chunkMatrices = BoneMatrices().data();
+    subject.owner = this;
+    subject.chunkName = [](const void* owner, int entry) -> const char* {
+        return static_cast<const SkinedObj*>(owner)->boneGetName(entry);
+    };
+    return subject;
 }
 
 void PrepareSkinDrawing(MeshObj& object, Skin& skin, const char* baseName) {

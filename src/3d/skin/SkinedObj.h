@@ -13,6 +13,8 @@
 #include "3d/skin/LinkedSkinObj.h"
 #include "3d/skin/SkeletonAnimator.h"
 #include "core/Array.h"
+#include "3d/collision/CollisionMan.h"
+#include "3d/collision/CollisionObje.h"
 #include "3d/mesh/MeshObj.h"
 
 namespace corelib {
@@ -70,6 +72,11 @@ public:
     int renderDistSq() const { return m_renderDistSq; }
     int updateBonesDistSq() const { return m_updateBonesDistSq; }
 
+    /// The personal collision set: one entry per bone, with the geometry's block of that bone.
+    CollisionObje& Collision() { return m_collision; }
+    /// The set with the bones' object matrices placing its entries and the bone names as chunk names.
+    CollisionSubject Subject();
+
     Skin* GetSkin() const { return m_skin; }
     float radius() const { return m_radius; }
     float radiusScale() const { return m_radiusScale; }
@@ -78,6 +85,7 @@ private:
     void clear();
     void loadParts(const char* skeletonName, const char* skinName);
     void updateRadiusScale();
+    void setUpCollision();
     void buildPalette(const Matrix4_<float>& world) const;
     void drawLinkedSkins(int flagMask, int flagValue);
 
@@ -89,6 +97,7 @@ private:
     int m_updateBonesDistSq = kDefaultUpdateBonesDistSq;
     bool m_bonesComputedOnce = false;
     Skin* m_skin = nullptr;
+    CollisionObje m_collision;
 };
 
 /// The geometry of name bound to skeleton, with one reference, or null when it cannot be loaded. A

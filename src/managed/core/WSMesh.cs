@@ -122,6 +122,75 @@ namespace dornel.core
             Native.SMesh_SetShaderParameter(cppObject, (int)id, (int)type, values, values.Length);
         }
 
+        // ---- collision ---------------------------------------------------------------------------------------
+
+        public int detectCollision(Loc thisPos, WSMesh other, Loc otherPos)
+        {
+            if (other == null)
+                throw new ArgumentNullException("other");
+            return Native.SMesh_DetectCollision(cppObject, Place(thisPos), other.cppObject, Place(otherPos));
+        }
+
+        public double detectCollisionLine(Loc thisPos, Point3d p0, Point3d p1)
+        {
+            return Native.SMesh_DetectCollisionLine(cppObject, Place(thisPos), Point(p0), Point(p1));
+        }
+
+        public int detectCollisionLineMulti(Loc thisPos, Point3d p0, Point3d p1, bool detailed)
+        {
+            return Native.SMesh_DetectCollisionLineMulti(cppObject, Place(thisPos), Point(p0), Point(p1), detailed ? 1 : 0);
+        }
+
+        public int detectCollisionPoint(Loc thisPos, Point3d p)
+        {
+            return Native.SMesh_DetectCollisionPoint(cppObject, Place(thisPos), Point(p));
+        }
+
+        public double detectCollisionPlane(Loc thisPos, Vector3d normal, double D)
+        {
+            return Native.SMesh_DetectCollisionPlane(cppObject, Place(thisPos), new[] { normal.x, normal.y, normal.z }, D);
+        }
+
+        public double detectCollisionQuad(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
+        {
+            var corners = new[] { p0.x, p0.y, p0.z, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, p3.x, p3.y, p3.z };
+            return Native.SMesh_DetectCollisionQuad(cppObject, Place(thisPos), corners);
+        }
+
+        /// <summary>min x, y, z, then max x, y, z of the first part of the geometry's first block.</summary>
+        public bool getCollisionBox(double[] box)
+        {
+            if (box == null || box.Length < BoxValues)
+                throw new ArgumentException("the box needs six values", "box");
+            return Native.SMesh_GetCollisionBox(cppObject, box);
+        }
+
+        public bool getCollisionVertex(int chunk, int part, int vertex, ref Point3d p)
+        {
+            var v = new double[3];
+            if (!Native.SMesh_GetCollisionVertex(cppObject, chunk, part, vertex, v))
+                return false;
+            p.x = v[0];
+            p.y = v[1];
+            p.z = v[2];
+            return true;
+        }
+
+        public int getCollisionPartCount() { return 0; }
+        public string getCollisionPartName(int part) { return null; }
+        public int getCollisionPartType(int part) { return 0; }
+        public int getCollisionPartBoundBox(string part, double[] box) { return 0; }
+
+        private static double[] Place(Loc l)
+        {
+            return new[] { l._P.x, l._P.y, l._P.z, (double)l.yaw(), (double)l.pitch(), (double)l.roll() };
+        }
+
+        private static double[] Point(Point3d p)
+        {
+            return new[] { p.x, p.y, p.z };
+        }
+
         // ---- hooks and faces --------------------------------------------------------------------------------
 
         public int hooks() { return Native.SMesh_Hooks(cppObject); }

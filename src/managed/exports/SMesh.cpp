@@ -1,5 +1,7 @@
 // Skinned objects for dornel.core.WSMesh. Object arguments are the native pointers the wrappers hold;
 // names are 8-bit text; matrices go out as the sixteen stored floats (the wrapper transposes them).
+#include "3d/collision/CollisionFrame.h"
+#include "3d/collision/CollisionMan.h"
 #include "3d/mesh/Skin.h"
 #include "3d/skin/SkinedObj.h"
 #include "context/Context.h"
@@ -31,6 +33,27 @@ SkinedObj* skinned(void* obj) {
 void store(const Matrix4_<float>& m, float* matrix) {
     std::memcpy(matrix, m.m, sizeof(float) * kMatrixFloats);
 }
+
+/// A placement as the wrappers pass it: x, y, z, then yaw, pitch, roll in degrees.
+struct Placed {
+    double position[3];
+    float ypr[3];
+};
+
+Placed placed(const double* loc) {
+    return {{loc[0], loc[1], loc[2]},
+            {static_cast<float>(loc[3]), static_cast<float>(loc[4]), static_cast<float>(loc[5])}};
+}
+
+/// The object's matrix in the frame of its own integer position.
+struct Query {
+    Placed at;
+    corelib::CollisionFrame frame;
+    Matrix4_<float> M;
+
+    Query(const double* loc, bool shiftZ)
+        : at(placed(loc)), frame(corelib::CollisionFrame::Around(at.position, shiftZ)), M(frame.Place(at.position, at.ypr)) {}
+};
 
 /// A placement given as position and angles, as the bone setters take it: the rotation, then moved by it.
 Matrix4_<float> placement(float x, float y, float z, float yaw, float pitch, float roll) {
@@ -155,6 +178,106 @@ DORNEL_EXPORT(void) SMesh_SetShaderParameter(void* obj, int id, int type, const 
         }
         s->setPersonalShaderParameter(static_cast<corelib::TPersonalParameter>(id),
                                       static_cast<halShaderParameterType2>(type), values);
+    });
+}
+
+// ---- collision --------------------------------------------------------------------------------------------
+// Positions are six values each (x, y, z, yaw, pitch, roll); points three; every query runs relative to the
+// integer part of this object's x and y.
+
+/// 1 when the two skinned objects overlap, else 0.
+DORNEL_EXPORT(int) SMesh_DetectCollision(void* obj, const double* thisPos, void* other, const double* otherPos) {
+    return guarded([&] {
+        const Query q(thisPos, false);
+        const Placed b = placed(otherPos);
+        const int hit = corelib::CollisionMan::DetectCollisionShape(skinned(obj)->Subject(), q.M, skinned(other)->Subject(),
+                                                                    q.frame.Place(b.position, b.ypr));
+        return hit < 0 ? 0 : hit;
+    });
+}
+
+/// The parameter of the first hit along p0 -> p1, or -1.
+DORNEL_EXPORT(double) SMesh_DetectCollisionLine(void* obj, const double* thisPos, const double* p0, const double* p1) {
+    return guarded([&] {
+        const Query q(thisPos, false);
+        return static_cast<double>(corelib::CollisionMan::DetectCollisionEdge(skinned(obj)->Subject(), q.M,
+                                                                              q.frame.Point(p0), q.frame.Point(p1)));
+    });
+}
+
+DORNEL_EXPORT(int) SMesh_DetectCollisionLineMulti(void* obj, const double* thisPos, const double* p0, const double* p1,
+                                                  int detailed) {
+    return guarded([&] {
+        const Query q(thisPos, false);
+        return corelib::CollisionMan::DetectCollisionEdgeMulti(skinned(obj)->Subject(), q.M, q.frame.Point(p0),
+                                                               q.frame.Point(p1), detailed);
+    });
+}
+
+/// 1 when the point lies inside the object, else 0.
+DORNEL_EXPORT(int) SMesh_DetectCollisionPoint(void* obj, const double* thisPos, const double* p) {
+    return guarded([&] {
+        const Query q(thisPos, false);
+        const int hit = corelib::CollisionMan::DetectCollisionPoint(skinned(obj)->Subject(), q.M, q.frame.Point(p));
+        return hit < 0 ? 0 : hit;
+    });
+}
+
+/// The depth below the plane a x + b y + c z + D = 0 (normal: three values), or -1.
+DORNEL_EXPORT(double) SMesh_DetectCollisionPlane(void* obj, const double* thisPos, const double* normal, double D) {
+    return guarded([&] {
+        const Query q(thisPos, false);
+        float plane[4];
+        q.frame.Plane(normal, D, plane);
+        return static_cast<double>(corelib::CollisionMan::DetectCollisionPlane(skinned(obj)->Subject(), q.M, plane));
+    });
+}
+
+/// corners: four points of three values; z is taken relative to this object's integer z too.
+DORNEL_EXPORT(double) SMesh_DetectCollisionQuad(void* obj, const double* thisPos, const double* corners) {
+    return guarded([&] {
+        const Query q(thisPos, true);
+        return static_cast<double>(corelib::CollisionMan::DetectCollisionQuad(
+            skinned(obj)->Subject(), q.M, q.frame.Point(corners), q.frame.Point(corners + 3), q.frame.Point(corners + 6),
+            q.frame.Point(corners + 9)));
+    });
+}
+
+/// box: min x, y, z, max x, y, z of part 0 of the geometry's first block (on the first bone that has one);
+/// false when there is none.
+DORNEL_EXPORT(bool) SMesh_GetCollisionBox(void* obj, double* box) {
+    return guarded([&] {
+        corelib::CollisionObje& set = skinned(obj)->Collision();
+        int entry = 0;
+        while (entry < set.entries.size() && set.getPartCount(entry) < 1) {
+            ++entry;
+        }
+        char name[corelib::CollPart::kNameSize] = {};
+        corelib::Vector3<float> lo, hi;
+        if (!set.getPartName(entry, 0, name) || !set.getPartBoundBox(entry, name, lo, hi)) {
+            return false;
+        }
+        const float values[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+        for (int i = 0; i < 6; ++i) {
+            box[i] = values[i];
+        }
+        return true;
+    });
+}
+
+/// point: three values.
+DORNEL_EXPORT(bool) SMesh_GetCollisionVertex(void* obj, int chunk, int part, int vertex, double* point) {
+    return guarded([&] {
+        corelib::Vector3<float> v;
+        if (chunk < 0 || part < 0 || vertex < 0 ||
+            !skinned(obj)->Collision().getPartVertex(static_cast<unsigned>(chunk), static_cast<unsigned>(part),
+                                                     static_cast<unsigned>(vertex), v)) {
+            return false;
+        }
+        point[0] = v.x;
+        point[1] = v.y;
+        point[2] = v.z;
+        return true;
     });
 }
 
