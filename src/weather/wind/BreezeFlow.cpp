@@ -64,15 +64,11 @@ void CBreezeFlow::computeDirection(int cx, int cy, float* dx, float* dy) const {
     *dy = length > 0 ? sy / length : 0;
 }
 
-bool CBreezeFlow::directionAt(float x, float y, float* dx, float* dy) {
-    CoastGrid& grid = GetCoastGrid();
-    int cx = WeatherBase::WrapToInt32(std::floor(x / CoastGrid::kCellSize));
-    int cy = WeatherBase::WrapToInt32(std::floor(y / CoastGrid::kCellSize));
-    if (cx < 0 || cy < 0 || cx >= grid.width || cy >= grid.height) {
-        return false;
-    }
+void CBreezeFlow::cellDirection(int cx, int cy, float* dx, float* dy) {
+    const CoastGrid& grid = GetCoastGrid();
+    cx = std::clamp(cx, 0, grid.width - 1);
+    cy = std::clamp(cy, 0, grid.height - 1);
     int key = cy * grid.width + cx;
-    grid.currentCell = key;
     auto hit =
         std::find_if(m_cache.begin(), m_cache.end(), [&](const CachedCell& c) { return c.valid && c.key == key; });
     CachedCell cell;
@@ -86,9 +82,58 @@ bool CBreezeFlow::directionAt(float x, float y, float* dx, float* dy) {
         m_cache.pop_back();
     }
     m_cache.insert(m_cache.begin(), cell);
-    float night = m_day ? 1.0f : -1.0f;
-    *dx = cell.dx * night;
-    *dy = cell.dy * night;
+    *dx = cell.dx;
+    *dy = cell.dy;
+}
+
+namespace {
+
+/// The share of the neighbouring cell across the nearer edge: 0.5 at the edge, 0 from 300 m inside; step is the
+/// side of that edge (-1, 0 or 1).
+float edgeShare(float offset, int* step) {
+    constexpr float kBlend = 300.0f;
+    *step = 0;
+    if (offset < kBlend) {
+        *step = -1;
+        return 0.5f * (1.0f - offset / kBlend);
+    }
+    if (offset > CoastGrid::kCellSize - kBlend) {
+        *step = 1;
+        return 0.5f * (1.0f - (CoastGrid::kCellSize - offset) / kBlend);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool CBreezeFlow::directionAt(float x, float y, float* dx, float* dy) {
+    CoastGrid& grid = GetCoastGrid();
+    const double fx = std::floor(x / CoastGrid::kCellSize), fy = std::floor(y / CoastGrid::kCellSize);
+    const int cx = WeatherBase::WrapToInt32(fx), cy = WeatherBase::WrapToInt32(fy);
+    if (cx < 0 || cy < 0 || cx >= grid.width || cy >= grid.height) {
+        return false;
+    }
+    grid.currentCell = cy * grid.width + cx;
+    int sx = 0, sy = 0;
+    float wx = edgeShare(x - static_cast<float>(fx) * CoastGrid::kCellSize, &sx);
+    float wy = edgeShare(y - static_cast<float>(fy) * CoastGrid::kCellSize, &sy);
+    if (wx > 0 && wy > 0) {
+        // Near a corner the three cells share alike at the corner itself.
+        wx *= 2.0f / 3.0f;
+        wy *= 2.0f / 3.0f;
+    }
+    float ox = 0, oy = 0, nx = 0, ny = 0, mx = 0, my = 0;
+    cellDirection(cx, cy, &ox, &oy);
+    if (wx > 0) {
+        cellDirection(cx + sx, cy, &nx, &ny);
+    }
+    if (wy > 0) {
+        cellDirection(cx, cy + sy, &mx, &my);
+    }
+    const float own = 1.0f - wx - wy;
+    const float night = m_day ? 1.0f : -1.0f;
+    *dx = (own * ox + wx * nx + wy * mx) * night;
+    *dy = (own * oy + wx * ny + wy * my) * night;
     m_lastDirection[0] = *dx;
     m_lastDirection[1] = *dy;
     return true;

@@ -3,7 +3,9 @@
 /// is a quarter of the cloud height and fading above three quarters of it. The direction comes from the
 /// coast grid, 1000 m cells whose first byte is a land class (0 water, anything else land): the sum, over
 /// the 3 x 3 neighbourhood of the point's cell (diagonals weighted 0.707), of the unit steps from water
-/// cells toward land cells. The ten most recently used cells keep their direction.
+/// cells toward land cells, normalised. Within 300 m of a cell's edge it blends with the cell across the edge
+/// (half and half at the edge), and near a corner with both neighbours (a third each at the corner). The ten
+/// most recently used cells keep their direction.
 ///
 /// No coast grid is loaded by the engine, so the grid stays invalid and the breeze adds no wind.
 /// Render thread only.
@@ -54,6 +56,8 @@ private:
     };
 
     bool directionAt(float x, float y, float* dx, float* dy);
+    /// The direction of one cell (clamped to the grid), through the cache.
+    void cellDirection(int cx, int cy, float* dx, float* dy);
     void computeDirection(int cx, int cy, float* dx, float* dy) const;
 
     float m_upper;

@@ -204,10 +204,22 @@ TEST_F(WindTest, ABreezeOnACoastGridBlowsFromTheSeaByDay) {
     setHours(12.5);
     WindMan::SetStartGameTime(0);  // breeze factor 0.5
     ASSERT_TRUE(WindMan::SetBreezeParams(1));
-    EXPECT_NEAR(lodMax(1500, 1500, 60)[0], 0.5, 1e-5) << "the water cell by the shore";
-    EXPECT_NEAR(lodMax(1500, 1500, 60)[1], 0.0, 1e-5);
-    EXPECT_NEAR(lodMax(1500, 1500, 240)[0], 0.5 * (250.0 - 240.0) / 62.5, 1e-5) << "fading near its top";
-    EXPECT_EQ(lodMax(1500, 1500, 260)[0], 0.0f);
+    struct Case {
+        float x, y, z, wind;
+    } cases[] = {
+        {1500, 1500, 60, 0.5f},                             // the water cell by the shore
+        {500, 1500, 60, 0.0f},                              // open water: no land around
+        {1000, 1500, 60, 0.25f},                            // half and half on the edge between them
+        {800, 1500, 60, 0.5f * 0.5f * (1 - 200 / 300.0f)},  // blending in from 300 m
+        {1500, 1500, 240, 0.5f * (250 - 240) / 62.5f},      // fading near its top
+        {1500, 1500, 260, 0.0f},
+    };
+    for (const Case& c : cases) {
+        auto w = lodMax(c.x, c.y, c.z);
+        EXPECT_NEAR(w[0], c.wind, 1e-5) << c.x << ", " << c.z;
+        EXPECT_NEAR(w[1], 0.0, 1e-5) << c.x << ", " << c.z;
+    }
+    EXPECT_NEAR(lodMax(999.9f, 1500, 60)[0], lodMax(1000.1f, 1500, 60)[0], 1e-3) << "no step at the edge";
     setHours(22.5);
     WindMan::SetStartGameTime(0);
     EXPECT_NEAR(lodMax(2500, 1500, 60)[0], -0.625, 1e-5) << "by night from the land";
