@@ -122,6 +122,25 @@ namespace dornel.core
             Native.SMesh_SetShaderParameter(cppObject, (int)id, (int)type, values, values.Length);
         }
 
+        // ---- materials ---------------------------------------------------------------------------------------
+
+        public int materials() { return Native.SMesh_Materials(cppObject); }
+        public int materialFind(string name) { return Native.SMesh_MaterialFind(cppObject, name); }
+
+        public void materialReplace(string oldName, string newName)
+        {
+            using (new Lock(this))
+                Native.SMesh_MaterialReplaceByName(cppObject, oldName, newName);
+        }
+
+        public void materialReplace(int index, string newName)
+        {
+            using (new Lock(this))
+                Native.SMesh_MaterialReplaceByIndex(cppObject, index, newName);
+        }
+
+        public void materialReplaceToNull(string name) { Native.SMesh_MaterialReplaceToNull(cppObject, name); }
+
         // ---- collision ---------------------------------------------------------------------------------------
 
         public int detectCollision(Loc thisPos, WSMesh other, Loc otherPos)

@@ -181,6 +181,47 @@ DORNEL_EXPORT(void) SMesh_SetShaderParameter(void* obj, int id, int type, const 
     });
 }
 
+// ---- materials --------------------------------------------------------------------------------------------
+
+DORNEL_EXPORT(int) SMesh_Materials(void* obj) {
+    return guarded([&] { return corelib::useRender() ? skinned(obj)->FileMaterials().N() : 0; });
+}
+
+/// The index of the geometry's material of that name, or -1.
+DORNEL_EXPORT(int) SMesh_MaterialFind(void* obj, const char* name) {
+    return guarded([&] {
+        const corelib::Skin* skin = skinned(obj)->GetSkin();
+        if (!corelib::useRender() || !skin || !name) {
+            return -1;
+        }
+        return skin->materialsNames.GetMaterialIdxIfExists(name, 0, -1);
+    });
+}
+
+DORNEL_EXPORT(void) SMesh_MaterialReplaceByName(void* obj, const char* oldName, const char* newName) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            skinned(obj)->ReplaceMaterial(oldName, newName);
+        }
+    });
+}
+
+DORNEL_EXPORT(void) SMesh_MaterialReplaceByIndex(void* obj, int index, const char* newName) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            skinned(obj)->ReplaceMaterial(index, newName);
+        }
+    });
+}
+
+DORNEL_EXPORT(void) SMesh_MaterialReplaceToNull(void* obj, const char* name) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            skinned(obj)->ReplaceMaterial(name, static_cast<corelib::MeshMaterial_t*>(nullptr));
+        }
+    });
+}
+
 // ---- collision --------------------------------------------------------------------------------------------
 // Positions are six values each (x, y, z, yaw, pitch, roll); points three; every query runs relative to the
 // integer part of this object's x and y.
