@@ -10,6 +10,13 @@ namespace {
 
 std::atomic<uint64_t> g_newCalls{0};
 
+}  // namespace
+
+// Under AddressSanitizer its own operators stay in place (libraries bind to them directly), and only the
+// engine's allocator is counted.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
 void* allocate(size_t size) {
     g_newCalls.fetch_add(1, std::memory_order_relaxed);
     if (void* block = std::malloc(size ? size : 1)) {
@@ -52,6 +59,7 @@ void operator delete(void* block, size_t) noexcept {
 void operator delete[](void* block, size_t) noexcept {
     std::free(block);
 }
+#endif
 
 namespace dornel::test {
 

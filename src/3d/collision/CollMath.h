@@ -62,39 +62,26 @@ inline V3 toLocal(const Matrix4_<float>& w, const V3& p) {
     return directionToLocal(w, sub(p, origin(w)));
 }
 
-/// Whether X, on the plane of the face with normal n, lies inside the triangle a, b, c (or on an edge),
-/// tested in the coordinate plane that drops the normal's largest axis.
-inline bool insideTriangle(const V3& n, V3 a, V3 b, V3 c, const V3& X) {
+/// Whether X, on the plane of a face with normal n, lies inside the triangle a, b, c or on an edge, tested
+/// in the coordinate plane that drops the normal's largest axis (ties drop z, or y before x), with the
+/// winding seen from the side the normal's component there points to.
+inline bool insideTriangle(const V3& n, const V3& a, const V3& b, const V3& c, const V3& X) {
+    // Outside edge s -> e when (e.v - s.v)(X.u - s.u) - (e.u - s.u)(X.v - s.v) > 0, (u, v) the kept axes.
+    auto inside = [](float au, float av, float bu, float bv, float cu, float cv, float xu, float xv) {
+        return !((bv - av) * (xu - au) - (bu - au) * (xv - av) > 0.0f) &&
+               !((cv - bv) * (xu - bu) - (cu - bu) * (xv - bv) > 0.0f) &&
+               !((av - cv) * (xu - cu) - (au - cu) * (xv - cv) > 0.0f);
+    };
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    int drop = 2;
-    float component = n.z;
     if (ax > ay && ax > az) {
-        drop = 0;
-        component = n.x;
-    } else if (ay > az) {
-        drop = 1;
-        component = n.y;
+        return n.x < 0.0f ? inside(a.y, a.z, c.y, c.z, b.y, b.z, X.y, X.z)
+                          : inside(a.y, a.z, b.y, b.z, c.y, c.z, X.y, X.z);
     }
-    if (component < 0.0f) {
-        std::swap(b, c);
+    if (ay > az) {
+        return n.y < 0.0f ? inside(a.z, a.x, c.z, c.x, b.z, b.x, X.z, X.x)
+                          : inside(a.z, a.x, b.z, b.x, c.z, c.x, X.z, X.x);
     }
-    const V3* corners[3] = {&a, &b, &c};
-    for (int k = 0; k < 3; ++k) {
-        const V3& s = *corners[k];
-        const V3& e = *corners[(k + 1) % 3];
-        float outside = 0.0f;
-        if (drop == 0) {
-            outside = (e.z - s.z) * (X.y - s.y) - (e.y - s.y) * (X.z - s.z);
-        } else if (drop == 1) {
-            outside = (e.x - s.x) * (X.z - s.z) - (e.z - s.z) * (X.x - s.x);
-        } else {
-            outside = (e.y - s.y) * (X.x - s.x) - (e.x - s.x) * (X.y - s.y);
-        }
-        if (outside > 0.0f) {
-            return false;
-        }
-    }
-    return true;
+    return n.z < 0.0f ? inside(a.x, a.y, c.x, c.y, b.x, b.y, X.x, X.y) : inside(a.x, a.y, b.x, b.y, c.x, c.y, X.x, X.y);
 }
 
 inline float distance(const V3& a, const V3& b) {

@@ -1,6 +1,7 @@
 #include "3d/collision/CollisionObje.h"
 
 #include "3d/collision/CollMath.h"
+#include "3d/mesh/Skin.h"
 
 #include "core/Error.h"
 
@@ -53,12 +54,12 @@ void CollisionObje::SetMasksFromBlock(CollBlockRef& entry) {
     }
 }
 
-void CollisionObje::InitFromSkin(float setRadius, const Array<CollBlock>& blocks) {
+void CollisionObje::InitFromSkin(float setRadius, const Array<CollisionSlot>& slots) {
     Reset();
     radius = setRadius;
-    CreateEntries(blocks.size());
+    CreateEntries(slots.size());
     for (int e = 0; e < entries.size(); ++e) {
-        entries[e].block = &blocks[e];
+        entries[e].block = slots[e].block;
         SetMasksFromBlock(entries[e]);
     }
     AllocateLists();

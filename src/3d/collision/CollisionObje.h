@@ -25,6 +25,8 @@
 
 namespace corelib {
 
+class CollisionSlot;
+
 struct CollBlockRef {
     const CollBlock* block = nullptr;
     uint32_t maskExternal = 0;
@@ -58,8 +60,8 @@ public:
     int L = 0;
 
     // --- building -------------------------------------------------------------------------------------
-    /// One entry per block (a skinned object's bones).
-    void InitFromSkin(float setRadius, const Array<CollBlock>& blocks);
+    /// One entry per collision slot of a geometry (a skinned object's bones).
+    void InitFromSkin(float setRadius, const Array<CollisionSlot>& slots);
     /// One entry per chunk: chunkBlocks[e] is the first collision block of chunk e's geometry (or null).
     void InitFromChunks(float setRadius, const CollBlock* const* chunkBlocks, int count);
     /// One entry copied from another set's entry; the radius is its block's.

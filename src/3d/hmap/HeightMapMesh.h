@@ -63,6 +63,16 @@ public:
     Array<int> leafLists;
 
 private:
+    /// The nodes as the segment walk reads them, two to a cache line: the box, and for an inner node its
+    /// children and axis (right child << 2 | axis), for a leaf -1 and the start of its list.
+    struct WalkNode {
+        float boxMin[3];
+        float boxMax[3];
+        int left;
+        int info;
+    };
+    Array<WalkNode> walkNodes;
+
     class TreeBuilder;
 
     void CheckInput(int pointCount, const MeshVertex* vertices, int count, const Face* faceList,
@@ -72,6 +82,9 @@ private:
     void BuildGrid();
     void BuildTree();
     bool InsideFace2D(int f, float x, float y) const;
+    /// Tests the faces of a leaf; a hit nearer than best becomes best and result.
+    inline void TestLeaf(int listStart, const Vector3<float>& from, const Vector3<float>& direction, float& best,
+                         float& result) const;
     void Corner(int f, int k, Vector3<float>& out) const { out = points[faces[f].v[k]]; }
 };
 

@@ -78,6 +78,15 @@ public:
         std::copy(builder.m_nodes.begin(), builder.m_nodes.end(), mesh.nodes.data);
         mesh.leafLists.Alloc(static_cast<int>(builder.m_leafLists.size()));
         std::copy(builder.m_leafLists.begin(), builder.m_leafLists.end(), mesh.leafLists.data);
+        mesh.walkNodes.Alloc(mesh.nodes.size());
+        for (int i = 0; i < mesh.nodes.size(); ++i) {
+            const Node& node = mesh.nodes[i];
+            WalkNode& walk = mesh.walkNodes[i];
+            std::copy(node.boxMin, node.boxMin + 3, walk.boxMin);
+            std::copy(node.boxMax, node.boxMax + 3, walk.boxMax);
+            walk.left = node.axis >= 0 ? node.left : -1;
+            walk.info = node.axis >= 0 ? (node.right << 2 | node.axis) : node.right;
+        }
     }
 
 private:
@@ -239,79 +248,133 @@ void HeightMapMesh::BuildTree() {
 
 namespace {
 
-/// Whether origin + t direction reaches the box for some t in [0, tMax].
-bool reachesBox(const HeightMapMesh::Node& node, const V3& origin, const V3& direction, float tMax) {
-    float t0 = 0.0f;
-    float t1 = tMax;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float o = component(origin, axis);
-        const float d = component(direction, axis);
-        if (std::fabs(d) < kParallel) {
-            if (o < node.boxMin[axis] - kBoxMargin || o > node.boxMax[axis] + kBoxMargin) {
-                return false;
-            }
-            continue;
-        }
-        float near = (node.boxMin[axis] - o) / d;
-        float far = (node.boxMax[axis] - o) / d;
-        if (near > far) {
-            std::swap(near, far);
-        }
-        t0 = std::max(t0, near);
-        t1 = std::min(t1, far);
-        if (t0 > t1) {
-            return false;
+/// A segment prepared for slab tests: per axis the inverse of the direction component, or, on an axis the
+/// direction hardly moves along, the rule that the origin must lie within the widened box.
+struct Slabs {
+    float origin[3];
+    float inverse[3];
+    bool parallel[3];
+
+    Slabs(const V3& from, const V3& direction) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float d = component(direction, axis);
+            origin[axis] = component(from, axis);
+            parallel[axis] = std::fabs(d) < kParallel;
+            inverse[axis] = parallel[axis] ? 0.0f : 1.0f / d;
         }
     }
-    return true;
-}
+
+    /// Whether the segment reaches the node's box for some t in [0, tMax]; enter gets the first such t.
+    template <class Box>
+    bool reach(const Box& node, float tMax, float& enter) const {
+        // Without early exits: whether an axis is parallel is the same for every node of one walk, while a
+        // miss on some axis is not predictable.
+        float t0 = 0.0f;
+        float t1 = tMax;
+        bool within = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float o = origin[axis];
+            if (parallel[axis]) {
+                within &= (o >= node.boxMin[axis] - kBoxMargin) & (o <= node.boxMax[axis] + kBoxMargin);
+                continue;
+            }
+            const float a = (node.boxMin[axis] - o) * inverse[axis];
+            const float b = (node.boxMax[axis] - o) * inverse[axis];
+            t0 = std::max(t0, std::min(a, b));
+            t1 = std::min(t1, std::max(a, b));
+        }
+        enter = t0;
+        return within & (t0 <= t1);
+    }
+};
+
+/// A node waiting to be walked, with the parameter at which the segment enters its box.
+struct Pending {
+    int node;
+    float enter;
+};
 
 }  // namespace
+
+inline void HeightMapMesh::TestLeaf(int listStart, const Vector3<float>& fromIn, const Vector3<float>& directionIn,
+                                    float& bestInOut, float& result) const {
+    // Local copies: the answers written below could otherwise alias the segment.
+    const V3 from = fromIn;
+    const V3 direction = directionIn;
+    float best = bestInOut;
+    bool hit = false;
+    const int* list = leafLists.data + listStart;
+    const int count = list[0];
+    for (int k = 1; k <= count; ++k) {
+        const int f = list[k];
+        const FacePlane& p = planes[f];
+        const V3 n(p.a, p.b, p.c);
+        const float along = collmath::dot(n, direction);
+        if (along > kBackFacing) {
+            continue;
+        }
+        // t = numerator / along lies in [0, best] (along is negative); divide only then.
+        const float numerator = -p.d - collmath::dot(n, from);
+        if (!(numerator <= 0.0f && numerator >= best * along)) {
+            continue;
+        }
+        const float t = numerator / along;
+        if (!(t >= 0.0f && t <= best)) {
+            continue;
+        }
+        const V3 at = collmath::add(from, collmath::mul(direction, t));
+        const Face& face = faces[f];
+        if (collmath::insideTriangle(n, points[face.v[0]], points[face.v[1]], points[face.v[2]], at)) {
+            best = t;
+            hit = true;
+        }
+    }
+    if (hit) {
+        bestInOut = best;
+        result = best;
+    }
+}
 
 float HeightMapMesh::getRayHit(const Vector3<float>& from, const Vector3<float>& to) const {
     const V3 direction = collmath::sub(to, from);
     float best = 1.0f;
     float result = -1.0f;
-    int stack[kStackSize];
+    const Slabs slabs(from, direction);
+    Pending stack[kStackSize];
     int depth = 0;
-    stack[depth++] = 0;
-    while (depth > 0) {
-        const Node& node = nodes[stack[--depth]];
-        if (!reachesBox(node, from, direction, best)) {
-            continue;
-        }
-        if (node.axis >= 0) {
-            // The far child goes on the stack first, so the near one is walked first.
-            const bool highFirst = component(direction, node.axis) < 0.0f;
-            stack[depth++] = highFirst ? node.left : node.right;
-            stack[depth++] = highFirst ? node.right : node.left;
-            continue;
-        }
-        const int* list = leafLists.data + node.right;
-        for (int k = 1; k <= list[0]; ++k) {
-            const int f = list[k];
-            const FacePlane& p = planes[f];
-            const V3 n(p.a, p.b, p.c);
-            const float along = collmath::dot(n, direction);
-            if (along > kBackFacing) {
-                continue;
-            }
-            const float t = (-p.d - collmath::dot(n, from)) / along;
-            if (!(t >= 0.0f && t <= best)) {
-                continue;
-            }
-            const V3 hit = collmath::add(from, collmath::mul(direction, t));
-            V3 a, b, c;
-            Corner(f, 0, a);
-            Corner(f, 1, b);
-            Corner(f, 2, c);
-            if (collmath::insideTriangle(n, a, b, c, hit)) {
-                best = t;
-                result = t;
-            }
-        }
+    float enter = 0.0f;
+    int current = 0;
+    if (!slabs.reach(walkNodes[0], best, enter)) {
+        return result;
     }
-    return result;
+    for (;;) {
+        const WalkNode& node = walkNodes[current];
+        if (node.left >= 0) {
+            // The near child is walked at once, the far one later unless a nearer hit was found by then.
+            const int axis = node.info & 3;
+            const bool highFirst = component(direction, axis) < 0.0f;
+            const int right = node.info >> 2;
+            const int nearChild = highFirst ? right : node.left;
+            const int farChild = highFirst ? node.left : right;
+            float farEnter = 0.0f;
+            if (slabs.reach(walkNodes[farChild], best, farEnter)) {
+                stack[depth++] = Pending{farChild, farEnter};
+            }
+            if (slabs.reach(walkNodes[nearChild], best, enter)) {
+                current = nearChild;
+                continue;
+            }
+        } else {
+            TestLeaf(node.info, from, direction, best, result);
+        }
+        do {
+            if (depth == 0) {
+                return result;
+            }
+            --depth;
+        } while (stack[depth].enter > best);
+        current = stack[depth].node;
+    }
 }
 
 }  // namespace corelib

@@ -6,6 +6,7 @@
 #include "core/Matrix4.h"
 #include "file/SectFixtures.h"
 #include "file/SectValueReader.h"
+#include "support/CollisionBlocks.h"
 #include "writers/MeshCollision.h"
 
 #include <array>
@@ -205,13 +206,16 @@ public:
         return slots;
     }
 
-    /// One block of the given parts, from the text form.
+    /// One block of the given parts, read from memory; kept as long as the fixture.
     corelib::CollBlock& block(std::vector<assetgen::CollisionPartData> parts) {
-        return load(text({assetgen::CollisionBlockData{-1, std::move(parts)}}))[0];
+        corelib::CollBlock& out = m_blocks.emplace_back();
+        loadCollisionBlock(out, parts);
+        return out;
     }
 
 private:
     std::deque<corelib::Array<corelib::CollBlock>> m_loaded;
+    std::deque<corelib::CollBlock> m_blocks;
     SectFixture m_sections;
     corelib::SectFile m_file;
 };

@@ -2,6 +2,7 @@
 
 #include "3d/collision/CollisionFixtures.h"
 #include "3d/collision/CollisionObje.h"
+#include "3d/mesh/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -69,12 +70,22 @@ TEST_F(CollisionSet, InitialisersTakeRadiusAndCopyEntries) {
     EXPECT_EQ(listValues(copy, 0)[0], 0);
     EXPECT_EQ(listValues(copy, 1)[0], 1);
 
-    Array<CollBlock> blocks;
-    blocks.Alloc(3);
+    // The slots of a geometry: reset ones (no collision) and one holding a block.
+    Array<CollisionSlot> slots;
+    slots.Alloc(3);
+    for (int i = 0; i < 3; ++i) {
+        slots[i].Reset();
+    }
     CollisionObje skinned;
-    skinned.InitFromSkin(3.0f, blocks);
+    skinned.InitFromSkin(3.0f, slots);
     EXPECT_EQ(skinned.entries.size(), 3);
+    EXPECT_FLOAT_EQ(skinned.radius, 3.0f);
     EXPECT_FALSE(skinned.HasParts());
+    loadCollisionBlock(*slots[1].block, {assetgen::collisionBox({0, 0, 0}, {1, 1, 1})});
+    skinned.InitFromSkin(3.0f, slots);
+    EXPECT_EQ(listValues(skinned, 0)[0], 1);
+    EXPECT_EQ(listValues(skinned, 0)[1], 1);
+
     CollisionObje none;
     EXPECT_FALSE(none.HasParts());
 }
