@@ -16,6 +16,7 @@ namespace FrontMan {
 namespace {
 
 constexpr float kMinAxis = 0.001f;
+constexpr double kMaxDrift = 1e12;
 constexpr float kDiagonal = 1.414f;
 constexpr float kTiny = 1e-6f;
 constexpr float kNearLimit = 15000.0f;
@@ -98,12 +99,14 @@ void CBaseFrontSystem::ToFrontFrame(const float world[3], float local[3]) const 
 }
 
 void CBaseFrontSystem::AdvanceDrift(double t) {
-    double dt = t - m_lastUpdate;
-    if (!std::isfinite(dt)) {
-        return;
+    const double dt = t - m_lastUpdate;
+    const double x = m_drift[0] + dt * m_velocity[0];
+    const double y = m_drift[1] + dt * m_velocity[1];
+    if (!(std::fabs(x) <= kMaxDrift) || !(std::fabs(y) <= kMaxDrift)) {
+        return;  // a clock that is not a number, or one that jumped beyond any map
     }
-    m_drift[0] += static_cast<float>(dt * m_velocity[0]);
-    m_drift[1] += static_cast<float>(dt * m_velocity[1]);
+    m_drift[0] = static_cast<float>(x);
+    m_drift[1] = static_cast<float>(y);
     m_lastUpdate = t;
     SetShifts(m_drift[0], m_drift[1]);
 }

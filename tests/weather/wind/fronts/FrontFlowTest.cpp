@@ -2,6 +2,7 @@
 // its transition ring and flows out below its base, rotated with its ellipse, rises ahead of its towers and
 // moves with its own speed above the base.
 
+#include "weather/SquareKey.h"
 #include "weather/WeatherAngles.h"
 #include "weather/wind/FrontFlow.h"
 
@@ -100,6 +101,34 @@ TEST_F(StormTest, DeletingTheStormLeavesTheLayerAlone) {
     EXPECT_NEAR(w[0], 1.0, 1e-5);
     EXPECT_EQ(w[1], 0.0f);
     EXPECT_FALSE(WindMan::InFront());
+}
+
+TEST_F(StormTest, PointsFarOutOfRangeGetFiniteWinds) {
+    WindMan::AddLineFlow(3, 1, 0, 0, 30000, 0.8f, 0.4f);
+    WindMan::FinalizeLineFlows();
+    ASSERT_TRUE(WindMan::SetCloudThermicParams(1.5f));
+    const float big = 3e38f;
+    const float points[][3] = {{big, 0, 300},      {-big, big, 300}, {0, 0, big},        {0, 0, -big},
+                               {1e9f, -1e9f, 500}, {0, 0, 1e-30f},   {-2500, 2500, 200}, {big, big, big}};
+    using Query = bool (*)(const float*, float*);
+    for (Query q : {&WindMan::GetWindInPointLODMAX, &WindMan::GetWindInPointLOD3, &WindMan::GetWindInPointLOD2,
+                    &WindMan::GetWindInPointLOD1}) {
+        for (const auto& p : points) {
+            float r[WindMan::kSampleValues];
+            EXPECT_TRUE(q(p, r));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_TRUE(std::isfinite(r[i])) << p[0] << ", " << p[1] << ", " << p[2];
+            }
+        }
+    }
+    FrontMan::AdvanceDrift(1e300);
+    EXPECT_EQ(FrontMan::SystemAt(0)->DriftX(), 0.0f) << "a clock far beyond any map moves nothing";
+    std::vector<FrontMan::FrontOnSquare> fronts;
+    const int farKey = static_cast<int>(CloudsMan::PackSquareKey(16000, -16000));
+    EXPECT_FALSE(FrontMan::FindFrontsOnSquare(farKey, false, &fronts));
+    FrontMan::PlacementList list;
+    EXPECT_FALSE(FrontMan::SystemAt(0)->GetGenerator()->GenerateSquare(farKey, &list));
+    EXPECT_EQ(list.RecordCount(), 0);
 }
 
 }  // namespace
