@@ -143,5 +143,28 @@ TEST_F(HdrTest, AMirrorCallIntoASmallerTargetDrawsTheWholeStageIntoIt) {
     TexMan->DeleteTexture(&colour);
 }
 
+TEST_F(HdrTest, AnObjectMadeBeforeTheContextAddsTheDepthDefineWithItsTargets) {
+    DestroyHDR();
+    d3d11context.destroy(true);
+    context = nullptr;
+    HDR::Create(false);  // the render flag switched on before the host made its context
+    ASSERT_NE(getHDR(), nullptr);
+    EXPECT_FALSE(hdr().targetsCreated());
+    context = &d3d11context;
+    ContextMode mode{};
+    mode.cx = kWidth;
+    mode.cy = kHeight;
+    mode.bpp = 32;
+    mode.frequency = 60;
+    ContextCaps caps{};
+    ASSERT_EQ(d3d11context.create(u"hdr test", &mode, &caps, -2000, -2000), nullptr);
+    d3d11context.createdNoSplash();
+    hdr().CreateScreenTargets();
+    EXPECT_TRUE(hdr().targetsCreated());
+    EXPECT_GE(d3d11context.getShaderMacros()[kStagePixel].find("-DUSE_DEPTH"), 0);
+    DestroyHDR();
+    EXPECT_LT(d3d11context.getShaderMacros()[kStagePixel].find("-DUSE_DEPTH"), 0);
+}
+
 }  // namespace
 }  // namespace corelib::testing

@@ -51,9 +51,7 @@ void HDR::Create(bool withScreen) {
 }
 
 HDR::HDR() : accessorContext(kPriority) {
-    if (context) {
-        context->addShaderDefine(kDepthDefine);
-    }
+    addDepthDefine();
     Register();
     node().target = this;
     node().release = [](void* self) { static_cast<HDR*>(self)->ReleaseTargets(); };
@@ -63,10 +61,19 @@ HDR::HDR() : accessorContext(kPriority) {
 HDR::~HDR() {
     ReleaseTargets();
     releaseSsaoBundles();
-    if (context) {
+    if (context && m_depthDefineAdded) {
         context->removeShaderDefine(kDepthDefine);
     }
     Unregister();
+}
+
+void HDR::addDepthDefine() {
+    // Made before the context exists (the render flag switched on early), the object adds the define with
+    // its first targets.
+    if (context && !m_depthDefineAdded) {
+        context->addShaderDefine(kDepthDefine);
+        m_depthDefineAdded = true;
+    }
 }
 
 void HDR::CreateScreenTargets() {

@@ -196,6 +196,7 @@ public:
     static double VRVerticalFOV;
 
 private:
+    void addDepthDefine();
     void makeProgram(ProgramIndex index, const char* name, const char* vertex, const char* pixel, bool anew);
     void createQuad();
     void createSphere();
@@ -249,7 +250,8 @@ private:
     eStereoMode m_stereoMode = STEREO_NONE;
     eStereoEye m_stereoEye = STEREO_EYE_LEFT;
     float m_halfResDivisor = kHalfResDivisor;
-    bool m_halfDepthLinear = false;  ///< the half-resolution depth's sampler was switched to linear
+    bool m_halfDepthLinear = false;
+    bool m_depthDefineAdded = false;  ///< the half-resolution depth's sampler was switched to linear
 };
 
 /// The global instance, or null.

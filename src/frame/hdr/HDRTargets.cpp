@@ -241,6 +241,7 @@ void HDR::CreateTargets(I_RenderBundle* screen) {
     if (!context || !TexMan || !screen) {
         return;
     }
+    addDepthDefine();
     makeProgram(kClearProgram, "HDRClear", kMainVS, "$core/shaders/HDRClearPS", false);
     m_screenW = int(screen->width);
     m_screenH = int(screen->height);
