@@ -99,6 +99,9 @@ namespace Sample
                     rc.PrePreRenders();
                     rc.PostPreRenders();
                     rc.clear(true, sky[0], sky[1], sky[2], 1.0f, true, 1.0f, true);
+                    // The world of the frame: the lists are emptied, filled with what moves, then drawn.
+                    WRenderWorld.ClearDynamic();
+                    WRenderWorld.Render(false, true, true);
                     if (frame == options.Frames - 1 && options.Screenshot != null)
                         TakeScreenshot(options.Screenshot);
                     rc.PostRenders();

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "core/LibraryEvents.h"
+#include "engine/FrameJoin.h"
 #include "fonts/FontHooks.h"
 #include "frame/hdr/HDR.h"
 #include "render/RenderSettings.h"
@@ -70,6 +71,7 @@ bool attach() {
     corelib::InstallHdrHooks();
     corelib::InstallSkyHooks();
     corelib::InstallFontHooks();
+    InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {
         g_exitRegistered = std::atexit(detachAtExit) == 0;

@@ -97,6 +97,7 @@ void drawInstancedChunk(DrawPass& pass, MeshChunkDraw& chunk, int32_t head) {
         CoreERROR("Mismatch VD to VS");
     }
     gatherChain(pass, head);
+    pass.commitParams();
     std::vector<Matrix4_<float>>& matrices = gathered();
     if (!matrices.empty()) {
         DrawInstances(static_cast<uint32_t>(matrices.size()), matrices.data(), &chunk, declaration);
@@ -199,13 +200,31 @@ void drawEachInstance(DrawPass& pass, MeshChunkDraw& chunk, int32_t head) {
 
 void drawPendingObject(MeshMaterial_t* material, void* object, int firstIndex) {
     DrawPass* pass = material ? material->Queued()->currentPass() : nullptr;
-    if (pass && object) {
-        DrawQueuedObject(pass, static_cast<MeshChunkDraw*>(object), firstIndex);
-        static_cast<MeshChunkDraw*>(object)->ownInstanceCount = 0;
+    if (!pass || !object) {
+        return;
+    }
+    const QueuedChunkResolver& resolver = queuedChunkResolver();
+    if (!resolver.describe) {
+        auto* chunk = static_cast<MeshChunkDraw*>(object);
+        DrawQueuedObject(pass, chunk, firstIndex);
+        chunk->ownInstanceCount = 0;
+        return;
+    }
+    MeshChunkDraw chunk;
+    if (resolver.describe(object, chunk)) {
+        DrawQueuedObject(pass, &chunk, firstIndex);
+    }
+    if (resolver.drawn) {
+        resolver.drawn(object);
     }
 }
 
 }  // namespace
+
+QueuedChunkResolver& queuedChunkResolver() {
+    static QueuedChunkResolver resolver;
+    return resolver;
+}
 
 QueuedDrawCounters& queuedDrawCounters() {
     static QueuedDrawCounters counters;

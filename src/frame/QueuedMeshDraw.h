@@ -30,6 +30,15 @@ void DrawInstances(uint32_t count, const void* data, MeshChunkDraw* chunk, int f
 /// offset is (tx, ty): a hash of its 8-unit cell.
 float InstanceVariation(float tx, float ty);
 
+/// How the drawing reads a material's pending object: `describe` fills the chunk record from it (false
+/// skips the object), `drawn` runs once it was drawn, when its own instances are done. Without `describe`
+/// a pending object is a `MeshChunkDraw` itself, whose own instance count is then set to 0.
+struct QueuedChunkResolver {
+    bool (*describe)(void* object, MeshChunkDraw& out) = nullptr;
+    void (*drawn)(void* object) = nullptr;
+};
+QueuedChunkResolver& queuedChunkResolver();
+
 /// Makes the queued drawing the materials' pending-object draw (`MeshMaterial_t::drawObjectHook`).
 void InstallQueuedMeshDrawing();
 

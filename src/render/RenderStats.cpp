@@ -1,5 +1,7 @@
 #include "render/RenderStats.h"
 
+#include "frame/RenderWorld.h"
+
 #include "context/Context.h"
 #include "context/ContextEvents.h"
 #include "context/ContextHooks.h"
@@ -184,7 +186,8 @@ void RenderStats::DrawOverlay() {
     const int width = context ? context->getViewport().width : Cam.renderW;
     const int height = context ? context->getViewport().height : Cam.renderH;
     Cam.SetProjection_Ortho2D(0.0f, 0.0f, float(width), float(height), Cam.zNear, Cam.zFar, PROJECTION_2D);
-    const std::vector<Line> lines = overlayLines(g_frameCounter, 0, 0);
+    const RenderWorld::Counters statics = RenderWorld::staticCounters();
+    const std::vector<Line> lines = overlayLines(g_frameCounter, statics.staticEntities, statics.recordsInUse);
     if (!lines.empty()) {
         painter(lines);
     }

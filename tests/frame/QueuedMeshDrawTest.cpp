@@ -215,6 +215,7 @@ TEST_F(QueuedMeshDrawTest, AChainOfRecordsIsOneInstancedDraw) {
     }
     pass.activate();
     DrawQueuedObject(&pass, &chunk, head);
+    EXPECT_EQ(pass.commits, 1);  // the pass's values are committed once, before the draw
     EXPECT_EQ(queuedDrawCounters().instancedDraws, 1u);
     EXPECT_EQ(queuedDrawCounters().instances, 8u);
     EXPECT_EQ(queuedDrawCounters().largeRingDraws, 0u);
