@@ -96,6 +96,9 @@ public:
     static RenderStaticMeshObj* NewStaticMeshObj(LightedMesh* mesh, const double position[3], const float ypr[3],
                                                  const float scale[3]);
     static void DelStaticMeshObj(RenderStaticMeshObj* entity);
+    /// What DelStaticMeshObj does once the entity is out of the height field: its children, its mesh and its
+    /// record go, and it counts no more. The landscape's block clearing destroys its entities with it.
+    static void DestroyStaticEntity(RenderStaticMeshObj* entity);
     static void MoveStaticMeshObj(RenderStaticMeshObj* entity, const double position[3], const float ypr[3]);
     static void ChangedStaticMeshObj(RenderStaticMeshObj* entity, LightedMesh* mesh);
     /// A ".sim" child (its mesh, not referenced for the caller) or a ".light" child (null).

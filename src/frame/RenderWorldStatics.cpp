@@ -241,8 +241,15 @@ void RenderWorld::DelStaticMeshObj(RenderStaticMeshObj* entity) {
     if (!entity) {
         return;
     }
-    --pool().staticEntities;
     unfileEntity(entity);
+    DestroyStaticEntity(entity);
+}
+
+void RenderWorld::DestroyStaticEntity(RenderStaticMeshObj* entity) {
+    if (!entity) {
+        return;
+    }
+    --pool().staticEntities;
     ClearChildsMeshObj(entity);
     GObj::UnlinkB(entity->mesh);
     entity->mesh = nullptr;

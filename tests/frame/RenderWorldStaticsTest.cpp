@@ -192,6 +192,32 @@ TEST_F(RenderWorldStaticsTest, ClearingNeedsTheEditorAndAGridBlock) {
     EXPECT_EQ(cleared, (std::vector<std::string>{"all", "47,3"}));
 }
 
+TEST_F(RenderWorldStaticsTest, TheLandscapesBlockClearingDestroysEntitiesWhole) {
+    static RenderStaticMeshObj* g_filed = nullptr;
+    frameHooks().addStaticObject = [](RenderStaticMeshObj* e) { g_filed = e; };
+    frameHooks().clearStaticInBlock = [](int, int) {
+        RenderWorld::DestroyStaticEntity(g_filed);  // the height field's own clearing
+        g_filed = nullptr;
+    };
+    frameHooks().landscapePresent = [] { return true; };
+    frameHooks().editorMode = [] { return true; };
+    frameHooks().loadStaticMesh = [](const char* name) -> LightedMesh* { return new RecordingDrawable(name, nullptr); };
+    const RenderWorld::Counters before = RenderWorld::staticCounters();
+    RenderStaticMeshObj* e = RenderWorld::NewStaticMeshObj(mesh, origin, level, nullptr);
+    LightedMesh* child = RenderWorld::AddChildMeshObj(e, "door.sim", origin, level);
+    ASSERT_NE(child, nullptr);
+    child->Link();
+    RenderWorld::AddChildMeshObj(e, "lamp.light", origin, level);
+    RenderWorld::ClearStaticInBlock(3, 4);
+    EXPECT_EQ(RenderWorld::staticCounters().staticEntities, before.staticEntities);
+    EXPECT_EQ(RenderWorld::staticCounters().recordsInUse, before.recordsInUse);
+    EXPECT_FALSE(RenderWorld::IsLiveEntity(e));
+    EXPECT_FALSE(RenderWorld::IsLiveChildMesh(child));
+    EXPECT_EQ(child->LinkCount(), 1);
+    EXPECT_EQ(mesh->attachedLights(), nullptr);
+    child->Unlink();
+}
+
 TEST_F(RenderWorldStaticsTest, EntitiesBeyondThePoolComeFromTheHeap) {
     frameHooks() = FrameHooks();
     RenderWorld::InitStaticPool();
