@@ -1,6 +1,8 @@
 #include "HAL/d3d11/TextureManager.h"
 
 #include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/TextureCache.h"
+#include "HAL/d3d11/TextureLoader.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
@@ -438,8 +440,16 @@ void InstallTextureManagerHooks() {
     matTextureHooks().findTexture = FindSharedTexture;
     matTextureHooks().loadTexture = LoadMaterialTexture;
     matTextureHooks().releaseTexture = ReleaseSharedTexture;
-    g_contextHooks.createTextureManager = [] { CreateTextureManager(); };
-    g_contextHooks.deleteTextureManager = DeleteTextureManager;
+    g_contextHooks.createTextureManager = [] {
+        CreateTextureManager();
+        TTextureCache::Init();
+        g_pTextureCache->SetBudget(uint64_t(g_textureStreamBudgetMiB) << 20);
+    };
+    g_contextHooks.deleteTextureManager = [] {
+        TTextureLoader::Stop();
+        DeleteTextureManager();
+    };
+    InstallTextureCacheHooks();
     g_shaderTextureHooks.view = [](void* texture) -> const std::shared_ptr<dornel::platform::gpu::ShaderView>* {
         return &static_cast<TTexture_D3D11*>(static_cast<I_Texture*>(texture))->shaderView;
     };

@@ -1,0 +1,348 @@
+#include "HAL/d3d11/TextureLoader.h"
+
+#include "HAL/d3d11/TextureCache.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "core/Error.h"
+#include "file/File.h"
+#include "image/DDSfile.h"
+#include "image/ImageFileBase.h"
+#include "image/ImageFormats.h"
+#include "render/RenderStats.h"
+#include "render/TexParameters.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <strings.h>
+#include <thread>
+
+namespace corelib {
+namespace {
+
+constexpr uint32_t kPixelCode32 = IMF_BGRA32;
+
+struct Loader {
+    std::thread worker;
+    std::mutex lock;
+    std::atomic<bool> stop{false};
+    std::vector<TextureLoadRequest*> inbox, handedOver, working, done, inFlight, cancelled;
+};
+
+Loader* g_loader = nullptr;
+
+bool erase(std::vector<TextureLoadRequest*>& list, TextureLoadRequest* request) {
+    auto found = std::find(list.begin(), list.end(), request);
+    if (found == list.end()) {
+        return false;
+    }
+    list.erase(found);
+    return true;
+}
+
+int levelOf(const TextureCacheEntry& entry) { return static_cast<int>(entry.lod + 0.2f); }
+
+const char* extensionOf(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    return dot ? dot + 1 : "";
+}
+
+void copyName(char (&out)[256], const char* name) {
+    if (std::strlen(name) > 255) {
+        CoreERROR("textureload: too big name");
+    }
+    std::strcpy(out, name);
+}
+
+TextureImageHead& headOf(std::vector<uint8_t>& image) { return *reinterpret_cast<TextureImageHead*>(image.data()); }
+
+void SwapRedBlue(uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+    }
+}
+
+/// The levels of a DDS file from the entry's level on.
+void readDds(TextureLoadRequest& request, int level) {
+    std::lock_guard<std::recursive_mutex> hold(ImageLock());
+    File file;
+    file.Open(request.fileName);
+    if (!file.IsOpen()) {
+        CoreERROR("DDS: a call is out of place");
+    }
+    request.fileSize = static_cast<uint32_t>(file.FileLength());
+    DDSfile dds(&picBuffSmall, &picBuffBig);
+    if (dds.ParseHeader(&file) != 1) {
+        CoreERROR("bad dds");
+    }
+    const int mips = std::max(dds.GetNumMips(), 1);
+    const int first = std::min(level, mips - 1);
+    const int code = dds.GetFormat();
+    const bool converted = HalFormatOfImage(code) == HALFMT_UNKNOWN;
+    request.image.assign(sizeof(TextureImageHead), 0);
+    for (int mip = first; mip < mips; ++mip) {
+        const size_t offset = request.image.size();
+        if (converted) {
+            const unsigned bytes = dds.GetStoreSize(mip);
+            request.image.resize(offset + bytes);
+            dds.ReadStrip(request.image.data() + offset, static_cast<int>(bytes), mip, 0);
+        } else {
+            request.image.resize(offset + dds.GetNativeStoreSize(mip));
+            dds.ReadMip(request.image.data() + offset, mip);
+            if (code == IMF_BGRA32) {
+                SwapRedBlue(request.image.data() + offset, (request.image.size() - offset) / 4);
+            }
+        }
+    }
+    const auto width = static_cast<uint32_t>(dds.GetWd()), height = static_cast<uint32_t>(dds.GetHg());
+    file.Close();
+    headOf(request.image) = {converted ? kPixelCode32 : static_cast<uint32_t>(code), width, height,
+                             static_cast<uint32_t>(mips - first), std::max(1u, width >> first),
+                             std::max(1u, height >> first)};
+}
+
+/// Level 0 of a TGA file as 32-bit pixels.
+void readTga(TextureLoadRequest& request) {
+    uint32_t info[7] = {};
+    std::unique_ptr<uint8_t[]> pixels = I_TextureManager::OpenTextureImage(request.fileName, info);
+    const size_t bytes = size_t(info[0]) * info[1] * 4;
+    request.image.assign(sizeof(TextureImageHead), 0);
+    request.image.insert(request.image.end(), pixels.get(), pixels.get() + bytes);
+    headOf(request.image) = {kPixelCode32, info[0], info[1], 1, info[0], info[1]};
+}
+
+/// The alpha of the first level's outermost rows and columns becomes the border colour's top byte.
+void ClearBorderAlpha(uint8_t* pixels, uint32_t width, uint32_t height, uint32_t colour) {
+    const auto alpha = static_cast<uint8_t>(colour >> 24);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            if (y == 0 || x == 0 || y + 1 == height || x + 1 == width) {
+                pixels[(size_t(y) * width + x) * 4 + 3] = alpha;
+            }
+        }
+    }
+}
+
+HALTexSamplerState samplerOf(const TexParameters_t* params) {
+    HALTexSamplerState record;
+    if (params) {
+        record.address = params->sampler.address;
+        record.magFilter = params->sampler.magFilter;
+        record.minFilter = params->sampler.minFilter;
+        record.mipFilter = params->sampler.mipFilter;
+        record.maxAnisotropy = params->sampler.maxAnisotropy;
+        record.srgb = params->sampler.srgb ? 1 : 0;
+    }
+    return record;
+}
+
+/// Builds the texture of an image record for its entry.
+void complete(TextureLoadRequest& request) {
+    TextureCacheEntry& entry = *request.entry;
+    TextureImageHead head = headOf(request.image);
+    uint8_t* data = request.image.data() + sizeof(TextureImageHead);
+    entry.width = head.fullWidth;
+    entry.height = head.fullHeight;
+    const HALFORMAT format = head.code == kPixelCode32 ? HALFMT_R8G8B8A8 : HalFormatOfImage(static_cast<int>(head.code));
+    const TexParameters_t* params = entry.params;
+    if (params && params->needClearBorder && head.code == kPixelCode32) {
+        ClearBorderAlpha(data, head.width, head.height, params->clearBorderColor);
+    }
+    uint32_t levels = head.levels;
+    if (levels == 1 && params && params->downsizingAllowed && head.code < IMF_DXT1) {
+        levels = 0;  // the manager makes the chain
+    }
+    I_Texture* texture = TexMan ? TexMan->CreateTextureWithData(data, format, 0, samplerOf(params), head.width,
+                                                                 head.height, 1, request.fileName, levels)
+                                : nullptr;
+    if (!texture) {
+        request.failed = true;
+        return;
+    }
+    if (g_pTextureCache) {
+        g_pTextureCache->Completed(entry, texture);
+    }
+}
+
+void workerRound(Loader& loader) {
+    {
+        std::lock_guard<std::mutex> hold(loader.lock);
+        loader.working.insert(loader.working.end(), loader.handedOver.begin(), loader.handedOver.end());
+        loader.handedOver.clear();
+    }
+    for (TextureLoadRequest* request : loader.working) {
+        if (TTextureLoader::Load(*request)) {
+            std::lock_guard<std::mutex> hold(loader.lock);
+            loader.done.push_back(request);
+        } else {
+            delete request;
+        }
+    }
+    std::lock_guard<std::mutex> hold(loader.lock);
+    loader.working.clear();
+}
+
+void workerMain(Loader* loader) {
+    for (;;) {
+        workerRound(*loader);
+        if (loader->stop.load()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(TTextureLoader::kSleepMs));
+    }
+}
+
+}  // namespace
+
+void TTextureLoader::Start() {
+    if (g_loader) {
+        return;
+    }
+    g_loader = new Loader;
+    g_loader->worker = std::thread(workerMain, g_loader);
+}
+
+void TTextureLoader::Stop() {
+    if (!g_loader) {
+        return;
+    }
+    g_loader->stop = true;
+    if (g_loader->worker.joinable()) {
+        g_loader->worker.join();
+    }
+    delete g_loader;  // the lists go; their requests are the cache's to free
+    g_loader = nullptr;
+}
+
+bool TTextureLoader::Running() { return g_loader != nullptr; }
+
+bool TTextureLoader::Load(TextureLoadRequest& request) {
+    if (!request.entry) {
+        File file;
+        file.Open(request.fileName);
+        request.fileSize = static_cast<uint32_t>(file.FileLength());
+        request.image.resize(request.fileSize);
+        if (request.fileSize) {
+            file.Read(request.image.data(), request.fileSize);
+        }
+        file.Close();
+        return true;
+    }
+    const int level = levelOf(*request.entry);
+    char line[300];
+    std::snprintf(line, sizeof line, "%i %s", level, request.fileName);
+    RenderStats::LogEvent(line);
+    const char* extension = extensionOf(request.fileName);
+    try {
+        if (strcasecmp(extension, "dds") == 0) {
+            readDds(request, level);
+        } else if (strcasecmp(extension, "tga") == 0) {
+            readTga(request);
+        } else {
+            WARNING("textureload: %s is neither a DDS nor a TGA file; it is not streamed", request.fileName);
+            request.failed = true;
+            return false;
+        }
+    } catch (const char*) {
+        request.failed = true;  // the reader's error is in the log; the entry keeps what it shows
+        return false;
+    }
+    complete(request);
+    request.image.clear();
+    request.image.shrink_to_fit();
+    return false;
+}
+
+TextureLoadRequest* TTextureLoader::Post(TextureCacheEntry* entry) {
+    auto* request = new TextureLoadRequest;
+    copyName(request->fileName, entry->fileName);
+    request->entry = entry;
+    Load(*request);
+    if (g_loader) {
+        g_loader->inFlight.push_back(request);
+    }
+    return request;
+}
+
+void TTextureLoader::Collect() {
+    if (!g_loader) {
+        return;
+    }
+    std::vector<TextureLoadRequest*> cancelled;
+    {
+        std::lock_guard<std::mutex> hold(g_loader->lock);
+        for (auto it = g_loader->cancelled.begin(); it != g_loader->cancelled.end();) {
+            if (erase(g_loader->inbox, *it)) {
+                delete *it;
+                it = g_loader->cancelled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        g_loader->handedOver.insert(g_loader->handedOver.end(), g_loader->inbox.begin(), g_loader->inbox.end());
+        g_loader->inbox.clear();
+        g_loader->inFlight.insert(g_loader->inFlight.end(), g_loader->done.begin(), g_loader->done.end());
+        g_loader->done.clear();
+        cancelled = g_loader->cancelled;
+    }
+    for (TextureLoadRequest* request : cancelled) {
+        if (erase(g_loader->inFlight, request)) {
+            std::lock_guard<std::mutex> hold(g_loader->lock);
+            erase(g_loader->cancelled, request);
+            delete request;
+        }
+    }
+}
+
+bool TTextureLoader::Cancel(TextureLoadRequest* request) {
+    if (!request) {
+        return false;
+    }
+    if (!g_loader) {
+        delete request;
+        return true;
+    }
+    if (erase(g_loader->inFlight, request)) {
+        delete request;
+        return true;
+    }
+    std::lock_guard<std::mutex> hold(g_loader->lock);
+    g_loader->cancelled.push_back(request);
+    return false;
+}
+
+void TTextureLoader::Finish(TextureLoadRequest* request) {
+    if (g_loader) {
+        erase(g_loader->inFlight, request);
+    }
+    delete request;
+}
+
+void TTextureLoader::Hand(TextureLoadRequest* request) {
+    if (!g_loader) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(g_loader->lock);
+    g_loader->inbox.push_back(request);
+}
+
+std::vector<TextureLoadRequest*> TTextureLoader::TakeFinishedReads() {
+    std::vector<TextureLoadRequest*> reads;
+    if (!g_loader) {
+        return reads;
+    }
+    for (auto it = g_loader->inFlight.begin(); it != g_loader->inFlight.end();) {
+        if (!(*it)->entry) {
+            reads.push_back(*it);
+            it = g_loader->inFlight.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return reads;
+}
+
+}  // namespace corelib

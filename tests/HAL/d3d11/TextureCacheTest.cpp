@@ -1,0 +1,241 @@
+// The streaming texture cache on a created context: first loads at level 5, the drift of levels towards
+// what is asked and away under memory pressure, damped reloads, releases, the clear border and the
+// device going away. Time comes from a tick source of the test's own.
+#include "TextureFixture.h"
+
+#include "HAL/d3d11/TextureCache.h"
+#include "HAL/d3d11/TextureLoader.h"
+#include "context/Context.h"
+#include "render/TexParameters.h"
+#include "sfs/SFS.h"
+#include "writers/ImageWriters.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace corelib::testing {
+namespace {
+
+using namespace assetgen;
+
+uint32_t g_now = 1000;
+uint32_t testTicks() { return g_now; }
+
+class TextureCacheTest : public TextureTest {
+protected:
+    void SetUp() override {
+        TextureTest::SetUp();
+        TTextureCache::setTickSource(&testTicks);
+        ASSERT_NE(g_pTextureCache, nullptr);
+        cache = g_pTextureCache;
+        m_savedFrame = g_frameCounter;
+        params = new TexParameters_t;
+        put("$core/tst_cache/chain.dds", ddsChain(64));
+    }
+    void TearDown() override {
+        for (TextureCacheEntry* e : m_entries) {
+            cache->ReleaseEntry(e);
+        }
+        cache->Process(true);
+        params->Unlink();
+        for (const std::string& name : m_files) {
+            SFS_delMemFile(name.c_str());
+        }
+        g_frameCounter = m_savedFrame;
+        TTextureCache::setTickSource(nullptr);
+        TextureTest::TearDown();
+    }
+    static std::string ddsChain(int side) {
+        int mips = 1;
+        while ((side >> (mips - 1)) > 1) {
+            ++mips;
+        }
+        DdsLayout layout{DdsFormat::BGRA32, side, side, 1, false, false, mips};
+        return writeDds(layout, [&](int mip, int) {
+            const int s = std::max(1, side >> mip);
+            RgbaImage level{s, s, std::vector<uint8_t>(size_t(s) * s * 4, uint8_t(40 * mip))};
+            return packDdsPixels(level, DdsFormat::BGRA32);
+        });
+    }
+    void put(const std::string& name, const std::string& bytes) {
+        void* data = SFS_newMemFile(name.c_str(), nullptr, static_cast<int>(bytes.size()));
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, bytes.data(), bytes.size());
+        m_files.push_back(name);
+    }
+    TextureCacheEntry* entry(const char* file = "$core/tst_cache/chain.dds") {
+        TextureCacheEntry* e = cache->CreateEntry(file, params, this);
+        m_entries.push_back(e);
+        return e;
+    }
+    /// One frame: time moves on by ms and the frame counter by one.
+    void frame(uint32_t ms = 16) {
+        g_now += ms;
+        ++g_frameCounter;
+        cache->Process(false);
+    }
+    TTextureCache* cache = nullptr;
+    TexParameters_t* params = nullptr;
+    std::vector<TextureCacheEntry*> m_entries;
+    std::vector<std::string> m_files;
+    int m_savedFrame = 0;
+};
+
+TEST_F(TextureCacheTest, ANewEntryIsLoadedAtTheCoarsestLevelAndListedByTheNextPass) {
+    TextureCacheEntry* e = entry();
+    EXPECT_EQ(e->intLod, 5);
+    EXPECT_NE(e->newTexture, nullptr);  // the first load is made at once
+    EXPECT_EQ(e->texture, nullptr);
+    EXPECT_FALSE(cache->IsAllLoaded());
+    frame();
+    ASSERT_NE(e->texture, nullptr);
+    EXPECT_EQ(e->texture->width, 2u);  // 64 >> 5
+    EXPECT_EQ(e->width, 64u);
+    EXPECT_TRUE(cache->IsAllLoaded());
+    EXPECT_TRUE(cache->IsStable());
+    EXPECT_EQ(cache->Use(e), e->texture);
+    EXPECT_EQ(e->lastUsedFrame, g_frameCounter);
+}
+
+TEST_F(TextureCacheTest, AnAskedLevelIsReachedByAFifthOfTheRestEachPassAndLoadedOnceItHolds) {
+    TextureCacheEntry* e = entry();
+    frame();
+    cache->SetBudget(1ull << 40);  // far under budget: the pressure is a large negative
+    double lod = e->lod;
+    int reloads = 0;
+    for (int pass = 0; pass < 40; ++pass) {
+        TTextureCache::Want(e, 0.0f);
+        I_Texture* before = e->texture;
+        frame(16);
+        const double rate = 16.0 / 2000.0;
+        lod = std::clamp(lod + 0.2 * (0.0 - lod) - 0.3 * rate, 0.0, 5.0);
+        EXPECT_NEAR(e->lod, lod, 1e-4) << pass;
+        reloads += e->texture != before;
+    }
+    EXPECT_GE(reloads, 1);
+    EXPECT_LE(reloads, 4);  // damped: a level holds for 300 ms before it is loaded
+    for (int pass = 0; pass < 30; ++pass) {
+        TTextureCache::Want(e, 0.0f);
+        frame(50);
+    }
+    EXPECT_EQ(e->loadLod, 0);
+    EXPECT_EQ(e->texture->width, 64u);
+}
+
+TEST_F(TextureCacheTest, MemoryPressurePushesLevelsCoarser) {
+    TextureCacheEntry* e = entry();
+    frame();
+    e->lod = 1.0f;
+    // The estimate at level 1: trunc(64 * 64 * 2 * 1.35) >> 1; a budget of half the total gives pressure 0.5.
+    const uint64_t total = 1 + (uint64_t(float(64 * 64 * 2) * 1.35f) >> 1);
+    cache->SetBudget(total / 4);
+    frame();
+    EXPECT_NEAR(e->lod, 1.0 + std::log2(std::sqrt(double(total) / double(total / 4))), 0.05);
+    frame();
+    EXPECT_GT(e->lod, 1.9f);
+}
+
+TEST_F(TextureCacheTest, IdleEntriesGoCoarseOnlyOverBudget) {
+    TextureCacheEntry* e = entry();
+    frame();
+    e->lod = 0.0f;
+    e->lastUsedFrame = g_frameCounter;
+    g_frameCounter += 2000;
+    cache->SetBudget(1ull << 40);
+    frame();
+    EXPECT_LT(e->lod, 0.01f);  // under budget an idle entry keeps its level
+    cache->SetBudget(1);
+    frame();
+    EXPECT_GT(e->lod, 0.0f);  // asked for level 5, slowly, and pushed by the pressure
+}
+
+TEST_F(TextureCacheTest, TwoPassesInAFrameDriftOnceAndForceGoesToTheFinestLevel) {
+    TextureCacheEntry* e = entry();
+    frame();
+    cache->SetBudget(1ull << 40);
+    TTextureCache::Want(e, 0.0f);
+    frame();
+    const float after = e->lod;
+    TTextureCache::Want(e, 0.0f);
+    cache->Process(false);  // the same frame: intake, release and swap only
+    EXPECT_FLOAT_EQ(e->lod, after);
+    TTextureCache::Want(e, 3.0f);
+    cache->Process(true);
+    EXPECT_FLOAT_EQ(e->lod, 0.0f);  // forced: 0, then a bias of at most -1.5, limited to 0
+}
+
+TEST_F(TextureCacheTest, AReleasedEntryWithALoadInProgressIsFreedAfterItsSwap) {
+    TextureCacheEntry* e = entry();
+    m_entries.clear();
+    cache->ReleaseEntry(e);
+    EXPECT_EQ(e->userValue, nullptr);
+    EXPECT_NE(e->request, nullptr);
+    const int count = cache->EntryCount();
+    frame();  // the load is swapped in, the entry stays for the next pass
+    EXPECT_EQ(cache->EntryCount(), count + 0);
+    frame();
+    EXPECT_EQ(cache->EntryCount(), count - 1);
+}
+
+TEST_F(TextureCacheTest, TgaFilesGetTheClearBordersAlpha) {
+    RgbaImage picture{8, 8, std::vector<uint8_t>(8 * 8 * 4, 200)};
+    TgaOptions options;
+    options.depth = 32;
+    options.alphaBits = 8;
+    put("$core/tst_cache/border.tga", writeTga(picture, options));
+    params->needClearBorder = 1;
+    params->clearBorderColor = 0x11223344u;
+    params->downsizingAllowed = 0;
+    TextureCacheEntry* e = entry("$core/tst_cache/border.tga");
+    frame();
+    ASSERT_NE(e->texture, nullptr);
+    const std::vector<uint8_t> texels = stored(static_cast<TTexture_D3D11*>(e->texture));
+    ASSERT_EQ(texels.size(), 8u * 8u * 4u);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool border = x == 0 || y == 0 || x == 7 || y == 7;
+            EXPECT_EQ(texels[size_t(y * 8 + x) * 4 + 3], border ? 0x11 : 200) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(TextureCacheTest, NamesUpTo255CharactersAndFilesThatCannotLoad) {
+    const std::string longest = "$core/" + std::string(245, 'n') + ".dds";
+    ASSERT_EQ(longest.size(), 255u);
+    TextureCacheEntry* missing = entry(longest.c_str());  // accepted; the file is not there
+    frame();
+    EXPECT_EQ(missing->texture, nullptr);
+    EXPECT_EQ(missing->request, nullptr);
+    const std::string tooLong = longest + "s";
+    EXPECT_THROW(cache->CreateEntry(tooLong.c_str(), params, this), const char*);
+    put("$core/tst_cache/bad.dds", "DDS nonsense");
+    TextureCacheEntry* bad = entry("$core/tst_cache/bad.dds");
+    frame();
+    EXPECT_EQ(bad->texture, nullptr);
+    EXPECT_TRUE(cache->IsStable());
+}
+
+TEST_F(TextureCacheTest, EntriesThatReferencesHoldComeBackAfterTheDevice) {
+    TextureCacheEntry* e = entry();
+    frame();
+    ASSERT_NE(e->texture, nullptr);
+    d3d11context.destroy(true);
+    EXPECT_EQ(e->texture, nullptr);
+    EXPECT_EQ(std::string(e->fileName), "$core/tst_cache/chain.dds");
+    ContextMode mode{};
+    mode.cx = 64;
+    mode.cy = 48;
+    mode.bpp = 32;
+    mode.frequency = 60;
+    ContextCaps caps{};
+    context = &d3d11context;
+    ASSERT_EQ(d3d11context.create(u"texture test", &mode, &caps, -2000, -2000), nullptr);
+    d3d11context.createdNoSplash();
+    frame();
+    frame();
+    EXPECT_NE(e->texture, nullptr);
+}
+
+}  // namespace
+}  // namespace corelib::testing
