@@ -123,12 +123,20 @@ void CollPart::ReadCommon(SectFile& file, const char* suffix, int& frames) {
 }
 
 void CollPart::ReadFrames(SectFile& file, const char* suffix, int frames, int vertexCount) {
+    // Every frame has a section of its own: a frame count beyond the file's sections fails at the first
+    // missing one, before anything is allocated for it.
+    auto frameSection = [&](int f) {
+        char prefix[kPieceSize];
+        std::snprintf(prefix, sizeof prefix, "CoVer%d", f);
+        return findPartSection(file, prefix, suffix);
+    };
+    for (int f = 0; f < frames; ++f) {
+        frameSection(f);
+    }
     vertices.Alloc(frames);
     frameBounds.Alloc(frames);
     for (int f = 0; f < frames; ++f) {
-        char prefix[kPieceSize];
-        std::snprintf(prefix, sizeof prefix, "CoVer%d", f);
-        const int sect = findPartSection(file, prefix, suffix);
+        const int sect = frameSection(f);
         const int lines = file.GetNumElems(sect);
         if (lines != vertexCount) {
             INTERNAL_ERROR("SectFile: GetDataBlock float (#:%i, %i,%i) '%s'", lines, 0, vertexCount,

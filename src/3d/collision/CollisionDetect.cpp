@@ -83,6 +83,19 @@ struct Placed {
     const CollPart& part(int k) const { return block->parts[k]; }
 };
 
+bool finite(const V3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+/// Probes and placements that are not numbers meet nothing.
+bool finitePlacement(const Matrix4_<float>& M) {
+    return finite(collmath::origin(M));
+}
+
+bool finiteQuad(const Matrix4_<float>& M, const Vector3<float> corners[4]) {
+    return finitePlacement(M) && finite(corners[0]) && finite(corners[1]) && finite(corners[2]) && finite(corners[3]);
+}
+
 /// False when the set lists nothing at all (stale lists are refilled first).
 bool prepare(CollisionObje& set) {
     if (set.lists.size() == 0) {
@@ -320,7 +333,7 @@ void reportShapeHit(const CollisionObje& a, int entryA, int partA, const Collisi
 
 int CollisionObje::DetectShape(CollisionObje& a, const Matrix4_<float>& M, const Matrix4_<float>* chunksA,
                                CollisionObje& b, const Matrix4_<float>& MB, const Matrix4_<float>* chunksB) {
-    if (!prepare(a) || !prepare(b)) {
+    if (!finitePlacement(M) || !finitePlacement(MB) || !prepare(a) || !prepare(b)) {
         return -1;
     }
     ListWalk walkA(a, kExternalList);
@@ -365,7 +378,7 @@ int CollisionObje::DetectShape(CollisionObje& a, const Matrix4_<float>& M, const
 
 float CollisionObje::DetectQuad(CollisionObje& set, const Matrix4_<float>& M, const Matrix4_<float>* chunks,
                                 const Vector3<float> corners[4]) {
-    if (!prepare(set)) {
+    if (!finiteQuad(M, corners) || !prepare(set)) {
         return -1.0f;
     }
     QuadProbe quad;
@@ -390,6 +403,9 @@ int CollisionObje::DetectQuadMulti(CollisionObje& set, const Matrix4_<float>& M,
         return 0;
     }
     multiCount = 0;
+    if (!finiteQuad(M, corners)) {
+        return 0;
+    }
     QuadProbe quad;
     std::copy(corners, corners + 4, quad.p);
     if (!QuadPlanes(quad)) {
@@ -411,7 +427,7 @@ int CollisionObje::DetectQuadMulti(CollisionObje& set, const Matrix4_<float>& M,
 
 float CollisionObje::DetectEdge(CollisionObje& set, const Matrix4_<float>& M, const Matrix4_<float>* chunks,
                                 const Vector3<float>& p0, const Vector3<float>& p1) {
-    if (!prepare(set)) {
+    if (!finitePlacement(M) || !finite(p0) || !finite(p1) || !prepare(set)) {
         return -1.0f;
     }
     int bestEntry = 0;
@@ -439,6 +455,9 @@ int CollisionObje::DetectEdgeMulti(CollisionObje& set, const Matrix4_<float>& M,
         return 0;
     }
     multiCount = 0;
+    if (!finitePlacement(M) || !finite(p0) || !finite(p1)) {
+        return 0;
+    }
     walkList(
         set, kInternalList, M, chunks,
         [&](const Placed& placed) { return !SegmentSphere(p0, p1, placed.origin, placed.R); },
@@ -453,7 +472,7 @@ int CollisionObje::DetectEdgeMultiEntry(CollisionObje& set, unsigned entry, cons
                                         const Matrix4_<float>* chunks, const Vector3<float>& p0,
                                         const Vector3<float>& p1, int detailed) {
     multiCount = 0;
-    if (entry >= static_cast<unsigned>(set.entries.size())) {
+    if (entry >= static_cast<unsigned>(set.entries.size()) || !finitePlacement(M) || !finite(p0) || !finite(p1)) {
         return 0;
     }
     const int e = static_cast<int>(entry);
@@ -486,7 +505,8 @@ int CollisionObje::DetectEdgeMultiEntry(CollisionObje& set, unsigned entry, cons
 
 int CollisionObje::DetectSphere(CollisionObje& set, const Matrix4_<float>& M, const Matrix4_<float>* chunks,
                                 const Vector3<float>& centre, float sphereRadius) {
-    if (!(sphereRadius > 0.0f) || !prepare(set)) {
+    if (!(sphereRadius > 0.0f) || !std::isfinite(sphereRadius) || !finitePlacement(M) || !finite(centre) ||
+        !prepare(set)) {
         return -1;
     }
     const bool hit = firstExternalHit(
@@ -503,7 +523,7 @@ int CollisionObje::DetectSphere(CollisionObje& set, const Matrix4_<float>& M, co
 
 int CollisionObje::DetectPoint(CollisionObje& set, const Matrix4_<float>& M, const Matrix4_<float>* chunks,
                                const Vector3<float>& point) {
-    if (!prepare(set)) {
+    if (!finitePlacement(M) || !finite(point) || !prepare(set)) {
         return -1;
     }
     const bool hit = firstExternalHit(
@@ -518,7 +538,7 @@ int CollisionObje::DetectPoint(CollisionObje& set, const Matrix4_<float>& M, con
 
 float CollisionObje::DetectPlane(CollisionObje& set, const Matrix4_<float>& M, const Matrix4_<float>* chunks,
                                  const float plane[4]) {
-    if (!prepare(set)) {
+    if (!finitePlacement(M) || !finite(V3(plane[0], plane[1], plane[2])) || !std::isfinite(plane[3]) || !prepare(set)) {
         return -1.0f;
     }
     if (collmath::planeValue(plane, collmath::origin(M)) > set.radius) {

@@ -339,6 +339,9 @@ float HeightMapMesh::getRayHit(const Vector3<float>& from, const Vector3<float>&
     const V3 direction = collmath::sub(to, from);
     float best = 1.0f;
     float result = -1.0f;
+    if (!std::isfinite(collmath::dot(direction, direction)) || !std::isfinite(collmath::dot(from, from))) {
+        return result;  // ends that are not numbers, or too far apart to walk
+    }
     const Slabs slabs(from, direction);
     Pending stack[kStackSize];
     int depth = 0;

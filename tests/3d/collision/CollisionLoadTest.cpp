@@ -1,12 +1,15 @@
 // Loading collision meshes from mesh files: parts, graphs, planes and bounds, bone slots, and every refusal.
 
 #include "3d/collision/CollisionFixtures.h"
+#include "3d/collision/CollisionMan.h"
 #include "3d/collision/CollisionObje.h"
 #include "file/FatalError.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <regex>
 
 using namespace corelib;
@@ -205,6 +208,73 @@ TEST(CollisionLoad, TypeWordsIgnoreCaseAndMissingTypeMeansBoth) {
     EXPECT_EQ(block.parts[0].type, kCollInternal);
     EXPECT_EQ(block.parts[1].type, kCollExternal);
     EXPECT_EQ(block.parts[2].type, kCollBoth);
+}
+
+}  // namespace
+
+namespace {
+
+/// Runs every query once on a block that loaded from damaged bytes: answers may be anything, but no query
+/// may read outside the block.
+void queryEverything(const CollBlock& block) {
+    CollisionObje set;
+    set.InitFromBlock(&block);
+    const CollisionSubject object{&set};
+    Matrix4_<float> M;
+    M.setIdentity();
+    const Vector3<float> a(-3, 0.2f, 0.1f), b(3, -0.1f, 0.3f), c(3, 3, 0), d(-3, 3, 0);
+    const float plane[4] = {0, 0, 1, 0};
+    CollisionMan::DetectCollisionEdge(object, M, a, b);
+    CollisionMan::DetectCollisionEdgeMulti(object, M, a, b, 1);
+    CollisionMan::DetectCollisionQuad(object, M, a, b, c, d);
+    CollisionMan::DetectCollisionPlane(object, M, plane);
+    CollisionMan::DetectCollisionSphere(object, M, a, 1.0f);
+    CollisionMan::DetectCollisionPoint(object, M, a);
+    CollisionMan::DetectCollisionShape(object, M, object, M);
+}
+
+TEST(CollisionLoad, DamagedBytesFailOrLoadSomethingQueriesCanRead) {
+    LogCapture quiet(0);
+    CollisionFixture fixture;
+    CollisionPartData tank = assetgen::collisionPrism(6, 0.5f, -1, 1, 0, 0, "Tank");
+    tank.frames.push_back(tank.frames[0]);
+    CollisionPartData box = unitBox("Box");
+    box.frames.push_back(box.frames[0]);
+    const std::vector<CollisionBlockData> blocks{{-1, {box, tank}}};
+    std::mt19937 rng(31);
+    int loaded = 0, refused = 0;
+    for (const std::string& good : {fixture.text(blocks), fixture.binary(blocks)}) {
+        for (int i = 0; i < 300; ++i) {
+            std::string bytes = good;
+            if (i % 3 == 0) {
+                bytes.resize(std::uniform_int_distribution<size_t>(1, good.size() - 1)(rng));
+            } else {
+                for (int k = 0; k < 1 + i % 3; ++k) {
+                    const size_t at = std::uniform_int_distribution<size_t>(0, good.size() - 1)(rng);
+                    bytes[at] = static_cast<char>(bytes[at] ^ (1 << std::uniform_int_distribution<int>(0, 7)(rng)));
+                }
+            }
+            try {
+                Array<CollBlock>& slots = fixture.load(bytes);
+                for (int s = 0; s < slots.size(); ++s) {
+                    queryEverything(slots[s]);
+                }
+                ++loaded;
+            } catch (const char*) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(loaded, 10);
+}
+
+TEST(CollisionLoad, AFrameCountPastTheFileFailsAtTheFirstMissingFrame) {
+    CollisionFixture fixture;
+    std::string text = fixture.text({{-1, {unitBox()}}});
+    replace(text, "NFrames 1", "NFrames 2000000000");
+    const std::string line = fatalLine([&] { fixture.load(text); });
+    EXPECT_NE(line.find("Can't find '[CoVer1_b0p0]'"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace corelib;
 using namespace dornel::test;
 
@@ -383,6 +385,25 @@ TEST_F(Records, NeutralAnswers) {
     EXPECT_EQ(CollisionObje::multiCount, 7);
     EXPECT_EQ(CollisionMan::DetectCollisionPoint(empty, I, p), -1);
     EXPECT_EQ(CollisionMan::DetectCollisionShape(empty, I, object, I), -1);
+}
+
+TEST_F(Records, ProbesThatAreNotNumbersHitNothing) {
+    CollisionObje set;
+    const CollisionSubject object = single(fixture.block({box({0, 0, 0}, 1, "Hull", "")}), set);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        const Vector3<float> p(bad, 0, 0), q(0, 0, 0), r(1, 1, 0), s(0, 1, 0);
+        EXPECT_EQ(CollisionMan::DetectCollisionPoint(object, I, p), -1);
+        EXPECT_EQ(CollisionMan::DetectCollisionSphere(object, I, p, 1.0f), -1);
+        EXPECT_LT(CollisionMan::DetectCollisionEdge(object, I, p, p), 0.0f);
+        const float plane[4] = {0, 0, 1, bad};
+        EXPECT_EQ(CollisionMan::DetectCollisionPlane(object, I, plane), -1.0f);
+        Matrix4_<float> far = placement({bad, 0, 0}, {0, 0, 0});
+        EXPECT_EQ(CollisionMan::DetectCollisionShape(object, I, object, far), -1);
+    }
+    EXPECT_EQ(CollisionMan::DetectCollisionSphere(object, I, Vector3<float>(0, 0, 0), nan), -1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -322,6 +323,22 @@ TEST(HeightMapMesh, RefusesWhatCannotBeAHeightMap) {
         refusal.spoil(g);
         const std::string line = fatalLine([&] { MeshPtr(g.build()); });
         EXPECT_NE(line.find(refusal.message), std::string::npos) << line;
+    }
+}
+
+TEST(HeightMapMesh, QueriesThatAreNotNumbersAnswerNothing) {
+    const Group g = floorAndPlates();
+    const MeshPtr mesh(g.build());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf, 3.0e38f}) {
+        SCOPED_TRACE(bad);
+        float h = 7;
+        EXPECT_EQ(mesh->getHeight(bad, 5, h), 0);
+        EXPECT_EQ(mesh->getHeight(5, bad, h), 0);
+        EXPECT_EQ(h, 0.0f);
+        EXPECT_EQ(mesh->getRayHit(Vector3<float>(bad, 4, 9), Vector3<float>(50, 4, -1)), -1.0f);
+        EXPECT_EQ(mesh->getRayHit(Vector3<float>(50, 4, 9), Vector3<float>(50, 4, bad)), -1.0f);
     }
 }
 
