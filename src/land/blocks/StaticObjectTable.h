@@ -4,6 +4,7 @@
 /// without one no fingerprint is found.
 
 #include <cstdint>
+#include <vector>
 
 namespace land {
 
@@ -15,6 +16,30 @@ struct StaticObjectInfo {
 using StaticObjectLookup = const StaticObjectInfo* (*)(int32_t fingerprint);
 void setStaticObjectLookup(StaticObjectLookup lookup);
 const StaticObjectInfo* findStaticObject(int32_t fingerprint);
+
+/// A template object of a texture type's pattern: coordinates in [2048, 4096) of one 2048-unit period.
+struct PatternTemplate {
+    int32_t fingerprint;
+    float x;
+    float y;
+    float angle;
+};
+
+/// The repeating pattern of template objects of one texture type, ordered by pattern tile (8 x 8 tiles of
+/// 256 units): tileStart[s] is the first template of tile s, or -1.
+struct TexturePattern {
+    const char* name = "";
+    std::vector<PatternTemplate> templates;
+    int32_t tileStart[64];
+    /// The templates of pattern tile s: [first, end).
+    void range(int s, int& first, int& end) const;
+};
+
+/// The land texture object that holds the patterns installs the look-up by texture type; without one no
+/// texture type has templates.
+using PatternLookup = const TexturePattern* (*)(int textureType);
+void setPatternLookup(PatternLookup lookup);
+const TexturePattern* findPattern(int textureType);
 
 /// The 12-byte building code of the host's building queries.
 struct BuildingCode {
@@ -28,5 +53,9 @@ struct BuildingCode {
 BuildingCode packBuilding(int32_t fingerprint, float angle, int tile, float heightOffset, float x, float y);
 /// Turns the angle into [0, 360]; bounded for any finite value.
 float normaliseAngle(float degrees);
+
+/// The codes the last building count of a block left, as the host's building queries read them.
+constexpr int kMostBuildingCodes = 262144;
+std::vector<BuildingCode>& buildingBuffer();
 
 }  // namespace land

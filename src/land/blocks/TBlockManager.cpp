@@ -159,6 +159,11 @@ void TBlockManager::UnloadBlock(THFBlock* block) {
     block->UnloadRenderData();
 }
 
+void TBlockManager::setHooks(land::BlockLoadHooks* hooks) {
+    StopLoads();
+    m_hooks.store(hooks ? hooks : &m_noHooks, std::memory_order_release);
+}
+
 void TBlockManager::StopLoads() {
     {
         std::lock_guard lock(m_queueLock);

@@ -61,8 +61,9 @@ public:
 
     void setStorage(land::BlockDataStorage* storage) { m_storage = storage; }
     land::BlockDataStorage* storage() const { return m_storage; }
-    void setHooks(land::BlockLoadHooks* hooks) { m_hooks = hooks ? hooks : &m_noHooks; }
-    land::BlockLoadHooks& hooks() { return *m_hooks; }
+    /// Installs the drawing side's hooks (null for none); the loads queued meanwhile are dropped first.
+    void setHooks(land::BlockLoadHooks* hooks);
+    land::BlockLoadHooks& hooks() { return *m_hooks.load(std::memory_order_acquire); }
     bool showStats() const { return m_showStats; }
     void setShowStats(bool on) { m_showStats = on; }
 
@@ -116,7 +117,7 @@ private:
     HFLand* m_owner;
     land::BlockDataStorage* m_storage = nullptr;
     land::BlockLoadHooks m_noHooks;
-    land::BlockLoadHooks* m_hooks = &m_noHooks;
+    std::atomic<land::BlockLoadHooks*> m_hooks{&m_noHooks};
     bool m_showStats = false;
     int m_iMin = 0, m_jMin = 0, m_iMax = 0, m_jMax = 0;
     int m_viewI0 = 0, m_viewJ0 = 0, m_viewI1 = 7, m_viewJ1 = 7;

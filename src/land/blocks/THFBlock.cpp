@@ -299,6 +299,35 @@ void THFBlock::PassCliffSplines(const CliffSpline* splines, int count) {
     land::ApplyCliffs(*this);
 }
 
+void THFBlock::PassTexMap(const uint16_t* generated, const uint16_t* user) {
+    constexpr size_t kTexCells = size_t(land::TPerBlockTextureData::kIndexSide) * land::TPerBlockTextureData::kIndexSide;
+    LockForWrite("THFBlock::PassTexMap");
+    if (!EnsureTextureData("THFBlock::PassTexMap")) {
+        UnlockWrite();
+        return;
+    }
+    land::TPerBlockTextureData& data = *m_textureData;
+    data.generatedTexMap.assign(generated ? generated : nullptr, generated ? generated + kTexCells : nullptr);
+    data.userTexMap.assign(user ? user : nullptr, user ? user + kTexCells : nullptr);
+    UnlockWrite();
+    OnBlockDataChanged().raise(this);
+}
+
+void THFBlock::PassWaterMask(int tiles, const uint8_t* data, float height) {
+    constexpr size_t kPageBytes = 4096;
+    LockForWrite("THFBlock::PassWaterMask");
+    if (!EnsureTextureData("THFBlock::PassWaterMask")) {
+        UnlockWrite();
+        return;
+    }
+    land::TPerBlockTextureData& d = *m_textureData;
+    d.waterTiles = data && tiles > 0 ? tiles : 0;
+    d.waterMask.assign(data, data + size_t(d.waterTiles) * kPageBytes);
+    d.waterHeight = height;
+    UnlockWrite();
+    OnBlockDataChanged().raise(this);
+}
+
 // ---- render data
 
 bool THFBlock::EnsureTextureData(const char* lockName) {

@@ -20,6 +20,7 @@
 #include "land/blocks/BlockCodecs.h"
 #include "land/blocks/BlockQuadTrees.h"
 #include "land/blocks/CliffMap.h"
+#include "land/blocks/StaticObjectTable.h"
 #include "land/blocks/TCellGeometry.h"
 #include "land/blocks/TPerBlockTextureData.h"
 
@@ -96,6 +97,11 @@ public:
         int type = 0;
     };
     void PassCliffSplines(const CliffSpline* splines, int count);
+    /// Hands the texture maps (272 x 272 each) to the texture data, made when missing; raises the
+    /// block-data-changed event.
+    void PassTexMap(const uint16_t* generated, const uint16_t* user);
+    /// Hands the water mask (tiles pages of 64 x 64 bytes) and the water's height to the texture data.
+    void PassWaterMask(int tiles, const uint8_t* data, float height);
     /// After the heights changed under them: the trees' ranges and the bounding box from the heights.
     void RefreshHeightBounds();
 
@@ -143,6 +149,12 @@ public:
     void LoadUserStatics();
     void MarkPassMap();
     bool isAnyBuildingInBlock() const { return hasHeights(); }
+    /// Fills the building buffer with the block's building codes; their number.
+    int getBuildingCountInBlock();
+    /// Sorts the codes the last count left by tile: tileOffsets[t] the first code's int32 offset (3 per code)
+    /// or -1; codes receives them without their tile bits. The number of tiles with codes.
+    int getBuildingBlocks(int32_t tileOffsets[1024], land::BuildingCode* codes);
+    /// The records (table id, x and y in the tile, angle: 20 bytes each) of tile (tx, ty), at most maxRecords.
     int GetTileStaticObjects(int tx, int ty, float* out, int maxRecords) const;
     int GetRoadHash(land::RoadHashCell* cells, int* cellCount, land::RoadHashItem* records, int maxRecords) const;
 

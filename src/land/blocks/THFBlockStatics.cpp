@@ -108,38 +108,6 @@ void THFBlock::LoadUserStatics() {
     m_buildingCount = buildings;
 }
 
-int THFBlock::GetTileStaticObjects(int tx, int ty, float* out, int maxRecords) const {
-    if (!hasHeights() || !m_textureData || loadState() == kRequested || tx < 0 || ty < 0 || tx >= 32 || ty >= 32) {
-        return 0;
-    }
-    const int32_t* second = m_tileTables + 1025;
-    const int t = ty * 32 + tx;
-    int written = 0;
-    if (second[t] >= 0 && m_buildingCount < int(m_statics.size())) {
-        int end = int(m_statics.size());
-        for (int n = t + 1; n <= 1024; ++n) {
-            if (second[n] >= 0) {
-                end = std::min(end, int(second[n]));
-                break;
-            }
-        }
-        for (int k = second[t]; k < end && written < maxRecords; ++k) {
-            const land::StaticRecord& r = m_statics[size_t(k)];
-            const land::StaticObjectInfo* info = land::findStaticObject(r.fingerprint);
-            if (!info) {
-                continue;
-            }
-            float* rec = out + written * 5;
-            std::memcpy(rec, &info->id, 4);
-            rec[1] = std::fmod(r.x, float(land::kTileSize));
-            rec[2] = std::fmod(r.y, float(land::kTileSize));
-            rec[3] = r.angle;
-            ++written;
-        }
-    }
-    return written;
-}
-
 int THFBlock::GetRoadHash(land::RoadHashCell* cells, int* cellCount, land::RoadHashItem* records,
                           int maxRecords) const {
     if (!m_typeMap || m_roadHash.empty()) {

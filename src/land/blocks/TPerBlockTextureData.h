@@ -43,6 +43,13 @@ struct TPerBlockTextureData {
     /// The two tile-mask tables of the tree-mask file: occupancy (no generated objects) and grass.
     std::vector<uint8_t> occupancyMask;
     std::vector<uint8_t> grassMask;
+    /// The texture maps the editor handed in (272 x 272 each), until the drawing side rebuilds from them.
+    std::vector<uint16_t> generatedTexMap;
+    std::vector<uint16_t> userTexMap;
+    /// The water mask the editor handed in: tiles pages of 64 x 64 bytes, and the water's height.
+    int waterTiles = 0;
+    std::vector<uint8_t> waterMask;
+    float waterHeight = 0.0f;
     std::unique_ptr<DrawingData> drawing;
 };
 

@@ -1,0 +1,304 @@
+// The building codes of a block (its own buildings and the ones its texture patterns place) and the
+// objects of one 256-unit tile for the forest.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Error.h"
+#include "land/blocks/BlockCodecs.h"
+#include "land/blocks/BlockDataStorage.h"
+#include "land/blocks/StaticObjectTable.h"
+#include "land/blocks/THFBlock.h"
+
+namespace land {
+
+namespace {
+
+PatternLookup g_patterns = nullptr;
+constexpr int kPeriod = 2048;
+constexpr int kTile = 256;
+constexpr int kTilesPerSide = 32;
+constexpr int kPatternTiles = 8;
+constexpr int kMaskSide = 128;
+constexpr double kBigFootprint = 10.0;
+constexpr double kDegrees = 3.1415925 / 180.0;
+constexpr int kMostTileRecords = 2048;
+constexpr int kOffsets[4] = {-2048, 0, 2048, 4096};
+
+}  // namespace
+
+void TexturePattern::range(int s, int& first, int& end) const {
+    first = end = 0;
+    if (s < 0 || s >= 64 || tileStart[s] < 0) {
+        return;
+    }
+    first = tileStart[s];
+    end = int(templates.size());
+    for (int n = s + 1; n < 64; ++n) {
+        if (tileStart[n] >= 0) {
+            end = tileStart[n];
+            break;
+        }
+    }
+    first = std::clamp(first, 0, int(templates.size()));
+    end = std::clamp(end, first, int(templates.size()));
+}
+
+void setPatternLookup(PatternLookup lookup) {
+    g_patterns = lookup;
+}
+
+const TexturePattern* findPattern(int textureType) {
+    return g_patterns ? g_patterns(textureType) : nullptr;
+}
+
+std::vector<BuildingCode>& buildingBuffer() {
+    static std::vector<BuildingCode> buffer;
+    return buffer;
+}
+
+}  // namespace land
+
+namespace {
+
+/// The occupancy mask of a tile, unpacked once per tile and kept while the tile stays the same.
+class TileMaskCache {
+public:
+    explicit TileMaskCache(const std::vector<uint8_t>& table) : m_table(table), m_mask(land::kTileMaskBytes) {}
+    /// The mask of tile (tx, ty), or null when the tile has none.
+    const uint8_t* of(int tx, int ty) {
+        if (tx != m_tx || ty != m_ty) {
+            m_tx = tx;
+            m_ty = ty;
+            m_present = !m_table.empty() &&
+                        land::UnpackTileMask(m_table.data(), m_table.size(), tx, ty, m_mask.data()) ==
+                            land::TileMask::Present;
+        }
+        return m_present ? m_mask.data() : nullptr;
+    }
+
+private:
+    const std::vector<uint8_t>& m_table;
+    std::vector<uint8_t> m_mask;
+    int m_tx = -1, m_ty = -1;
+    bool m_present = false;
+};
+
+bool cellFree(const uint8_t* mask, int mx, int my) {
+    return !mask || mask[std::clamp(my, 0, 127) * 128 + std::clamp(mx, 0, 127)] == 0;
+}
+
+/// A pattern template placed at offset (dx, dy) of its period: its building code when the ground takes it.
+bool placePatternBuilding(const THFBlock& block, const land::PatternTemplate& o, int dx, int dy, int layer,
+                          TileMaskCache& masks, land::BuildingCode& code) {
+    const float px = o.x + float(dx), py = o.y + float(dy);
+    if (!(px >= 0 && px < THFBlock::kBlockSize && py >= 0 && py < THFBlock::kBlockSize)) {
+        return false;
+    }
+    const int cx = int(px) / THFBlock::kCellSize, cy = int(py) / THFBlock::kCellSize;
+    if (block.GetData()->layerAt(cx, cy) != layer || land::HasCliff(block, px, py)) {
+        return false;
+    }
+    const int tx = (int(o.x) + dx) / land::kTile, ty = (int(o.y) + dy) / land::kTile;
+    const uint8_t* mask = masks.of(tx, ty);
+    const int mx = (int(o.x) / 2) % land::kMaskSide, my = (int(o.y) / 2) % land::kMaskSide;
+    if (!cellFree(mask, mx, my)) {
+        return false;
+    }
+    const float angle = land::normaliseAngle(o.angle);
+    const land::StaticObjectInfo* info = land::findStaticObject(o.fingerprint);
+    if (!info) {
+        return false;
+    }
+    if (info->maxX - info->minX > land::kBigFootprint || info->maxY - info->minY > land::kBigFootprint) {
+        const double a = angle * land::kDegrees, c = std::cos(a), s = std::sin(a);
+        const double corners[4][2] = {{info->minX, info->minY}, {info->maxX, info->minY}, {info->maxX, info->maxY},
+                                      {info->minX, info->maxY}};
+        for (const auto& k : corners) {
+            const double ox = k[0] * c - k[1] * s, oy = k[0] * s + k[1] * c;
+            const double qx = px + ox, qy = py + oy;
+            if (qx < 0 || qx >= THFBlock::kBlockSize || qy < 0 || qy >= THFBlock::kBlockSize) {
+                continue;
+            }
+            if (land::HasCliff(block, float(qx), float(qy)) || !cellFree(mask, mx + int(ox / 2), my + int(oy / 2))) {
+                return false;
+            }
+        }
+    }
+    const int ctx = std::clamp(tx, 0, land::kTilesPerSide - 1), cty = std::clamp(ty, 0, land::kTilesPerSide - 1);
+    code = land::packBuilding(o.fingerprint, angle, cty * land::kTilesPerSide + ctx, 0.0f,
+                              px - float(land::kTile * ctx), py - float(land::kTile * cty));
+    return true;
+}
+
+}  // namespace
+
+int THFBlock::getBuildingCountInBlock() {
+    std::vector<land::BuildingCode>& out = land::buildingBuffer();
+    out.clear();
+    if (!hasHeights() || !m_textureData) {
+        return 0;
+    }
+    auto add = [&](const land::BuildingCode& code) {
+        if (int(out.size()) < land::kMostBuildingCodes) {
+            out.push_back(code);
+        }
+    };
+    for (int k = 0; k < m_buildingCount && k < int(m_statics.size()); ++k) {
+        land::StaticRecord& r = m_statics[size_t(k)];
+        r.angle = land::normaliseAngle(r.angle);
+        r.heightOffset = std::clamp(r.heightOffset, -50.0f, 50.0f);
+        const int tx = std::clamp(int(r.x) / land::kTile, 0, 31), ty = std::clamp(int(r.y) / land::kTile, 0, 31);
+        add(land::packBuilding(r.fingerprint, r.angle, ty * 32 + tx, r.heightOffset,
+                               std::fmod(r.x, float(land::kTile)), std::fmod(r.y, float(land::kTile))));
+    }
+    const land::TPerBlockTextureData& data = *m_textureData;
+    TileMaskCache masks(data.occupancyMask);
+    for (int layer = 0; layer < int(data.textureNumbers.size()); ++layer) {
+        const land::TexturePattern* pattern = land::findPattern(data.textureNumbers[size_t(layer)]);
+        if (!pattern) {
+            continue;
+        }
+        for (const land::PatternTemplate& o : pattern->templates) {
+            for (int dy : land::kOffsets) {
+                for (int dx : land::kOffsets) {
+                    land::BuildingCode code;
+                    if (placePatternBuilding(*this, o, dx, dy, layer, masks, code)) {
+                        add(code);
+                    }
+                }
+            }
+        }
+    }
+    return int(out.size());
+}
+
+int THFBlock::GetTileStaticObjects(int tx, int ty, float* out, int maxRecords) const {
+    if (!hasHeights() || !m_textureData || loadState() == kRequested || tx < 0 || ty < 0 || tx >= 32 || ty >= 32) {
+        return 0;
+    }
+    int written = 0;
+    auto put = [&](const land::StaticObjectInfo& info, float x, float y, float angle) {
+        float* rec = out + written * 5;
+        std::memcpy(rec, &info.id, 4);
+        rec[1] = x;
+        rec[2] = y;
+        rec[3] = angle;
+        ++written;
+    };
+    // The user's objects after the buildings, filed by tile.
+    const int32_t* second = m_tileTables + 1025;
+    const int t = ty * 32 + tx;
+    if (second[t] >= 0 && m_buildingCount < int(m_statics.size())) {
+        int end = int(m_statics.size());
+        for (int n = t + 1; n <= 1024; ++n) {
+            if (second[n] >= 0) {
+                end = std::min(end, int(second[n]));
+                break;
+            }
+        }
+        for (int k = second[t]; k < end && written < maxRecords; ++k) {
+            const land::StaticRecord& r = m_statics[size_t(k)];
+            if (const land::StaticObjectInfo* info = land::findStaticObject(r.fingerprint)) {
+                put(*info, std::fmod(r.x, float(land::kTile)), std::fmod(r.y, float(land::kTile)), r.angle);
+            }
+        }
+    }
+    // The objects of the tile's texture patterns, then its grass.
+    const land::TPerBlockTextureData& data = *m_textureData;
+    const int s = (tx % land::kPatternTiles) + land::kPatternTiles * (ty % land::kPatternTiles);
+    const float ox = float((tx / land::kPatternTiles) * land::kPeriod - land::kPeriod);
+    const float oy = float((ty / land::kPatternTiles) * land::kPeriod - land::kPeriod);
+    const float tileX = float(land::kPeriod + land::kTile * (tx % land::kPatternTiles));
+    const float tileY = float(land::kPeriod + land::kTile * (ty % land::kPatternTiles));
+    std::vector<uint8_t> occupancy(land::kTileMaskBytes);
+    const bool hasOccupancy = !data.occupancyMask.empty() &&
+                              land::UnpackTileMask(data.occupancyMask.data(), data.occupancyMask.size(), tx, ty,
+                                                   occupancy.data()) == land::TileMask::Present;
+    const uint32_t layers = t < int(data.tileLayers.size()) ? data.tileLayers[size_t(t)] : 0;
+    const land::TexturePattern* grass = nullptr;
+    for (int layer = 0; layer < 32 && layer < int(data.textureNumbers.size()); ++layer) {
+        if (!(layers >> layer & 1)) {
+            continue;
+        }
+        const land::TexturePattern* pattern = land::findPattern(data.textureNumbers[size_t(layer)]);
+        if (!pattern) {
+            continue;
+        }
+        if (std::strstr(pattern->name, "Grass") && !pattern->templates.empty()) {
+            grass = pattern;
+        }
+        int first, end;
+        pattern->range(s, first, end);
+        for (int k = first; k < end; ++k) {
+            const land::PatternTemplate& o = pattern->templates[size_t(k)];
+            const float px = o.x + ox, py = o.y + oy;
+            if (px < 0 || py < 0 || px >= kBlockSize || py >= kBlockSize ||
+                data.layerAt(int(px) / kCellSize, int(py) / kCellSize) != layer || land::HasCliff(*this, px, py)) {
+                continue;
+            }
+            if (hasOccupancy) {
+                const int cell = int((o.y - tileY) / 2) * land::kMaskSide + int((o.x - tileX) / 2);
+                if (cell < 0 || cell >= land::kTileMaskBytes || occupancy[size_t(cell)] != 0) {
+                    continue;
+                }
+            }
+            const land::StaticObjectInfo* info = land::findStaticObject(o.fingerprint);
+            if (!info) {
+                OutDebugInfoMB("(A) Finger %d not found in StaticObjectData", o.fingerprint);
+                continue;
+            }
+            put(*info, o.x - tileX, o.y - tileY, o.angle);
+            if (written > land::kMostTileRecords || written >= maxRecords) {
+                return written;
+            }
+        }
+    }
+    std::vector<uint8_t> grassMask(land::kTileMaskBytes);
+    if (grass && !data.grassMask.empty() &&
+        land::UnpackTileMask(data.grassMask.data(), data.grassMask.size(), tx, ty, grassMask.data()) ==
+            land::TileMask::Present) {
+        int first, end;
+        grass->range(s, first, end);
+        for (int k = first; k < end; ++k) {
+            const land::PatternTemplate& o = grass->templates[size_t(k)];
+            const float px = o.x + ox, py = o.y + oy;
+            const int cell = int((o.y - tileY) / 2) * land::kMaskSide + int((o.x - tileX) / 2);
+            if (cell < 0 || cell >= land::kTileMaskBytes || grassMask[size_t(cell)] == 0 ||
+                land::HasCliff(*this, px, py) || land::GroundTypeProbe(data, px, py)) {
+                continue;
+            }
+            const land::StaticObjectInfo* info = land::findStaticObject(o.fingerprint);
+            if (!info) {
+                OutDebugInfoMB("(B) Finger %d not found in StaticObjectData", o.fingerprint);
+                continue;
+            }
+            put(*info, o.x - tileX, o.y - tileY, o.angle);
+            if (written > land::kMostTileRecords || written >= maxRecords) {
+                return written;
+            }
+        }
+    }
+    return written;
+}
+
+int THFBlock::getBuildingBlocks(int32_t tileOffsets[1024], land::BuildingCode* codes) {
+    std::vector<land::BuildingCode>& buffer = land::buildingBuffer();
+    auto tileOf = [](const land::BuildingCode& c) { return int(c.bits >> 11 & 0x3FF); };
+    std::stable_sort(buffer.begin(), buffer.end(),
+                     [&](const land::BuildingCode& a, const land::BuildingCode& b) { return tileOf(a) < tileOf(b); });
+    std::fill(tileOffsets, tileOffsets + 1024, -1);
+    int tiles = 0;
+    for (size_t k = 0; k < buffer.size(); ++k) {
+        const int t = tileOf(buffer[k]);
+        if (tileOffsets[t] < 0) {
+            tileOffsets[t] = int(3 * k);
+            ++tiles;
+        }
+        land::BuildingCode code = buffer[k];
+        code.bits &= ~(0x3FFu << 11);
+        codes[k] = code;
+    }
+    return tiles;
+}

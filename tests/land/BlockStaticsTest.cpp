@@ -1,0 +1,168 @@
+#include <cmath>
+#include <set>
+
+#include "MapFixture.h"
+#include "land/MapLoader.h"
+#include "land/blocks/StaticObjectTable.h"
+
+namespace landtest {
+namespace {
+
+const land::StaticObjectInfo* tableLookup(int32_t fingerprint) {
+    static const land::StaticObjectInfo small{901, -2, -2, 2, 2};
+    static const land::StaticObjectInfo house{902, -8, -6, 8, 6};
+    return fingerprint == 11 ? &small : fingerprint == 12 ? &house : nullptr;
+}
+
+/// One texture type (7) whose pattern has a small object at pattern x 2100 and one left out of the table.
+const land::TexturePattern* patternLookup(int type) {
+    static const land::TexturePattern pattern = [] {
+        land::TexturePattern p;
+        p.templates = {{11, 2100, 2100, -90}, {99, 2200, 2100, 0}};
+        std::fill(std::begin(p.tileStart), std::end(p.tileStart), -1);
+        p.tileStart[0] = 0;
+        return p;
+    }();
+    return type == 7 ? &pattern : nullptr;
+}
+
+class BlockStatics : public LandTest {
+protected:
+    void SetUp() override {
+        LandTest::SetUp();
+        MapSpec spec;
+        spec.iMax = spec.jMax = 0;
+        spec.heights = [](int gx, int) { return gx < 128 ? 0 : 4 * (gx - 128); };  // flat, then 4 units a sample
+        const std::string ini = writeMap(spec);
+        lw::writeFile(lw::blockFile(m_dir.path() / "map", "user_static", 0, 0),
+                      lw::userStatics({{12, 300.5f, 40.25f, -90, 0, 73}, {11, 5000, 5000, 360, 0, -3}},
+                                      {{11, 600, 20, 45, 0, 0}, {11, 610, 30, 50, 0, 0}, {13, 620, 40, 0, 0, 0},
+                                       {11, 8000, 8000, 10, 0, 0}}));
+        corelib::LandConf::Init(ini.c_str());
+        m_map.storage().InitStorage();
+        m_map.heightField().LoadTriangulation(0, 0, 0, 0);
+        land::setStaticObjectLookup(tableLookup);
+        land::setPatternLookup(patternLookup);
+    }
+    void TearDown() override {
+        land::setStaticObjectLookup(nullptr);
+        land::setPatternLookup(nullptr);
+        LandTest::TearDown();
+    }
+    THFBlock& block() { return *m_map.heightField().blocks().block(0, 0); }
+    /// Texture data of one layer of type 7 everywhere.
+    void giveTextureData() {
+        block().EnsureTextureData("test");
+        land::TPerBlockTextureData& d = *block().GetData();
+        d.indexMap.assign(272 * 272, 0);
+        d.textureNumbers = {7};
+        d.tileLayers.assign(1024, 1u);
+    }
+    land::MapData m_map;
+};
+
+TEST_F(BlockStatics, BuildingCodesPackAngleTileHeightAndPosition) {
+    EXPECT_EQ(block().buildingCount(), 2);
+    EXPECT_EQ(block().getBuildingCountInBlock(), 0);  // no texture data yet
+    giveTextureData();
+    const int count = block().getBuildingCountInBlock();
+    const std::vector<land::BuildingCode>& codes = land::buildingBuffer();
+    ASSERT_EQ(count, 2 + 4 * 4);  // two buildings, and the pattern object at four places along each axis
+    EXPECT_EQ(codes[0].fingerprint, 12);
+    EXPECT_EQ(codes[0].bits & 0x7FF, 1350u);            // -90 degrees is 270
+    EXPECT_EQ(codes[0].bits >> 11 & 0x3FF, 1u);         // x 300 is in tile 1 of row 0
+    EXPECT_EQ(codes[0].bits >> 22, 500u);               // a height offset of 73 is kept at 50
+    EXPECT_EQ(codes[0].x, int16_t(44.5 * 125));
+    EXPECT_EQ(codes[0].y, int16_t(40.25 * 125));
+    EXPECT_EQ(codes[1].bits & 0x7FF, 1800u);            // 360 stays 360
+    EXPECT_EQ(codes[1].bits >> 22, uint32_t(-30) & 0x3FF);
+    EXPECT_EQ(block().statics()[0].heightOffset, 50.0f);
+    std::set<int> xs;
+    for (int k = 2; k < count; ++k) {
+        const int tile = int(codes[size_t(k)].bits >> 11 & 0x3FF);
+        xs.insert((tile % 32) * 256 + int(std::lround(codes[size_t(k)].x / 125.0)));
+        EXPECT_EQ(codes[size_t(k)].bits >> 22, 0u);
+    }
+    EXPECT_EQ(xs, (std::set<int>{52, 2100, 4148, 6196}));
+
+    int32_t offsets[1024];
+    std::vector<land::BuildingCode> out(static_cast<size_t>(count));
+    const int tiles = block().getBuildingBlocks(offsets, out.data());
+    EXPECT_EQ(tiles, 2 + 16);
+    EXPECT_EQ(offsets[0], 0);  // the pattern object at (52, 52)
+    EXPECT_EQ(offsets[1], 3);  // then the building of tile 1, three words on
+    EXPECT_EQ(offsets[2], -1);
+    for (const land::BuildingCode& c : out) {
+        EXPECT_EQ(c.bits >> 11 & 0x3FF, 0u);
+    }
+}
+
+TEST_F(BlockStatics, TilesListTheirUserAndPatternObjects) {
+    float records[2050 * 5];
+    EXPECT_EQ(block().GetTileStaticObjects(2, 0, records, 2050), 0);  // no texture data: nothing
+    giveTextureData();
+    // Tile (2, 0) holds three user objects, one of them missing from the table.
+    ASSERT_EQ(block().GetTileStaticObjects(2, 0, records, 2050), 2);
+    int32_t id;
+    std::memcpy(&id, records, 4);
+    EXPECT_EQ(id, 901);
+    EXPECT_FLOAT_EQ(records[1], 600 - 512);
+    EXPECT_FLOAT_EQ(records[3], 45);
+    // The last tile with objects runs to the end of the records.
+    ASSERT_EQ(block().GetTileStaticObjects(31, 31, records, 2050), 1);
+    EXPECT_FLOAT_EQ(records[2], 8000 - 31 * 256);
+    // Pattern tile 0 of a period: the template at (2100, 2100) sits 52 units into tile (8, 8).
+    ASSERT_EQ(block().GetTileStaticObjects(8, 8, records, 2050), 1);
+    EXPECT_FLOAT_EQ(records[1], 52);
+    EXPECT_FLOAT_EQ(records[2], 52);
+    EXPECT_EQ(block().GetTileStaticObjects(9, 8, records, 2050), 0);
+    TBlockManager& m = m_map.heightField().blocks();
+    EXPECT_EQ(m.GetTileStaticObjects(8, 8, records, 2050), 1);
+    EXPECT_EQ(m.GetTileStaticObjects(-1, 8, records, 2050), 0);
+    EXPECT_EQ(m.GetTileStaticObjects(1536, 8, records, 2050), 0);
+    std::unordered_map<int, int> types;
+    m.CollectStaticTypes(types);
+    EXPECT_EQ(types.size(), 2u);
+    EXPECT_TRUE(types.count(12));
+}
+
+TEST(PassMapMarks, RoadsAndSteepGround) {
+    struct Case {
+        const char* what;
+        int slope;          ///< a quarter unit per sample east of x = 4096
+        uint8_t roadCell;   ///< its type before
+        int16_t roadType;
+        uint8_t roadWant, flatWant, steepWant;
+    };
+    const Case cases[] = {
+        {"road of type 1 in a steep cell", 1, 8, 1, 72, 1, 1},
+        {"road of type 0", 1, 1, 0, 129, 1, 1},
+        {"fixed cell keeps 28", 1, 28, 1, 28, 1, 1},
+        {"steep ground", 80, 1, 1, 65, 1, 8},
+    };
+    for (const Case& c : cases) {
+        THFBlock b(nullptr, 0, 0);
+        std::vector<uint16_t> h(257 * 257), user(257 * 257, THFBlock::kNoUserHeight);
+        for (int r = 0; r < 257; ++r) {
+            for (int col = 0; col < 257; ++col) {
+                h[size_t(r * 257 + col)] = uint16_t(col < 128 ? 0 : c.slope * (col - 128) / 4);
+            }
+        }
+        b.LoadHeightMapFromCache(h.data(), user.data());
+        auto types = std::make_unique<uint8_t[]>(128 * 128);
+        std::fill(types.get(), types.get() + 128 * 128, uint8_t(1));
+        types[3] = c.roadCell;
+        std::vector<std::vector<lw::RoadItem>> cells(16384);
+        cells[3] = {{1, 1, 0.5f, 4, c.roadType}};
+        lw::Bytes hash = lw::roadHash(cells);
+        std::vector<uint8_t> road(hash.begin(), hash.end());
+        b.SetTerrainMaps(nullptr, &types, &road);
+        b.MarkPassMap();
+        EXPECT_EQ(b.typeMap()[3], c.roadWant) << c.what;
+        EXPECT_EQ(b.typeMap()[10], c.flatWant) << c.what;
+        EXPECT_EQ(b.typeMap()[100 * 128 + 100], c.steepWant) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace landtest
