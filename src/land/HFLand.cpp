@@ -30,6 +30,10 @@ bool finite2(double x, double y) {
 
 }  // namespace
 
+void I_HFLand::NotImpl() {
+    throw "not impl";
+}
+
 HFLand::HFLand() : m_manager(std::make_unique<TBlockManager>(this)) {}
 
 HFLand::~HFLand() {
@@ -93,6 +97,11 @@ std::vector<std::string> HalStatisticLines(const std::vector<HalMemoryBlock>& bl
     char line[160];
     for (size_t n = 0; n < blocks.size(); ++n) {
         const HalMemoryBlock& b = blocks[n];
+        if (!b.readable) {
+            std::snprintf(line, sizeof line, "MB #%d: UNKNOW ERROR", int(n));
+            lines.push_back(line);
+            continue;
+        }
         const uint32_t f = b.flags;
         const char* type = (f >> 21 & 1) ? "STATIC"
                            : (f >> 9 & 1) ? "DYNAMIC"

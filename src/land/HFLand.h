@@ -16,7 +16,25 @@
 #include "core/Vector3.h"
 #include "land/blocks/TBlockManager.h"
 
-class HFLand {
+/// The height field as the rest of the engine and the host's editor see it.
+class I_HFLand {
+public:
+    virtual ~I_HFLand() = default;
+    /// Throws the text "not impl".
+    virtual void NotImpl();
+    virtual void LoadTriangulation(int iMin, int jMin, int iMax, int jMax) = 0;
+    virtual void GetLoadedBlocks(int* iMin, int* jMin, int* iMax, int* jMax) const = 0;
+    virtual float GetHeight(int lod, float x, float y, float* dHdX = nullptr, float* dHdY = nullptr,
+                            int* bCacheUsed = nullptr) const = 0;
+    virtual bool IsWater(double x, double y) const = 0;
+    virtual int Trace(const corelib::Vector3<float>& start, const corelib::Vector3<float>& end,
+                      corelib::Vector3<float>& hit, float step) const = 0;
+    virtual void CreateQuadTree() = 0;
+    /// No effect.
+    virtual void SetBlocksValue(float) {}
+};
+
+class HFLand : public I_HFLand {
 public:
     static constexpr double kBlockSize = 8192.0;
     static constexpr int kGridSide = TBlockManager::kGridSide;
@@ -24,7 +42,7 @@ public:
     static constexpr int kGrassGrid = 512;
 
     HFLand();
-    virtual ~HFLand();
+    ~HFLand() override;
     HFLand(const HFLand&) = delete;
     HFLand& operator=(const HFLand&) = delete;
 
@@ -32,9 +50,9 @@ public:
     const TBlockManager& blocks() const { return *m_manager; }
 
     // ---- set-up
-    void LoadTriangulation(int iMin, int jMin, int iMax, int jMax);
-    void CreateQuadTree();
-    void GetLoadedBlocks(int* iMin, int* jMin, int* iMax, int* jMax) const;
+    void LoadTriangulation(int iMin, int jMin, int iMax, int jMax) override;
+    void CreateQuadTree() override;
+    void GetLoadedBlocks(int* iMin, int* jMin, int* iMax, int* jMax) const override;
     int GetNumLod() const { return 2; }
     void SetCurrentView(int i0, int j0, int i1, int j1) { m_manager->SetViewRange(i0, j0, i1, j1); }
     void SetPolygonOffset(float scale, float bias);
@@ -52,17 +70,17 @@ public:
 
     // ---- queries
     float GetHeight(int lod, float x, float y, float* dHdX = nullptr, float* dHdY = nullptr,
-                    int* bCacheUsed = nullptr) const;
+                    int* bCacheUsed = nullptr) const override;
     float HQ(float x, float y) const { return GetHeight(0, x, y); }
     bool IsAboveGround(float x, float y, float z, float clearance, float* height) const;
     float GetNormal(int lod, float x, float y, corelib::Vector3<float>* normal) const;
-    bool IsWater(double x, double y) const;
+    bool IsWater(double x, double y) const override;
     float GetHeightMinMax(float x, float y, float vx, float vy, float radius, float* maxHeight) const;
     bool GetBlockIndex(float x, float y, int* i, int* j) const;
     int IsBlockVisible(int i, int j) const;
     float GetBlockSize() const { return float(kBlockSize); }
     int Trace(const corelib::Vector3<float>& start, const corelib::Vector3<float>& end, corelib::Vector3<float>& hit,
-              float step) const;
+              float step) const override;
     uint8_t GetMapTValue(int x, int y) const;
     void SetMapTValue(int x, int y, uint8_t value);
 
@@ -90,6 +108,7 @@ struct HalMemoryBlock {
     uint32_t size;
     uint32_t flags;  ///< bit 21 static, 9 dynamic, 23 streamed, 22 system
     bool locked;
+    bool readable = true;  ///< false when the block's record cannot be read: its line says so
 };
 /// The statistics lines of a list of memory blocks, as `HALStatistic` writes them.
 std::vector<std::string> HalStatisticLines(const std::vector<HalMemoryBlock>& blocks);

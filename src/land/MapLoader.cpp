@@ -9,7 +9,9 @@
 
 #include "core/Error.h"
 #include "land/LandConf.h"
+#include "image/ImageBuffers.h"
 #include "land/LandScale.h"
+#include "land/water/WaterLighting.h"
 #include "platform/tasks/Tasks.h"
 
 namespace land {
@@ -87,11 +89,48 @@ void loadSplines(MapLandscape& landscape) {
     file.Open(name);
     progress(1.0 / 7);
     landscape.LoadRoads(file);
-    const std::vector<uint8_t> labels = file.Read(SplinesFile::kLabels);
-    if (!landscape.labels().Load(labels.data(), labels.size())) {
-        corelib::CoreERROR("Broken file: splines.tbin (%s)", name);
+    {
+        const std::vector<uint8_t> labels = file.Read(SplinesFile::kLabels);
+        corelib::TImageBuffers::Lock scratch("loadmap");
+        void* blob = scratch.Reserve(labels.size() + 1);
+        std::memcpy(blob, labels.data(), labels.size());
+        if (!landscape.labels().Load(blob, labels.size())) {
+            corelib::CoreERROR("Broken file: splines.tbin (%s)", name);
+        }
     }
     file.Close();
+}
+
+void loadTextures(MapLandscape& landscape) {
+    if (!landscape.HasLandTextures()) {
+        return;
+    }
+    const char* folder = corelib::LandConf::folder();
+    char text[corelib::LandConf::kFolderSize + 64];
+    if (!landscape.LoadGlobalTextureList()) {
+        std::snprintf(text, sizeof text, "LoadGlobalTextureList failed: %s", folder);
+        corelib::showMessageBox(text, "Error", corelib::BoxButtons::Ok);
+    }
+    if (!landscape.LoadStaticObjectData()) {
+        std::snprintf(text, sizeof text, "LoadStaticObjectData failed: %s", folder);
+        corelib::showMessageBox(text, "Error", corelib::BoxButtons::Ok);
+    }
+    if (landscape.DeviceExists() && !landscape.LoadGlobalTextures()) {
+        std::snprintf(text, sizeof text, "LoadGlobalTextures failed: %s", folder);
+        corelib::showMessageBox(text, "Error", corelib::BoxButtons::Ok);
+    }
+}
+
+/// A colour value of three numbers, or nothing.
+bool readColour(const char* key, corelib::Vector3<float>& out) {
+    char value[256];
+    float c[3];
+    if (!corelib::LandConf::_Value("[FXOPTIONS]", key, value, sizeof value) ||
+        std::sscanf(value, "%f %f %f", &c[0], &c[1], &c[2]) != 3) {
+        return false;
+    }
+    out.set(c[0], c[1], c[2]);
+    return true;
 }
 
 }  // namespace
@@ -133,11 +172,30 @@ MapRange ReadMapRange() {
     return r;
 }
 
+void ApplyWaterOptions() {
+    corelib::WaterLighting& water = corelib::g_waterLighting;
+    water.Reset();
+    if (!corelib::LandConf::hasSection("[FXOPTIONS]")) {
+        return;
+    }
+    readColour("WaterLighting_SeaColor", water.seaColor);
+    readColour("WaterLighting_SeaColorDeep", water.seaColorDeep);
+    readColour("WaterLighting_DeepColor", water.deepColor);
+    readColour("WaterLighting_CoastColor", water.coastColor);
+    char value[256];
+    float density = 0;
+    if (corelib::LandConf::_Value("[FXOPTIONS]", "WaterLighting_Density", value, sizeof value) &&
+        std::sscanf(value, "%f", &density) == 1) {
+        water.density = density;
+    }
+}
+
 void LoadMapInto(MapLandscape& landscape) {
     progress(1.0 / 7);
     HFLand& land = landscape.heightField();
     land.SetPolygonOffset(0.0f, 0.0f);
     setDefaultLight(land);
+    ApplyWaterOptions();
     landscape.storage().InitStorage();
     g_range = ReadMapRange();
     const MapRange range = g_range;
@@ -151,7 +209,7 @@ void LoadMapInto(MapLandscape& landscape) {
         init.raiseHere();
     }
     progress(3.0 / 7);
-    landscape.LoadTextures();
+    loadTextures(landscape);
     progress(1.0 / 7);
     loadSplines(landscape);
     progress(1.0 / 7);

@@ -25,8 +25,13 @@ public:
     virtual I_LabelManager& labels() = 0;
     /// The landscape's own start-up, run beside the triangulation.
     virtual void Init() {}
-    /// Texture table, static objects and clipmaps.
-    virtual void LoadTextures() {}
+    /// Whether the landscape has a land texture object, and whether the device exists.
+    virtual bool HasLandTextures() { return false; }
+    virtual bool DeviceExists() { return false; }
+    /// The land texture object's three loads; false on failure (the load goes on after a message box).
+    virtual bool LoadGlobalTextureList() { return true; }
+    virtual bool LoadStaticObjectData() { return true; }
+    virtual bool LoadGlobalTextures() { return true; }
     /// The road configuration, network and crossroads of the splines file.
     virtual void LoadRoads(SplinesFile&) {}
 };
@@ -64,6 +69,9 @@ MapRange ReadMapRange();
 
 /// Loads the map into the landscape: every step after the ini and the landscape's creation.
 void LoadMapInto(MapLandscape& landscape);
+
+/// The water lighting back to its defaults, then the map ini's `[FXOPTIONS]` values that parse whole.
+void ApplyWaterOptions();
 
 }  // namespace land
 

@@ -4,6 +4,8 @@
 #include "../file/FatalError.h"
 #include "MapFixture.h"
 #include "land/MapLoader.h"
+#include "land/water/WaterLighting.h"
+#include "support/LogCapture.h"
 
 namespace landtest {
 namespace {
@@ -58,6 +60,37 @@ TEST_F(MapLoad, LoadsHeightsLabelsAndReportsProgressFiveTimes) {
     EXPECT_EQ(map.labels().GetLabel(0)->size, 3);
     EXPECT_EQ(map.labels().GetLabelGroup(0)->colour, 0xFF00FF00u);
     EXPECT_EQ(land::mapRange().iMax, 1);
+}
+
+/// A landscape whose land texture loads fail, to see the load go on after each message.
+struct FailingTextures : land::MapData {
+    bool HasLandTextures() override { return true; }
+    bool DeviceExists() override { return true; }
+    bool LoadGlobalTextureList() override { return false; }
+    bool LoadStaticObjectData() override { return false; }
+    bool LoadGlobalTextures() override { return false; }
+};
+
+TEST_F(MapLoad, WaterOptionsAndTextureFailuresDoNotStopTheLoad) {
+    const std::string ini = writeFullMap();
+    std::string text = m_dir.read("map/load.ini");
+    text += "[FXOPTIONS]\nWaterLighting_SeaColor 0.1 0.2\nWaterLighting_DeepColor 0.5 0.25 0.125\n"
+            "WaterLighting_Density 0.3 0.4\n";
+    m_dir.write("map/load.ini", text);
+    static FailingTextures map;
+    land::setLandscapeFactory([]() -> land::MapLandscape* { return &map; });
+    dornel::test::LogCapture log(2);
+    EXPECT_EQ(corelib::wLand_LoadMap(ini.c_str()), 1);
+    land::setLandscapeFactory(nullptr);
+    EXPECT_TRUE(log.contains("LoadGlobalTextureList failed: "));
+    EXPECT_TRUE(log.contains("LoadStaticObjectData failed: "));
+    EXPECT_TRUE(log.contains("LoadGlobalTextures failed: "));
+    const corelib::WaterLighting reset;
+    EXPECT_EQ(corelib::g_waterLighting.seaColor.y, reset.seaColor.y);  // two numbers: the reset value stays
+    EXPECT_EQ(corelib::g_waterLighting.deepColor.y, 0.25f);
+    EXPECT_EQ(corelib::g_waterLighting.density, 0.3f);
+    EXPECT_EQ(map.labels().GetLabelCount(), 1);
+    corelib::g_waterLighting.Reset();
 }
 
 TEST_F(MapLoad, WithoutALandscapeTheLoadAnswersMinusOne) {

@@ -136,6 +136,21 @@ TEST_F(QuadTrees, ObjectsGoToTheFirstLeafTheyTouchAndLeaveCleanly) {
     EXPECT_TRUE(node->objects.empty());
 }
 
+TEST_F(QuadTrees, StaticNodesAreFoundOncePerCell) {
+    const double at[3] = {700, 100, 20};
+    land::StaticObjectQuadTree* node = m_block.FindStaticNode(at);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->box.min[0], 512.0f);
+    // Another point of the same 512-unit cell gets the cached node, whatever leaf it lies in.
+    const double near[3] = {1020, 500, 20};
+    EXPECT_EQ(m_block.FindStaticNode(near), node);
+    const double other[3] = {1100, 500, 20};
+    EXPECT_NE(m_block.FindStaticNode(other), node);
+    land::HeightRangeTree::Range r{9999, -9999};
+    m_block.QueryHeightTreeCircle(60 * 32, 128 * 32, 10, r);
+    EXPECT_GT(r.highest, 400);
+}
+
 TEST(QuadTreesWithoutHeights, EveryRangeIsMinus32) {
     THFBlock empty(nullptr, 3, 4);
     empty.BuildQuadTrees();

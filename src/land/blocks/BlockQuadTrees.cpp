@@ -93,6 +93,21 @@ StaticObjectQuadTree* StaticObjectQuadTree::Insert(corelib::RenderStaticMeshObj*
     return this;
 }
 
+StaticObjectQuadTree* StaticObjectQuadTree::Find(const float b[6]) {
+    if (std::max(box.min[0], b[0]) > std::min(b[3], box.max[0]) ||
+        std::max(box.min[1], b[1]) > std::min(b[4], box.max[1])) {
+        return nullptr;
+    }
+    if (children) {
+        for (int c = 0; c < 4; ++c) {
+            if (StaticObjectQuadTree* found = children[c].Find(b)) {
+                return found;
+            }
+        }
+    }
+    return this;
+}
+
 void StaticObjectQuadTree::AddToNode(corelib::RenderStaticMeshObj* object, float visibleDistance) {
     objects.push_back(object);
     dirty = true;

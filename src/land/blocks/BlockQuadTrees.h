@@ -40,6 +40,8 @@ public:
 
     /// The node that took the object (box: min x, min y, min z, max x, max y, max z), or null.
     StaticObjectQuadTree* Insert(corelib::RenderStaticMeshObj* object, const float box[6], float visibleDistance);
+    /// The node an object with this box would be filed in (Insert's walk without filing), or null.
+    StaticObjectQuadTree* Find(const float box[6]);
     /// Files the object here.
     void AddToNode(corelib::RenderStaticMeshObj* object, float visibleDistance);
     /// Removes the object when it is listed here; true when it was.

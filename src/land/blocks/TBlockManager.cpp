@@ -33,7 +33,7 @@ TBlockManager::TBlockManager(HFLand* owner) : m_owner(owner), m_defaultHeights(k
     buildGridMesh(17, 512.0f, m_fineVertices, m_fineIndices);
     m_queue.reserve(kReserved);
     m_loaded.reserve(kReserved);
-    m_reader = std::thread([this] { readerLoop(); });
+    m_reader = std::thread([this] { BlockReaderThread(); });
 }
 
 TBlockManager::~TBlockManager() {
@@ -64,7 +64,7 @@ void TBlockManager::buildGridMesh(int n, float spacing, std::vector<land::GridVe
 
 // ---- the reader thread
 
-void TBlockManager::readerLoop() {
+void TBlockManager::BlockReaderThread() {
     for (;;) {
         THFBlock* block = nullptr;
         {
@@ -424,6 +424,10 @@ const land::GridVertex* TBlockManager::GetGridMeshVertices(int which, int* count
     }
     *count = int(m_fineVertices.size());
     return m_fineVertices.data();
+}
+
+bool TBlockManager::CompareBuildingTile(const land::BuildingCode& a, const land::BuildingCode& b) {
+    return (a.bits >> 11 & 0x3FF) < (b.bits >> 11 & 0x3FF);
 }
 
 int TBlockManager::textureDataCount(const THFBlock& block) {

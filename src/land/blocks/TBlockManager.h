@@ -96,17 +96,19 @@ public:
     const std::vector<uint32_t>& gridMeshIndices(int which) const { return which < 0 ? m_fineIndices : m_coarseIndices; }
     /// The default height map lent to blocks without heights: 257 x 257 samples of -32.
     const int16_t* defaultHeightMap() const { return m_defaultHeights.data(); }
+    /// Sort order of building codes: ascending by their 256-unit tile (bits 11 to 20 of the second word).
+    static bool CompareBuildingTile(const land::BuildingCode& a, const land::BuildingCode& b);
     static int textureDataCount(const THFBlock& block);
     static int textureDataGroups(const THFBlock& block);
 
     std::mutex& blockDataLock() { return m_blockDataLock; }
-    void ForgetStaticNodeCache() { m_staticNodeCache = nullptr; }
     /// Blocks queued or being read (for tests and the statistics line).
     int pendingLoads() const;
     HFLand* owner() const { return m_owner; }
 
 private:
-    void readerLoop();
+    /// The reader thread: drains the request queue until the manager ends.
+    void BlockReaderThread();
     /// Takes every block out of the queue and the loaded list and waits for the block being read.
     void StopLoads();
     void destroyBlocks();
@@ -131,7 +133,6 @@ private:
     float m_lodDistances[4] = {};
     std::vector<land::GridVertex> m_coarseVertices, m_fineVertices;
     std::vector<uint32_t> m_coarseIndices, m_fineIndices;
-    void* m_staticNodeCache = nullptr;
 
     mutable std::mutex m_queueLock;
     std::mutex m_loadedLock;

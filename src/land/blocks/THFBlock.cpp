@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -53,6 +54,21 @@ constexpr int kByteRange = 256;
 
 }  // namespace
 
+namespace {
+
+/// The landscape's one cached answer of FindStaticNode.
+struct StaticNodeCache {
+    const void* manager = nullptr;
+    land::StaticObjectQuadTree* node = nullptr;
+    int64_t cellX = INT64_MIN, cellY = INT64_MIN;
+};
+StaticNodeCache g_staticNodeCache;
+constexpr double kStaticNodeCell = 512.0;
+constexpr float kStaticSearch = 10.0f;
+constexpr float kStaticHeight = 20.0f;
+
+}  // namespace
+
 corelib::event<THFBlock*>& OnBlockUnloaded() {
     return g_blockUnloaded;
 }
@@ -64,9 +80,7 @@ THFBlock::THFBlock(TBlockManager* owner, int i, int j)
 }
 
 THFBlock::~THFBlock() {
-    if (m_owner) {
-        m_owner->ForgetStaticNodeCache();
-    }
+    g_staticNodeCache = {};
     ReleaseCellGeometry();
     m_cliffs.reset();
     LockForWrite("THFBlock::~THFBlock");
@@ -425,6 +439,32 @@ void THFBlock::BuildQuadTrees() {
     m_staticTree.Build(4, 0, 0, int(kBlockSize), int(kBlockSize), this, counter, m_staticNodes.get(), m_nodeCount);
     counter = 0;
     m_heightTree.Build(4, 0, 0, int(kBlockSize), int(kBlockSize), this, counter, m_heightNodes.get(), m_nodeCount);
+}
+
+land::StaticObjectQuadTree* THFBlock::FindStaticNode(const double position[3]) {
+    const int64_t cx = int64_t(std::floor(position[0] / kStaticNodeCell));
+    const int64_t cy = int64_t(std::floor(position[1] / kStaticNodeCell));
+    StaticNodeCache& cache = g_staticNodeCache;
+    if (cache.node && cache.manager == m_owner && cache.cellX == cx && cache.cellY == cy) {
+        return cache.node;
+    }
+    const float x = float(position[0] - m_x0), y = float(position[1] - m_y0), z = float(position[2]);
+    const float box[6] = {x - kStaticSearch, y - kStaticSearch, z, x + kStaticSearch, y + kStaticSearch,
+                          z + kStaticHeight};
+    land::StaticObjectQuadTree* node = m_staticTree.Find(box);
+    if (node) {
+        cache = {m_owner, node, cx, cy};
+    }
+    return node;
+}
+
+void THFBlock::QueryHeightTreeCircle(float x, float y, float radius, land::HeightRangeTree::Range& out) const {
+    m_heightTree.QueryCircle(0, 0, kBlockSize, kBlockSize, {x, y, radius}, out);
+}
+
+void THFBlock::QueryHeightTreeSweep(float x, float y, float length, float vx, float vy,
+                                    land::HeightRangeTree::Range& out) const {
+    m_heightTree.QuerySwept(0, 0, kBlockSize, kBlockSize, {x, y, length}, vx, vy, out);
 }
 
 int THFBlock::GetNodeIndex(const land::StaticObjectQuadTree* node) const {

@@ -185,6 +185,13 @@ public:
     land::StaticObjectQuadTree& staticTree() { return m_staticTree; }
     const land::StaticObjectQuadTree& staticTree() const { return m_staticTree; }
     const land::HeightRangeTree& heightTree() const { return m_heightTree; }
+    /// The quadtree node for a static object at a world position: one cached answer for the whole
+    /// landscape while the position stays in the same 512-unit cell.
+    land::StaticObjectQuadTree* FindStaticNode(const double position[3]);
+    /// The height tree's circle and sweep queries over the block square; they widen out.
+    void QueryHeightTreeCircle(float x, float y, float radius, land::HeightRangeTree::Range& out) const;
+    void QueryHeightTreeSweep(float x, float y, float length, float vx, float vy,
+                              land::HeightRangeTree::Range& out) const;
     /// Index of a node in the block's node array, or -1.
     int GetNodeIndex(const land::StaticObjectQuadTree* node) const;
     land::TCellGeometry& wholeGeometry() { return m_whole; }

@@ -9,6 +9,7 @@
 #include "land/blocks/BlockCodecs.h"
 #include "land/blocks/BlockDataStorage.h"
 #include "land/blocks/StaticObjectTable.h"
+#include "land/blocks/TBlockManager.h"
 #include "land/blocks/THFBlock.h"
 
 namespace land {
@@ -286,8 +287,7 @@ int THFBlock::GetTileStaticObjects(int tx, int ty, float* out, int maxRecords) c
 int THFBlock::getBuildingBlocks(int32_t tileOffsets[1024], land::BuildingCode* codes) {
     std::vector<land::BuildingCode>& buffer = land::buildingBuffer();
     auto tileOf = [](const land::BuildingCode& c) { return int(c.bits >> 11 & 0x3FF); };
-    std::stable_sort(buffer.begin(), buffer.end(),
-                     [&](const land::BuildingCode& a, const land::BuildingCode& b) { return tileOf(a) < tileOf(b); });
+    std::stable_sort(buffer.begin(), buffer.end(), TBlockManager::CompareBuildingTile);
     std::fill(tileOffsets, tileOffsets + 1024, -1);
     int tiles = 0;
     for (size_t k = 0; k < buffer.size(); ++k) {
