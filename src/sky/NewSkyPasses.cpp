@@ -72,6 +72,13 @@ void setPixel(halShaderProgram2* program, const char* name, int kind, const void
     SetSkyParam(program->shaders[kPixelStage], name, kind, value, count);
 }
 
+/// out = v x m for a row vector (element (r, c) of m at m[4 r + c]).
+void rowTimes(const float v[4], const Matrix4_<float>& m, float out[4]) {
+    for (int c = 0; c < 4; ++c) {
+        out[c] = v[0] * m.m[c] + v[1] * m.m[4 + c] + v[2] * m.m[8 + c] + v[3] * m.m[12 + c];
+    }
+}
+
 void timeParameter(float out[2]) {
     out[0] = float(GetTimeMs(1));
     out[1] = float(rts::GetGameTimeMs());
@@ -241,13 +248,9 @@ void NewSky::renderSunGlare(bool, double, bool, double) {
         sun[i] = double((&Cam.pos.x)[i]) + double(along);
     }
     const float p[4] = {float(sun[0]), float(sun[1]), float(sun[2]), 1.0f};
-    Matrix4_<float> viewProjection;
-    viewProjection.mul(Cam.GetMatrix_Real(), Cam.GetProjection());
-    float clip[4];
-    for (int c = 0; c < 4; ++c) {
-        clip[c] = p[0] * viewProjection.m[c] + p[1] * viewProjection.m[4 + c] + p[2] * viewProjection.m[8 + c] +
-                  p[3] * viewProjection.m[12 + c];
-    }
+    float view[4], clip[4];
+    rowTimes(p, Cam.GetMatrix_Real(), view);
+    rowTimes(view, Cam.GetProjection(), clip);
     const float width = float(Cam.renderW), height = float(Cam.renderH);
     const float screen[4] = {width, height, 0, 0};
     const float sunPosition[3] = {clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]};

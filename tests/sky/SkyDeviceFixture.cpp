@@ -57,7 +57,7 @@ void SkyDeviceTest::look(const float forward[3], const float up[3], double heigh
     Camera::ApplyCurrentToContext();
 }
 
-void SkyDeviceTest::clearTarget() { d3d11context.clear(true, 0, 0, 0, 0, true, 0.0f, false); }
+void SkyDeviceTest::clearTarget() { d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false); }
 
 std::vector<Pixel> SkyDeviceTest::pixels() const {
     std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);

@@ -17,16 +17,18 @@ struct Pixel {
 };
 
 class SkyDeviceTest : public SkyFilesTest {
-protected:
+public:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
+protected:
     void SetUp() override;
     void TearDown() override;
 
     /// The camera at (0, 0, height) looking along forward (with up), 90 degrees across, near 1, far 100 km.
     static void look(const float forward[3], const float up[3], double height = 100.0, float fov = 90.0f);
-    /// Clears the screen target: colour black and transparent, depth to the far end (0).
+    /// Clears the screen target: colour black and transparent, depth to the far end (1 here, which the
+    /// reversed device stores as 0).
     static void clearTarget();
     std::vector<Pixel> pixels() const;
     Pixel at(int x, int y) const { return pixels()[size_t(y) * kWidth + x]; }
