@@ -6,6 +6,7 @@
 #include "context/Context.h"
 #include "core/Error.h"
 #include "core/FObj.h"
+#include "file/File.h"
 #include "render/Camera.h"
 #include "render/MeshMaterial.h"
 #include "sky/NewSky.h"
@@ -36,6 +37,8 @@ constexpr float kMoonSpriteSize = 200.0f;
 constexpr int kMoonMaterials = 27;
 constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kMoonMaterialFile = "$core\\effects\\SunGlare\\mat.mat";
+/// The file the moon materials are named in, beside the base name above.
+constexpr const char* kMoonMaterialPath = "$core/effects/SunGlare/Sun.mma";
 constexpr const char* kLightDefine = "-DLIGHT_GBUFFER";
 enum GBufferTarget { kAlbedo = 0, kNormals = 1, kMisc = 2, kDepth = 3 };
 
@@ -233,6 +236,9 @@ void Sky::updateMoonMaterial() {
     }
     g_moonMaterial = nullptr;
     g_moonMaterialIndex = index;
+    if (!File::Exists(kMoonMaterialPath)) {
+        return;  // no moon materials with these assets: no moon sprite
+    }
     char sub[64];
     std::snprintf(sub, sizeof sub, "Sun.mma Moon%04d", index % kMoonMaterials);
     g_moonMaterial = dynamic_cast<MeshMaterial_t*>(FObj::GetSub(kMoonMaterialFile, sub));

@@ -4,6 +4,7 @@
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "context/D3D11context.h"
+#include "frame/hdr/HDR.h"
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
@@ -23,6 +24,7 @@ void SkyDeviceTest::SetUp() {
     InstallTextureManagerHooks();
     InstallVertexArrayHooks();
     TRenderManager::InstallContextHooks();
+    InstallHdrHooks();  // among them the context's transforms for the global buffer
     const std::u16string user = (m_folder.path() / "user").u16string();
     const char16_t* users[] = {user.c_str()};
     SFS_SetPathMap(u"user", u"", users, 1);
