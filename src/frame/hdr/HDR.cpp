@@ -3,23 +3,21 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/Texture.h"
+#include "HAL/d3d11/VertexArrayManager.h"
 #include "context/Context.h"
 #include "context/D3D11context.h"
 #include "frame/RenderPassMode.h"
-#include "frame/RenderQueue.h"
 #include "frame/hdr/PostPass.h"
-#include "platform/gpu/Context.h"
 #include "render/Camera.h"
 
 #include <memory>
 
 namespace corelib {
-namespace gpu = dornel::platform::gpu;
 
 namespace {
 
-constexpr int kQuadVertexFormat = 1;
 constexpr uint32_t kQuadStride = 24;
+constexpr uint32_t kSphereStride = 16;
 constexpr uint32_t kQuadIndices = 6;
 constexpr float kAADistClear[4] = {0, 0, 0.1f, 0};
 
@@ -96,15 +94,12 @@ I_Texture* HDR::linearDepth() const {
 // ---- the full-screen pass ---------------------------------------------------------------------------------------
 
 void HDR::drawQuad() {
-    if (!m_quadVB || !d3d11context.device() || !BindCurrentProgram()) {
+    if (!m_quadVB || !m_quadIB || !VAMan) {
         return;
     }
-    GetRenderQueue().SelectVertexFormat(kQuadVertexFormat);
-    gpu::Context& immediate = d3d11context.immediate();
-    immediate.setVertexBuffer(0, m_quadVB, kQuadStride, 0);
-    immediate.setIndexBuffer(m_quadIB, false);
-    immediate.setTopology(gpu::Topology::Triangles);
-    immediate.drawIndexed(kQuadIndices, 0, 0);
+    VAMan->SetStreamSource(0, m_quadVB, 0, kQuadStride, VBF_POS4_UV);
+    VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
+    VAMan->DrawIndexed(m_quadIB, kQuadIndices, 0, 0, 4, 0);
 }
 
 void HDR::BeginPass(I_RenderBundle* bundle, halShaderProgram2* program, MatRenderState_t* state) {
@@ -286,11 +281,10 @@ void HDR::RenderSSAOWithBlur() {
 // ---- deferred lights ----------------------------------------------------------------------------------------------
 
 void HDR::BeginDeferredLights() {
-    if (!d3d11context.device()) {
+    if (!VAMan) {
         return;
     }
-    d3d11context.immediate().setTopology(gpu::Topology::Triangles);
-    GetRenderQueue().SelectVertexFormat(0);
+    VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
     m_lightState.Activate();
     halShaderProgram2* light = m_programs[kLightProgram];
     UseProgram(light);
@@ -307,7 +301,7 @@ void HDR::BeginDeferredLights() {
 void HDR::DrawDeferredLight(const float position[3], float radius, const float colour[3], float intensity,
                             const float* spotDirection, float coneAngle) {
     halShaderProgram2* light = m_programs[kLightProgram];
-    if (!m_sphereVB || !d3d11context.device()) {
+    if (!m_sphereVB || !m_sphereIB || !VAMan) {
         return;
     }
     const float centre[4] = {position[0], position[1], position[2], radius};
@@ -322,13 +316,9 @@ void HDR::DrawDeferredLight(const float position[3], float radius, const float c
         spot[3] = coneAngle;
     }
     SetPassFloat4(light, "g_SpotVector", spot);
-    if (!BindCurrentProgram()) {
-        return;
-    }
-    gpu::Context& immediate = d3d11context.immediate();
-    immediate.setVertexBuffer(0, m_sphereVB, 16, 0);
-    immediate.setIndexBuffer(m_sphereIB, false);
-    immediate.drawIndexed(kSphereIndices, 0, 0);
+    // The sphere's float4 positions with the layout of format 0; 544 vertices.
+    VAMan->SetStreamSource(0, m_sphereVB, 0, kSphereStride, VBF_POS4);
+    VAMan->DrawIndexed(m_sphereIB, kSphereIndices, 0, 0, kSphereVertices, 0);
 }
 
 // ---- mixed resolution ---------------------------------------------------------------------------------------------

@@ -25,15 +25,13 @@
 #include <cstdint>
 #include <memory>
 
-namespace dornel::platform::gpu {
-class Buffer;
-}
-
 namespace corelib {
 
 class I_RenderBundle;
 class I_Texture;
 class halShaderProgram2;
+class I_VertexBuffer;
+class I_IndexBuffer;
 
 enum eStereoMode : int { STEREO_NONE = 0, STEREO_INTERLEAVED = 1 };
 enum eStereoEye : int { STEREO_EYE_LEFT = 0, STEREO_EYE_RIGHT = 1, STEREO_EYE_CENTER = 2, PRESENT_TO_VR = 3 };
@@ -197,6 +195,7 @@ public:
 
 private:
     void addDepthDefine();
+    void releaseBuffers();
     void makeProgram(ProgramIndex index, const char* name, const char* vertex, const char* pixel, bool anew);
     void createQuad();
     void createSphere();
@@ -236,10 +235,10 @@ private:
     MatRenderState_t m_lightState;
     MatRenderState_t m_additiveState;
     MatRenderState_t m_alphaOnlyState;
-    std::shared_ptr<dornel::platform::gpu::Buffer> m_quadVB;  ///< "HDRQuadVB"
-    std::shared_ptr<dornel::platform::gpu::Buffer> m_quadIB;  ///< "HDRQuadIB"
-    std::shared_ptr<dornel::platform::gpu::Buffer> m_sphereVB;  ///< "OmniLVB"
-    std::shared_ptr<dornel::platform::gpu::Buffer> m_sphereIB;  ///< "OmniLIB"
+    I_VertexBuffer* m_quadVB = nullptr;    ///< "HDRQuadVB"
+    I_IndexBuffer* m_quadIB = nullptr;     ///< "HDRQuadIB"
+    I_VertexBuffer* m_sphereVB = nullptr;  ///< "OmniLVB"
+    I_IndexBuffer* m_sphereIB = nullptr;   ///< "OmniLIB"
     bool m_enabled = true;
     HdrSettings m_settings;
     I_Texture* m_pRandSampleTexture = nullptr;

@@ -4,19 +4,18 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
 #include "context/Context.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
 #include "frame/hdr/PostPass.h"
-#include "platform/gpu/Device.h"
 #include "render/RenderSettings.h"
 
 #include <cmath>
 #include <mutex>
 
 namespace corelib {
-namespace gpu = dornel::platform::gpu;
 
 namespace {
 
@@ -39,16 +38,23 @@ constexpr QuadVertex kQuadVertices[4] = {
 };
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-std::shared_ptr<gpu::Buffer> makeBuffer(uint32_t bind, const void* data, uint32_t bytes) {
-    gpu::Device* device = d3d11context.device();
-    if (!device) {
+I_VertexBuffer* makeVertexBuffer(const char* name, const void* data, uint32_t bytes) {
+    if (!VAMan) {
         return nullptr;
     }
-    gpu::BufferDesc desc;
-    desc.size = bytes;
-    desc.bind = bind;
-    desc.usage = gpu::Usage::Default;
-    return device->createBuffer(desc, data);
+    // Format 8 brings no declaration of its own: the passes choose the layout when they bind it.
+    I_VertexBuffer* buffer = VAMan->CreateVertexBuffer(name, HALUSAGE_IMMUTABLE, VBF_INSTANCED);
+    buffer->Create(data, bytes);
+    return buffer;
+}
+
+I_IndexBuffer* makeIndexBuffer(const char* name, const uint16_t* indices, uint32_t bytes) {
+    if (!VAMan) {
+        return nullptr;
+    }
+    I_IndexBuffer* buffer = VAMan->CreateIndexBuffer(name, HALUSAGE_STATIC, INDEX_16);
+    buffer->Create(indices, bytes, sizeof(uint16_t));
+    return buffer;
 }
 
 struct TextureSpec {
@@ -135,8 +141,19 @@ void HDR::makeProgram(ProgramIndex index, const char* name, const char* vertex, 
 }
 
 void HDR::createQuad() {
-    m_quadVB = makeBuffer(gpu::Bind::Vertex, kQuadVertices, sizeof kQuadVertices);
-    m_quadIB = makeBuffer(gpu::Bind::Index, kQuadIndices, sizeof kQuadIndices);
+    m_quadVB = makeVertexBuffer("HDRQuadVB", kQuadVertices, sizeof kQuadVertices);
+    m_quadIB = makeIndexBuffer("HDRQuadIB", kQuadIndices, sizeof kQuadIndices);
+}
+
+void HDR::releaseBuffers() {
+    if (VAMan) {
+        VAMan->DeleteVertexBuffer(m_quadVB);
+        VAMan->DeleteIndexBuffer(m_quadIB);
+        VAMan->DeleteVertexBuffer(m_sphereVB);
+        VAMan->DeleteIndexBuffer(m_sphereIB);
+    }
+    m_quadVB = m_sphereVB = nullptr;
+    m_quadIB = m_sphereIB = nullptr;
 }
 
 void HDR::createSphere() {
@@ -144,8 +161,8 @@ void HDR::createSphere() {
     uint16_t indices[kSphereIndices];
     MakeLightSphereVertices(vertices);
     MakeLightSphereIndices(indices);
-    m_sphereVB = makeBuffer(gpu::Bind::Vertex, vertices, sizeof vertices);
-    m_sphereIB = makeBuffer(gpu::Bind::Index, indices, sizeof indices);
+    m_sphereVB = makeVertexBuffer("OmniLVB", vertices, sizeof vertices);
+    m_sphereIB = makeIndexBuffer("OmniLIB", indices, sizeof indices);
 }
 
 void HDR::createRandomTexture() {
@@ -298,8 +315,7 @@ void HDR::ReleaseTargets() {
         TexMan->DeleteTexture(&m_overload);
     }
     m_overload = nullptr;
-    m_quadVB.reset();
-    m_quadIB.reset();
+    releaseBuffers();
     for (I_RenderBundle*& bundle : m_bundles) {
         if (bundle && context) {
             context->releaseRenderBundle(bundle);
@@ -330,8 +346,6 @@ void HDR::ReleaseTargets() {
     m_pRandSampleTexture = nullptr;
     DeleteProgram(m_programs[kLightProgram]);
     DeleteProgram(m_programs[kCopyProgram]);
-    m_sphereVB.reset();
-    m_sphereIB.reset();
     releaseSsaoBundles();
     // Programs belong to the shader manager, which may go with the device: the next creation finds or
     // makes them again by name.
