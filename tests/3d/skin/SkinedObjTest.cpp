@@ -3,6 +3,7 @@
 // bones and the radius that grows with the figure's displacement.
 #include "3d/skin/SkinedObj.h"
 
+#include "3d/AllocationCount.h"
 #include "3d/mesh/LODMesh.h"
 #include "3d/mesh/MeshScratch.h"
 #include "3d/mesh/Skin.h"
@@ -250,6 +251,33 @@ TEST_F(SkinedObjTest, ThePaletteJoinsTheInstanceArrayRightBeforeTheDraw) {
         }
     }
     EXPECT_FLOAT_EQ(g_instances[0].m[13], 20.0f);  // camera-relative: 20 m ahead of the camera
+}
+
+TEST_F(SkinedObjTest, AFrameOfAnimationAllocatesNothing) {
+    Ref<SkinedObj> obj = loaded();
+    assetgen::AnimationWriter turn;
+    turn.frameTimes({0, 1000}).bone("Spine", {keyZ(0, 0, 0, 1), keyZ(kPi / 2, 0, 0, 1)});
+    const int anim = obj->animLoad(put("ani", turn.text()).c_str());
+    obj->animPlay(anim, 2, 0, 0, 0);
+    obj->animPlay(anim, 2, 300, 200, 2);
+    obj->animChannelSetOp(2, 0);
+    obj->boneEnable(obj->boneGetIndex("Head"), true);
+    obj->bonesEnableController(true);
+    obj->location().setPos(Vector3<double>{0, 5, 0});
+    cameraAt(0, 0, 0);
+    context = &d3d11context;
+    auto frame = [&] {
+        obj->animUpdate(16);
+        obj->PreRender();
+        obj->Render(nullptr, 0, 0, nullptr);
+    };
+    frame();  // the palette's first growth
+    const uint64_t before = dornel::test::allocationCount();
+    for (int i = 0; i < 50; ++i) {
+        frame();
+    }
+    EXPECT_EQ(dornel::test::allocationCount(), before);
+    EXPECT_FALSE(obj->BonesDirty());
 }
 
 }  // namespace
