@@ -88,8 +88,14 @@ namespace Sample
                 mode.frequency = 60;
                 mode.bEnableClose = 1;
                 var caps = new WRenderContext.Caps();
+                WCfgCore.Init();
                 rc.create("d3d11", "Dornel", ref mode, ref caps, -1, -1);
+                // The HDR chain and the scattering sky are chosen before the context is created.
+                SetFlag("TexFlags", CreateHdrFlag, true);
+                SetState("Sky", ScatteringSky);
                 rc.created(new List<string>());
+                if (WHDR.isExist())
+                    WHDR.sky_recompute();
                 Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
                 for (int frame = 0; frame < options.Frames; frame++)
                 {
@@ -97,19 +103,78 @@ namespace Sample
                     TimeCurrent.set(time, time);
                     rc.LoopMsgs(true);
                     rc.PrePreRenders();
+                    PlaceCamera(options, time);
                     rc.PostPreRenders();
                     rc.clear(true, sky[0], sky[1], sky[2], 1.0f, true, 1.0f, true);
                     // The world of the frame: the lists are emptied, filled with what moves, then drawn.
+                    WHDR.begin();
                     WRenderWorld.ClearDynamic();
                     WRenderWorld.Render(false, true, true);
+                    WHDR.end(false);
                     if (frame == options.Frames - 1 && options.Screenshot != null)
                         TakeScreenshot(options.Screenshot);
                     rc.PostRenders();
                     rc.SwapBuffers();
                 }
+                WRenderWorld.ClearDynamic();
                 rc.destroy(true);
             }
             return 0;
+        }
+
+        /// <summary>The "TexFlags" flag that makes the HDR object, and the "Sky" state of the scattering sky.</summary>
+        private const int CreateHdrFlag = 3, ScatteringSky = 3;
+        private const double CameraHeight = 300.0, CameraPitchDegrees = 8.0, FieldOfView = 60.0;
+
+        /// <summary>The viewer above the field, looking north and a little down, turning slowly.</summary>
+        private static void PlaceCamera(Options options, double time)
+        {
+            WCamera.SetIndex(-1);
+            WCamera.SetViewportCrop(1.0, options.Width, options.Height, 0, 0, options.Width, options.Height, 0, 0,
+                                    options.Width, options.Height, 0.0f, 1.0f);
+            WCamera.SetFOV(FieldOfView, 1.2, 12000.0);
+            double heading = time * 0.05;
+            double pitch = -CameraPitchDegrees * Math.PI / 180.0;
+            var nose = new[] { (float)(Math.Sin(heading) * Math.Cos(pitch)), (float)(Math.Cos(heading) * Math.Cos(pitch)),
+                               (float)Math.Sin(pitch) };
+            var up = new[] { (float)(-Math.Sin(heading) * Math.Sin(pitch)), (float)(-Math.Cos(heading) * Math.Sin(pitch)),
+                             (float)Math.Cos(pitch) };
+            WCamera.SetCameraPos(new[] { 0.0, 0.0, CameraHeight }, nose, up);
+        }
+
+        /// <summary>The setting of that name among the registered ones, or null.</summary>
+        private static object FindSetting(string name)
+        {
+            for (int i = 0; ; i++)
+            {
+                object setting = WCfgCore.GetByNum(i);
+                if (setting is int)
+                    return null;
+                var states = setting as WCfgIntCore;
+                if (states != null && states.name() == name)
+                    return setting;
+                var flags = setting as WCfgFlagsCore;
+                if (flags != null && flags.name() == name)
+                    return setting;
+            }
+        }
+
+        private static void SetFlag(string name, int flag, bool on)
+        {
+            var flags = FindSetting(name) as WCfgFlagsCore;
+            if (flags == null)
+                Console.Error.WriteLine("sample: the setting {0} is missing", name);
+            else
+                flags.set(flag, on);
+        }
+
+        private static void SetState(string name, int state)
+        {
+            var states = FindSetting(name) as WCfgIntCore;
+            if (states == null)
+                Console.Error.WriteLine("sample: the setting {0} is missing", name);
+            else
+                states.setState(state);
         }
 
         /// <summary>The colour of the sky: night blue, warm twilight near the horizon, day blue above.</summary>

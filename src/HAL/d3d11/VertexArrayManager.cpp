@@ -403,6 +403,7 @@ bool TVertexArrayManager_D3D11::PrepareDraw(I_IndexBuffer* ib) {
     if (g_drawProgramHooks.bindProgram && !g_drawProgramHooks.bindProgram()) {
         return false;
     }
+    ForgetDeviceBindings();  // the queue and the HDR passes bind the device directly between our draws
     gpu::Topology topology;
     if (!topologyOf(m_primitive, &topology)) {
         return false;
