@@ -50,8 +50,12 @@ struct ContextHooks {
     void (*releaseStateCaches)() = nullptr;            ///< device release: state-object caches emptied
     void (*forgetBoundStates)() = nullptr;             ///< device creation and every SwapBuffers
     bool (*debugPrimitivesExist)() = nullptr;          ///< the landscape editor's "Debug render" set
-    /// Starts headset output for StereoMode 8682; false (and no message) when no headset runtime is there.
+    /// Stands in for the headset start of StereoMode 8682 (tests); null: the context's own start.
     bool (*startVR)(uint32_t* eyeWidth, uint32_t* eyeHeight) = nullptr;
+    /// The headset started: HDR::IsVREnabled set, with its vertical field of view (degrees) and eye distance.
+    void (*vrStarted)(double verticalFov, double eyeDistance) = nullptr;
+    /// A new head pose, in the engine's axis order: orientation (x, y, z, w) and translation.
+    void (*vrHeadPose)(const double orientation[4], const double translation[3]) = nullptr;
     I_SplashPainter* splash = nullptr;                 ///< `created` in full screen
 
     // Render manager and render settings.

@@ -249,8 +249,8 @@ const char* D3D11context::create(const char16_t* title, ContextMode* mode, Conte
     enumAdapters();
     m_vrActive = false;
     m_vrWidth = m_vrHeight = 0;
-    if (mode->StereoMode == kStereoModeVR && g_contextHooks.startVR) {
-        m_vrActive = g_contextHooks.startVR(&m_vrWidth, &m_vrHeight);
+    if (mode->StereoMode == kStereoModeVR) {
+        m_vrActive = g_contextHooks.startVR ? g_contextHooks.startVR(&m_vrWidth, &m_vrHeight) : startVR();
     }
     if (m_vrActive) {
         mode->cx = static_cast<int32_t>(m_vrWidth);
@@ -266,6 +266,7 @@ const char* D3D11context::create(const char16_t* title, ContextMode* mode, Conte
         undoCreate();
         return "Error initialize D3D";
     }
+    createEyeTargets();
     setWindowIcons();
     m_window->show();
     m_focus = m_window->hasFocus() ? 1 : 0;
@@ -289,6 +290,10 @@ void D3D11context::releaseSwapChainAndDevice() {
     }
     m_swapChain.reset();
     m_screenDepth.reset();
+    for (int eye = 0; eye < 2; ++eye) {
+        m_eyeViews[eye].reset();
+        m_eyes[eye].reset();
+    }
     if (m_device) {
         m_device->context().finish();
     }

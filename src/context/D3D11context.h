@@ -18,6 +18,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/SwapChain.h"
+#include "platform/vr/Headset.h"
 #include "platform/window/DisplayModes.h"
 
 #include <memory>
@@ -27,6 +28,18 @@
 namespace corelib {
 
 class TRenderBundle_D3D11;
+
+/// The head pose of the last present to the headset: the decomposition of its head matrix.
+struct HeadPose {
+    float scale[4] = {1, 1, 1, 0};
+    float rotation[4] = {0, 0, 0, 1};  ///< quaternion x, y, z, w
+    float translation[4] = {0, 0, 0, 0};
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  ///< translation in the bottom row
+};
+
+/// Splits a matrix with rows as axes and the translation in the bottom row into scale, rotation and
+/// translation; false (the rotation left as it was) when the axes are not a rotation within 1e-4.
+bool DecomposeHeadMatrix(const float matrix[16], HeadPose& pose);
 
 class D3D11context : public Context {
 public:
@@ -89,7 +102,9 @@ public:
     void applyViewport(const ViewportRecord* viewport) override;
     void releaseDeviceObjects() override;
     bool isVRActive() override { return m_vrActive; }
-    void submitVRFrame(unsigned step) override {}
+    /// Eye 0 or 1: the back buffer is copied into that eye's texture; 3: both eyes go to the headset and the
+    /// next head pose is waited for. Nothing without a headset.
+    void submitVRFrame(unsigned step) override;
     int getVRRenderWidth() override { return static_cast<int>(m_vrWidth); }
     int getVRRenderHeight() override { return static_cast<int>(m_vrHeight); }
 
@@ -112,6 +127,13 @@ public:
     /// Where the closest-mode search and the buffers put the size (tests read it).
     const std::vector<dornel::platform::window::DisplayMode>& displayModes() const { return m_displayModes; }
 
+    /// Starts the headset: its per-eye size, field of view and eye distance; false when there is none.
+    bool startVR();
+    /// The two eye textures of the per-eye size (made with the device while a headset is active).
+    void createEyeTargets();
+    /// The eye textures, for tests; null when not made.
+    const std::shared_ptr<Texture>& eyeTexture(int eye) const { return m_eyes[eye & 1]; }
+
 private:
     const char* createWindow(const char16_t* title, ContextMode* mode, int left, int top);
     bool createDeviceAndSwapChain(ContextMode* mode, ContextCaps* caps);
@@ -132,6 +154,10 @@ private:
     bool m_vrActive = false;
     uint32_t m_vrWidth = 0;
     uint32_t m_vrHeight = 0;
+    dornel::platform::vr::Headset* m_headset = nullptr;
+    std::shared_ptr<Texture> m_eyes[2];
+    std::shared_ptr<dornel::platform::gpu::TargetView> m_eyeViews[2];
+    HeadPose m_headPose;
 };
 
 /// The static context that WRenderContext.create makes current.

@@ -12,6 +12,7 @@
 #include "core/LibraryEvents.h"
 #include "engine/FrameJoin.h"
 #include "fonts/FontHooks.h"
+#include "frame/StereoHooks.h"
 #include "frame/hdr/HDR.h"
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
@@ -69,6 +70,7 @@ bool attach() {
     corelib::TRenderManager::InstallContextHooks();
     corelib::InstallMeshHooks();
     corelib::InstallHdrHooks();
+    corelib::InstallStereoHooks();
     corelib::InstallSkyHooks();
     corelib::InstallFontHooks();
     InstallFrameJoin();
