@@ -10,8 +10,9 @@
 /// `DelStaticMeshObj` and are filed with the landscape, which hands the visible ones back each pass.
 ///
 /// What the frame needs of the HDR chain, the shadows and the world above goes through `FrameHooks`
-/// (frame/FrameHooks.h). Render thread only: the adding operations lock nothing but the object lock, so the
-/// host fills the lists from the render thread before `Render`.
+/// (frame/FrameHooks.h). The adding operations hold the object lock (and no other), so the lists may be
+/// filled from several threads; `Render`, `ClearDynamic` and the statics are render-thread work, and nothing
+/// may be added while they run.
 
 #include "frame/BlockAllocator.h"
 #include "frame/RenderStaticMeshObj.h"

@@ -37,6 +37,9 @@ namespace {
 
 constexpr float kMinimumRangeShare = 0.1f;
 
+/// The adding operations hold the object lock throughout, so that several threads may fill the lists.
+using ListLock = std::lock_guard<CriticalSection>;
+
 /// A new arena entry of type T, zeroed, linked at the head of list.
 template <class T>
 T* pushEntry(T*& list) {
@@ -160,12 +163,14 @@ bool lightListed(const LightSource_Point* light) {
 // ---- adding ---------------------------------------------------------------------------------------------
 
 void RenderWorld::AddDynamicEffObj(LightedMesh* effect) {
+    const ListLock lock(GObj::CS);
     if (effect) {
         addObject(worldState().effects, effect);
     }
 }
 
 void RenderWorld::AddDynamicSharedEffObj(LightedMesh* effect, const double p1[3], const double p2[3]) {
+    const ListLock lock(GObj::CS);
     if (!effect || !p1 || !p2) {
         return;
     }
@@ -176,6 +181,7 @@ void RenderWorld::AddDynamicSharedEffObj(LightedMesh* effect, const double p1[3]
 }
 
 void RenderWorld::AddDynamicMeshObj(LightedMesh* mesh, void* /*light*/, void* /*plate*/) {
+    const ListLock lock(GObj::CS);
     if (!mesh) {
         return;
     }
@@ -192,6 +198,7 @@ void RenderWorld::AddDynamicMeshObj(LightedMesh* mesh, void* /*light*/, void* /*
 
 void RenderWorld::AddDynamicSharedMeshObj(LightedMesh* mesh, const double position[3], const float ypr[3],
                                           void* /*plate*/) {
+    const ListLock lock(GObj::CS);
     if (!mesh || !position || !ypr) {
         return;
     }
@@ -202,12 +209,14 @@ void RenderWorld::AddDynamicSharedMeshObj(LightedMesh* mesh, const double positi
 }
 
 void RenderWorld::AddDynamicSkinedObj(LightedMesh* mesh, void* /*light*/) {
+    const ListLock lock(GObj::CS);
     if (mesh) {
         addObject(worldState().skinned, mesh);
     }
 }
 
 void RenderWorld::AddDynamicHierMeshObj(LightedMesh* mesh, void* /*light*/) {
+    const ListLock lock(GObj::CS);
     if (!mesh) {
         return;
     }
@@ -233,12 +242,14 @@ void RenderWorld::AddDynamicHierMeshObj(LightedMesh* mesh, void* /*light*/) {
 }
 
 void RenderWorld::AddDynamicHierMeshObj2(LightedMesh* mesh, void* /*light*/) {
+    const ListLock lock(GObj::CS);
     if (mesh) {
         addObject(worldState().hierLate, mesh);
     }
 }
 
 void RenderWorld::AddDynamicHierMeshObjExtraHide(LightedMesh* mesh, void* /*light*/, const int* chunks, int count) {
+    const ListLock lock(GObj::CS);
     if (!mesh) {
         return;
     }
@@ -267,6 +278,7 @@ void RenderWorld::AddDynamicHierMeshObjExtraHide(LightedMesh* mesh, void* /*ligh
 }
 
 void RenderWorld::SetCockpitObj(LightedMesh* mesh, void* /*light*/) {
+    const ListLock lock(GObj::CS);
     State& s = worldState();
     if (mesh == s.cockpit) {
         return;
@@ -278,6 +290,7 @@ void RenderWorld::SetCockpitObj(LightedMesh* mesh, void* /*light*/) {
 
 void RenderWorld::AddDynamicLines(MeshMaterial_t* material, int drawMode, const float* points, int count, float width,
                                   uint32_t colour, int lineMode) {
+    const ListLock lock(GObj::CS);
     if (!points || count <= 0) {
         return;
     }
@@ -296,6 +309,7 @@ void RenderWorld::AddDynamicLines(MeshMaterial_t* material, int drawMode, const 
 }
 
 DynamicSpriteSet* RenderWorld::NewDynamicSprites(int drawMode, MeshMaterial_t* material) {
+    const ListLock lock(GObj::CS);
     DynamicSpriteSet* set = pushEntry(worldState().spriteSets);
     set->drawMode = drawMode;
     set->material = hold(material);
@@ -304,6 +318,7 @@ DynamicSpriteSet* RenderWorld::NewDynamicSprites(int drawMode, MeshMaterial_t* m
 
 void RenderWorld::AddDynamicSprite(DynamicSpriteSet* set, float x, float y, float z, float radius, uint32_t colour,
                                    float angle) {
+    const ListLock lock(GObj::CS);
     if (!set) {
         return;
     }
@@ -318,6 +333,7 @@ void RenderWorld::AddDynamicSprite(DynamicSpriteSet* set, float x, float y, floa
 
 void RenderWorld::AddDynamicTile(float x, float y, float width, float height, float z, MeshMaterial_t* material,
                                  uint32_t colour, float u, float v, float du, float dv, int flag) {
+    const ListLock lock(GObj::CS);
     TileEntry* tile = pushEntry(worldState().tiles);
     tile->material = hold(material);
     tile->x = x;
@@ -334,6 +350,7 @@ void RenderWorld::AddDynamicTile(float x, float y, float width, float height, fl
 }
 
 void RenderWorld::AddText(GObj* font, int flag, uint32_t colour, float x, float y, float z, const char16_t* text) {
+    const ListLock lock(GObj::CS);
     const FrameHooks& hooks = frameHooks();
     if (!font || !text || !hooks.isFont || !hooks.isFont(font)) {
         return;
@@ -360,6 +377,7 @@ void RenderWorld::AddText(GObj* font, int flag, uint32_t colour, float x, float 
 }
 
 void RenderWorld::AddDynamicLight(LightSource_Point* light) {
+    const ListLock lock(GObj::CS);
     if (!light || lightListed(light)) {
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corelib {
@@ -219,6 +220,47 @@ TEST_F(RenderWorldListsTest, TextNeedsAFontAndLongTextIsKeptWhole) {
     std::u16string longText(200, u'x');
     RenderWorld::AddText(notAFont, 1, 0xFFFFFFFF, 0, 0, 0, longText.c_str());
     EXPECT_EQ(notAFont->LinkCount(), 2);
+}
+
+TEST_F(RenderWorldListsTest, SeveralThreadsFillTheListsAsOneWould) {
+    constexpr int kThreads = 4, kMeshesEach = 300;
+    RecordingDrawable* parent = make("parent");
+    std::vector<std::vector<RecordingDrawable*>> loose(kThreads), kids(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kMeshesEach; ++i) {
+            loose[t].push_back(make("m"));
+            kids[t].push_back(make("k"));
+            kids[t].back()->SetParent(parent);
+        }
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kMeshesEach; ++i) {
+                RenderWorld::AddDynamicMeshObj(loose[t][static_cast<size_t>(i)]);
+                RenderWorld::AddDynamicMeshObj(kids[t][static_cast<size_t>(i)]);
+                const float points[6] = {0, 0, 0, 1, 1, 1};
+                RenderWorld::AddDynamicLines(nullptr, 0, points, 2, 1.0f, 0, 0);
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    // As one thread would leave them: every loose mesh once, the shared parent once.
+    EXPECT_EQ(list(kWithChildren), std::vector<LightedMesh*>{parent});
+    std::vector<LightedMesh*> meshes(kThreads * kMeshesEach + 1);
+    ASSERT_EQ(RenderWorld::listObjects(kMeshes, meshes.data(), static_cast<int>(meshes.size())), kThreads * kMeshesEach);
+    meshes.pop_back();
+    std::sort(meshes.begin(), meshes.end());
+    EXPECT_EQ(std::adjacent_find(meshes.begin(), meshes.end()), meshes.end());
+    for (const auto& group : loose) {
+        for (RecordingDrawable* m : group) {
+            EXPECT_EQ(m->LinkCount(), 2);
+        }
+    }
+    RenderWorld::ClearDynamic();
+    EXPECT_EQ(parent->LinkCount(), 1 + kThreads * kMeshesEach);  // the children's references only
 }
 
 /// A light at (x, 0, 0) with intensity and range.
