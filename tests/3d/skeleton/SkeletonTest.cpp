@@ -169,4 +169,22 @@ TEST_F(SkeletonTest, TruncatedAndBitFlippedFilesLoadOrFailCleanly) {
     }
 }
 
+TEST_F(SkeletonTest, BoundAnimationsKeepTheirSkeletonUntilTheCycleIsBroken) {
+    const std::string ske = put("ske", figure().text());
+    assetgen::AnimationWriter w;
+    w.frameTimes({0}).bone("Spine", {assetgen::AnimKey{}});
+    const std::string ani = put("ani", w.text());
+    {
+        Ref<Skeleton> s = skeleton(ske);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->AddAnimation(ani.c_str()), 0);
+    }
+    // No user holds either object now; the skeleton's list still does, so indices stay valid.
+    EXPECT_TRUE(FObj::Exist(ske.c_str()));
+    EXPECT_TRUE(FObj::Exist(ani.c_str()));
+    Skeleton::ReleaseAllAnimations();
+    EXPECT_FALSE(FObj::Exist(ske.c_str()));
+    EXPECT_FALSE(FObj::Exist(ani.c_str()));
+}
+
 }  // namespace
