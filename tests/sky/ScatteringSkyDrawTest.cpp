@@ -3,6 +3,8 @@
 #include "SkyDeviceFixture.h"
 
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "sky/SkyHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
 #include "render/Camera.h"
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace corelib {
 namespace {
@@ -166,6 +170,115 @@ TEST_F(ScatteringSkyTest, TheSkyDefinesNewSkyForShadersWhileItLives) {
     EXPECT_NE(std::string(d3d11context.getShaderMacros()[1].c_str()).find("-DNEW_SKY"), std::string::npos);
     ReleaseSky(GetSky());
     EXPECT_EQ(std::string(d3d11context.getShaderMacros()[1].c_str()).find("-DNEW_SKY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corelib
+
+namespace corelib {
+namespace {
+
+/// A texture of one texel value, the size of the screen.
+I_Texture* filled(HALFORMAT format, const void* texel, size_t bytes, const char* name) {
+    std::vector<uint8_t> data(size_t(SkyDeviceTest::kWidth) * SkyDeviceTest::kHeight * bytes);
+    for (size_t i = 0; i < data.size(); i += bytes) {
+        std::memcpy(&data[i], texel, bytes);
+    }
+    HALTexSamplerState sampler;
+    sampler.mipFilter = HALTMIPFILTER_NONE;
+    I_Texture* t = TexMan->CreateTexture2(HALTEXTURE_2D, 1, SkyDeviceTest::kWidth, SkyDeviceTest::kHeight, 1, format,
+                                          0, sampler, name);
+    t->SetLevelData(0, data.data(), SkyDeviceTest::kWidth, SkyDeviceTest::kHeight, 1, 0, HALFMT_UNKNOWN);
+    return t;
+}
+
+I_Texture* g_targets[5] = {};
+
+class ScatteringLightTest : public ScatteringSkyTest {
+protected:
+    void TearDown() override {
+        for (I_Texture*& t : g_targets) {
+            if (t) {
+                TexMan->DeleteTexture(&t);
+            }
+        }
+        g_skyHooks.hdrExists = m_hdrExists;
+        g_skyHooks.gBufferTexture = m_gBuffer;
+        ScatteringSkyTest::TearDown();
+    }
+    /// A G-buffer of one dark grey surface facing up at this view depth.
+    void gBufferAt(float depth) {
+        for (I_Texture*& t : g_targets) {
+            if (t) {
+                TexMan->DeleteTexture(&t);
+            }
+        }
+        const uint8_t albedo[4] = {25, 25, 25, 255}, normal[4] = {128, 128, 255, 255}, misc[4] = {0, 0, 255, 255};
+        const float zero = 0.0f;
+        g_targets[0] = filled(HALFMT_R8G8B8A8, albedo, 4, "albedo");
+        g_targets[1] = filled(HALFMT_R8G8B8A8, normal, 4, "normals");
+        g_targets[2] = filled(HALFMT_R8G8B8A8, misc, 4, "misc");
+        g_targets[3] = filled(HALFMT_R32F, &depth, 4, "depth");
+        g_targets[4] = filled(HALFMT_R32F, &zero, 4, "flags");
+        m_hdrExists = g_skyHooks.hdrExists;
+        m_gBuffer = g_skyHooks.gBufferTexture;
+        g_skyHooks.hdrExists = [] { return true; };
+        g_skyHooks.gBufferTexture = [](int index) { return index < 5 ? g_targets[index] : nullptr; };
+    }
+    bool (*m_hdrExists)() = nullptr;
+    I_Texture* (*m_gBuffer)(int) = nullptr;
+};
+
+TEST_F(ScatteringLightTest, DistantGroundFadesIntoTheAir) {
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    gBufferAt(50.0f);
+    m_sky->render(I_Sky::RP_LIGHT);
+    // A row just above the middle: the ray rises slowly, as toward a far hillside.
+    const int row = kHeight / 2 - 2;
+    const Pixel nearGround = at(kWidth / 2, row);
+    gBufferAt(15000.0f);
+    clearTarget();
+    m_sky->render(I_Sky::RP_LIGHT);
+    const Pixel farGround = at(kWidth / 2, row);
+    savePicture("far-ground");
+    EXPECT_EQ(nearGround.a, 255) << "a lit surface";
+    EXPECT_GT(nearGround.r + nearGround.g + nearGround.b, 0);
+    EXPECT_GT(farGround.b, nearGround.b + 20) << "the air between adds its blue";
+    EXPECT_GT(farGround.b, farGround.r) << "blue air, not a reddened surface";
+    clearTarget();
+    m_sky->render(I_Sky::RP_SKY);
+    const Pixel skyAbove = mean(0, 0, kWidth, 8);
+    EXPECT_EQ(skyAbove.a, 0) << "the sky pass leaves the frame's surfaces alone";
+}
+
+TEST_F(ScatteringLightTest, WithoutAnHdrObjectTheLightingPassFindsNoSurface) {
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    m_hdrExists = g_skyHooks.hdrExists;
+    m_gBuffer = g_skyHooks.gBufferTexture;
+    g_skyHooks.hdrExists = [] { return false; };
+    m_sky->render(I_Sky::RP_LIGHT);
+    EXPECT_EQ(mean(0, 0, kWidth, kHeight).a, 0);
+}
+
+TEST_F(ScatteringSkyTest, AWideOrthographicCameraSeesOneSkyColour) {
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up, 100.0, 30.0f);
+    m_sky->render(I_Sky::RP_SKY);
+    const Pixel ahead = at(kWidth / 2, kHeight / 2 - 2);
+    Cam.SetProjection_Ortho(2000.0f, 1.0f, 100000.0f);  // far below the general inversion's threshold
+    Camera::ApplyCurrentToContext();
+    clearTarget();
+    m_sky->render(I_Sky::RP_SKY);
+    const Pixel corner = at(2, 2), centre = at(kWidth / 2, kHeight / 2 - 2);
+    EXPECT_EQ(corner.a, 255);
+    EXPECT_NEAR(corner.b, centre.b, 2) << "every pixel looks the same way";
+    EXPECT_NEAR(centre.b, ahead.b, 8) << "and sees what the perspective camera sees straight ahead";
+    EXPECT_NEAR(centre.r, ahead.r, 8);
 }
 
 }  // namespace

@@ -135,8 +135,21 @@ float3 atmosphereEye(float3 cameraMetres) {
     return float3(0.0, 0.0, Rg + max(cameraMetres.z * 0.001, 0.001));
 }
 
+// Light between x (altitude r, cosines mu, muS, nu) and the point at distance d of its ray: the light to
+// the ray's end less what comes from beyond that point, seen through the stretch between them.
+float3 inscatterBetween(float r, float mu, float muS, float nu, float d, float3 extinction) {
+    const float r1 = sqrt(r * r + d * d + 2.0 * r * mu * d);
+    const float mu1 = (r * mu + d) / r1;
+    const float muS1 = (r * muS + d * nu) / r1;
+    return max(inscatterToEnd(r, mu, muS, nu) - extinction * inscatterToEnd(r1, mu1, muS1, nu), 0.0);
+}
+
+static const float kHorizonBand = 0.004;  // cosines this close to the horizon are interpolated across it
+
 // Light scattered toward the eye at x along v before distance d (d < 0: to the end of the ray), and the
-// transmittance over that stretch. s is the unit vector toward the sun.
+// transmittance over that stretch. s is the unit vector toward the sun. Near the horizon the table's two
+// halves meet and the difference of two look-ups is unreliable, so a ray within the band takes the mix
+// of the rays at its edges.
 float3 inscatterAlong(float3 x, float3 v, float3 s, float d, out float3 extinction) {
     float r = length(x);
     float mu = dot(x, v) / r;
@@ -154,18 +167,20 @@ float3 inscatterAlong(float3 x, float3 v, float3 s, float d, out float3 extincti
     }
     const float nu = dot(v, s);
     const float muS = dot(x, s) / r;
-    float3 light = inscatterToEnd(r, mu, muS, nu);
-    if (d > 0.0) {
-        extinction = transmittanceBetween(r, mu, d);
-        const float r1 = sqrt(r * r + d * d + 2.0 * r * mu * d);
-        const float mu1 = (r * mu + d) / r1;
-        const float muS1 = (r * muS + d * nu) / r1;
-        light = max(light - extinction * inscatterToEnd(r1, mu1, muS1, nu), 0.0);
-    } else {
+    if (d <= 0.0) {
         const float ground = groundDistance(r, mu);
         extinction = ground > 0.0 ? transmittanceBetween(r, mu, ground) : transmittance(r, mu);
+        return inscatterToEnd(r, mu, muS, nu);
     }
-    return light;
+    extinction = transmittanceBetween(r, mu, d);
+    const float horizon = -sqrt(max(1.0 - (Rg / r) * (Rg / r), 0.0));
+    if (abs(mu - horizon) >= kHorizonBand) {
+        return inscatterBetween(r, mu, muS, nu, d, extinction);
+    }
+    const float below = horizon - kHorizonBand, above = horizon + kHorizonBand;
+    const float3 lightBelow = inscatterBetween(r, below, muS, nu, d, transmittanceBetween(r, below, d));
+    const float3 lightAbove = inscatterBetween(r, above, muS, nu, d, transmittanceBetween(r, above, d));
+    return lerp(lightBelow, lightAbove, (mu - below) / (2.0 * kHorizonBand));
 }
 
 // The sun's light reaching the ground and the sky's, for a surface of normal n at x.
