@@ -9,6 +9,12 @@
 #include "core/Error.h"
 #include "render/Camera.h"
 #include "sky/Cube.h"
+#include "sky/NewSky.h"
+#include "HAL/d3d11/Texture.h"
+#include "platform/gpu/Context.h"
+#include "writers/SkyTableWriter.h"
+#include <cmath>
+#include <cstring>
 #include "sky/Sky.h"
 #include "sky/SkyHooks.h"
 #include "sky/SkySingleton.h"
@@ -17,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +285,63 @@ TEST_F(CubeTest, ASizeThatIsNoPowerOfTwoCannotMakeTheCube) {
         FAIL() << "made a cube of 200";
     } catch (const char*) {
         EXPECT_NE(std::string(lastFatalLine()).find("RB check failed"), std::string::npos) << lastFatalLine();
+    }
+}
+
+TEST_F(CubeTest, EveryFaceShowsTheSkyInItsDirections) {
+    auto* sky = dynamic_cast<NewSky*>(GetSky());
+    ASSERT_NE(sky, nullptr);
+    NewSky::restoreDeviceObjects(sky);
+    sky->recompute();
+    Sun::toSun.set(0.6f / 0.781f, 0.3f / 0.781f, 0.4f / 0.781f);
+    for (int face = 0; face < Cube::kFaces; ++face) {
+        m_cube->render();
+    }
+    ASSERT_EQ(m_cube->counter(0), 6);
+    // The faces' axes (forward, up, right), as a cube map is addressed.
+    const float axes[6][3][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, -1}, {1, 0, 0}},
+        {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},  {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
+    };
+    auto* texture = static_cast<TTexture_D3D11*>(m_cube->getTexture());
+    ASSERT_NE(texture, nullptr);
+    const int side = m_cube->size();
+    for (int face = 0; face < 6; ++face) {
+        std::vector<uint8_t> texels;
+        {
+            auto hold = d3d11context.deviceLock();
+            texels = d3d11context.immediate().readBack(*texture->resource, 0, uint32_t(face));
+        }
+        ASSERT_EQ(texels.size(), size_t(side) * side * 8);
+        for (const float* uv : {std::array<float, 2>{0.5f, 0.5f}.data(), std::array<float, 2>{0.8f, 0.3f}.data()}) {
+            const int x = int(uv[0] * side), y = int(uv[1] * side);
+            const float a = (x + 0.5f) / side * 2 - 1, b = 1 - (y + 0.5f) / side * 2;
+            float dir[3], length = 0;
+            for (int i = 0; i < 3; ++i) {
+                dir[i] = axes[face][0][i] + a * axes[face][2][i] + b * axes[face][1][i];
+                length += dir[i] * dir[i];
+            }
+            for (float& d : dir) {
+                d /= std::sqrt(length);
+            }
+            uint16_t half[4];
+            std::memcpy(half, &texels[(size_t(y) * side + x) * 8], 8);
+            // The same direction drawn on the screen by a camera looking along it.
+            const float up[3] = {std::fabs(dir[2]) > 0.9f ? 1.0f : 0.0f, 0, std::fabs(dir[2]) > 0.9f ? 0.0f : 1.0f};
+            float side3[3] = {dir[1] * up[2] - dir[2] * up[1], dir[2] * up[0] - dir[0] * up[2],
+                              dir[0] * up[1] - dir[1] * up[0]};
+            const float trueUp[3] = {side3[1] * dir[2] - side3[2] * dir[1], side3[2] * dir[0] - side3[0] * dir[2],
+                                     side3[0] * dir[1] - side3[1] * dir[0]};
+            look(dir, trueUp, 100.0, 20.0f);
+            clearTarget();
+            sky->render(I_Sky::RP_CUBE);
+            const Pixel seen = at(kWidth / 2, kHeight / 2);
+            const int channels[3] = {seen.r, seen.g, seen.b};
+            for (int c = 0; c < 3; ++c) {
+                const float stored = std::min(1.0f, std::max(0.0f, assetgen::floatOfHalf(half[c])));
+                EXPECT_NEAR(stored * 255.0f, float(channels[c]), 8.0f) << "face " << face << " texel " << x << ", " << y;
+            }
+        }
     }
 }
 
