@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,7 +312,8 @@ TEST_F(CubeTest, EveryFaceShowsTheSkyInItsDirections) {
             texels = d3d11context.immediate().readBack(*texture->resource, 0, uint32_t(face));
         }
         ASSERT_EQ(texels.size(), size_t(side) * side * 8);
-        for (const float* uv : {std::array<float, 2>{0.5f, 0.5f}.data(), std::array<float, 2>{0.8f, 0.3f}.data()}) {
+        constexpr float kPlaces[2][2] = {{0.5f, 0.5f}, {0.8f, 0.3f}};
+        for (const float* uv : kPlaces) {
             const int x = int(uv[0] * side), y = int(uv[1] * side);
             const float a = (x + 0.5f) / side * 2 - 1, b = 1 - (y + 0.5f) / side * 2;
             float dir[3], length = 0;
