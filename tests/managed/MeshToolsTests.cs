@@ -65,6 +65,29 @@ namespace dornel.tests
         }
 
         [Test]
+        public void ShapeQueriesOfSingleMeshesClearTheCordHitsAndNameTheParts()
+        {
+            string box = System.IO.Path.GetFullPath(System.IO.Path.Combine(System.AppDomain.CurrentDomain.BaseDirectory,
+                                                                           "..", "assets", "core", "3do", "DefaultMesh",
+                                                                           "box.sim"));
+            using (var a = new TestMesh())
+            using (var b = new TestMesh())
+            {
+                Assert.IsTrue(a.load(box, null));
+                Assert.IsTrue(b.load(box, null));
+                WMeshTools.setCollisCord(3, 0.25f, 7, 0.5f);
+                Assert.AreEqual(1, a.detectCollision(new Loc(0, 0, 0, 0, 0, 0), b, new Loc(0.5, 0.5, 0, 30, 0, 0)));
+                float t;
+                Assert.AreEqual(-1, WMeshTools.collisionCord(0, out t));
+                Assert.AreEqual(-1.0f, t);
+                Assert.AreEqual(-1, WMeshTools.collisionCord(1, out t));
+                Assert.AreEqual("Body", WMeshTools.collisionChunk(0));
+                Assert.AreEqual("box", WMeshTools.collisionChunk(2));
+                Assert.AreEqual("box", WMeshTools.collisionChunk(3));
+            }
+        }
+
+        [Test]
         public void DelegatesCombineAndSeparate()
         {
             int contacts = 0, triggers = 0;

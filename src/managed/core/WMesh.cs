@@ -231,6 +231,7 @@ namespace dornel.core
         {
             if (other == null)
                 throw new ArgumentNullException("other");
+            WMeshTools.setCollisCord(-1, -1.0f, -1, -1.0f);
             return Native.Mesh_DetectCollision(cppObject, Position(thisPos), Angles(thisPos), other.cppObject,
                                                Position(otherPos), Angles(otherPos));
         }

@@ -147,6 +147,7 @@ namespace dornel.core
         {
             if (other == null)
                 throw new ArgumentNullException("other");
+            WMeshTools.setCollisCord(-1, -1.0f, -1, -1.0f);
             return Native.SMesh_DetectCollision(cppObject, Place(thisPos), other.cppObject, Place(otherPos));
         }
 
