@@ -210,6 +210,8 @@ TEST_F(MapLoad, BlockFilesFollowTheirVariant) {
     EXPECT_EQ(corelib::LandConf::variant(land::kGenWater), corelib::VariantMode::Own);
     land::BlockDataStorage storage;
     storage.InitStorage();
+    // The storage keeps the map's folders: the next map's ini does not move them under a reader.
+    corelib::LandConf::Shutdown();
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(storage.ReadWhole(land::kUserStatic, 0, 0, bytes));
     EXPECT_EQ(bytes, (std::vector<uint8_t>{4, 5}));  // the map's own file wins

@@ -67,8 +67,10 @@ int BlockDataStorage::mapSize(int kind) {
 }
 
 bool BlockDataStorage::InitStorage() {
+    m_mapFolder = LandConf::folder();
     for (int k = 0; k < LandConf::kKinds; ++k) {
         const VariantMode mode = LandConf::variant(k);
+        m_variants[k] = mode;
         char name[LandConf::kFolderSize + 1];
         if (mode == VariantMode::BaseMap || mode == VariantMode::Mixed) {
             LandConf::GetFullNameOrDefault("[STORAGE]", LandConf::kKindNames[k], "no-such-folder", name);
@@ -77,7 +79,7 @@ bool BlockDataStorage::InitStorage() {
                 m_folders[k] += '/';
             }
         } else {
-            m_folders[k] = std::string(LandConf::folder()) + "blocks/" + LandConf::kKindNames[k] + "/";
+            m_folders[k] = m_mapFolder + "blocks/" + LandConf::kKindNames[k] + "/";
         }
     }
     char cache[LandConf::kFolderSize + 1];
@@ -96,9 +98,8 @@ bool BlockDataStorage::ReadWhole(int kind, int i, int j, std::vector<uint8_t>& b
     if (kind < 0 || kind >= LandConf::kKinds) {
         return false;
     }
-    if (LandConf::variant(kind) == VariantMode::Mixed) {
-        const std::string own =
-            blockName(std::string(LandConf::folder()) + "blocks/" + LandConf::kKindNames[kind] + "/", i, j);
+    if (m_variants[kind] == VariantMode::Mixed) {
+        const std::string own = blockName(m_mapFolder + "blocks/" + LandConf::kKindNames[kind] + "/", i, j);
         if (readWholeFile(own, bytes, kScratchBytes)) {
             if (usedName) {
                 *usedName = own;

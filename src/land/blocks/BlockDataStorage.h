@@ -100,6 +100,10 @@ private:
     [[noreturn]] void cacheError();
 
     int m_sizes[corelib::LandConf::kKinds];
+    /// The map's folder and variants as they were when the storage was set up: the reader thread reads
+    /// blocks with them while the render thread may already read another map's ini.
+    std::string m_mapFolder;
+    corelib::VariantMode m_variants[corelib::LandConf::kKinds] = {};
     uint8_t m_waterTable[128];
     std::string m_folders[corelib::LandConf::kKinds];
     std::string m_cachePath;

@@ -105,6 +105,9 @@ void TBlockManager::RequestBlockLoad(THFBlock* block, bool urgent) {
     if (!block) {
         return;
     }
+    if (block->loadState() != THFBlock::kRequested) {
+        block->ReleaseCellGeometry();  // built again from the new render data
+    }
     {
         std::lock_guard lock(m_queueLock);
         if (block->loadState() != THFBlock::kRequested) {

@@ -381,7 +381,7 @@ void THFBlock::FinishLoad() {
     if (m_textureData && m_owner && m_owner->storage()) {
         m_textureData->UnpackMaps(*m_owner->storage());
     }
-    ReleaseCellGeometry();
+    // The cell geometry was released on the render thread when the load was requested.
     if (m_owner) {
         m_owner->hooks().onBlockLoaded(*this);
     }

@@ -138,8 +138,8 @@ bool placePatternBuilding(const THFBlock& block, const land::PatternTemplate& o,
 int THFBlock::getBuildingCountInBlock() {
     std::vector<land::BuildingCode>& out = land::buildingBuffer();
     out.clear();
-    if (!hasHeights() || !m_textureData) {
-        return 0;
+    if (!hasHeights() || !m_textureData || loadState() == kRequested) {
+        return 0;  // a block being read has its texture data in the reader's hands
     }
     auto add = [&](const land::BuildingCode& code) {
         if (int(out.size()) < land::kMostBuildingCodes) {
