@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -128,6 +130,43 @@ TEST_F(Streaming, UnloadingWhileTheReaderWorksLosesNothingAndLeaksNothing) {
     manager().SetEditorWorkZone(0, 0, 2, 2);
     EXPECT_EQ(manager().block(1, 1)->GetHeight(100, 100), 0.0);
     EXPECT_EQ(manager().block(2, 2), nullptr);
+}
+
+/// Heap bytes in use; 0 where the sanitizers keep their own heap (their leak checks stand in there).
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 0;
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(Streaming, MemoryStaysFlatWhileBlocksComeAndGo) {
+    auto cycle = [&] {
+        for (int k = 0; k < 16; ++k) {
+            request(manager().block(k % 4, k / 4));
+        }
+        manager().SetViewRange(0, 0, 3, 3);
+        manager().WaitViewLoaded();
+        manager().PreRender();
+        for (int k = 0; k < 16; ++k) {
+            manager().UnloadBlock(manager().block(k % 4, k / 4));
+        }
+    };
+    cycle();
+    m_loaded.blocks.clear();
+    m_loaded.blocks.shrink_to_fit();
+    const size_t before = heapInUse();
+    for (int n = 0; n < 20; ++n) {
+        cycle();
+        m_loaded.blocks.clear();
+    }
+    m_loaded.blocks.shrink_to_fit();
+    const size_t after = heapInUse();
+    EXPECT_LT(after, before + 256 * 1024) << before << " -> " << after;
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(manager().block(k % 4, k / 4)->GetData(), nullptr);
+    }
 }
 
 TEST_F(Streaming, InEditorModeTheReaderLoadsNothingAndWaitsEnd) {
