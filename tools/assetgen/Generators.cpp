@@ -3,6 +3,7 @@
 #include "DefaultMeshes.h"
 #include "EphemerisSeries.h"
 #include "FontAssets.h"
+#include "HierMeshes.h"
 #include "ParticleTextures.h"
 #include "PostTextures.h"
 #include "SampleMap.h"
@@ -21,6 +22,7 @@ const std::vector<Generator>& generators() {
         {"post-processing textures", makePostTextures},
         {"skinned figure", makeSkinnedFigure},
         {"default meshes", makeDefaultMeshes},
+        {"hierarchical meshes and the sample aircraft", makeHierMeshes},
         {"sample map", makeSampleMap},
         {"sky textures and star catalogue", makeSkyAssets},
         {"scattering tables", makeScatteringTables},

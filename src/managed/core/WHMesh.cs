@@ -1,0 +1,469 @@
+// A hierarchical mesh: a tree of rigid chunks with their own geometry, placed, drawn and moved by the host.
+// The host derives from it (as dornel.core.HMesh) and supplies what the engine does not know about the
+// object. Chunk numbers are chunk indices (0 for the first chunk below the root) unless a parameter is
+// named ChunkID, which is a chunk position (index + 1).
+using System;
+using dornel.GP;
+
+namespace dornel.core
+{
+    public abstract class WHMesh : WGObj, IMesh, IDisposable
+    {
+        private const int MatrixFloats = 16;
+        private const int BoxValues = 6;
+        private const int QuadValues = 12;
+        private const string FallbackMesh = "$core/3do/DefaultMesh/hier.him";
+        private const int CurrentChunk = -1;
+
+        public int LockCounter { get; set; }
+        public double Density { get; set; }
+
+        protected WHMesh()
+        {
+            LockCounter = 0;
+        }
+
+        protected WHMesh(IntPtr cppPtr) : base(cppPtr) { }
+
+        // ---- supplied by the host ---------------------------------------------------------------------------
+
+        public abstract bool getCollisionBox(double[] box);
+        public abstract double getMass();
+        public abstract void getDimensions(ref Vector3d dimensions);
+        public abstract void setCurChunk(int chunk);
+        public abstract int getCurChunk();
+        public abstract void setAging(float aging);
+        public abstract void makeAllMaterialsDarker(float factor);
+
+        // ---- life cycle and placement -----------------------------------------------------------------------
+
+        /// <summary>Loads the mesh into a new native object, which replaces the previous one. When it does not
+        /// load, the stock stand-in is loaded in its place and the answer is false.</summary>
+        public bool load(string name, string custMatName)
+        {
+            if (adopt(made => Native.HMesh_Load(made, name, custMatName ?? "")))
+                return true;
+            adopt(made => Native.HMesh_Load(made, FallbackMesh, ""));
+            return false;
+        }
+
+        /// <summary>Becomes the current chunk of h2 with its subtree, placed by loc. The chunk argument is not
+        /// used.</summary>
+        public bool loadSubtreeLoc(WHMesh h2, int chunk, Loc loc)
+        {
+            if (h2 == null || h2.cppObject == IntPtr.Zero)
+            {
+                System.Diagnostics.Debug.WriteLine("loadST:internal pointer to object HierMeshObj is corrupted");
+                return false;
+            }
+            IntPtr source = h2.cppObject;
+            return adopt(made => Native.HMesh_LoadSubtree(made, source, loc._P.x, loc._P.y, loc._P.z, loc.yaw(),
+                                                          loc.pitch(), loc.roll()));
+        }
+
+        private bool adopt(Func<IntPtr, int> loader)
+        {
+            IntPtr made = Native.HMesh_Create();
+            try
+            {
+                if (loader(made) == 0)
+                    return false;
+                IntPtr previous = cppObject;
+                setWrapper(made, this);
+                if (previous != IntPtr.Zero)
+                    Native.GObj_Unlink(previous);
+                return true;
+            }
+            catch (NativeException)
+            {
+                return false;
+            }
+            finally
+            {
+                Native.GObj_Unlink(made);
+            }
+        }
+
+        /// <summary>Detaches the mesh from its parent, then gives its reference back.</summary>
+        public new void Dispose()
+        {
+            if (cppObject != IntPtr.Zero)
+            {
+                try
+                {
+                    Native.HMesh_Detach(cppObject);
+                }
+                catch (NativeException)
+                {
+                    // Detaching only fails for an object that is not a hierarchical mesh.
+                }
+            }
+            base.Dispose();
+        }
+
+        public bool Loaded
+        {
+            get { return cppObject != IntPtr.Zero; }
+            set { }
+        }
+
+        public bool PhysXEnable
+        {
+            get { return false; }
+            set { }
+        }
+
+        public void setPos(Loc pos)
+        {
+            Native.HMesh_SetPos(cppObject, pos._P.x, pos._P.y, pos._P.z, pos.yaw(), pos.pitch(), pos.roll());
+        }
+
+        public void getPos(ref Loc pos) { }
+        public void setPhysPos(Loc pos, bool teleport) { }
+        public void setVelocity(Vector3d v) { }
+        public void getVelocity(ref Vector3d v) { }
+        public bool createPhys() { return false; }
+        public bool changeType(bool bStatic) { return false; }
+
+        public double Scale
+        {
+            get { return Native.HMesh_GetScale(cppObject); }
+            set { Native.HMesh_SetScale(cppObject, (float)value); }
+        }
+
+        public bool IsSimilar(WHMesh m2)
+        {
+            return m2 != null && Native.HMesh_IsSimilar(cppObject, m2.cppObject);
+        }
+
+        // ---- drawing and level of detail --------------------------------------------------------------------
+
+        public void render() { Native.HMesh_Render(cppObject); }
+        public bool isPotentiallyVisible() { return Native.HMesh_IsPotentiallyVisible(cppObject); }
+        public double visibilityR() { return Native.HMesh_VisibilityR(cppObject); }
+        public double collisionR() { return Native.HMesh_CollisionR(cppObject); }
+        public double getUniformMaxDist() { return Native.HMesh_UniformMaxDist(cppObject); }
+        public int getLastRenderLod() { return Native.HMesh_LastRenderLod(cppObject); }
+        public void SetDiffuseTexture(string name) { Native.HMesh_SetDiffuseTexture(cppObject, name); }
+
+        public void setShaderParameter(int id, int type, float[] values)
+        {
+            if (values == null || values.Length < 1)
+                throw new ArgumentException("a shader parameter needs a value", "values");
+            Native.HMesh_SetShaderParameter(cppObject, id, type, values);
+        }
+
+        /// <summary>Surface marks are not attached to this mesh yet; the call has no effect.</summary>
+        public void SetMarkings(object markings) { }
+
+        // ---- chunks -----------------------------------------------------------------------------------------
+
+        public int chunks() { return Native.HMesh_Chunks(cppObject); }
+        public void SetCurChunk(int indx) { Native.HMesh_SetCurChunk(cppObject, indx); }
+        public int SetCurChunkByName(string name) { return Native.HMesh_SetCurChunkByName(cppObject, name); }
+        public int chunkFind(string name) { return Native.HMesh_ChunkFind(cppObject, name); }
+        public int chunkFindCheck(string name) { return Native.HMesh_ChunkFindCheck(cppObject, name); }
+
+        /// <summary>Hides every chunk in the subtrees of chunks named name; the indices of the chunks this call
+        /// hid, or null when it hid none.</summary>
+        public int[] hideSubTrees(string name)
+        {
+            var room = new int[Math.Max(1, chunks())];
+            return Cut(room, Native.HMesh_HideSubTrees(cppObject, name, room, room.Length));
+        }
+
+        public int[] getSubTrees(string name)
+        {
+            var room = new int[Math.Max(1, chunks())];
+            return Cut(room, Native.HMesh_GetSubTrees(cppObject, name, room, room.Length));
+        }
+
+        private static int[] Cut(int[] room, int count)
+        {
+            if (count <= 0)
+                return null;
+            var result = new int[count];
+            Array.Copy(room, result, count);
+            return result;
+        }
+
+        public string chunkName() { return Native.HMesh_ChunkName(cppObject); }
+        public double getChunkVisibilityR() { return Native.HMesh_ChunkVisibilityR(cppObject); }
+        public bool isChunkVisibe() { return Native.HMesh_IsChunkVisible(cppObject); }
+        public void chunkVisibe(int ChunkID, bool on) { Native.HMesh_ChunkVisibleAt(cppObject, ChunkID, on); }
+        public void chunkVisibe(bool on) { Native.HMesh_ChunkVisible(cppObject, on); }
+        public float GetDarkening() { return Native.HMesh_GetDarkening(cppObject); }
+        public void SetDarkening(float d) { Native.HMesh_SetDarkening(cppObject, d); }
+
+        public bool isChunkPotentiallyVisible(int ChunkID)
+        {
+            return Native.HMesh_IsChunkPotentiallyVisible(cppObject, ChunkID);
+        }
+
+        public bool isChunkPotentiallyVisible()
+        {
+            return Native.HMesh_IsChunkPotentiallyVisible(cppObject, CurrentChunk);
+        }
+
+        public void chunkSetAngles(float y, float p, float r) { Native.HMesh_ChunkSetAngles(cppObject, y, p, r); }
+
+        public void chunkSetLocate(float x, float y, float z, float yaw, float pitch, float roll)
+        {
+            Native.HMesh_ChunkSetLocate(cppObject, x, y, z, yaw, pitch, roll);
+        }
+
+        public void chunkSetVisScale(int chunk, float x, float y, float z)
+        {
+            Native.HMesh_ChunkSetVisScale(cppObject, chunk, x, y, z);
+        }
+
+        public void getChunkLTM(int ChunkID, ref Matrix4d m) { m = LTM(ChunkID); }
+        public void getChunkLTM(ref Matrix4d m) { m = LTM(CurrentChunk); }
+
+        private Matrix4d LTM(int position)
+        {
+            var f = new float[MatrixFloats];
+            Native.HMesh_ChunkLTM(cppObject, position, f);
+            return ToManaged(f);
+        }
+
+        public void getChunkCurVisBoundBox(int ChunkID, ref Point3d low, ref Point3d upp) { VisBox(ChunkID, ref low, ref upp); }
+        public void getChunkCurVisBoundBox(ref Point3d low, ref Point3d upp) { VisBox(CurrentChunk, ref low, ref upp); }
+
+        private void VisBox(int position, ref Point3d low, ref Point3d upp)
+        {
+            var box = new double[BoxValues];
+            Native.HMesh_ChunkVisBox(cppObject, position, box);
+            low = new Point3d(box[0], box[1], box[2]);
+            upp = new Point3d(box[3], box[4], box[5]);
+        }
+
+        /// <summary>The box of the current chunk's collision block.</summary>
+        public bool getChunkCurVisCollisBox(ref Point3d low, ref Point3d upp)
+        {
+            return getCollisionPartBoundBox(null, ref low, ref upp);
+        }
+
+        // ---- hooks and faces --------------------------------------------------------------------------------
+
+        public int hooks() { return Native.HMesh_Hooks(cppObject); }
+        public int hookFind(string name) { return Native.HMesh_HookFind(cppObject, name); }
+
+        public string hookName(int i) { return Native.HMesh_HookName(cppObject, i) ?? ""; }
+
+        public void hookMatrix(int i, ref Matrix4d m)
+        {
+            var f = new float[MatrixFloats];
+            Native.HMesh_HookMatrix(cppObject, i, f);
+            m = ToManaged(f);
+        }
+
+        public void hookPos(int i, ref Point3d p)
+        {
+            var f = new float[MatrixFloats];
+            Native.HMesh_HookMatrix(cppObject, i, f);
+            p.x = f[12];
+            p.y = f[13];
+            p.z = f[14];
+        }
+
+        /// <summary>The chunk index of a packed hook index.</summary>
+        public int chunkByHookNamed(int hookNamedIndx) { return (hookNamedIndx >> 16) - 1; }
+
+        public int HookChunkFaceFind(Matrix4d locm, ref Matrix4d resL2F)
+        {
+            var f = new float[MatrixFloats];
+            int code = Native.HMesh_HookChunkFaceFind(cppObject, ToNative(locm), f);
+            if (code != -1)
+                resL2F = ToManaged(f);
+            return code;
+        }
+
+        public int hookFaceFind(Matrix4d locm, ref int resChunk, ref Matrix4d resL2F)
+        {
+            return FaceFind(locm, 0, ref resChunk, ref resL2F);
+        }
+
+        public int hookFaceCollisFind(Matrix4d locm, ref int resChunk, ref Matrix4d resL2F)
+        {
+            return FaceFind(locm, 1, ref resChunk, ref resL2F);
+        }
+
+        private int FaceFind(Matrix4d locm, int collision, ref int resChunk, ref Matrix4d resL2F)
+        {
+            var f = new float[MatrixFloats];
+            int chunk = resChunk;
+            int code = Native.HMesh_HookFaceFind(cppObject, ToNative(locm), collision, ref chunk, f);
+            if (code != -1)
+            {
+                resChunk = chunk;
+                resL2F = ToManaged(f);
+            }
+            return code;
+        }
+
+        public void hookFaceMatrix(int faceCode, int chunk, ref Matrix4d m)
+        {
+            var f = new float[MatrixFloats];
+            Native.HMesh_HookFaceMatrix(cppObject, faceCode, chunk, f);
+            m = ToManaged(f);
+        }
+
+        /// <summary>Whether the world-space ray meets an opaque face of a shown chunk; m is the object's world
+        /// matrix.</summary>
+        public bool isVisualRayHit(Point3d rayPosW_, Vector3d rayDirW_norm, double tmin, double tmax, Matrix4d m)
+        {
+            var world = new double[MatrixFloats];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    world[c * 4 + r] = m.getElement(r, c);
+            return Native.HMesh_IsVisualRayHit(cppObject, Point(rayPosW_),
+                                               new[] { rayDirW_norm.x, rayDirW_norm.y, rayDirW_norm.z }, tmin, tmax,
+                                               world);
+        }
+
+        // ---- materials --------------------------------------------------------------------------------------
+
+        public int materials() { return Native.HMesh_Materials(cppObject); }
+        public int materialFind(string name) { return Native.HMesh_MaterialFind(cppObject, name); }
+
+        public void materialReplace(string name, string newName)
+        {
+            using (new Lock(this))
+                Native.HMesh_MaterialReplaceByName(cppObject, name, newName);
+        }
+
+        public void materialReplace(int index, string newName)
+        {
+            using (new Lock(this))
+                Native.HMesh_MaterialReplaceByIndex(cppObject, index, newName);
+        }
+
+        public void materialReplaceToNull(string name) { Native.HMesh_MaterialReplaceToNull(cppObject, name); }
+
+        // ---- collision --------------------------------------------------------------------------------------
+
+        public int detectCollision(Loc thisPos, WHMesh otherMesh, Loc otherPos)
+        {
+            if (otherMesh == null)
+                throw new ArgumentNullException("otherMesh");
+            return Native.HMesh_DetectCollision(cppObject, Position(thisPos), Angles(thisPos), otherMesh.cppObject,
+                                                Position(otherPos), Angles(otherPos));
+        }
+
+        public int detectCollisionMesh(Loc thisPos, WMesh otherMesh, Loc otherPos)
+        {
+            if (otherMesh == null)
+                throw new ArgumentNullException("otherMesh");
+            return Native.HMesh_DetectCollisionMesh(cppObject, Position(thisPos), Angles(thisPos),
+                                                    otherMesh.cppObject, Position(otherPos), Angles(otherPos));
+        }
+
+        public int detectCollisionSphere(Loc thisPos, Point3d centre, double radius)
+        {
+            return Native.HMesh_DetectCollisionSphere(cppObject, Position(thisPos), Angles(thisPos), Point(centre), radius);
+        }
+
+        public double detectCollisionLine(Loc thisPos, Point3d p0, Point3d p1)
+        {
+            return Native.HMesh_DetectCollisionLine(cppObject, Position(thisPos), Angles(thisPos), Point(p0), Point(p1));
+        }
+
+        public int detectCollisionLineMulti(Loc thisPos, Point3d p0, Point3d p1, bool detailed)
+        {
+            return Native.HMesh_DetectCollisionLineMulti(cppObject, Position(thisPos), Angles(thisPos), Point(p0),
+                                                         Point(p1), detailed ? 1 : 0);
+        }
+
+        /// <summary>chunkIdx is handed on as the 1-based chunk number, that is as a position.</summary>
+        public int detectCollisionLineMulti_singleMesh(int chunkIdx, Loc thisPos, Point3d p0, Point3d p1, bool detailed)
+        {
+            return Native.HMesh_DetectCollisionLineMultiChunk(cppObject, chunkIdx, Position(thisPos), Angles(thisPos),
+                                                              Point(p0), Point(p1), detailed ? 1 : 0);
+        }
+
+        public int detectCollisionPoint(Loc thisPos, Point3d p)
+        {
+            return Native.HMesh_DetectCollisionPoint(cppObject, Position(thisPos), Angles(thisPos), Point(p));
+        }
+
+        public double detectCollisionPlane(Loc thisPos, Vector3d normal, double D)
+        {
+            return Native.HMesh_DetectCollisionPlane(cppObject, Position(thisPos), Angles(thisPos),
+                                                     new[] { normal.x, normal.y, normal.z }, D);
+        }
+
+        public double detectCollisionQuad(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
+        {
+            return Native.HMesh_DetectCollisionQuad(cppObject, Position(thisPos), Angles(thisPos), Quad(p0, p1, p2, p3));
+        }
+
+        public int detectCollisionQuadMulti(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
+        {
+            return Native.HMesh_DetectCollisionQuadMulti(cppObject, Position(thisPos), Angles(thisPos),
+                                                         Quad(p0, p1, p2, p3));
+        }
+
+        /// <summary>chunk is a chunk position here.</summary>
+        public int getCollisionPartCount(int chunk) { return Native.HMesh_CollisionPartCount(cppObject, chunk); }
+        public string getCollisionPartName(int chunk, int part) { return Native.HMesh_CollisionPartName(cppObject, chunk, part); }
+        public int getCollisionPartType(int chunk, int part) { return Native.HMesh_CollisionPartType(cppObject, chunk, part); }
+
+        /// <summary>chunk is a chunk index here.</summary>
+        public bool getCollisionVertex(int chunk, int part, int vertex, ref Point3d p)
+        {
+            var v = new double[3];
+            if (Native.HMesh_CollisionVertex(cppObject, chunk, part, vertex, v) == 0)
+                return false;
+            p = new Point3d(v[0], v[1], v[2]);
+            return true;
+        }
+
+        public bool getCollisionPartBoundBox(string partName, ref Point3d min, ref Point3d max)
+        {
+            var box = new double[BoxValues];
+            if (Native.HMesh_CollisionPartBoundBox(cppObject, partName, box) == 0)
+                return false;
+            min = new Point3d(box[0], box[1], box[2]);
+            max = new Point3d(box[3], box[4], box[5]);
+            return true;
+        }
+
+        // ---- conversions ------------------------------------------------------------------------------------
+
+        private static double[] Position(Loc l) { return new[] { l._P.x, l._P.y, l._P.z }; }
+        private static float[] Angles(Loc l) { return new[] { l.yaw(), l.pitch(), l.roll() }; }
+        private static double[] Point(Point3d p) { return new[] { p.x, p.y, p.z }; }
+
+        private static double[] Quad(Point3d p0, Point3d p1, Point3d p2, Point3d p3)
+        {
+            var q = new double[QuadValues];
+            int i = 0;
+            foreach (Point3d p in new[] { p0, p1, p2, p3 })
+            {
+                q[i++] = p.x;
+                q[i++] = p.y;
+                q[i++] = p.z;
+            }
+            return q;
+        }
+
+        /// <summary>The managed form of a native matrix: its transpose.</summary>
+        private static Matrix4d ToManaged(float[] f)
+        {
+            var m = new Matrix4d();
+            m.set(f[0], f[4], f[8], f[12], f[1], f[5], f[9], f[13], f[2], f[6], f[10], f[14], f[3], f[7], f[11], f[15]);
+            return m;
+        }
+
+        /// <summary>The native form of a managed matrix: element (r, c) of the managed matrix is float c * 4 + r.</summary>
+        private static float[] ToNative(Matrix4d m)
+        {
+            var f = new float[MatrixFloats];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    f[c * 4 + r] = (float)m.getElement(r, c);
+            return f;
+        }
+    }
+}

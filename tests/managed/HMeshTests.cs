@@ -1,0 +1,136 @@
+using System;
+using System.IO;
+using dornel.core;
+using dornel.GP;
+using dornel.rts;
+using NUnit.Framework;
+
+namespace dornel.tests
+{
+    /// <summary>The host's part of a hierarchical mesh, as a test supplies it.</summary>
+    public class TestHMesh : WHMesh
+    {
+        private int current;
+        public TestHMesh() { }
+        public override bool getCollisionBox(double[] box) { return false; }
+        public override double getMass() { return 1.0; }
+        public override void getDimensions(ref Vector3d dimensions) { }
+        public override void setCurChunk(int chunk) { current = chunk; }
+        public override int getCurChunk() { return current; }
+        public override void setAging(float aging) { }
+        public override void makeAllMaterialsDarker(float factor) { }
+    }
+
+    [TestFixture]
+    public class HMeshTests
+    {
+        private static string Core()
+        {
+            return Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
+        }
+
+        private static TestHMesh Plane()
+        {
+            var mesh = new TestHMesh();
+            Assert.IsTrue(mesh.load(Path.Combine(Core(), "3do", "plane", "plane.him"), null));
+            return mesh;
+        }
+
+        [Test]
+        public void ChunksHooksAndSubtrees()
+        {
+            using (TestHMesh plane = Plane())
+            {
+                Assert.AreEqual(19, plane.chunks());
+                int wing = plane.chunkFind("winglin_d0");
+                Assert.AreEqual(wing, plane.chunkFindCheck("WingLIn_D0"));
+                Assert.AreEqual(-1, plane.chunkFindCheck("nothing"));
+                Assert.Throws<NativeException>(() => plane.chunkFind("nothing"));
+                Assert.AreEqual(plane.chunkFind("CF_D0"), plane.chunkByHookNamed(plane.hookFind("_Gun01")));
+                Assert.AreEqual(-2, plane.chunkByHookNamed(plane.hookFind("no hook")));
+                Assert.AreEqual("", plane.hookName(plane.hooks()));
+                Assert.IsNull(plane.getSubTrees("nothing"));
+                Assert.IsNull(plane.hideSubTrees("nothing"));
+                // The left wing: inner and outer part, aileron, gear strut and wheel.
+                Assert.AreEqual(5, plane.getSubTrees("WingLIn_D0").Length);
+                int[] hidden = plane.hideSubTrees("WingLIn_D0");
+                Assert.AreEqual(5, hidden.Length);
+                plane.chunkVisibe(wing + 1, true);
+                plane.SetCurChunk(wing);
+                Assert.IsTrue(plane.isChunkVisibe());
+                Assert.AreEqual("WingLIn_D0", plane.chunkName());
+                Assert.AreEqual(plane.chunkFind("Rudder1_D0"), plane.SetCurChunkByName("rudder1_d0"));
+            }
+        }
+
+        [Test]
+        public void AileronTurnsAndHooksFollowTheirChunk()
+        {
+            using (TestHMesh plane = Plane())
+            {
+                int aileron = plane.chunkFind("AroneL_D0");
+                var before = new Matrix4d();
+                plane.getChunkLTM(aileron + 1, ref before);
+                plane.SetCurChunk(aileron);
+                plane.chunkSetAngles(0, 20, 0);
+                var after = new Matrix4d();
+                plane.getChunkLTM(ref after);
+                Assert.AreEqual(before.m03, after.m03, 1e-6, "the hinge stays");
+                double turned = Math.Abs(before.m00 - after.m00) + Math.Abs(before.m02 - after.m02) +
+                                Math.Abs(before.m11 - after.m11) + Math.Abs(before.m12 - after.m12) +
+                                Math.Abs(before.m20 - after.m20) + Math.Abs(before.m21 - after.m21);
+                Assert.Greater(turned, 0.1, "the surface turns");
+                var tip = new Point3d();
+                plane.hookPos(plane.hookFind("_WingTipL"), ref tip);
+                Assert.AreEqual(6.4, tip.y, 1e-5, "fuselage side, inner and outer wing");
+            }
+        }
+
+        [Test]
+        public void CollisionFarFromTheOrigin()
+        {
+            using (TestHMesh plane = Plane())
+            {
+                var at = new Loc(1000000.25, -2000000.5, 100.0, 0, 0, 0);
+                Assert.AreEqual(1, plane.detectCollisionPoint(at, new Point3d(1000000.25, -2000000.5, 100.0)));
+                Assert.AreEqual(0, plane.detectCollisionPoint(at, new Point3d(1000000.25, -2000000.5 + 20, 100.0)));
+                Assert.AreEqual(1, plane.detectCollisionSphere(at, new Point3d(1000000.25 + 3.5, -2000000.5, 100.0), 0.6));
+                using (TestHMesh other = Plane())
+                {
+                    Assert.AreEqual(1, plane.detectCollision(at, other, new Loc(1000000.25 + 1, -2000000.5, 100.0, 0, 0, 0)));
+                    Assert.AreEqual(0, plane.detectCollision(at, other, new Loc(1000000.25, -2000000.5 + 40, 100.0, 0, 0, 0)));
+                }
+            }
+        }
+
+        [Test]
+        public void AMissingMeshFallsBackToTheStandInAndAnswersFalse()
+        {
+            WSFS.SetPathMap("core", "", new[] { Core() });
+            try
+            {
+                using (var mesh = new TestHMesh())
+                {
+                    Assert.IsFalse(mesh.load("/nowhere/lost.him", null));
+                    Assert.IsTrue(mesh.Loaded);
+                    Assert.AreEqual(1, mesh.chunks());
+                }
+            }
+            finally
+            {
+                WSFS.ClearPathMap();
+            }
+            using (TestHMesh plane = Plane())
+            {
+                using (var part = new TestHMesh())
+                {
+                    plane.SetCurChunk(plane.chunkFind("WingROut_D0"));
+                    Assert.IsTrue(part.loadSubtreeLoc(plane, 0, new Loc(0, 0, 0, 0, 0, 0)));
+                    Assert.AreEqual(2, part.chunks(), "the outer wing and its aileron");
+                    Assert.IsFalse(part.IsSimilar(plane));
+                    Assert.IsFalse(part.loadSubtreeLoc(null, 0, new Loc(0, 0, 0, 0, 0, 0)));
+                }
+            }
+        }
+    }
+}
