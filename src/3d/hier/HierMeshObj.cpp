@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace corelib {
 
@@ -284,7 +285,10 @@ void HierMeshObj::LoadFromHierMeshObjSubtree(HierMeshObj& source, const Matrix4_
     source.TestPosition(c);
     const Hierarchy& from = *source.m_hier;
     const int count = from.Relatives(c).descendants + 2;
-    m_ownHier = std::make_unique<Hierarchy>();
+    m_ownHier.reset(new (std::nothrow) Hierarchy);
+    if (!m_ownHier) {
+        CoreERROR("HierMeshObj: Can't create hier");
+    }
     m_ownHier->SetCount(count);
     m_ownHier->add(0, 0, HIM::kRootName, "");
     m_ownHier->add(0, 1, from.Name(c), HIM::kRootName);
