@@ -78,10 +78,10 @@ RenderManagerSettings& TRenderManager::settings() const { return renderManagerSe
 
 void TRenderManager::Init() {
     if (m_firstInit) {
-        AntiAlias::GetOrCreate();
         Quad::GetOrCreate();
     }
     settings().InitSliders();
+    AntiAlias::GetOrCreate().RegisterSliders();
     m_firstInit = false;
 }
 

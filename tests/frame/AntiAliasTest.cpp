@@ -5,6 +5,8 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "frame/aa/AntiAlias.h"
+#include "render/RenderSettings.h"
+#include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
 
 #include <cmath>
@@ -133,6 +135,17 @@ TEST_F(AntiAliasTest, SettingsChooseAndRebuildTheTechnique) {
     ASSERT_TRUE(d3d11context.Resize());
     d3d11context.resizeEvent().raise();
     EXPECT_EQ(d3d11context.findRenderBundle("SMAA::edgeDetectionRB")->width, 32u);
+}
+
+TEST_F(AntiAliasTest, ItsSettingsComeBackWhenTheRenderCoreStartsAgain) {
+    ReleaseRenderSettings();  // the unload empties the settings list
+    EXPECT_EQ(AntiAlias::antiAliasSlider(), nullptr);
+    GetRenderManager().Init();
+    ASSERT_NE(AntiAlias::antiAliasSlider(), nullptr);
+    EXPECT_EQ(AntiAlias::antiAliasSlider()->getState(), AntiAlias::kFXAA);
+    EXPECT_EQ(AntiAlias::fxaaQualitySlider()->getState(), 2);
+    EXPECT_EQ(AntiAlias::smaaEdgeSlider()->countStates(), 2);
+    EXPECT_EQ(AntiAlias::smaaPresetSlider()->getState(), 1);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ int stateOf(TSliderStates* slider, int fallback) { return slider ? slider->getSt
 }  // namespace
 
 AntiAlias::AntiAlias() : accessorContext(kPriority) {
-    registerSliders();
+    RegisterSliders();
     Register();
     node().target = this;
     node().release = [](void* self) { static_cast<AntiAlias*>(self)->ReleaseTechnique(); };
@@ -94,7 +94,7 @@ AntiAlias* AntiAlias::Get() { return globalAntiAlias().get(); }
 
 void AntiAlias::Destroy() { globalAntiAlias().reset(); }
 
-void AntiAlias::registerSliders() {
+void AntiAlias::RegisterSliders() {
     TSliderStates* sliders[] = {
         registered(g_sliders.mode, "AntiAlias", 2, 1, kModeNames),
         registered(g_sliders.fxaa, "FXAA.Quality", 16, 2, kFxaaNames),

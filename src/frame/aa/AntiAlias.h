@@ -60,6 +60,10 @@ public:
     /// "FXAA.Quality" state -> preset number: 10..15, 20..29, 39.
     static int FxaaPreset(int qualityState);
 
+    /// Registers the four sliders that are missing from the settings list (again after the list was
+    /// emptied at an unload) and listens to each once.
+    void RegisterSliders();
+
     static TSliderStates* antiAliasSlider();
     static TSliderStates* fxaaQualitySlider();
     static TSliderStates* smaaEdgeSlider();
@@ -68,7 +72,6 @@ public:
 private:
     static void onSlider(void* self, TSliderStates* slider);
     static void onResize(void* self);
-    void registerSliders();
 
     int m_mode = kOff;
     std::unique_ptr<Technique> m_technique;
