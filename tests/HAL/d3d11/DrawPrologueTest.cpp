@@ -90,3 +90,25 @@ TEST_F(DrawPrologueTest, DeclarationsNeedACurrentVertexShader) {
 
 }  // namespace
 }  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+TEST_F(DrawPrologueTest, ADrawBindsAgainAfterOthersBoundTheDeviceDirectly) {
+    useProgram("ConstColor_FP");
+    const float red[4] = {1, 0, 0, 1};
+    ASSERT_TRUE(g_ShaderManager->stageShader(1)->SetParameter("color", SPT_FLOAT4, red, 0));
+    drawStrip();
+    {
+        // The draw buckets and the HDR passes set topology, layout and streams on the device themselves.
+        auto hold = d3d11context.deviceLock();
+        d3d11context.immediate().setTopology(gpu::Topology::Triangles);
+        d3d11context.immediate().setVertexBuffer(0, nullptr, 0, 0);
+    }
+    drawStrip();  // the same strip again: the manager's own records say nothing changed
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFFFF0000u);  // a strip read as a list would leave this half
+}
+
+}  // namespace
+}  // namespace corelib::testing
