@@ -209,6 +209,15 @@ public:
     I_RenderBundle* addRenderBundle(I_RenderBundle* bundle);
     /// Unlists and deletes a bundle; null is ignored, an unlisted one is fatal "Deleting unknown RB".
     void releaseRenderBundle(I_RenderBundle* bundle);
+    /// A listed bundle with a colour texture "$$<name>_CLR" and a depth texture "$$<name>_DS" (each when asked
+    /// for), made through the texture manager at the size shrunk by the render-target quality setting unless
+    /// usage holds 0x8000 (never below 1 x 1); fatal "RB check failed" when the two do not form a bundle.
+    /// options are not used by this device.
+    I_RenderBundle* createRenderBundlePair(const char* name, uint32_t usage, uint64_t options, int width, int height,
+                                           HALFORMAT colourFormat, bool withDepth, HALFORMAT depthFormat,
+                                           bool withColour);
+    /// Releases the bundle and one reference of each of its two textures; *bundle becomes null.
+    void releaseRenderBundlePair(I_RenderBundle** bundle);
     I_RenderBundle* screenBundle() const { return m_screenBundle; }
     unsigned bundleStackDepth() const { return m_bundleStack.count; }
     unsigned bundleCount() const { return m_bundles.count; }

@@ -38,6 +38,8 @@ struct SpriteState {
     QueuedMaterial* material = nullptr;
     int bucket = -1;
     float rows[2][3] = {};  ///< the first two rows of the camera's world view matrix
+    float atlasScale[2] = {1.0f, 1.0f};  ///< a sub-image's place in its atlas
+    float atlasOffset[2] = {0.0f, 0.0f};
 };
 SpriteState g_sprites;
 
@@ -107,6 +109,11 @@ void Context::batchTriangles(QueuedMaterial* material, int mode, const Immediate
                       count);
         }
     }
+    float atlasScale[2] = {1.0f, 1.0f}, atlasOffset[2] = {0.0f, 0.0f};
+    QueuedMaterial* atlas = material ? material->atlasOf(atlasScale, atlasOffset) : nullptr;
+    if (atlas) {
+        material = atlas;  // a sub-image draws with its atlas, its coordinates mapped into it
+    }
     int b = bucketOf(material, "batchTriangles");
     if (b < 0 || b == kBucketDecal || b == kBucketLand) {
         return;
@@ -116,6 +123,12 @@ void Context::batchTriangles(QueuedMaterial* material, int mode, const Immediate
         return;
     }
     std::memcpy(out, vertices, sizeof(ImmediateVertex) * static_cast<size_t>(count));
+    if (atlas) {
+        for (int i = 0; i < count; ++i) {
+            out[i].u = out[i].u * atlasScale[0] + atlasOffset[0];
+            out[i].v = out[i].v * atlasScale[1] + atlasOffset[1];
+        }
+    }
     float storage[16];
     if (const float* m = matrixOf(mode, storage)) {
         for (int i = 0; i < count; ++i) {
@@ -210,6 +223,11 @@ float Context::pendingSpriteOffset[3] = {kNoOffset, 0.0f, 0.0f};
 
 void Context::drawBeginSprites(int mode, QueuedMaterial* material) {
     g_sprites.mode = mode;
+    g_sprites.atlasScale[0] = g_sprites.atlasScale[1] = 1.0f;
+    g_sprites.atlasOffset[0] = g_sprites.atlasOffset[1] = 0.0f;
+    if (QueuedMaterial* atlas = material ? material->atlasOf(g_sprites.atlasScale, g_sprites.atlasOffset) : nullptr) {
+        material = atlas;  // sprites of a sub-image draw with its atlas
+    }
     g_sprites.material = material;
     DrawPass* pass = material ? material->currentPass() : nullptr;
     g_sprites.bucket = pass ? pass->GetDrawBucket() : -1;
@@ -276,6 +294,10 @@ void Context::drawPushSprite(float x, float y, float z, float w, float h, uint32
         return;
     }
     ++RenderStats::counters().sprites;
+    uMin = uMin * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
+    uMax = uMax * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
+    vMin = vMin * g_sprites.atlasScale[1] + g_sprites.atlasOffset[1];
+    vMax = vMax * g_sprites.atlasScale[1] + g_sprites.atlasOffset[1];
     const float d = takeSpriteOffset();
     ImmediateVertex* out = openBatch(g_sprites.bucket, g_sprites.material, kSpriteVertices, "drawPushSprite");
     if (!out) {

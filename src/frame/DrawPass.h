@@ -69,6 +69,9 @@ public:
     virtual void drawPending() = 0;
     /// Empties the pending objects and their chain heads.
     virtual void clearPending() = 0;
+    /// When the material is a sub-image of an atlas: the atlas material, and the scale and offset that take
+    /// the material's texture coordinates into the atlas; null otherwise.
+    virtual QueuedMaterial* atlasOf(float scale[2], float offset[2]) { return nullptr; }
 };
 
 /// Queues a material in the bucket of its current pass; false, nothing queued, without a pass.

@@ -471,6 +471,18 @@ void MeshMaterialQueue::drawPending() {
     }
 }
 
+QueuedMaterial* MeshMaterialQueue::atlasOf(float scale[2], float offset[2]) {
+    MeshMaterial_t* combined = m_material->atlas.combined;
+    if (!combined) {
+        return nullptr;
+    }
+    for (int i = 0; i < 2; ++i) {
+        scale[i] = m_material->atlas.uvScale[i];
+        offset[i] = m_material->atlas.uvOffset[i];
+    }
+    return combined->Queued();
+}
+
 void MeshMaterialQueue::clearPending() {
     m_material->ClearPending();
 }

@@ -49,6 +49,7 @@ public:
     /// Each pending object through `MeshMaterial_t::drawObjectHook` (nothing without it).
     void drawPending() override;
     void clearPending() override;
+    QueuedMaterial* atlasOf(float scale[2], float offset[2]) override;
     MeshMaterial_t* material() const { return m_material; }
 
 private:

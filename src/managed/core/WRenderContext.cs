@@ -336,6 +336,75 @@ namespace dornel.core
             pClrRestore = (delegateRestore)Delegate.Remove(pClrRestore, restore);
         }
 
+        public void renderFlush()
+        {
+            checkValidContext();
+            Native.WRenderContext_RenderFlush();
+        }
+
+        public int getRenderType()
+        {
+            checkValidContext();
+            return Native.WRenderContext_GetRenderType();
+        }
+
+        public void drawBeginSprites(int drawMode, WMeshMat pMat)
+        {
+            checkValidContext();
+            Native.WRenderContext_DrawBeginSprites(drawMode, MaterialOf(pMat));
+        }
+
+        /// <summary>A square sprite of half-size r over the whole texture.</summary>
+        public void drawPushSprite(float x, float y, float z, float r, int rgba, float angle)
+        {
+            checkValidContext();
+            Native.WRenderContext_DrawPushSprite(x, y, z, r, (uint)rgba, angle);
+        }
+
+        public void drawEndSprites()
+        {
+        }
+
+        /// <summary>nXyzuv vertices of five floats; the colour of vertex i is colors[2 i].</summary>
+        public void drawTriangleList(WMeshMat pMat, int drawMode, float[] xyzuv, uint[] colors, int nXyzuv,
+                                     ushort[] indexes, int nTriangles)
+        {
+            checkValidContext();
+            if (nXyzuv < 0 || nTriangles < 0 || xyzuv == null || colors == null || indexes == null ||
+                xyzuv.Length < 5L * nXyzuv || colors.Length < 2L * nXyzuv || indexes.Length < 3L * nTriangles)
+                throw new ArgumentException("drawTriangleList: an array is shorter than its count");
+            Native.WRenderContext_DrawTriangleList(MaterialOf(pMat), drawMode, xyzuv, colors, nXyzuv, indexes,
+                                                   nTriangles);
+        }
+
+        public void drawLines(WMeshMat pMat, int drawMode, float[] XYZ, int nPoints, float width, uint colorRGBA,
+                              int LineMode)
+        {
+            checkValidContext();
+            if (nPoints < 0 || XYZ == null || XYZ.Length < 3L * nPoints)
+                throw new ArgumentException("drawLines: the array is shorter than its count");
+            Native.WRenderContext_DrawLines(MaterialOf(pMat), drawMode, XYZ, nPoints, width, colorRGBA, LineMode);
+        }
+
+        public void drawTile(float x, float y, float dx, float dy, float z, WMeshMat pMat, uint colorRGBA, float u,
+                             float v, float du, float dv)
+        {
+            checkValidContext();
+            Native.WRenderContext_DrawTile(x, y, dx, dy, z, MaterialOf(pMat), colorRGBA, u, v, du, dv);
+        }
+
+        /// <summary>Texture n of the texture manager (the newest first): its name, size and kind; "" past the
+        /// last.</summary>
+        public string getTexture(int n, out int w, out int h, out int d, out int type)
+        {
+            return Native.WRenderContext_GetTexture(n, out w, out h, out d, out type) ?? "";
+        }
+
+        private static IntPtr MaterialOf(WMeshMat material)
+        {
+            return material == null ? IntPtr.Zero : material.Material();
+        }
+
         public static void SetSimpleRender(bool bSet)
         {
             Native.WRenderContext_SetSimpleRender(bSet);

@@ -1,0 +1,102 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using NUnit.Framework;
+using dornel.core;
+using dornel.rts;
+
+namespace dornel.core
+{
+    // The host's material class, which the wrappers are made of.
+    public class MeshMat : WMeshMat
+    {
+        public MeshMat(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+}
+
+namespace dornel.tests
+{
+    [TestFixture]
+    public class DrawingTests
+    {
+        private WRenderContext rc;
+
+        [SetUp]
+        public void Open()
+        {
+            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
+            WSFS.SetPathMap("core", "", new[] { core });
+            rc = new WRenderContext();
+            var mode = new WRenderContext.Mode();
+            mode.cx = 64;
+            mode.cy = 48;
+            mode.bpp = 32;
+            mode.frequency = 60;
+            var caps = new WRenderContext.Caps();
+            rc.create("d3d11", "drawing", ref mode, ref caps, 0, 0);
+            rc.created(new List<string>());
+        }
+
+        /// <summary>The wrapper of a material file; the host gets materials from its meshes.</summary>
+        private static WMeshMat Material(string name)
+        {
+            IntPtr found = Native.FObj_GetByName(AnsiText.Bytes(name));
+            try
+            {
+                return WGObj.getWrapper(found) as WMeshMat;
+            }
+            finally
+            {
+                if (found != IntPtr.Zero)
+                    Native.GObj_Unlink(found);
+            }
+        }
+
+        [TearDown]
+        public void Close()
+        {
+            rc.destroy(true);
+            WSFS.ClearPathMap();
+        }
+
+        [Test]
+        public void AMaterialTellsItsTexturesAndTakesNewValues()
+        {
+            var material = Material("$core/font/default.mma");
+            Assert.IsNotNull(material);
+            Assert.IsInstanceOf<MeshMat>(material);
+            Assert.AreEqual(4, material.getTextureWidth("DiffuseTexture"));
+            Assert.AreEqual(4, material.getTextureHeight("DiffuseTexture"));
+            StringAssert.EndsWith("blank.tga", material.getTextureName("DiffuseTexture"));
+            Assert.AreEqual("", material.getTextureName("NoSuchTexture"));
+            Assert.AreEqual(0, material.getTextureWidth("NoSuchTexture"));
+            Assert.IsFalse(material.saveTexture(0, "a", "b"));
+            WMeshMat.cacheProcess();
+            Assert.IsTrue(WMeshMat.cacheIsLoaded());
+        }
+
+        [Test]
+        public void TexturesAreListedAndArraysAreChecked()
+        {
+            int w, h, d, type;
+            int count = 0;
+            while (rc.getTexture(count, out w, out h, out d, out type) != "")
+                ++count;
+            Assert.AreEqual("", rc.getTexture(count, out w, out h, out d, out type));
+            Assert.AreEqual(0, w);
+            var material = Material("$core/font/default.mma");
+            Assert.Throws<ArgumentException>(() => rc.drawTriangleList(material, -1, new float[14], new uint[6], 3,
+                                                                         new ushort[3], 1));
+            Assert.Throws<ArgumentException>(() => rc.drawLines(material, -1, new float[5], 2, 1, 0, 0));
+            rc.drawTriangleList(material, -1, new float[15], new uint[6], 3, new ushort[] { 0, 1, 2 }, 1);
+            rc.drawTile(0, 0, 10, 10, 0.5f, material, 0xFFFFFFFF, 0, 0, 1, 1);
+            rc.drawBeginSprites(-1, material);
+            rc.drawPushSprite(5, 5, 0.5f, 2, -1, 0);
+            rc.drawEndSprites();
+            rc.renderFlush();
+            Assert.AreEqual(2, rc.getRenderType());
+        }
+    }
+}
