@@ -1,0 +1,171 @@
+// The stock box drawn on a small headless target: loaded with its material, painter and shaders, built into
+// buffers, queued as an instance and drawn by the frame's queued drawing, in the main and shadow passes.
+#include "3d/mesh/MeshObj.h"
+#include "3d/mesh/MeshSettings.h"
+#include "3d/mesh/SIM.h"
+#include "MeshFixture.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "frame/RenderPassMode.h"
+#include "frame/QueuedMeshDraw.h"
+#include "frame/RenderQueue.h"
+#include "render/MeshMaterial.h"
+#include "render/Camera.h"
+#include "sfs/SFS.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace corelib;
+
+namespace dornel::test {
+namespace {
+
+constexpr int kSize = 32;
+
+class MeshDrawTest : public MeshFiles {
+protected:
+    void SetUp() override {
+        m_savedHooks = g_contextHooks;
+        g_contextHooks.renderFlags = [] { return 0u; };
+        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* dirs[] = {core.c_str()};
+        SFS_SetPathMap(u"core", u"", dirs, 1);
+        Context::initStartUp();
+        ContextMode mode{};
+        mode.cx = kSize;
+        mode.cy = kSize;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"mesh test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+        ResetDrawBuckets();
+        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
+        g_drawCollisions = kDrawMeshes;
+        Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
+        Cam.SetProjection_Perspective(60.0f, 0.5f, 100.0f);
+        const double eye[3] = {-4, 0, 0.5};
+        const float nose[3] = {1, 0, 0};
+        const float up[3] = {0, 0, 1};
+        Cam.SetPos(eye, nose, up, 0, nullptr);
+    }
+    void TearDown() override {
+        MeshFiles::TearDown();
+        ResetDrawBuckets();
+        GetRenderQueue().ReleaseDynamicBuffers();
+        d3d11context.destroy(true);
+        context = nullptr;
+        g_contextHooks = m_savedHooks;
+        SFS_ClearPathMap();
+        SetRenderPassMode(0);
+    }
+    std::vector<uint32_t> pixels() {
+        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
+        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
+        std::vector<uint32_t> out(size_t(kSize) * kSize);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const uint8_t* p = &bytes[i * 4];
+            out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+        return out;
+    }
+    MeshObj* box() {
+        auto* mesh = new MeshObj;
+        m_loaded.push_back(mesh);
+        EXPECT_EQ(mesh->Load("$core/3do/DefaultMesh/box.sim", nullptr), 1);
+        mesh->location().setPos(Vector3<double>(0, 0, 0));
+        const float ypr[3] = {0, 0, 0};
+        mesh->location().setRotYPR(ypr);
+        return mesh;
+    }
+    ContextHooks m_savedHooks;
+};
+
+TEST_F(MeshDrawTest, TheStockBoxDrawsWhereItStands) {
+    MeshObj* mesh = box();
+    ASSERT_NE(mesh->GetLods(), nullptr);
+    ASSERT_EQ(mesh->GetLods()->LodCount(), 1);
+    LODMesh* lod = mesh->GetLods()->GetLod(0);
+    ASSERT_NE(lod->GetVertexBuffer(), nullptr);
+    ASSERT_EQ(lod->entries.size(), 1u);
+    EXPECT_EQ(lod->entries[0].faceCount, 12);
+    EXPECT_NE(lod->GetIndexBuffer(), nullptr);
+    EXPECT_EQ(mesh->DrawnMaterials().N(), 1);
+    EXPECT_EQ(mesh->ShadowMode(), 0);
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
+    SetRenderPassMode(kPassMain);
+    ASSERT_EQ(mesh->PreRender(), 1);
+    mesh->Render(nullptr, 0, 0, nullptr);
+    MeshMaterial_t* material = mesh->DrawnMaterials().Get(0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetPendingCount(), 1);
+    FlushDrawBucket(context, kBucketOpaque);
+    const std::vector<uint32_t> p = pixels();
+    // The box fills the middle of the view in its grey, lit at least by the ambient; the corners see nothing.
+    const uint32_t centre = p[kSize / 2 * kSize + kSize / 2];
+    const int r = int(centre >> 16 & 0xFF), g = int(centre >> 8 & 0xFF), b = int(centre & 0xFF);
+    EXPECT_GE(r, 50);
+    EXPECT_GE(r, g);
+    EXPECT_GE(g, b);
+    EXPECT_LE(r - b, 20);
+    EXPECT_EQ(p[0], 0u);
+    EXPECT_EQ(p[kSize * kSize - 1], 0u);
+    // Moved out of the view, it leaves the target black.
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
+    mesh->location().setPos(Vector3<double>(0, 50, 0));
+    mesh->Render(nullptr, 0, 0, nullptr);
+    FlushDrawBucket(context, kBucketOpaque);
+    EXPECT_EQ(pixels()[kSize / 2 * kSize + kSize / 2], 0u);
+}
+
+TEST_F(MeshDrawTest, TheShadowPassDrawsTheSameEntriesWithoutColour) {
+    MeshObj* mesh = box();
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    SetRenderPassMode(kPassShadow);
+    queuedDrawCounters() = QueuedDrawCounters();
+    mesh->Render(nullptr, 0, 0, nullptr);
+    FlushDrawBucket(context, kBucketOpaque);
+    EXPECT_EQ(queuedDrawCounters().instancedDraws, 1u);
+    EXPECT_EQ(pixels()[kSize / 2 * kSize + kSize / 2], 0u);  // colour writes are off for shadow casters
+}
+
+TEST_F(MeshDrawTest, TheCollisionSphereAloneWhenOnlySpheresAreShown) {
+    MeshObj* mesh = box();
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    SetRenderPassMode(kPassMain);
+    g_drawCollisions = kDrawCollisionSpheres;
+    mesh->Render(nullptr, 0, 0, nullptr);
+    // A bucket of immediate geometry alone does not refresh the shared constants; a frame's opaque
+    // bucket has done so before.
+    ASSERT_NE(renderQueueHooks().refreshGlobalConstants, nullptr);
+    renderQueueHooks().refreshGlobalConstants();
+    FlushDrawBucket(context, kBucketOpaque);
+    FlushDrawBucket(context, kBucketBlended);
+    const uint32_t centre = pixels()[kSize / 2 * kSize + kSize / 2];
+    EXPECT_NE(centre, 0u);
+    EXPECT_GT(centre & 0xFF, centre >> 16 & 0xFF) << "the sphere's blue tint, not the box's grey";
+}
+
+TEST_F(MeshDrawTest, NothingIsDrawnWhileMeshesAreSwitchedOff) {
+    MeshObj* mesh = box();
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
+    SetRenderPassMode(kPassMain);
+    g_drawCollisions = 0;
+    mesh->Render(nullptr, 0, 0, nullptr);
+    FlushDrawBucket(context, kBucketOpaque);
+    EXPECT_EQ(pixels()[kSize / 2 * kSize + kSize / 2], 0u);
+    // A flag mask that the material does not match draws nothing either.
+    g_drawCollisions = kDrawMeshes;
+    mesh->Render(nullptr, kMatFlagGroundMask, kMatFlagGroundMask, nullptr);
+    FlushDrawBucket(context, kBucketOpaque);
+    EXPECT_EQ(pixels()[kSize / 2 * kSize + kSize / 2], 0u);
+}
+
+}  // namespace
+}  // namespace dornel::test
