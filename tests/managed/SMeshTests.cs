@@ -123,6 +123,15 @@ namespace dornel.tests
                     Assert.AreEqual(1, mesh.detectCollision(at, other, new Loc(at._P.x + 0.3, at._P.y, 50, 0, 0, 0)));
                     Assert.AreEqual(0, mesh.detectCollision(at, other, new Loc(at._P.x + 2, at._P.y, 50, 0, 0, 0)));
                 }
+                using (var crate = new TestMesh())
+                {
+                    string core = Path.GetFullPath(Path.Combine(Directory.GetCurrentDirectory(), "..", "assets", "core"));
+                    Assert.IsTrue(crate.load(Path.Combine(core, "3do", "DefaultMesh", "box.sim"), null));
+                    Assert.AreEqual(1, mesh.detectCollisionMesh(at, crate, new Loc(at._P.x + 0.5, at._P.y, 51, 0, 0, 0)));
+                    Assert.AreEqual(0, mesh.detectCollisionMesh(at, crate, new Loc(at._P.x + 2, at._P.y, 51, 0, 0, 0)));
+                    float t;
+                    Assert.AreEqual(-1, WMeshTools.collisionCord(0, out t));
+                }
             }
         }
 

@@ -6,7 +6,7 @@ using dornel.GP;
 
 namespace dornel.core
 {
-    public abstract class WSMesh : WGObj
+    public abstract class WSMesh : WGObj, IMesh
     {
         private const int MatrixFloats = 16;
         private const int BoxValues = 6;
@@ -70,24 +70,24 @@ namespace dornel.core
             set { }
         }
 
-        public void setPhysPos(Loc pos) { }
+        public void setPhysPos(Loc pos, bool teleport) { }
         public void setVelocity(Vector3d v) { }
         public void getVelocity(ref Vector3d v) { }
         public void setCurChunk(int chunk) { }
         public int getCurChunk() { return 0; }
         public void getPos(ref Loc pos) { }
         public bool createPhys() { return false; }
-        public bool changeType() { return true; }
+        public bool changeType(bool bStatic) { return true; }
 
         public void setPos(Loc pos)
         {
             Native.SMesh_SetPos(cppObject, pos._P.x, pos._P.y, pos._P.z, pos.yaw(), pos.pitch(), pos.roll());
         }
 
-        public float Scale
+        public double Scale
         {
             get { return Native.SMesh_GetScale(cppObject); }
-            set { Native.SMesh_SetScale(cppObject, value); }
+            set { Native.SMesh_SetScale(cppObject, (float)value); }
         }
 
         // ---- drawing and settings ---------------------------------------------------------------------------
@@ -115,11 +115,11 @@ namespace dornel.core
         public void SetMarkings(object markings) { }
 
         /// <summary>A per-object shader value (ids 0 to 5) overriding the materials for this object.</summary>
-        public void setShaderParameter(PersonalShaderParameterType id, ShaderParameterType type, float[] values)
+        public void setShaderParameter(int id, int type, float[] values)
         {
             if (values == null)
                 throw new ArgumentNullException("values");
-            Native.SMesh_SetShaderParameter(cppObject, (int)id, (int)type, values, values.Length);
+            Native.SMesh_SetShaderParameter(cppObject, id, type, values, values.Length);
         }
 
         // ---- materials ---------------------------------------------------------------------------------------
@@ -147,8 +147,18 @@ namespace dornel.core
         {
             if (other == null)
                 throw new ArgumentNullException("other");
+            int hit = Native.SMesh_DetectCollision(cppObject, Place(thisPos), other.cppObject, Place(otherPos));
             WMeshTools.setCollisCord(-1, -1.0f, -1, -1.0f);
-            return Native.SMesh_DetectCollision(cppObject, Place(thisPos), other.cppObject, Place(otherPos));
+            return hit;
+        }
+
+        public int detectCollisionMesh(Loc thisPos, WMesh other, Loc otherPos)
+        {
+            if (other == null)
+                throw new ArgumentNullException("other");
+            int hit = Native.SMesh_DetectCollisionMesh(cppObject, Place(thisPos), other.cppObject, Place(otherPos));
+            WMeshTools.setCollisCord(-1, -1.0f, -1, -1.0f);
+            return hit;
         }
 
         public double detectCollisionLine(Loc thisPos, Point3d p0, Point3d p1)
@@ -196,10 +206,10 @@ namespace dornel.core
             return true;
         }
 
-        public int getCollisionPartCount() { return 0; }
-        public string getCollisionPartName(int part) { return null; }
-        public int getCollisionPartType(int part) { return 0; }
-        public int getCollisionPartBoundBox(string part, double[] box) { return 0; }
+        public int getCollisionPartCount(int chunk) { return 0; }
+        public string getCollisionPartName(int chunk, int part) { return null; }
+        public int getCollisionPartType(int chunk, int part) { return 0; }
+        public bool getCollisionPartBoundBox(string partName, ref Point3d min, ref Point3d max) { return false; }
 
         private static double[] Place(Loc l)
         {

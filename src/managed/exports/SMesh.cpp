@@ -237,6 +237,23 @@ DORNEL_EXPORT(int) SMesh_DetectCollision(void* obj, const double* thisPos, void*
     });
 }
 
+/// 1 when this skinned object overlaps the single mesh, else 0.
+DORNEL_EXPORT(int) SMesh_DetectCollisionMesh(void* obj, const double* thisPos, void* mesh, const double* meshPos) {
+    return guarded([&] {
+        auto* single = mesh ? dynamic_cast<corelib::MeshObj*>(static_cast<corelib::GObj*>(mesh)) : nullptr;
+        if (!single || dynamic_cast<SkinedObj*>(single)) {
+            corelib::CoreERROR("WSMesh: detectCollisionMesh needs a single mesh");
+        }
+        const Query q(thisPos, false);
+        const Placed b = placed(meshPos);
+        corelib::CollisionSubject other;
+        other.set = &single->Collision();
+        const int hit = corelib::CollisionMan::DetectCollisionShape(skinned(obj)->Subject(), q.M, other,
+                                                                    q.frame.Place(b.position, b.ypr));
+        return hit < 0 ? 0 : hit;
+    });
+}
+
 /// The parameter of the first hit along p0 -> p1, or -1.
 DORNEL_EXPORT(double) SMesh_DetectCollisionLine(void* obj, const double* thisPos, const double* p0, const double* p1) {
     return guarded([&] {
