@@ -51,6 +51,93 @@ TEST(ConvexOverlap, AgreesWithSeparatingAxesOnRandomRotatedBoxes) {
     EXPECT_LT(overlapping, compared * 3 / 4);
 }
 
+/// A convex part placed in the world, in double: its vertices, face normals and edge directions.
+struct WorldHull {
+    std::vector<D3> vertices, normals, edges;
+
+    WorldHull(const assetgen::CollisionPartData& part, const Matrix4_<float>& W) {
+        auto row = [&](int k) { return D3{W.m[4 * k], W.m[4 * k + 1], W.m[4 * k + 2]}; };
+        for (const assetgen::CollisionPoint& p : part.frames[0]) {
+            vertices.push_back(row(0) * p[0] + row(1) * p[1] + row(2) * p[2] + D3{W.m[12], W.m[13], W.m[14]});
+        }
+        for (const auto& f : part.faces) {
+            const D3& a = vertices[static_cast<size_t>(f[0])];
+            const D3& b = vertices[static_cast<size_t>(f[1])];
+            const D3& c = vertices[static_cast<size_t>(f[2])];
+            normals.push_back(cross3(b - a, c - a));
+            edges.push_back(b - a);
+            edges.push_back(c - b);
+            edges.push_back(a - c);
+        }
+    }
+
+    void extent(const D3& axis, double& lo, double& hi) const {
+        lo = 1e300;
+        hi = -1e300;
+        for (const D3& v : vertices) {
+            lo = std::min(lo, dot(v, axis));
+            hi = std::max(hi, dot(v, axis));
+        }
+    }
+};
+
+/// The separating-axis test of two convex polyhedra: face normals of both and every cross product of their
+/// edges. Above 0 when they are apart, below 0 when they overlap.
+double hullSeparation(const WorldHull& a, const WorldHull& b) {
+    std::vector<D3> axes = a.normals;
+    axes.insert(axes.end(), b.normals.begin(), b.normals.end());
+    for (const D3& e : a.edges) {
+        for (const D3& f : b.edges) {
+            axes.push_back(cross3(e, f));
+        }
+    }
+    double worst = -1e300;
+    for (D3 L : axes) {
+        const double n = norm(L);
+        if (n < 1e-9) {
+            continue;
+        }
+        L = L * (1.0 / n);
+        double loA, hiA, loB, hiB;
+        a.extent(L, loA, hiA);
+        b.extent(L, loB, hiB);
+        worst = std::max(worst, std::max(loB - hiA, loA - hiB));
+    }
+    return worst;
+}
+
+TEST(ConvexOverlap, AgreesWithSeparatingAxesOnRandomPrismsAndEllipsoids) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> offset(-1.5f, 1.5f);
+    std::uniform_real_distribution<float> size(0.3f, 1.2f);
+    CollisionFixture fixture;
+    int compared = 0, overlapping = 0, wrong = 0;
+    for (int shape = 0; shape < 12; ++shape) {
+        const assetgen::CollisionPartData a =
+            assetgen::collisionPrism(3 + shape % 6, size(rng), -size(rng), size(rng), 0.1f, -0.1f);
+        const assetgen::CollisionPartData b =
+            assetgen::collisionEllipsoid(2 + shape % 3, 5 + shape % 4, {0.1f, 0, 0}, {size(rng), size(rng), size(rng)});
+        const CollPart& partA = fixture.block({a}).parts[0];
+        const CollPart& partB = fixture.block({b}).parts[0];
+        for (int pose = 0; pose < 60; ++pose) {
+            const Matrix4_<float> Wa = placement({offset(rng), offset(rng), offset(rng)}, randomYpr(rng));
+            const Matrix4_<float> Wb = placement({offset(rng), offset(rng), offset(rng)}, randomYpr(rng));
+            const double s = hullSeparation(WorldHull(a, Wa), WorldHull(b, Wb));
+            if (std::fabs(s) < kTouching) {
+                continue;
+            }
+            ++compared;
+            overlapping += s < 0 ? 1 : 0;
+            const bool ours = overlap(partA, Wa, partB, Wb);
+            wrong += ours != (s < 0) ? 1 : 0;
+            EXPECT_EQ(ours, overlap(partB, Wb, partA, Wa)) << "not symmetric at shape " << shape << " pose " << pose;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << compared << " pairs";
+    EXPECT_GT(overlapping, compared / 5);
+    EXPECT_LT(overlapping, compared * 4 / 5);
+}
+
 TEST(ConvexOverlap, AxisAlignedCubesTable) {
     CollisionFixture fixture;
     const CollPart& cube = fixture.block({assetgen::collisionBox({0, 0, 0}, {0.5f, 0.5f, 0.5f})}).parts[0];
