@@ -3,7 +3,9 @@
 #include "SkyDeviceFixture.h"
 
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/TextureManager.h"
+#include "platform/gpu/Context.h"
 #include "sky/SkyHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -279,6 +282,57 @@ TEST_F(ScatteringSkyTest, AWideOrthographicCameraSeesOneSkyColour) {
     EXPECT_NEAR(corner.b, centre.b, 2) << "every pixel looks the same way";
     EXPECT_NEAR(centre.b, ahead.b, 8) << "and sees what the perspective camera sees straight ahead";
     EXPECT_NEAR(centre.r, ahead.r, 8);
+}
+
+}  // namespace
+}  // namespace corelib
+
+namespace corelib {
+namespace {
+
+TEST_F(ScatteringSkyTest, TheGroundPassWritesThePlanetIntoTheGBuffer) {
+    HALTexSamplerState sampler;
+    sampler.mipFilter = HALTMIPFILTER_NONE;
+    const HALFORMAT formats[5] = {HALFMT_R8G8B8A8, HALFMT_R8G8B8A8, HALFMT_R8G8B8A8, HALFMT_R32F, HALFMT_R32F};
+    I_Texture* targets[5] = {};
+    I_RenderBundle* bundle = d3d11context.addRenderBundle(d3d11context.createRenderBundle("test gbuffer"));
+    for (int i = 0; i < 5; ++i) {
+        targets[i] = TexMan->CreateTexture2(HALTEXTURE_2D, 1, kWidth, kHeight, 1, formats[i], HALUSAGE_RENDERTARGET,
+                                            sampler, "test gbuffer target");
+        bundle->SetColorTarget(uint32_t(i), targets[i], 0, 0);
+    }
+    I_Texture* depth = TexMan->CreateTexture2(HALTEXTURE_2D, 1, kWidth, kHeight, 1, HALFMT_D32A,
+                                              HALUSAGE_DEPTHSTENCIL, sampler, "test gbuffer depth");
+    bundle->SetDepthTarget(depth, 0, 0);
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float down[3] = {0, 0.866f, -0.5f}, up[3] = {0, 0.5f, 0.866f};  // 30 degrees down from 100 m
+    look(down, up);
+    d3d11context.pushRenderBundle(bundle);
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    m_sky->render(I_Sky::RP_EARTH);
+    d3d11context.popRenderBundle();
+    auto read = [&](int i) {
+        auto hold = d3d11context.deviceLock();
+        return d3d11context.immediate().readBack(*static_cast<TTexture_D3D11*>(targets[i])->resource);
+    };
+    const std::vector<uint8_t> albedo = read(0), normal = read(1), viewDepth = read(3);
+    const size_t centre = size_t(kHeight / 2) * kWidth + kWidth / 2, top = size_t(1) * kWidth + kWidth / 2;
+    float metres = 0;
+    std::memcpy(&metres, &viewDepth[centre * 4], 4);
+    // The centre pixel's ray runs half a pixel below the view axis (the projection's y scale gives the
+    // vertical half field).
+    const double steeper = std::atan(0.5 / (kHeight / 2.0) / Cam.GetProjection().m[5]);
+    const double expected = 100.0 / std::sin(M_PI / 6 + steeper) * std::cos(steeper);
+    EXPECT_NEAR(metres, expected, 0.5) << "the view depth where the ray meets the ground";
+    EXPECT_EQ(albedo[centre * 4 + 3], 255);
+    EXPECT_GT(albedo[centre * 4 + 1], albedo[centre * 4 + 2]) << "the ground's own colour";
+    EXPECT_NEAR(normal[centre * 4 + 2], 255, 2) << "facing up";
+    EXPECT_EQ(albedo[top * 4 + 3], 0) << "rays above the horizon leave the G-buffer alone";
+    d3d11context.releaseRenderBundle(bundle);
+    for (I_Texture* t : targets) {
+        TexMan->DeleteTexture(&t);
+    }
+    TexMan->DeleteTexture(&depth);
 }
 
 }  // namespace

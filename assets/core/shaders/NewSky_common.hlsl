@@ -59,10 +59,13 @@ float3 transmittance(float r, float mu) {
     return tex2Dlod(transmittanceSampler, float4(transmittanceUV(r, mu), 0, 0)).rgb;
 }
 
-// Distance to the ground along a ray, or a negative value when it does not hit.
+// Distance to the ground along a ray, or a negative value when it does not hit. The nearer root of the
+// quadratic is taken as c / (b + sqrt(b^2 - c)), which keeps its precision a few metres above the ground.
 float groundDistance(float r, float mu) {
-    const float d = r * r * (mu * mu - 1.0) + Rg * Rg;
-    return d >= 0.0 && mu < 0.0 ? -r * mu - sqrt(d) : -1.0;
+    const float c = (r - Rg) * (r + Rg);
+    const float b = -r * mu;
+    const float d = b * b - c;
+    return d >= 0.0 && mu < 0.0 ? c / max(b + sqrt(d), 1e-9) : -1.0;
 }
 
 // Distance to the top of the atmosphere along a ray that starts inside it.
