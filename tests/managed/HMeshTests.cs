@@ -104,6 +104,23 @@ namespace dornel.tests
         }
 
         [Test]
+        public void DecalListsShorterThanTheirCountAreRefused()
+        {
+            using (TestHMesh plane = Plane())
+            {
+                var place = new Matrix4d();
+                place.setIdentity();
+                Assert.Throws<ArgumentException>(() => plane.ApplyDecal(0, 0.5, 0, false, place, new Vector3d(0, 0, 1),
+                                                                        0, new[] { 0 }, 2));
+                Assert.Throws<ArgumentException>(() => plane.ApplyDecal(0, 0.5, 0, false, place, new Vector3d(0, 0, 1),
+                                                                        0, null, 1));
+                Assert.AreEqual(0, plane.GrabDecalsFromChunk(0), "no decals yet");
+                Assert.AreEqual(0, plane.ApplyGrabbedDecalsToChunk(0), "nothing grabbed");
+                Assert.AreEqual(-1, plane.addDecalMaterial("", "decal"), "no render context");
+            }
+        }
+
+        [Test]
         public void AMissingMeshFallsBackToTheStandInAndAnswersFalse()
         {
             WSFS.SetPathMap("core", "", new[] { Core() });

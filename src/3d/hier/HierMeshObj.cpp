@@ -137,6 +137,7 @@ void HierMeshObj::Reset() {
     m_ownHier.reset();
     m_collision.Reset();
     m_collision.radius = -1.0f;
+    m_decals.Clear();
     m_personal.Clear();
     m_materials.resize(0);
     m_chunks.Alloc(0);
@@ -536,6 +537,9 @@ void HierMeshObj::SetVisibility(int position, int on) {
     }
     m_collision.MarkStale();
     m_ltmState |= kVisibilityChanged;
+    if (!on && useRender()) {
+        m_decals.RemoveChunk(position);
+    }
 }
 
 int HierMeshObj::GetVisibility() const {

@@ -18,6 +18,7 @@
 
 #include "3d/collision/CollisionMan.h"
 #include "3d/collision/CollisionObje.h"
+#include "3d/decal/ObjDecals.h"
 #include "3d/hier/HIM.h"
 #include "3d/mesh/LodsContainer.h"
 #include "core/Array.h"
@@ -176,6 +177,20 @@ public:
     int SplitMaterialIndex(int flat, int* position, int* local) const;
     Materials& DrawnMaterials() { return m_materials; }
 
+    // --- decals ---------------------------------------------------------------------------------------
+    /// A decal placed in model space on surfaceChunk + offset, clipped onto every listed chunk (16-bit
+    /// chunk numbers every stride bytes, offset added). 0 when decals are off or full, -1 to -5 for bad
+    /// arguments, -6 without a face under it, -7 without an axis, the clipping limits, else the merge's
+    /// result. An unknown material code, a chunk outside the object are fatal.
+    int applyDecal(uint8_t matCode, float halfWidth, float roll, int mirror, const Matrix4_<float>& place,
+                   const Vector3<float>& normal, int surfaceChunk, const void* affected, int affectedCount, int stride,
+                   int offset);
+    /// Copies the decals of a chunk, in model space, into the grab list; their number.
+    int GrabDecalsFromChunk(int position);
+    /// Puts the grabbed decals on a chunk of this object; 1 when at least one was put.
+    int applyGrabbedDecalsToChunk(int position);
+    ObjDecals& Decals() { return m_decals; }
+
     // --- others ---------------------------------------------------------------------------------------
     void StoreChunkToSingleMeshObj(MeshObj& target);
     int IsSimilar(const HierMeshObj* other) const;
@@ -211,6 +226,8 @@ private:
     void QueueLod(int lodIndex, float blend, int flagMask, int flagValue, const uint32_t* hideMask,
                   const Matrix4_<float>& object);
     void DrawCollisions(const Matrix4_<float>& object);
+    void DrawDecals(int lodIndex, float mip, const uint32_t* hideMask, const Matrix4_<float>& object);
+    int ClipGrabbedDecal(int position, const DecalRecord& grabbedRecord);
     void RefreshTranslation();
     float CameraDistance() const;
 
@@ -224,6 +241,8 @@ private:
     const Hierarchy* m_hier = nullptr;
     std::unique_ptr<Hierarchy> m_ownHier;
     CollisionObje m_collision;
+    ObjDecals m_decals;
+    Array<Matrix4_<float>> m_decalMatrices{"HierMesh:decal matrices"};
     Array<HierMeshChunk> m_chunks{"HierMesh:chunks"};
     Array<Matrix4_<float>> m_ltms{"HierMesh:ltms"};
     int m_materialTotal = 0;

@@ -123,6 +123,29 @@ void HierMeshObj::Render(const I_Clipper* clipper, int flagMask, int flagValue, 
         return;
     }
     QueueLod(lodIndex, blend, flagMask, flagValue, hideMask, object);
+    if (pass & kPassMain) {
+        DrawDecals(lodIndex, GetMipLevelForLod(m_file ? &m_file->mipDegradation : nullptr, blend, lodIndex),
+                   hideMask, object);
+    }
+}
+
+void HierMeshObj::DrawDecals(int lodIndex, float mip, const uint32_t* hideMask, const Matrix4_<float>& object) {
+    DecalLodBuffer* buffer = m_decals.GetLod(lodIndex);
+    if (lodIndex >= ObjDecals::kMaxLods || m_decals.RecordsInUse() < 1 || !buffer) {
+        return;
+    }
+    if (m_decalMatrices.N < m_chunks.N) {
+        m_decalMatrices.Alloc(m_chunks.N);
+    }
+    const Matrix4_<float> objectToView = Then(object, Cam.GetMatrix());
+    for (int k = 0; k < m_chunks.N; ++k) {
+        if (k == 0 || m_chunks[k].hidden() || Masked(k, hideMask)) {
+            zero(m_decalMatrices[k]);
+        } else {
+            m_decalMatrices[k] = Then(m_chunks[k].ltm, objectToView);
+        }
+    }
+    buffer->Draw(m_decalMatrices.data, m_chunks.N, mip);
 }
 
 void HierMeshObj::QueueLod(int lodIndex, float blend, int flagMask, int flagValue, const uint32_t* hideMask,

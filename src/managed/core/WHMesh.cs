@@ -341,6 +341,30 @@ namespace dornel.core
 
         public void materialReplaceToNull(string name) { Native.HMesh_MaterialReplaceToNull(cppObject, name); }
 
+        // ---- decals -----------------------------------------------------------------------------------------
+
+        /// <summary>Puts a decal on the chunk surfaceChunkIdx, clipped onto the first nAffectedChunks chunks of
+        /// the list (chunk indices). m places the decal in model space; its first axis looks into the surface.
+        /// </summary>
+        public int ApplyDecal(int matCode, double decalHalfWd, double rollAngle, bool mirrorMap, Matrix4d m,
+                              Vector3d surfaceNormal, int surfaceChunkIdx, int[] affectedChunkIdxs, int nAffectedChunks)
+        {
+            if (nAffectedChunks > 0 && (affectedChunkIdxs == null || affectedChunkIdxs.Length < nAffectedChunks))
+                throw new ArgumentException("the list holds fewer chunks than nAffectedChunks", "affectedChunkIdxs");
+            return Native.HMesh_ApplyDecal(cppObject, matCode & 0xFF, (float)decalHalfWd, (float)rollAngle,
+                                           mirrorMap ? 1 : 0, ToNative(m),
+                                           new[] { (float)surfaceNormal.x, (float)surfaceNormal.y, (float)surfaceNormal.z },
+                                           surfaceChunkIdx, affectedChunkIdxs ?? new int[0], nAffectedChunks);
+        }
+
+        public int GrabDecalsFromChunk(int chunkIdx) { return Native.HMesh_GrabDecalsFromChunk(cppObject, chunkIdx); }
+        public int ApplyGrabbedDecalsToChunk(int chunkIdx) { return Native.HMesh_ApplyGrabbedDecalsToChunk(cppObject, chunkIdx); }
+
+        public int addDecalMaterial(string parentFileName, string matNameWithoutExt)
+        {
+            return Native.HMesh_AddDecalMaterial(parentFileName, matNameWithoutExt);
+        }
+
         // ---- collision --------------------------------------------------------------------------------------
 
         public int detectCollision(Loc thisPos, WHMesh otherMesh, Loc otherPos)

@@ -4,6 +4,7 @@
 // frame around this object's integer x and y.
 #include "3d/collision/CollisionFrame.h"
 #include "3d/collision/CollisionMan.h"
+#include "3d/decal/ObjDecals.h"
 #include "3d/hier/Geome.h"
 #include "3d/hier/HierMeshObj.h"
 #include "3d/mesh/MeshObj.h"
@@ -597,4 +598,30 @@ DORNEL_EXPORT(int) HMesh_CollisionPartBoundBox(void* obj, const char* partName, 
         }
         return found;
     });
+}
+
+// ---- decals ------------------------------------------------------------------------------------------------
+
+/// place: sixteen native floats in model space; affected: count chunk indices (the wrapper checked the
+/// length). The result of the native application.
+DORNEL_EXPORT(int) HMesh_ApplyDecal(void* obj, int matCode, float halfWidth, float roll, int mirror, const float* place,
+                                    const float* normal, int surfaceChunk, const int* affected, int count) {
+    return guarded([&] {
+        const Vector3<float> n(normal[0], normal[1], normal[2]);
+        return hier(obj)->applyDecal(static_cast<uint8_t>(matCode), halfWidth, roll, mirror, fetch(place), n,
+                                     surfaceChunk, affected, count, static_cast<int>(sizeof(int)), 1);
+    });
+}
+
+DORNEL_EXPORT(int) HMesh_GrabDecalsFromChunk(void* obj, int chunk) {
+    return guarded([&] { return hier(obj)->GrabDecalsFromChunk(chunk + 1); });
+}
+
+DORNEL_EXPORT(int) HMesh_ApplyGrabbedDecalsToChunk(void* obj, int chunk) {
+    return guarded([&] { return hier(obj)->applyGrabbedDecalsToChunk(chunk + 1); });
+}
+
+/// The new decal material's code; -1 without a render context or beyond 255 materials.
+DORNEL_EXPORT(int) HMesh_AddDecalMaterial(const char* parentFileName, const char* materialName) {
+    return guarded([&] { return corelib::AddDecalMaterial(parentFileName, materialName); });
 }
