@@ -72,11 +72,13 @@ std::shared_ptr<gpu::Shader> compiled(const char* text, dornel::platform::shader
     return d3d11context.device()->createShader(result.code);
 }
 
-/// A created 1280 x 720 context with the render core and the HDR object, a G-buffer of a tilted floor.
+/// A created 1280 x 720 context with the render core and the HDR object, a G-buffer of a tilted floor; one
+/// for each benchmark, so that nothing is left for the static destructors.
 struct Scene {
     Scene() {
         setenv("LP_NUM_THREADS", "1", 1);
-        SFS_Init();
+        static const bool fileSystem = SFS_Init();
+        (void)fileSystem;
         InstallShaderHooks();
         InstallTextureManagerHooks();
         InstallVertexArrayHooks();
@@ -224,10 +226,6 @@ struct Scene {
     I_Texture* imageCopy = nullptr;
 };
 
-Scene& scene() {
-    static std::unique_ptr<Scene> s = std::make_unique<Scene>();
-    return *s;
-}
 
 /// Times one pass: its draws and the wait for the device.
 void timed(benchmark::State& state, const std::function<void()>& pass, const std::function<double()>& checksum) {
@@ -243,7 +241,7 @@ void timed(benchmark::State& state, const std::function<void()>& pass, const std
 }
 
 void peer(benchmark::State& state) {
-    Scene& s = scene();
+    Scene s;
     HDR& hdr = *getHDR();
     timed(
         state,
@@ -256,7 +254,7 @@ void peer(benchmark::State& state) {
 }
 
 void FrameEndOurs(benchmark::State& state) {
-    Scene& s = scene();
+    Scene s;
     HDR& hdr = *getHDR();
     double seconds = 100;
     timed(
@@ -273,13 +271,13 @@ void FrameEndOurs(benchmark::State& state) {
 }
 
 void SsaoOurs(benchmark::State& state) {
-    scene();
+    Scene s;
     HDR& hdr = *getHDR();
     timed(state, [&] { hdr.RenderSSAOWithBlur(); }, [&] { return Scene::checksumOf(hdr.gBuffer()->GetColorTexture(0)); });
 }
 
 void LightsOurs(benchmark::State& state) {
-    scene();
+    Scene s;
     HDR& hdr = *getHDR();
     timed(
         state,
@@ -298,7 +296,7 @@ void LightsOurs(benchmark::State& state) {
 }
 
 void MixedResolutionOurs(benchmark::State& state) {
-    scene();
+    Scene s;
     HDR& hdr = *getHDR();
     timed(
         state,
@@ -312,7 +310,7 @@ void MixedResolutionOurs(benchmark::State& state) {
 }
 
 void antiAlias(benchmark::State& state, int mode) {
-    Scene& s = scene();
+    Scene s;
     HDR& hdr = *getHDR();
     AntiAlias& aa = AntiAlias::GetOrCreate();
     AntiAlias::antiAliasSlider()->setState(mode);
