@@ -364,6 +364,10 @@ float HeightMapMesh::getRayHit(const Vector3<float>& from, const Vector3<float>&
                 stack[depth++] = Pending{farChild, farEnter};
             }
             if (slabs.reach(walkNodes[nearChild], best, enter)) {
+                // Its far-side child, or its face list, is the next memory the walk needs.
+                const WalkNode& next = walkNodes[nearChild];
+                __builtin_prefetch(next.left >= 0 ? static_cast<const void*>(&walkNodes[next.info >> 2])
+                                                  : static_cast<const void*>(&leafLists[next.info]));
                 current = nearChild;
                 continue;
             }
