@@ -15,7 +15,9 @@ namespace Sample
             "  --time HH:MM       the time of day, universal time (default 12:00)\n" +
             "  --screenshot FILE  write the last frame to FILE (BMP); without a display out/frame.bmp\n" +
             "  --assets FOLDER    the stock assets (default: the assets folder beside bin/)\n" +
-            "  --help             this text";
+            "  --help             this text\n" +
+            "controls (with a display): arrow keys bank and pitch, A and Z throttle; a joystick's stick and throttle\n" +
+            "do the same. Without input the aircraft flies a circle by itself.";
 
         internal string Scene = "flight";
         internal int Frames = -1;

@@ -1,6 +1,7 @@
 // The sample: a small game that shows the engine. It starts the engine, mounts the stock archive, places the
-// sun for the time of day and runs the frame loop: each frame sets the clock, runs the render context's frame
-// hooks, clears the screen to the colour of the sky at the sun's height and presents it.
+// sun for the time of day and flies the aircraft (Flight.cs): each frame reads the controls, moves the aircraft
+// and the chase camera, runs the render context's frame hooks, draws the world with the aircraft and its
+// instruments, and presents it.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -96,19 +97,26 @@ namespace Sample
                 rc.created(new List<string>());
                 if (WHDR.isExist())
                     WHDR.sky_recompute();
+                MainWin32Impl.set(rc.getWindowHandle(), false);
+                KeyboardWinImpl.create();
                 Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
+                using (var flight = new Flight())
                 for (int frame = 0; frame < options.Frames; frame++)
                 {
                     double time = frame * FrameSeconds;
                     TimeCurrent.set(time, time);
-                    rc.LoopMsgs(true);
+                    if ((rc.LoopMsgs(true) & WindowClosed) != 0)
+                        break;
+                    flight.ReadInput();
+                    flight.Update(FrameSeconds);
                     rc.PrePreRenders();
-                    PlaceCamera(options, time);
+                    flight.PlaceCamera(options.Width, options.Height, FieldOfView);
                     rc.PostPreRenders();
                     rc.clear(true, sky[0], sky[1], sky[2], 1.0f, true, 1.0f, true);
                     // The world of the frame: the lists are emptied, filled with what moves, then drawn.
                     WHDR.begin();
                     WRenderWorld.ClearDynamic();
+                    flight.AddToWorld(options.Width, options.Height);
                     WRenderWorld.Render(false, true, true);
                     WHDR.end(false);
                     if (frame == options.Frames - 1 && options.Screenshot != null)
@@ -117,6 +125,8 @@ namespace Sample
                     rc.SwapBuffers();
                 }
                 WRenderWorld.ClearDynamic();
+                KeyboardWinImpl.destroy();
+                MainWin32Impl.set(IntPtr.Zero, false);
                 rc.destroy(true);
             }
             return 0;
@@ -124,23 +134,9 @@ namespace Sample
 
         /// <summary>The "TexFlags" flag that makes the HDR object, and the "Sky" state of the scattering sky.</summary>
         private const int CreateHdrFlag = 3, ScatteringSky = 3;
-        private const double CameraHeight = 300.0, CameraPitchDegrees = 8.0, FieldOfView = 60.0;
-
-        /// <summary>The viewer above the field, looking north and a little down, turning slowly.</summary>
-        private static void PlaceCamera(Options options, double time)
-        {
-            WCamera.SetIndex(-1);
-            WCamera.SetViewportCrop(1.0, options.Width, options.Height, 0, 0, options.Width, options.Height, 0, 0,
-                                    options.Width, options.Height, 0.0f, 1.0f);
-            WCamera.SetFOV(FieldOfView, 1.2, 12000.0);
-            double heading = time * 0.05;
-            double pitch = -CameraPitchDegrees * Math.PI / 180.0;
-            var nose = new[] { (float)(Math.Sin(heading) * Math.Cos(pitch)), (float)(Math.Cos(heading) * Math.Cos(pitch)),
-                               (float)Math.Sin(pitch) };
-            var up = new[] { (float)(-Math.Sin(heading) * Math.Sin(pitch)), (float)(-Math.Cos(heading) * Math.Sin(pitch)),
-                             (float)Math.Cos(pitch) };
-            WCamera.SetCameraPos(new[] { 0.0, 0.0, CameraHeight }, nose, up);
-        }
+        private const double FieldOfView = 60.0;
+        /// <summary>The bit of LoopMsgs's answer that says the window was asked to close.</summary>
+        private const int WindowClosed = 4;
 
         /// <summary>The setting of that name among the registered ones, or null.</summary>
         private static object FindSetting(string name)

@@ -4,6 +4,7 @@
 #include "core/GObj.h"
 #include "fonts/CodePage.h"
 #include "fonts/TTFont.h"
+#include "frame/FrameHooks.h"
 #include "render/Camera.h"
 #include "render/RenderStats.h"
 
@@ -41,10 +42,20 @@ void paintStats(const std::vector<RenderStats::Line>& lines) {
 void InstallFontHooks() {
     CodePage::Start();
     RenderStats::setOverlayPainter(&paintStats);
+    // The render world's texts are drawn with their fonts in the frame's overlay.
+    frameHooks().isFont = [](GObj* object) { return dynamic_cast<TTFont*>(object) != nullptr; };
+    frameHooks().fontOutput = [](GObj* font, uint32_t colour, float x, float y, float z, const char16_t* text,
+                                 int length) {
+        if (auto* f = dynamic_cast<TTFont*>(font)) {
+            f->output(colour, x, y, z, text, 0, length, length);
+        }
+    };
 }
 
 void RemoveFontHooks() {
     RenderStats::setOverlayPainter(nullptr);
+    frameHooks().isFont = nullptr;
+    frameHooks().fontOutput = nullptr;
     GObj::UnlinkB(g_statsFont);
     g_statsFont = nullptr;
     g_statsFontTried = false;

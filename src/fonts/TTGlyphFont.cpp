@@ -6,6 +6,7 @@
 #include "fonts/FontDescriptor.h"
 #include "fonts/QuadBatch.h"
 #include "render/MeshMaterial.h"
+#include "sfs/SFS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +44,13 @@ std::string baseNameOf(const char* path) {
     return name;
 }
 
-/// The material of a path, or null; a lookup that throws counts as not found.
+/// The material of a path, or null; a lookup that throws counts as not found. A font's own material is
+/// optional, so a missing file is passed over quietly.
 MeshMaterial_t* materialAt(const std::string& path) {
+    const std::u16string wide(path.begin(), path.end());
+    if (!FObj::Exist(path.c_str()) && SFS_existw(wide.c_str()) != 0) {
+        return nullptr;
+    }
     FObj* found = nullptr;
     try {
         found = FObj::Get(path.c_str());

@@ -1,0 +1,157 @@
+// The sample's aircraft: a propeller aircraft flown by the keyboard or a joystick, or by itself when nobody
+// flies it, with a chase camera behind it and its speed, height and heading on the screen.
+//
+// Controls: the arrow keys bank (left, right) and pitch (up: nose down, down: nose up); A and Z open and close
+// the throttle; a joystick's X and Y axes bank and pitch, its throttle (Z or a slider) sets the power. Without
+// input for two seconds the aircraft flies a gentle circle of its own.
+using System;
+using dornel.core;
+using dornel.GP;
+using dornel.rts;
+
+namespace Sample
+{
+    internal sealed class Flight : IDisposable
+    {
+        private const string AircraftFile = "$core/3do/plane/plane.him";
+        private const double Gravity = 9.81;
+        private const double MinSpeed = 35.0, MaxSpeed = 75.0, CruiseSpeed = 55.0;
+        private const double MaxBankDegrees = 45.0, MaxPitchDegrees = 20.0;
+        private const double BankRate = 40.0, PitchRate = 15.0, ThrottleRate = 0.3;
+        private const double AutoBankDegrees = 15.0, IdleSeconds = 2.0;
+        private const double MinHeight = 120.0;
+        private const double ChaseDistance = 28.0, ChaseHeight = 6.0;
+        private const int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeyA = 65, KeyZ = 90;
+        private const int AxisX = 32, AxisY = 33, AxisZ = 34, Slider = 38;
+        private const uint Yellow = 0xFF40E0FF;  // bytes r g b a: the device's order
+
+        private readonly HMesh aircraft = new HMesh();
+        private readonly WTTFont font;
+        private readonly bool[] held = new bool[600];
+        private int joysticks;
+        private double stickX, stickY, stickThrottle = -1;
+        private double idle = IdleSeconds;
+
+        // The aircraft's state: position in metres (x east, y north, z up), heading in degrees clockwise from
+        // north, pitch and bank in degrees, speed in metres a second, throttle 0 .. 1.
+        private double x, y, z = 350.0, heading, pitch, bank, speed = CruiseSpeed, throttle = 0.5;
+
+        internal bool Loaded { get; private set; }
+
+        internal Flight()
+        {
+            Loaded = aircraft.load(AircraftFile, null);
+            if (!Loaded)
+                Console.Error.WriteLine("sample: {0} did not load; {1}", AircraftFile,
+                                        aircraft.Loaded ? "the stand-in mesh flies instead" : "nothing is drawn for it");
+            font = WTTFont.get("sans");
+            try
+            {
+                joysticks = JoyDXImpl.create(1);
+            }
+            catch (Exception error)
+            {
+                Console.WriteLine("No joystick: {0}", error.Message);
+            }
+        }
+
+        public void Dispose()
+        {
+            JoyDXImpl.destroy();
+            aircraft.Dispose();
+        }
+
+        /// <summary>Reads the keys and the joystick of this frame.</summary>
+        internal void ReadInput()
+        {
+            var key = new KeyboardWinImpl.Msg();
+            while (KeyboardWinImpl.getMsg(ref key))
+            {
+                if ((key.id == 0 || key.id == 1) && key.data >= 0 && key.data < held.Length)
+                    held[key.data] = key.id == 0;
+            }
+            var msg = new JoyDXImpl.Msg();
+            for (int j = 0; j < joysticks; j++)
+            {
+                while (JoyDXImpl.getMsg(j, ref msg))
+                {
+                    if (msg.id == AxisX) stickX = msg.data / 1000.0;
+                    else if (msg.id == AxisY) stickY = msg.data / 1000.0;
+                    else if (msg.id == AxisZ || msg.id == Slider) stickThrottle = (1000 - msg.data) / 2000.0;
+                }
+            }
+        }
+
+        /// <summary>One step of a simple flight model: the bank turns the aircraft, the pitch climbs.</summary>
+        internal void Update(double dt)
+        {
+            double bankInput = (held[KeyRight] ? 1 : 0) - (held[KeyLeft] ? 1 : 0) + stickX;
+            double pitchInput = (held[KeyDown] ? 1 : 0) - (held[KeyUp] ? 1 : 0) - stickY;
+            double throttleInput = (held[KeyA] ? 1 : 0) - (held[KeyZ] ? 1 : 0);
+            bool input = Math.Abs(bankInput) > 0.05 || Math.Abs(pitchInput) > 0.05 || throttleInput != 0;
+            idle = input ? 0 : idle + dt;
+            if (idle >= IdleSeconds)
+            {
+                // Nobody flies: a level circle at cruise power.
+                bankInput = Math.Max(-1, Math.Min(1, (AutoBankDegrees - bank) / 10.0));
+                pitchInput = Math.Max(-1, Math.Min(1, -pitch / 5.0 + (350.0 - z) / 200.0));
+                throttle += (0.5 - throttle) * Math.Min(1.0, dt);
+            }
+            bank = Clamp(bank + Clamp(bankInput, -1, 1) * BankRate * dt, -MaxBankDegrees, MaxBankDegrees);
+            if (Math.Abs(bankInput) < 0.05 && idle < IdleSeconds)
+                bank -= bank * Math.Min(1.0, dt);  // the aircraft levels its wings when let go
+            pitch = Clamp(pitch + Clamp(pitchInput, -1, 1) * PitchRate * dt, -MaxPitchDegrees, MaxPitchDegrees);
+            throttle = stickThrottle >= 0 ? stickThrottle : Clamp(throttle + throttleInput * ThrottleRate * dt, 0, 1);
+            double wanted = MinSpeed + (MaxSpeed - MinSpeed) * throttle - 15.0 * Math.Sin(Radians(pitch));
+            speed += (wanted - speed) * Math.Min(1.0, 0.5 * dt);
+            heading += Degrees(Gravity * Math.Tan(Radians(bank)) / speed) * dt;
+            heading = (heading % 360.0 + 360.0) % 360.0;
+            double horizontal = speed * Math.Cos(Radians(pitch));
+            x += horizontal * Math.Sin(Radians(heading)) * dt;
+            y += horizontal * Math.Cos(Radians(heading)) * dt;
+            z = Math.Max(MinHeight, z + speed * Math.Sin(Radians(pitch)) * dt);
+        }
+
+        /// <summary>The chase camera behind and above the aircraft, looking along its heading.</summary>
+        internal void PlaceCamera(int width, int height, double fieldOfView)
+        {
+            double h = Radians(heading);
+            var nose = new[] { (float)Math.Sin(h), (float)Math.Cos(h), -0.08f };
+            var up = new[] { 0f, 0f, 1f };
+            double[] eye = { x - ChaseDistance * Math.Sin(h), y - ChaseDistance * Math.Cos(h), z + ChaseHeight };
+            WCamera.SetIndex(-1);
+            WCamera.SetViewportCrop(1.0, width, height, 0, 0, width, height, 0, 0, width, height, 0.0f, 1.0f);
+            WCamera.SetFOV(fieldOfView, 1.2, 12000.0);
+            WCamera.SetCameraPos(eye, nose, up);
+        }
+
+        /// <summary>Places the aircraft and lists it, with the instruments, in the render world's frame.</summary>
+        internal void AddToWorld(int width, int height)
+        {
+            if (aircraft.Loaded)
+            {
+                aircraft.setPos(new Loc(x, y, z, -heading, pitch, bank));
+                if (aircraft.isPotentiallyVisible())
+                    WRenderWorld.AddDynamicHierMeshObj(aircraft, null);
+            }
+            if (font == null)
+                return;
+            // The instruments are drawn by the 2D camera (custom camera 0) over the whole window.
+            WCamera.SetIndex(0);
+            WCamera.SetViewportCrop(1.0, width, height, 0, 0, width, height, 0, 0, width, height, 0.0f, 1.0f);
+            WCamera.SetOrtho2D(0, width, 0, height, 0, 1);
+            WCamera.SetIndex(-1);
+            float line = font.height() + 6;
+            float top = height - line;
+            WRenderWorld.AddText(font, Yellow, 16, top, 0.5f, string.Format("IAS {0,4:F0} km/h", speed * 3.6), 1);
+            WRenderWorld.AddText(font, Yellow, 16, top - line, 0.5f, string.Format("ALT {0,5:F0} m", z), 1);
+            WRenderWorld.AddText(font, Yellow, 16, top - 2 * line, 0.5f, string.Format("HDG {0,3:F0}", heading), 1);
+            if (idle >= IdleSeconds)
+                WRenderWorld.AddText(font, Yellow, 16, top - 3 * line, 0.5f, "autopilot", 1);
+        }
+
+        private static double Clamp(double v, double low, double high) { return Math.Max(low, Math.Min(high, v)); }
+        private static double Radians(double degrees) { return degrees * Math.PI / 180.0; }
+        private static double Degrees(double radians) { return radians * 180.0 / Math.PI; }
+    }
+}

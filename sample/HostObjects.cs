@@ -1,0 +1,37 @@
+// The host's classes of engine objects: the engine makes the managed wrapper of a native object from the
+// class that its native class names, so a game defines these.
+using System;
+using dornel.GP;
+
+namespace dornel.core
+{
+    /// <summary>A hierarchical mesh of the game: the aircraft.</summary>
+    public class HMesh : WHMesh
+    {
+        private int currentChunk;
+
+        public HMesh()
+        {
+        }
+
+        public HMesh(IntPtr cppObj) : base(cppObj)
+        {
+        }
+
+        public override bool getCollisionBox(double[] box) { return false; }
+        public override double getMass() { return 1200.0; }
+        public override void getDimensions(ref Vector3d dimensions) { dimensions = new Vector3d(10.0, 8.0, 3.0); }
+        public override void setCurChunk(int chunk) { currentChunk = chunk; SetCurChunk(chunk); }
+        public override int getCurChunk() { return currentChunk; }
+        public override void setAging(float aging) { }
+        public override void makeAllMaterialsDarker(float factor) { }
+    }
+
+    /// <summary>A font of the game: the flight's instruments.</summary>
+    public class TTFont : WTTFont
+    {
+        public TTFont(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+}
