@@ -55,6 +55,20 @@ const SkyParamView* skyView() {
     return &view;
 }
 
+/// The light state as the render core's sun parameters read it ("_DirToSun", "_DirToMoon", ...).
+const SunParamView* sunView() {
+    static SunParamView view;
+    const Vector3<float>* from[4] = {&Sun::toMain, &Sun::lightDir, &Sun::toSun, &Sun::toMoon};
+    float* to[4] = {view.toMain, view.lightDir, view.toSun, view.toMoon};
+    for (int i = 0; i < 4; ++i) {
+        to[i][0] = from[i]->x;
+        to[i][1] = from[i]->y;
+        to[i][2] = from[i]->z;
+    }
+    view.moonPhase = Sun::moonPhase;
+    return &view;
+}
+
 I_Sky* frameSky() { return context ? GetOrCreateSky() : GetSky(); }
 
 /// The frame pass reaches the sky, the sun and the sky cube through these.
@@ -153,6 +167,7 @@ void InstallSkyHooks() {
     g_contextHooks.getSky = GetSky;
     g_contextHooks.deleteSkyCube = DeleteCube;
     shaderParamSources().sky = skyView;
+    shaderParamSources().sun = sunView;
     installFrameHooks();
     installHdrHooks();
     installScatteringHooks();

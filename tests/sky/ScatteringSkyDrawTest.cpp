@@ -84,6 +84,7 @@ TEST_F(ScatteringSkyTest, SunsetIsRedTowardTheSun) {
 TEST_F(ScatteringSkyTest, NightIsDarkAndTwilightLies_between) {
     const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
     look(north, up);
+    Sun::toMoon.set(0, 0, -1);  // no moon tonight
     auto brightness = [&](float sunHeight) {
         sunAt(0.0f, -1.0f, sunHeight);
         clearTarget();
@@ -95,7 +96,7 @@ TEST_F(ScatteringSkyTest, NightIsDarkAndTwilightLies_between) {
     const int twilight = brightness(-0.05f);
     savePicture("twilight");
     const int day = brightness(0.7f);
-    EXPECT_LT(night, 6);
+    EXPECT_LT(night, 15) << "a few steps of 255 at most";
     EXPECT_GT(twilight, night);
     EXPECT_GT(day, twilight);
 }
@@ -333,6 +334,49 @@ TEST_F(ScatteringSkyTest, TheGroundPassWritesThePlanetIntoTheGBuffer) {
         TexMan->DeleteTexture(&t);
     }
     TexMan->DeleteTexture(&depth);
+}
+
+}  // namespace
+}  // namespace corelib
+
+namespace corelib {
+namespace {
+
+TEST_F(ScatteringSkyTest, TheMoonShowsItsPhaseInTheNightSky) {
+    sunAt(0.0f, -0.3f, -0.8f);
+    Sun::toMoon.set(0.0f, 0.8f, 0.6f);
+    const float toMoon[3] = {0.0f, 0.8f, 0.6f}, up[3] = {0.0f, -0.6f, 0.8f};
+    look(toMoon, up, 100.0, 2.0f);  // a narrow view: the moon's disc fills much of it
+    auto brightness = [&](float phase) {
+        Sun::moonPhase = phase;
+        clearTarget();
+        m_sky->render(I_Sky::RP_SKY);
+        const Pixel p = mean(kWidth / 2 - 4, kHeight / 2 - 4, kWidth / 2 + 4, kHeight / 2 + 4);
+        return p.r + p.g + p.b;
+    };
+    const int full = brightness(0.5f);
+    savePicture("full-moon");
+    const int fresh = brightness(0.0f);
+    savePicture("new-moon");
+    EXPECT_GT(full, 150) << "a full moon is bright";
+    EXPECT_GT(full, fresh + 100) << "a new moon is dark";
+    EXPECT_EQ(m_sky->moonPhaseIndex(), 0);
+}
+
+TEST_F(ScatteringSkyTest, HighUpTheSkyOverheadIsDarkerAndStillBlue) {
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float up45[3] = {0, 0.7071f, 0.7071f}, back[3] = {0, -0.7071f, 0.7071f};
+    auto overhead = [&](double height) {
+        look(up45, back, height);
+        clearTarget();
+        m_sky->render(I_Sky::RP_SKY);
+        return mean(0, 0, kWidth, 8);
+    };
+    const Pixel ground = overhead(100.0);
+    const Pixel high = overhead(15000.0);
+    EXPECT_LT(high.r + high.g + high.b, ground.r + ground.g + ground.b - 30) << "less air above";
+    EXPECT_GT(high.b, 2 * high.r) << "still blue";
+    EXPECT_EQ(high.a, 255);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr int kIrradianceTheta = 16, kIrradiancePhi = 32;
 constexpr double kGroundAlbedo = 0.1;
 constexpr double kPi = 3.14159265358979323846;
 /// Carried in the header's free word; a file with another stamp is computed again.
-constexpr uint16_t kStamp = 3;
+constexpr uint16_t kStamp = 4;
 constexpr int kOrders = 3;
 
 struct Rgb {
@@ -145,6 +145,10 @@ public:
         muS = std::tan((2.0 * us - 1.0 + 0.26) * 1.1) / std::tan(1.26 * 1.1);
         nu = -1.0 + double(x / RES_MU_S) / (RES_NU - 1) * 2.0;
         mu = clampUnit(mu);
+        // Only angles that three unit vectors can make: nu lies between cos(view + sun zenith angles) and
+        // cos(their difference).
+        const double spread = std::sqrt(std::max((1.0 - mu * mu) * (1.0 - muS * muS), 0.0));
+        nu = std::max(mu * muS - spread, std::min(mu * muS + spread, nu));
     }
 
     /// The 4D look-up of an inscatter-layout table, as the shaders do it.
