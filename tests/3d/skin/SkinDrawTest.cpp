@@ -1,0 +1,174 @@
+// The sample figure drawn on a small headless target: its geometry built into skinned buffers, its palette
+// handed to the queued drawing, the body where its bones put it, and a raised arm where the animation
+// raised it.
+#include "3d/mesh/LodsContainer.h"
+#include "3d/mesh/MeshSettings.h"
+#include "3d/skeleton/Skeleton.h"
+#include "3d/skin/SkinedObj.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "engine/Engine.h"
+#include "frame/QueuedMeshDraw.h"
+#include "frame/RenderPassMode.h"
+#include "frame/RenderQueue.h"
+#include "render/Camera.h"
+#include "sfs/SFS.h"
+#include "writers/MeshWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace corelib;
+
+namespace {
+
+constexpr int kSize = 48;
+
+class SkinDrawTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(dornel::engine::attach()); }
+
+    void SetUp() override {
+        m_savedHooks = g_contextHooks;
+        g_contextHooks.renderFlags = [] { return 0u; };
+        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* dirs[] = {core.c_str()};
+        SFS_SetPathMap(u"core", u"", dirs, 1);
+        Context::initStartUp();
+        ContextMode mode{};
+        mode.cx = kSize;
+        mode.cy = kSize;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"skin test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+        ResetDrawBuckets();
+        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
+        g_drawCollisions = kDrawMeshes;
+        Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
+        Cam.SetProjection_Perspective(60.0f, 0.5f, 100.0f);
+        // Four metres in front of the figure, at its waist, looking at it: +x is to the right.
+        const double eye[3] = {0, -4, 1};
+        const float nose[3] = {0, 1, 0};
+        const float up[3] = {0, 0, 1};
+        Cam.SetPos(eye, nose, up, 0, nullptr);
+        m_figure = Ref<SkinedObj>::adopt(new SkinedObj);
+        ASSERT_EQ(m_figure->Load("$core/3do/figure/figure.ske", "$core/3do/figure/figure.msh"), 1);
+        m_figure->location().setPos(Vector3<double>(0, 0, 0));
+        const float ypr[3] = {0, 0, 0};
+        m_figure->location().setRotYPR(ypr);
+    }
+    void TearDown() override {
+        m_figure.reset();
+        Skeleton::ReleaseAllAnimations();
+        ResetDrawBuckets();
+        GetRenderQueue().ReleaseDynamicBuffers();
+        d3d11context.destroy(true);
+        context = nullptr;
+        g_contextHooks = m_savedHooks;
+        SFS_ClearPathMap();
+        SetRenderPassMode(0);
+    }
+
+    /// One frame of the figure; the pixels as 0xRRGGBB, row 0 at the top.
+    std::vector<uint32_t> draw() {
+        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
+        SetRenderPassMode(kPassMain);
+        GetRenderQueue().ClearInstances();
+        m_figure->PreRender();
+        m_figure->Render(&Cam, 0, 0, nullptr);
+        FlushDrawBucket(context, kBucketOpaque);
+        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
+        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
+        std::vector<uint32_t> out(size_t(kSize) * kSize);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const uint8_t* p = &bytes[i * 4];
+            out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+        return out;
+    }
+
+    /// Lit pixels in the rectangle of columns x0..x1 and rows y0..y1 (inclusive).
+    static int lit(const std::vector<uint32_t>& p, int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                n += p[size_t(y) * kSize + x] != 0 ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    ContextHooks m_savedHooks;
+    Ref<SkinedObj> m_figure;
+};
+
+TEST_F(SkinDrawTest, TheFigureStandsWhereItsBonesPutIt) {
+    ASSERT_NE(m_figure->GetLods(), nullptr);
+    const std::vector<uint32_t> p = draw();
+    // The trunk at the middle column, a little above the centre, in the figure's red; the corners empty.
+    const uint32_t trunk = p[size_t(kSize / 2 - 4) * kSize + kSize / 2];
+    EXPECT_GT(int(trunk >> 16 & 0xFF), int(trunk >> 8 & 0xFF)) << std::hex << trunk;
+    EXPECT_GT(int(trunk >> 16 & 0xFF), 40);
+    EXPECT_EQ(p[0], 0u);
+    EXPECT_EQ(p[size_t(kSize) * kSize - 1], 0u);
+    EXPECT_GT(lit(p, 0, kSize - 1, 0, kSize - 1), 60);
+    // Moved three metres to the right, the middle column is empty and the right part is not.
+    m_figure->location().setPos(Vector3<double>(1.2, 0, 0));
+    const std::vector<uint32_t> moved = draw();
+    EXPECT_EQ(moved[size_t(kSize / 2 - 4) * kSize + kSize / 2], 0u);
+    EXPECT_GT(lit(moved, kSize / 2 + 4, kSize - 1, 0, kSize - 1), 20);
+}
+
+TEST_F(SkinDrawTest, TheWaveRaisesTheRightArm) {
+    // The right arm is on the screen's left; raised, it reaches above the shoulders (row 18) there.
+    const int above = kSize / 2 - 7;
+    const std::vector<uint32_t> rest = draw();
+    const int restLit = lit(rest, 0, kSize / 2 - 3, 0, above);
+    const int wave = m_figure->animLoad("$core/3do/figure/figure_wave.ani");
+    m_figure->animSet(wave, 750, 0, 0);
+    const std::vector<uint32_t> raised = draw();
+    EXPECT_GT(lit(raised, 0, kSize / 2 - 3, 0, above), restLit + 3);
+    // The other side did not move.
+    EXPECT_EQ(lit(raised, kSize / 2 + 4, kSize - 1, 0, kSize - 1), lit(rest, kSize / 2 + 4, kSize - 1, 0, kSize - 1));
+}
+
+TEST_F(SkinDrawTest, ALinkedSkinFollowsItsOwner) {
+    // A hat on the head bone, in the figure's material.
+    assetgen::MeshDescription hat;
+    hat.lods.resize(1);
+    hat.lods[0].farDistance = 300.0f;
+    hat.lods[0].materials = {{"figure"}};
+    hat.lods[0].groups.push_back(assetgen::MeshWriter::box({-0.16f, -0.16f, 1.86f}, {0.16f, 0.16f, 2.1f}));
+    hat.lods[0].groups[0].bones = {0};
+    hat.bones = {"Head"};
+    hat.boneTransforms = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1.72f}};
+    const std::string bytes = assetgen::MeshWriter::text(hat);
+    const char* name = "$core/3do/figure/test_hat.msh";
+    void* data = SFS_newMemFile(name, nullptr, static_cast<int>(bytes.size()));
+    ASSERT_NE(data, nullptr);
+    std::memcpy(data, bytes.data(), bytes.size());
+    ASSERT_EQ(m_figure->linkSkin(name), 0);
+
+    const int hatRows = kSize / 2 - 12;  // above the head's top (row 15)
+    const int withHat = lit(draw(), kSize / 2 - 4, kSize / 2 + 4, hatRows - 3, hatRows + 2);
+    EXPECT_GT(withHat, 6);
+    m_figure->LinkedSkin(0)->visible = false;
+    EXPECT_EQ(lit(draw(), kSize / 2 - 4, kSize / 2 + 4, hatRows - 3, hatRows + 2), 0);
+    m_figure->LinkedSkin(0)->visible = true;
+    m_figure->location().setPos(Vector3<double>(1.2, 0, 0));
+    const std::vector<uint32_t> moved = draw();
+    EXPECT_EQ(lit(moved, kSize / 2 - 4, kSize / 2 + 4, hatRows - 3, hatRows + 2), 0);
+    EXPECT_GT(lit(moved, kSize / 2 + 5, kSize - 1, hatRows - 3, hatRows + 2), 6);
+    m_figure.reset();
+    SFS_delMemFile(name);
+}
+
+}  // namespace
