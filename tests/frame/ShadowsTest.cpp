@@ -5,6 +5,9 @@
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/Texture.h"
+#include "frame/FrameHooks.h"
+#include "frame/RenderPassMode.h"
 #include "frame/hdr/PostPass.h"
 #include "sfs/SFS.h"
 #include "support/TempFolder.h"
@@ -216,6 +219,52 @@ TEST_F(HdrTest, TheAtlasFollowsItsSettingAndEachCascadeDrawsIntoItsQuadrant) {
     setting->setState(3);  // the setting stays listed for later tests: back to its default
     DestroyGlobalShadowsObject();
     EXPECT_EQ(d3d11context.findRenderBundle("Shadow_map_RT"), nullptr);
+}
+
+TEST_F(HdrTest, MirroredPassesSeeTheClearedStandInAndTheFrameReachesBothThroughItsHooks) {
+    auto* shadows = static_cast<Shadows*>(GetGlobalShadowsObject());
+    I_Texture* atlas = shadows->GetShadowMap();
+    ASSERT_NE(atlas, nullptr);
+    for (const uint32_t mode : {uint32_t(kPassMirrorCall), uint32_t(kPassReflection)}) {
+        SetRenderPassMode(mode);
+        I_Texture* standIn = shadows->GetShadowMap();
+        EXPECT_NE(standIn, atlas) << mode;
+        EXPECT_EQ(standIn->width, 4u);
+    }
+    SetRenderPassMode(kPassMain);
+    EXPECT_EQ(shadows->GetShadowMap(), atlas);
+
+    // The frame's view of both: a stage whose bundle is missing is refused, and leaving it pops nothing.
+    I_FrameHDR* frameHdr = frameHooks().hdr();
+    ASSERT_NE(frameHdr, nullptr);
+    EXPECT_TRUE(frameHdr->TargetsCreated());
+    const unsigned depth = d3d11context.bundleStackDepth();
+    EXPECT_TRUE(frameHdr->BeginRenderStage(2));
+    frameHdr->SetRenderStage(2);
+    EXPECT_FALSE(frameHdr->BeginRenderStage(9));
+    frameHdr->SetRenderStage(9);
+    hdr().ReleaseTargets();
+    EXPECT_FALSE(frameHdr->BeginRenderStage(5));
+    frameHdr->SetRenderStage(5);
+    EXPECT_EQ(d3d11context.bundleStackDepth(), depth);
+    I_FrameShadows* frameShadows = frameHooks().shadows();
+    ASSERT_NE(frameShadows, nullptr);
+    const float toSun[3] = {0.2f, 0.1f, 0.97f};
+    placeCamera();
+    frameShadows->UpdateLightCameras(toSun, false);
+    ASSERT_EQ(frameShadows->BeginShadowPass(), 4);
+    ASSERT_TRUE(frameShadows->SetCascade(1));
+    const I_Clipper* clipper = frameShadows->GetCascadeClipper();
+    ASSERT_NE(clipper, nullptr);
+    const float inSlice[3] = {0, 100, -2}, behind[3] = {0, -400, -2};
+    EXPECT_TRUE(clipper->IsSphereVisibleRel(inSlice, 1.0f));
+    EXPECT_FALSE(clipper->IsSphereVisibleRel(behind, 1.0f));
+    frameShadows->EndShadowPass();
+    EXPECT_EQ(d3d11context.bundleStackDepth(), depth);
+    ViewClip casters;
+    shadows->MakeCasterClipper(0, casters);
+    EXPECT_TRUE(casters.IsSphereVisibleRel(inSlice, 1.0f));
+    EXPECT_FALSE(casters.IsSphereVisibleRel(behind, 1.0f));
 }
 
 /// The shared look-up, drawn for one point into a 4 x 4 float target: lit over a cleared atlas, shadowed
