@@ -121,6 +121,24 @@ namespace dornel.tests
         }
 
         [Test]
+        public void MarkListsAttachAndOutliveTheirWrapper()
+        {
+            using (TestHMesh plane = Plane())
+            {
+                var marks = new WMarkings();
+                Assert.AreEqual(0, marks.AddMark(0.5f, 0.5f, 0.1f, 0.1f, 0, 0, 1, 1, 0, new Tuple3f(1, 1, 1), null),
+                                "nothing is added without a render context");
+                Assert.AreEqual(0, marks.Count);
+                Assert.AreEqual(0u, marks.Crc);
+                plane.SetMarkings(marks);
+                marks.CleanUp();  // the mesh keeps its own hold
+                marks.RemoveMark(0);
+                plane.SetMarkings(null);
+                Assert.Throws<ArgumentException>(() => plane.SetMarkings("not a list"));
+            }
+        }
+
+        [Test]
         public void AMissingMeshFallsBackToTheStandInAndAnswersFalse()
         {
             WSFS.SetPathMap("core", "", new[] { Core() });

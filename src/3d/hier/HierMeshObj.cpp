@@ -4,6 +4,7 @@
 
 #include "3d/hier/HierMath.h"
 #include "3d/hierarchy/Hierarchy.h"
+#include "3d/marks/Markings.h"
 #include "3d/mesh/MeshPreRenderEvent.h"
 #include "3d/mesh/Skin.h"
 #include "context/Context.h"
@@ -135,6 +136,7 @@ void HierMeshObj::Reset() {
     m_hier = nullptr;
     m_ownLods.reset();
     m_ownHier.reset();
+    m_marks.reset();
     m_collision.Reset();
     m_collision.radius = -1.0f;
     m_decals.Clear();

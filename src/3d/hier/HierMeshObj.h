@@ -34,6 +34,7 @@
 namespace corelib {
 
 class Camera;
+class Markings;
 class Hierarchy;
 class MeshMaterial_t;
 class MeshObj;
@@ -192,6 +193,10 @@ public:
     ObjDecals& Decals() { return m_decals; }
 
     // --- others ---------------------------------------------------------------------------------------
+    /// Attaches a surface-mark list (one reference held; null detaches). Attaching the list already held
+    /// changes nothing.
+    void SetMarks(Markings* marks);
+    Markings* Marks() const { return m_marks.get(); }
     void StoreChunkToSingleMeshObj(MeshObj& target);
     int IsSimilar(const HierMeshObj* other) const;
     int GetCollisionPartBoundBox(const char* partName, Vector3<float>& min, Vector3<float>& max) const;
@@ -234,6 +239,7 @@ private:
     Ref<HIM> m_file;
     std::unique_ptr<LodsContainer> m_ownLods;
     Materials m_materials;
+    Ref<Markings> m_marks;
     int m_maxLodCount = 0;
     int m_mostDetailed = 1;
     int m_curChunk = 1;

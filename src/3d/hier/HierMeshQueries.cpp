@@ -5,6 +5,7 @@
 #include "3d/hier/HierMath.h"
 #include "3d/hier/HierMeshObj.h"
 #include "3d/hierarchy/Hierarchy.h"
+#include "3d/marks/Markings.h"
 #include "3d/mesh/MeshObj.h"
 #include "3d/mesh/Skin.h"
 #include "core/Error.h"
@@ -400,6 +401,12 @@ void HierMeshObj::ReplaceMaterial(int index, MeshMaterial_t* material) {
 }
 
 // --- others -------------------------------------------------------------------------------------------------
+
+void HierMeshObj::SetMarks(Markings* marks) {
+    if (marks != m_marks.get()) {
+        m_marks = Ref<Markings>::share(marks);
+    }
+}
 
 void HierMeshObj::StoreChunkToSingleMeshObj(MeshObj& target) {
     TestPosition(m_curChunk);

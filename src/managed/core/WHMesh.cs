@@ -153,8 +153,15 @@ namespace dornel.core
             Native.HMesh_SetShaderParameter(cppObject, id, type, values);
         }
 
-        /// <summary>Surface marks are not attached to this mesh yet; the call has no effect.</summary>
-        public void SetMarkings(object markings) { }
+        /// <summary>Attaches a surface-mark list (a WMarkings, or null to detach); the mesh holds the list
+        /// along with the wrapper, which may go on adding and removing marks.</summary>
+        public void SetMarkings(object markings)
+        {
+            var list = markings as WMarkings;
+            if (markings != null && list == null)
+                throw new ArgumentException("marks come as a WMarkings", "markings");
+            Native.HMesh_SetMarks(cppObject, list == null ? IntPtr.Zero : list.GetMarks());
+        }
 
         // ---- chunks -----------------------------------------------------------------------------------------
 
