@@ -1,0 +1,178 @@
+// Hierarchical meshes drawn on a small headless target with the stock chunk painter: one queued entry per
+// material with one matrix per chunk, hidden chunks and masked chunks collapsed, the LOD recorded through
+// the camera, and the shadow pass drawing the same entries.
+#include "3d/hier/HierFixture.h"
+#include "3d/mesh/MeshSettings.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "frame/QueuedMeshDraw.h"
+#include "frame/RenderPassMode.h"
+#include "frame/RenderQueue.h"
+#include "render/Camera.h"
+#include "render/MeshMaterial.h"
+#include "sfs/SFS.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace corelib;
+
+namespace dornel::test {
+namespace {
+
+constexpr int kSize = 48;
+
+class HierMeshDrawTest : public HierFiles {
+protected:
+    void SetUp() override {
+        m_savedHooks = g_contextHooks;
+        g_contextHooks.renderFlags = [] { return 0u; };
+        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* dirs[] = {core.c_str()};
+        SFS_SetPathMap(u"core", u"", dirs, 1);
+        Context::initStartUp();
+        ContextMode mode{};
+        mode.cx = kSize;
+        mode.cy = kSize;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"hierarchical mesh test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+        ResetDrawBuckets();
+        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
+        g_drawCollisions = kDrawMeshes;
+        m_savedFactors[0] = Cam.distFactors[0];
+        m_savedFactors[1] = Cam.distFactors[1];
+        Cam.distFactors[0] = 1.0f;
+        Cam.distFactors[1] = 0.0f;
+        look(-4, 0, 0.5);
+    }
+    void TearDown() override {
+        HierMeshObj::ClearGroundMaskList();
+        HierFiles::TearDown();
+        ResetDrawBuckets();
+        GetRenderQueue().ReleaseDynamicBuffers();
+        d3d11context.destroy(true);
+        context = nullptr;
+        g_contextHooks = m_savedHooks;
+        SFS_ClearPathMap();
+        SetRenderPassMode(0);
+        Cam.distFactors[0] = m_savedFactors[0];
+        Cam.distFactors[1] = m_savedFactors[1];
+    }
+    /// The camera at (x, y, z) looking along +x, or straight down.
+    void look(double x, double y, double z, bool down = false) {
+        Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
+        Cam.SetProjection_Perspective(60.0f, 0.5f, 2000.0f);
+        const double eye[3] = {x, y, z};
+        const float nose[3] = {down ? 0.0f : 1.0f, 0, down ? -1.0f : 0.0f};
+        const float up[3] = {down ? 1.0f : 0.0f, 0, down ? 0.0f : 1.0f};
+        Cam.SetPos(eye, nose, up, 0, nullptr);
+        Cam.distFactors[0] = 1.0f;
+        Cam.distFactors[1] = 0.0f;
+    }
+    std::vector<uint32_t> pixels() {
+        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
+        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
+        std::vector<uint32_t> out(size_t(kSize) * kSize);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const uint8_t* p = &bytes[i * 4];
+            out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+        return out;
+    }
+    /// One frame of the main pass: prepared, drawn through the camera, flushed.
+    std::vector<uint32_t> draw(HierMeshObj* h, const uint32_t* hideMask = nullptr) {
+        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
+        SetRenderPassMode(kPassMain);
+        ++g_frameCounter;
+        EXPECT_EQ(h->PreRender(), 1);
+        h->Render(&Cam, 0, 0, hideMask);
+        FlushDrawBucket(context, kBucketOpaque);
+        return pixels();
+    }
+    static int lit(const std::vector<uint32_t>& p) {
+        int n = 0;
+        for (uint32_t v : p) {
+            n += v != 0;
+        }
+        return n;
+    }
+    HierMeshObj* placed(const std::string& path) {
+        HierMeshObj* h = instance(path);
+        h->location().setPos(Vector3<double>(0, 0, 0));
+        const float ypr[3] = {0, 0, 0};
+        h->location().setRotYPR(ypr);
+        return h;
+    }
+    ContextHooks m_savedHooks;
+    float m_savedFactors[2] = {};
+};
+
+TEST_F(HierMeshDrawTest, TheStandInDrawsAndAHiddenOrMaskedChunkCollapses) {
+    HierMeshObj* h = placed("$core/3do/DefaultMesh/hier.him");
+    ASSERT_NE(h->GetLods(), nullptr);
+    ASSERT_EQ(h->GetLods()->LodCount(), 1);
+    ASSERT_NE(h->GetLods()->GetLod(0)->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(h->DrawnMaterials().N(), 1);
+    EXPECT_EQ(h->MaterialTotal(), 1);
+    // The first frame only records the LOD through the camera; the next one draws it.
+    draw(h);
+    EXPECT_EQ(h->lastRenderLod(), 0);
+    const std::vector<uint32_t> shown = draw(h);
+    const uint32_t centre = shown[kSize / 2 * kSize + kSize / 2];
+    EXPECT_GE(centre >> 16 & 0xFF, 50u);
+    EXPECT_EQ(shown[0], 0u);
+    const uint32_t mask[1] = {1u << 1};
+    EXPECT_EQ(lit(draw(h, mask)), 0);
+    h->SetVisibility(1, 0);
+    EXPECT_EQ(lit(draw(h)), 0);
+    h->SetVisibility(1, 1);
+    h->SetCurChunk(0);
+    h->SetDarkening(0.0f);
+    const std::vector<uint32_t> dark = draw(h);
+    EXPECT_LT(dark[kSize / 2 * kSize + kSize / 2] >> 16 & 0xFF, centre >> 16 & 0xFF);
+}
+
+TEST_F(HierMeshDrawTest, TheAircraftLosesItsHiddenWing) {
+    look(0, 0, 25.0, true);  // from above: the wings span the view
+    HierMeshObj* plane = placed("$core/3do/plane/plane.him");
+    ASSERT_EQ(plane->GetLods()->LodCount(), 2);
+    // One entry for the skin with a source for every chunk, one for the canopy.
+    ASSERT_EQ(plane->GetLods()->GetLod(0)->entries.size(), 2u);
+    EXPECT_EQ(plane->GetLods()->GetLod(0)->entries[0].sources.size(), 19u);
+    draw(plane);
+    EXPECT_EQ(plane->lastRenderLod(), 0);
+    const std::vector<uint32_t> whole = draw(plane);
+
+    int out[32];
+    ASSERT_EQ(plane->HideChunksInSubtrees("WingLIn_D0", out, 32), 5);
+    const std::vector<uint32_t> oneWing = draw(plane);
+    EXPECT_GT(lit(whole), lit(oneWing) + 10);
+    EXPECT_NE(oneWing[kSize / 2 * kSize + kSize / 2], 0u) << "the fuselage stays";
+    // Far away the coarse LOD is chosen.
+    look(0, 0, 1000.0, true);
+    draw(plane);
+    EXPECT_EQ(plane->lastRenderLod(), 1);
+}
+
+TEST_F(HierMeshDrawTest, TheShadowPassDrawsWithoutColour) {
+    HierMeshObj* h = placed("$core/3do/DefaultMesh/hier.him");
+    draw(h);
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    SetRenderPassMode(kPassShadow);
+    queuedDrawCounters() = QueuedDrawCounters();
+    h->Render(&Cam, 0, 0, nullptr);
+    FlushDrawBucket(context, kBucketOpaque);
+    EXPECT_EQ(queuedDrawCounters().singleDraws, 1u);
+    EXPECT_EQ(pixels()[kSize / 2 * kSize + kSize / 2], 0u);
+}
+
+}  // namespace
+}  // namespace dornel::test
