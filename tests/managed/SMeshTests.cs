@@ -132,6 +132,14 @@ namespace dornel.tests
                     float t;
                     Assert.AreEqual(-1, WMeshTools.collisionCord(0, out t));
                 }
+                using (var plane = new TestHMesh())
+                {
+                    string core = Path.GetFullPath(Path.Combine(Directory.GetCurrentDirectory(), "..", "assets", "core"));
+                    Assert.IsTrue(plane.load(Path.Combine(core, "3do", "plane", "plane.him"), null));
+                    // The fuselage about the aircraft's origin, brought to the trunk's height.
+                    Assert.AreEqual(1, mesh.detectCollisionHMesh(at, plane, new Loc(at._P.x, at._P.y, 51.3, 0, 0, 0)));
+                    Assert.AreEqual(0, mesh.detectCollisionHMesh(at, plane, new Loc(at._P.x + 100, at._P.y, 51.3, 0, 0, 0)));
+                }
             }
         }
 

@@ -6,16 +6,17 @@
 /// The host lists it on the render world's dynamic skinned list, advances its animation with animUpdate
 /// and prepares it (PreRender) itself; Render recomputes the bones when they changed and the camera is
 /// within the bone-update distance (or at the first draw), culls the visibility sphere (the geometry's
-/// radius grown by the figure's displacement) and builds the skinning palette that the geometry's
-/// vertices are blended with. Bones are recomputed only while a render context exists. Host (render)
-/// thread only.
+/// radius grown by the figure's displacement), appends the skinning palette (one matrix a bone) to the
+/// frame's instance array and draws the geometry and each visible linked skin as single meshes with that
+/// range. Bones are recomputed only while a render context exists. The personal collision set has one
+/// entry per bone, placed by the bone's last object matrix. Host (render) thread only.
 
-#include "3d/skin/LinkedSkinObj.h"
-#include "3d/skin/SkeletonAnimator.h"
-#include "core/Array.h"
 #include "3d/collision/CollisionMan.h"
 #include "3d/collision/CollisionObje.h"
 #include "3d/mesh/MeshObj.h"
+#include "3d/skin/LinkedSkinObj.h"
+#include "3d/skin/SkeletonAnimator.h"
+#include "core/Array.h"
 
 namespace corelib {
 

@@ -161,6 +161,15 @@ namespace dornel.core
             return hit;
         }
 
+        public int detectCollisionHMesh(Loc thisPos, WHMesh other, Loc otherPos)
+        {
+            if (other == null)
+                throw new ArgumentNullException("other");
+            int hit = Native.SMesh_DetectCollisionHMesh(cppObject, Place(thisPos), other.cppObject, Place(otherPos));
+            WMeshTools.setCollisCord(-1, -1.0f, -1, -1.0f);
+            return hit;
+        }
+
         public double detectCollisionLine(Loc thisPos, Point3d p0, Point3d p1)
         {
             return Native.SMesh_DetectCollisionLine(cppObject, Place(thisPos), Point(p0), Point(p1));

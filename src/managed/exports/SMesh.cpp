@@ -2,6 +2,7 @@
 // names are 8-bit text; matrices go out as the sixteen stored floats (the wrapper transposes them).
 #include "3d/collision/CollisionFrame.h"
 #include "3d/collision/CollisionMan.h"
+#include "3d/hier/HierMeshObj.h"
 #include "3d/mesh/Skin.h"
 #include "3d/skin/SkinedObj.h"
 #include "context/Context.h"
@@ -249,6 +250,21 @@ DORNEL_EXPORT(int) SMesh_DetectCollisionMesh(void* obj, const double* thisPos, v
         corelib::CollisionSubject other;
         other.set = &single->Collision();
         const int hit = corelib::CollisionMan::DetectCollisionShape(skinned(obj)->Subject(), q.M, other,
+                                                                    q.frame.Place(b.position, b.ypr));
+        return hit < 0 ? 0 : hit;
+    });
+}
+
+/// 1 when this skinned object overlaps the hierarchical mesh, else 0.
+DORNEL_EXPORT(int) SMesh_DetectCollisionHMesh(void* obj, const double* thisPos, void* hmesh, const double* hmeshPos) {
+    return guarded([&] {
+        auto* hier = hmesh ? dynamic_cast<corelib::HierMeshObj*>(static_cast<corelib::GObj*>(hmesh)) : nullptr;
+        if (!hier) {
+            corelib::CoreERROR("WSMesh: detectCollisionHMesh needs a hierarchical mesh");
+        }
+        const Query q(thisPos, false);
+        const Placed b = placed(hmeshPos);
+        const int hit = corelib::CollisionMan::DetectCollisionShape(skinned(obj)->Subject(), q.M, hier->Subject(),
                                                                     q.frame.Place(b.position, b.ypr));
         return hit < 0 ? 0 : hit;
     });
