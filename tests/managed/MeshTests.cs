@@ -112,6 +112,23 @@ namespace dornel.tests
         }
 
         [Test]
+        public void ACutOutChunkOfAHierarchicalMesh()
+        {
+            using (var plane = new TestHMesh())
+            using (var mesh = new TestMesh())
+            {
+                Assert.IsTrue(plane.load(Path.Combine(Core(), "3do", "plane", "plane.him"), null));
+                Assert.IsTrue(mesh.loadMeshFromHiermeshChunk(plane));
+                Assert.IsTrue(mesh.Loaded);
+                var box = new double[6];
+                mesh.getBoundBox(box);
+                Assert.Less(box[0], box[3], "the chunk's geometry");
+                Assert.IsFalse(mesh.loadMeshFromHiermeshChunk(null));
+                Assert.IsNull(mesh.material(0), "no materials without a render context");
+            }
+        }
+
+        [Test]
         public void AMissingMeshFallsBackToTheDefaultOne()
         {
             WSFS.SetPathMap("core", "", new[] { Core() });

@@ -1,5 +1,6 @@
 // The single mesh in a frame: preparation, LOD choice, instance data, queued entries, boxes, the ground
 // mask queue and the light glares of its attached lights.
+#include "3d/hier/HierMeshObj.h"
 #include "3d/mesh/MeshObj.h"
 #include "3d/mesh/MeshPreRenderEvent.h"
 #include "3d/mesh/MeshSettings.h"
@@ -41,6 +42,9 @@ constexpr float kColourScale = 255.0f;
 constexpr int kGlareSpriteMode = 0;
 constexpr const char* kGlareMaterial = "$core/effects/sunglare/lightglare.mma LightZ";
 constexpr const char* kCollisionSphereMaterial = "$core/3do/materials/collision.mma SM";
+constexpr const char* kCollisionExternalMaterial = "$core/3do/materials/collision.mma M";
+constexpr const char* kCollisionInternalMaterial = "$core/3do/materials/collision.mma MI";
+constexpr uint32_t kMaskSelects = 0x80000000u;
 constexpr double kBoxShrink = 0.9;
 constexpr double kGroundBoxHeight = 0.8;
 constexpr double kGroundBoxDrop = 0.5;
@@ -80,7 +84,7 @@ void scaleRows(Matrix4_<float>& m, const Scaler& s) {
     }
 }
 
-void drawLightGlares(LightSource_Point* chain) {
+void DrawLightGlares(LightSource_Point* chain) {
     MeshMaterial_t* material = nullptr;
     for (LightSource_Point* light = chain; light; light = light->next) {
         if (!(light->intensity > kGlareIntensity)) {
@@ -146,7 +150,7 @@ Matrix4_<float> MeshObj::InstanceMatrix() const {
 int MeshObj::PreRender() {
     markFrame();
     RefreshTranslation();
-    drawLightGlares(m_lights);
+    DrawLightGlares(m_lights);
     if (!m_geometry) {
         return 1;
     }
@@ -169,13 +173,22 @@ int MeshObj::PreRender() {
 
 void MeshObj::DrawCollisions() {
     static MeshMaterial_t* sphere = nullptr;
+    static MeshMaterial_t* external = nullptr;
+    static MeshMaterial_t* internal = nullptr;
     if (!(g_drawCollisions & (kDrawCollisionSpheres | kDrawCollisionMeshes)) || !(m_collision.radius > 0.0f) ||
         !m_collision.HasParts()) {
         return;
     }
-    // The collision meshes themselves are drawn by the hierarchical mesh drawing; spheres are drawn here.
     if ((g_drawCollisions & kDrawCollisionSpheres) && keptMaterial(sphere, kCollisionSphereMaterial)) {
         DrawDebugSphere(sphere->Queued(), m_loc.rotation, m_collision.radius);
+    }
+    if (!(g_drawCollisions & kDrawCollisionMeshes) || m_collision.entries.N == 0) {
+        return;
+    }
+    const CollBlockRef& entry = m_collision.entries[0];
+    if (entry.maskExternal > kMaskSelects || entry.maskInternal > kMaskSelects) {
+        HierMeshObj::DrawCollisionMesh(keptMaterial(external, kCollisionExternalMaterial),
+                                       keptMaterial(internal, kCollisionInternalMaterial), &entry, m_loc.rotation);
     }
 }
 

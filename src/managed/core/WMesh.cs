@@ -40,6 +40,32 @@ namespace dornel.core
             return adopt(FallbackMesh, null);
         }
 
+        /// <summary>Makes this mesh the current chunk of a hierarchical mesh, cut out; false when that failed.</summary>
+        public bool loadMeshFromHiermeshChunk(WGObj hmesh)
+        {
+            if (hmesh == null || hmesh.cppObj() == IntPtr.Zero)
+                return false;
+            IntPtr made = Native.Mesh_Create();
+            try
+            {
+                if (Native.Mesh_LoadFromHierChunk(made, hmesh.cppObj()) == 0)
+                    return false;
+                IntPtr previous = cppObject;
+                setWrapper(made, this);
+                if (previous != IntPtr.Zero)
+                    Native.GObj_Unlink(previous);
+                return true;
+            }
+            catch (NativeException)
+            {
+                return false;
+            }
+            finally
+            {
+                Native.GObj_Unlink(made);
+            }
+        }
+
         private bool adopt(string name, string custMatName)
         {
             IntPtr made = Native.Mesh_Create();
@@ -171,6 +197,28 @@ namespace dornel.core
         }
 
         public void materialReplaceToNull(string name) { Native.Mesh_MaterialReplaceToNull(cppObject, name); }
+
+        /// <summary>The wrapper of the file material of index i, or null.</summary>
+        public WMeshMat material(int i)
+        {
+            return WGObj.getWrapper(Native.Mesh_Material(cppObject, i)) as WMeshMat;
+        }
+
+        public void materialReplace(string name, WMeshMat material)
+        {
+            if (material == null)
+                throw new ArgumentNullException("material");
+            using (new Lock(this))
+                Native.Mesh_MaterialReplaceByNameWith(cppObject, name, material.cppObj());
+        }
+
+        public void materialReplace(int index, WMeshMat material)
+        {
+            if (material == null)
+                throw new ArgumentNullException("material");
+            using (new Lock(this))
+                Native.Mesh_MaterialReplaceByIndexWith(cppObject, index, material.cppObj());
+        }
 
         /// <summary>min x, y, z, then max x, y, z of the first LOD, scaled.</summary>
         public void getBoundBox(double[] box)

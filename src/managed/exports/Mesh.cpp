@@ -3,6 +3,7 @@
 // position in doubles with yaw, pitch and roll; collision queries run in the frame around the first object.
 #include "3d/collision/CollisionFrame.h"
 #include "3d/collision/CollisionMan.h"
+#include "3d/hier/HierMeshObj.h"
 #include "3d/mesh/MeshObj.h"
 #include "3d/mesh/Skin.h"
 #include "context/Context.h"
@@ -46,6 +47,14 @@ Matrix4_<float> fetch(const float* matrix) {
     return m;
 }
 
+corelib::MeshMaterial_t* materialOf(void* material) {
+    auto* m = material ? dynamic_cast<corelib::MeshMaterial_t*>(static_cast<corelib::GObj*>(material)) : nullptr;
+    if (!m) {
+        corelib::CoreERROR("WMesh: not a mesh material");
+    }
+    return m;
+}
+
 CollisionSubject subjectOf(MeshObj* mesh) {
     CollisionSubject subject;
     subject.set = &mesh->Collision();
@@ -73,6 +82,23 @@ DORNEL_EXPORT(void*) Mesh_Create() {
 /// 1 when the mesh loaded; 0 when the load raised an error (logged).
 DORNEL_EXPORT(int) Mesh_Load(void* obj, const char* name, const char* custMatName) {
     return guarded([&] { return single(obj)->Load(name, custMatName && *custMatName ? custMatName : nullptr); });
+}
+
+/// 1 when the mesh became the current chunk of the hierarchical mesh; 0 when that raised an error.
+DORNEL_EXPORT(int) Mesh_LoadFromHierChunk(void* obj, void* hier) {
+    return guarded([&] {
+        MeshObj* mesh = single(obj);
+        auto* source = hier ? dynamic_cast<corelib::HierMeshObj*>(static_cast<corelib::GObj*>(hier)) : nullptr;
+        if (!source) {
+            corelib::CoreERROR("WMesh: not a hierarchical mesh");
+        }
+        try {
+            source->StoreChunkToSingleMeshObj(*mesh);
+        } catch (...) {
+            return 0;
+        }
+        return 1;
+    });
 }
 
 DORNEL_EXPORT(void) Mesh_Detach(void* obj) {
@@ -205,6 +231,27 @@ DORNEL_EXPORT(void) Mesh_MaterialReplaceByIndex(void* obj, int index, const char
     guarded([&] {
         if (corelib::useRender()) {
             single(obj)->ReplaceMaterial(index, newName);
+        }
+    });
+}
+
+/// The file material of index i (no reference for the caller), or null.
+DORNEL_EXPORT(void*) Mesh_Material(void* obj, int i) {
+    return guarded([&] { return static_cast<void*>(single(obj)->FileMaterials().Get(i)); });
+}
+
+DORNEL_EXPORT(void) Mesh_MaterialReplaceByNameWith(void* obj, const char* name, void* material) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            single(obj)->ReplaceMaterial(name, materialOf(material));
+        }
+    });
+}
+
+DORNEL_EXPORT(void) Mesh_MaterialReplaceByIndexWith(void* obj, int index, void* material) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            single(obj)->ReplaceMaterial(index, materialOf(material));
         }
     });
 }
