@@ -7,6 +7,7 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "frame/FrameSeams.h"
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
@@ -85,6 +86,7 @@ void HdrTest::SetUp() {
     TRenderManager::InstallContextHooks();
     InstallHdrHooks();
     installCameraParamSource();
+    InstallFrameSeams();
     g_flags = 0;
     g_contextHooks.renderFlags = [] { return g_flags; };
     const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();

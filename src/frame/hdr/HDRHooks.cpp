@@ -5,7 +5,6 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "context/Context.h"
 #include "context/ContextHooks.h"
-#include "frame/FrameHooks.h"
 #include "frame/aa/AntiAlias.h"
 #include "frame/hdr/PostPass.h"
 #include "frame/hdr/SkyScattering.h"
@@ -97,89 +96,6 @@ void setSimpleRender(bool simple) {
     }
 }
 
-/// The HDR object as the render world's frame drives it.
-class FrameHdr final : public I_FrameHDR {
-public:
-    bool TargetsCreated() const override { return getHDR() && getHDR()->targetsCreated(); }
-    bool BeginRenderStage(int stage) override {
-        HDR* hdr = getHDR();
-        if (!hdr || !hdr->stageBundle(stage)) {
-            return false;
-        }
-        hdr->BeginRenderStage(stage);
-        return true;
-    }
-    void SetRenderStage(int stage) override {
-        if (HDR* hdr = getHDR()) {
-            hdr->SetRenderStage(stage);
-        }
-    }
-    void CompressDepth(float farPlane) override {
-        if (HDR* hdr = getHDR()) {
-            hdr->CompressDepth(farPlane);
-        }
-    }
-    void UpsampleLowResolution(const char* bundleName, float farPlane) override {
-        HDR* hdr = getHDR();
-        if (hdr && context) {
-            hdr->UpsampleLowResolution(context->findRenderBundle(bundleName), farPlane);
-        }
-    }
-    void FillTarget(const float colour[4], bool alphaOnly) override {
-        HDR* hdr = getHDR();
-        if (hdr && context) {
-            hdr->FillTarget(context->getCurrentRenderBundle(), colour, alphaOnly);
-        }
-    }
-    void BeginDeferredLights() override {
-        if (HDR* hdr = getHDR()) {
-            hdr->BeginDeferredLights();
-        }
-    }
-    void DrawDeferredLight(const float position[3], float range, const float colour[3], float intensity,
-                           const float* direction, float angle) override {
-        if (HDR* hdr = getHDR()) {
-            hdr->DrawDeferredLight(position, range, colour, intensity, direction, angle);
-        }
-    }
-};
-
-/// The shadow cascades as the frame's shadow pass drives them.
-class FrameShadows final : public I_FrameShadows {
-public:
-    void UpdateLightCameras(const float toSun[3], bool cabin) override {
-        if (I_Shadows* shadows = GetGlobalShadowsObject()) {
-            shadows->UpdateLightCameras(Vector3<float>(toSun[0], toSun[1], toSun[2]), cabin);
-        }
-    }
-    int BeginShadowPass() override {
-        I_Shadows* shadows = GetGlobalShadowsObject();
-        return shadows ? shadows->BeginShadowPass() : 0;
-    }
-    bool SetCascade(int cascade) override {
-        I_Shadows* shadows = GetGlobalShadowsObject();
-        return shadows && shadows->SetCascade(cascade);
-    }
-    const I_Clipper* GetCascadeClipper() override {
-        I_Shadows* shadows = GetGlobalShadowsObject();
-        if (!shadows) {
-            return nullptr;
-        }
-        shadows->GetCascadeClipper(m_clipper);
-        return &m_clipper;
-    }
-    void EndShadowPass() override {
-        if (I_Shadows* shadows = GetGlobalShadowsObject()) {
-            shadows->EndShadowPass();
-        }
-    }
-
-private:
-    ViewClip m_clipper;
-};
-
-FrameHdr g_frameHdr;
-FrameShadows g_frameShadows;
 
 }  // namespace
 
@@ -212,10 +128,6 @@ void InstallHdrHooks() {
             hdr->enableSSAO(false, false);
         }
     };
-
-    frameHooks().hdr = []() -> I_FrameHDR* { return getHDR() ? &g_frameHdr : nullptr; };
-    frameHooks().shadows = []() -> I_FrameShadows* { return GetGlobalShadowsObject() ? &g_frameShadows : nullptr; };
-    frameHooks().createShadows = [] { GetGlobalShadowsObject(); };
 
     shaderParamSources().hdr = hdrView;
     if (!shaderParamSources().context) {
