@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "HAL/d3d11/AsyncJobQueue.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "HAL/d3d11/VertexBuffer.h"
 #include "core/Error.h"
 #include "land/LandScale.h"
 #include "land/blocks/BlockCodecs.h"
@@ -25,12 +29,21 @@ corelib::event<THFBlock*>& OnBlockDataChanged() {
     return g_blockDataChanged;
 }
 
-TBlockManager::TBlockManager(HFLand* owner) : m_owner(owner), m_defaultHeights(kSampleCount, int16_t(-32)) {
+const char* const TBlockManager::kDefaultTextureNames[kDefaultTextures] = {
+    "default_heightMap", "default_RiverMap", "$$defaulBlockWaterMap", "$$blockWaterTable"};
+
+TBlockManager::TBlockManager(HFLand* owner)
+    : accessorContext(kDevicePriority), m_owner(owner), m_defaultHeights(kSampleCount, int16_t(-32)) {
+    Register();
+    node().target = this;
+    node().release = [](void* self) { static_cast<TBlockManager*>(self)->ReleaseDevice(); };
+    node().restore = [](void* self) { static_cast<TBlockManager*>(self)->RestoreDevice(); };
     const float dir[3] = {0.0f, 1.0f, 1.0f};
     SetLightParam(dir, m_ka, m_kd, m_third);
     RefreshLodDistances();
     buildGridMesh(2, 8192.0f, m_coarseVertices, m_coarseIndices);
     buildGridMesh(17, 512.0f, m_fineVertices, m_fineIndices);
+    RestoreDevice();
     m_queue.reserve(kReserved);
     m_loaded.reserve(kReserved);
     m_reader = std::thread([this] { BlockReaderThread(); });
@@ -38,10 +51,101 @@ TBlockManager::TBlockManager(HFLand* owner) : m_owner(owner), m_defaultHeights(k
 
 TBlockManager::~TBlockManager() {
     StopLoads();
+    if (corelib::VAMan || corelib::TexMan) {
+        ReleaseDevice();
+    }
     m_quit.store(true);
     m_request.notify_all();
     m_reader.join();
     destroyBlocks();
+    Unregister();
+}
+
+// ---- device objects
+
+void TBlockManager::createGridMesh(GridMesh& mesh, const std::vector<land::GridVertex>& vertices,
+                                   const std::vector<uint32_t>& indices) {
+    mesh.vertices = corelib::VAMan->CreateVertexBuffer("heightmap render", corelib::HALUSAGE_STATIC,
+                                                       corelib::VBF_NONE);
+    mesh.indices = corelib::VAMan->CreateIndexBuffer("heightmap render", corelib::HALUSAGE_STATIC, corelib::INDEX_32);
+    if (mesh.vertices) {
+        mesh.vertices->Create(vertices.data(), uint32_t(vertices.size() * sizeof(land::GridVertex)));
+    }
+    if (mesh.indices) {
+        mesh.indices->Create(indices.data(), uint32_t(indices.size() * sizeof(uint32_t)), 4);
+    }
+}
+
+void TBlockManager::releaseGridMesh(GridMesh& mesh) {
+    if (corelib::VAMan) {
+        if (mesh.vertices) {
+            corelib::VAMan->DeleteVertexBuffer(mesh.vertices);
+        }
+        if (mesh.indices) {
+            corelib::VAMan->DeleteIndexBuffer(mesh.indices);
+        }
+    }
+    mesh = {};
+}
+
+void TBlockManager::createDefaultTextures() {
+    corelib::HALTexSamplerState sampler;
+    const std::vector<float> heights(4 * 4, -32.0f);
+    std::vector<uint8_t> river;
+    for (int k = 0; k < 16; ++k) {
+        river.insert(river.end(), {255, 0, 0, 255});
+    }
+    const std::vector<uint8_t> water(64 * 64, 255);
+    const std::vector<uint8_t> table(20 * 20 * 4, 0);
+    struct Spec {
+        const void* data;
+        corelib::HALFORMAT format;
+        uint32_t side;
+    };
+    const Spec specs[kDefaultTextures] = {{heights.data(), corelib::HALFMT_R32F, 4},
+                                          {river.data(), corelib::HALFMT_R8G8B8A8, 4},
+                                          {water.data(), corelib::HALFMT_A8, 64},
+                                          {table.data(), corelib::HALFMT_R8G8B8A8, 20}};
+    for (int k = 0; k < kDefaultTextures; ++k) {
+        m_textures[k] = corelib::TexMan->CreateTextureWithData(specs[k].data, specs[k].format, 0, sampler,
+                                                               specs[k].side, specs[k].side, 1,
+                                                               kDefaultTextureNames[k], 1);
+    }
+}
+
+void TBlockManager::RestoreDevice() {
+    if (!corelib::VAMan || !corelib::TexMan) {
+        return;
+    }
+    if (!m_textures[kDefaultHeightMap]) {
+        createDefaultTextures();
+    }
+    if (!m_coarseMesh.vertices) {
+        createGridMesh(m_coarseMesh, m_coarseVertices, m_coarseIndices);
+        createGridMesh(m_fineMesh, m_fineVertices, m_fineIndices);
+    }
+}
+
+void TBlockManager::ReleaseDevice() {
+    if (corelib::TAsyncJobQueue* jobs = corelib::g_asyncJobQueue.load()) {
+        jobs->CancelAll();
+    }
+    releaseGridMesh(m_coarseMesh);
+    releaseGridMesh(m_fineMesh);
+    for (corelib::I_Texture*& texture : m_textures) {
+        if (texture && corelib::TexMan) {
+            corelib::TexMan->DeleteTexture(&texture);
+        }
+        texture = nullptr;
+    }
+    for (auto& b : m_grid) {
+        if (b) {
+            b->ReleaseCellGeometry();
+            if (b->GetData()) {
+                UnloadBlock(b.get());
+            }
+        }
+    }
 }
 
 void TBlockManager::buildGridMesh(int n, float spacing, std::vector<land::GridVertex>& vertices,

@@ -19,10 +19,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "context/DeviceResources.h"
 #include "core/Event.h"
 #include "land/blocks/THFBlock.h"
 
 class HFLand;
+
+namespace corelib {
+class I_IndexBuffer;
+class I_Texture;
+class I_VertexBuffer;
+}  // namespace corelib
 
 namespace land {
 
@@ -49,13 +56,19 @@ struct GridVertex {
 /// Raised on the render thread for every block whose render data the reader has finished, in load order.
 corelib::event<THFBlock*>& OnBlockDataChanged();
 
-class TBlockManager {
+class TBlockManager : public corelib::accessorContext {
 public:
+    /// Its place in the device-resource list.
+    static constexpr int kDevicePriority = 50;
+    /// The shared default textures, in their order.
+    enum DefaultTexture { kDefaultHeightMap, kDefaultRiverMap, kDefaultWaterMap, kWaterTable, kDefaultTextures };
+    static const char* const kDefaultTextureNames[kDefaultTextures];
+
     static constexpr int kGridSide = 48;
     static constexpr int kGridBlocks = kGridSide * kGridSide;
 
     explicit TBlockManager(HFLand* owner);
-    virtual ~TBlockManager();
+    ~TBlockManager() override;
     TBlockManager(const TBlockManager&) = delete;
     TBlockManager& operator=(const TBlockManager&) = delete;
 
@@ -101,6 +114,16 @@ public:
     static int textureDataCount(const THFBlock& block);
     static int textureDataGroups(const THFBlock& block);
 
+    /// Makes the default textures and the two grid meshes when the device exists.
+    void RestoreDevice();
+    /// Cancels the background jobs, releases the shared device objects, the blocks' cell geometry and
+    /// every block's render data.
+    void ReleaseDevice();
+    corelib::I_Texture* defaultTexture(DefaultTexture which) const { return m_textures[which]; }
+    /// The grid mesh's buffers: which -1 the 17 x 17 grid, otherwise the 2 x 2 grid.
+    corelib::I_VertexBuffer* gridVertices(int which) const { return which < 0 ? m_fineMesh.vertices : m_coarseMesh.vertices; }
+    corelib::I_IndexBuffer* gridIndices(int which) const { return which < 0 ? m_fineMesh.indices : m_coarseMesh.indices; }
+
     std::mutex& blockDataLock() { return m_blockDataLock; }
     /// Blocks queued or being read (for tests and the statistics line).
     int pendingLoads() const;
@@ -114,6 +137,14 @@ private:
     void destroyBlocks();
     void loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t rowStart);
     void buildGridMesh(int n, float spacing, std::vector<land::GridVertex>& vertices, std::vector<uint32_t>& indices);
+    struct GridMesh {
+        corelib::I_VertexBuffer* vertices = nullptr;
+        corelib::I_IndexBuffer* indices = nullptr;
+    };
+    void createGridMesh(GridMesh& mesh, const std::vector<land::GridVertex>& vertices,
+                        const std::vector<uint32_t>& indices);
+    void releaseGridMesh(GridMesh& mesh);
+    void createDefaultTextures();
     bool inRange(int i, int j) const;
 
     HFLand* m_owner;
@@ -133,6 +164,8 @@ private:
     float m_lodDistances[4] = {};
     std::vector<land::GridVertex> m_coarseVertices, m_fineVertices;
     std::vector<uint32_t> m_coarseIndices, m_fineIndices;
+    GridMesh m_coarseMesh, m_fineMesh;
+    corelib::I_Texture* m_textures[kDefaultTextures] = {};
 
     mutable std::mutex m_queueLock;
     std::mutex m_loadedLock;
