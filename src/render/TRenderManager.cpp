@@ -1,5 +1,8 @@
 #include "render/TRenderManager.h"
 
+#include "frame/FrameHooks.h"
+#include "render/PreparedTextures.h"
+
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
@@ -7,10 +10,12 @@
 #include "core/CrashDump.h"
 #include "core/FObj.h"
 #include "core/Error.h"
+#include "frame/FrameHooks.h"
 #include "frame/Quad.h"
 #include "frame/aa/AntiAlias.h"
 #include "frame/RenderQueue.h"
 #include "render/Camera.h"
+#include "render/PreparedTextures.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/RenderSettings.h"
@@ -158,7 +163,18 @@ void TRenderManager::CreateDefaultResources() {
     m_quadBuffer = device->createBuffer(desc, kQuadCorners);
     createClearPrograms();
     createClearStates();
+    GetPreparedTextures().CreateAll();
 }
+
+bool TRenderManager::CreatePreparedPool(int pool, int size, int count) {
+    return GetPreparedTextures().CreatePreparedPool(pool, size, count);
+}
+
+I_RenderBundle* TRenderManager::GetPreparedTexture(LightedMesh* mesh, int pool, float priority) {
+    return GetPreparedTextures().GetPreparedTexture(mesh, pool, priority);
+}
+
+void TRenderManager::ProcessPreparedTextures() { GetPreparedTextures().ProcessPreparedTextures(); }
 
 void TRenderManager::createClearPrograms() {
     if (!g_ShaderManager) {
@@ -197,6 +213,7 @@ void TRenderManager::createClearStates() {
 }
 
 void TRenderManager::ReleaseDeviceResources() {
+    GetPreparedTextures().ReleaseAll();
     m_quadBuffer.reset();
     ReleaseShaderProgram(m_clearProgram);
     ReleaseShaderProgram(m_clearDepthProgram);
@@ -222,6 +239,7 @@ void TRenderManager::InstallContextHooks() {
     };
     hooks.releaseRenderManager = [] { GetRenderManager().ReleaseDeviceResources(); };
     hooks.createDefaultResources = [] { GetRenderManager().CreateDefaultResources(); };
+    frameHooks().processPreparedTextures = [] { GetRenderManager().ProcessPreparedTextures(); };
     hooks.renderFlags = liveTexFlags;
     RenderQueueHooks& queue = renderQueueHooks();
     queue.cameraMatrices = [](Matrix4_<float>& virtualView, Matrix4_<float>& projection) {

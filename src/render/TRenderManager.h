@@ -27,6 +27,8 @@
 namespace corelib {
 
 class halShaderProgram2;
+class I_RenderBundle;
+class LightedMesh;
 class I_Sky;
 struct RenderManagerSettings;
 
@@ -60,6 +62,10 @@ public:
     void CreateDefaultResources();
     /// Gives back every device object of the manager.
     void ReleaseDeviceResources();
+    /// The prepared-texture targets and the atlas pass (render/PreparedTextures.h).
+    bool CreatePreparedPool(int pool, int size, int count);
+    I_RenderBundle* GetPreparedTexture(LightedMesh* mesh, int pool, float priority);
+    void ProcessPreparedTextures();
 
     /// Sets the render context's entries of the render manager.
     static void InstallContextHooks();
