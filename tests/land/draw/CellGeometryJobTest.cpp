@@ -1,0 +1,118 @@
+// Geometry jobs on a headless device: the record receives drawable buffers and keeps its level; a
+// whole-block result empties the sub-blocks, and the whole block goes only when all 16 sub-blocks can draw.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "land/blocks/THFBlock.h"
+#include "land/draw/CellBuffers.h"
+#include "land/draw/THFB_BuildCellGeo.h"
+
+namespace {
+
+using land::THFB_BuildCellGeo;
+
+class CellGeometryJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedHooks = corelib::g_contextHooks;
+        corelib::InstallVertexArrayHooks();
+        corelib::Context::initStartUp();
+        corelib::ContextMode mode{};
+        mode.cx = 16;
+        mode.cy = 16;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        corelib::ContextCaps caps{};
+        corelib::context = &corelib::d3d11context;
+        const char* error = corelib::d3d11context.create(u"land test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        corelib::d3d11context.createdNoSplash();
+        ASSERT_NE(corelib::VAMan, nullptr);
+        m_buffersBefore = corelib::liveVertexBufferCount();
+
+        std::vector<uint16_t> samples(257 * 257);
+        for (int k = 0; k < 257 * 257; ++k) {
+            samples[size_t(k)] = uint16_t((k * 37) % 900);
+        }
+        const std::vector<uint16_t> noUser(257 * 257, THFBlock::kNoUserHeight);
+        m_block.LoadHeightMapFromCache(samples.data(), noUser.data());
+        ASSERT_TRUE(m_block.EnsureTextureData("test"));
+    }
+    void TearDown() override {
+        m_block.ReleaseCellGeometry();
+        EXPECT_EQ(corelib::liveVertexBufferCount(), m_buffersBefore) << "terrain buffers left";
+        corelib::d3d11context.destroy(true);
+        corelib::context = nullptr;
+        corelib::g_contextHooks = m_savedHooks;
+    }
+
+    static const land::CellBuffers* buffersOf(const land::TCellGeometry& g) {
+        return dynamic_cast<const land::CellBuffers*>(g.buffers.get());
+    }
+
+    corelib::ContextHooks m_savedHooks;
+    int m_buffersBefore = 0;
+    THFBlock m_block{nullptr, 2, 3};
+};
+
+TEST_F(CellGeometryJobTest, WholeBlockResultIsDrawableAndEmptiesTheSubBlocks) {
+    THFB_BuildCellGeo::Start(&m_block, 3, &m_block.subGeometry(5), 64, 64, 64);
+    ASSERT_TRUE(m_block.subGeometry(5).HasGeometry());
+
+    THFB_BuildCellGeo::Start(&m_block, 7, &m_block.wholeGeometry(), 0, 0, 256);
+    const land::TCellGeometry& whole = m_block.wholeGeometry();
+    ASSERT_TRUE(whole.HasGeometry());
+    EXPECT_EQ(whole.builtLod, 7);
+    const land::CellBuffers* b = buffersOf(whole);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->vertexCount(), 81u);  // 9 x 9, no skirts at level 7
+    EXPECT_EQ(b->groupCount(), 1);
+    EXPECT_EQ(b->indexCount(0), 8u * 8u * 6u);
+    EXPECT_FALSE(b->HasCliffSlot(-1));
+    EXPECT_FALSE(b->HasCliffSlot(4));
+    EXPECT_FALSE(m_block.subGeometry(5).HasGeometry());
+    EXPECT_EQ(m_block.subGeometry(5).builtLod, -1);
+}
+
+TEST_F(CellGeometryJobTest, WholeBlockGoesOnlyWhenEverySubBlockCanDraw) {
+    THFB_BuildCellGeo::Start(&m_block, 6, &m_block.wholeGeometry(), 0, 0, 256);
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        ASSERT_TRUE(m_block.wholeGeometry().HasGeometry()) << "released after " << k << " sub-blocks";
+        THFB_BuildCellGeo::Start(&m_block, 2 + k % 3, &m_block.subGeometry(k), 64 * (k % 4), 64 * (k / 4), 64);
+        ASSERT_TRUE(m_block.subGeometry(k).HasGeometry());
+    }
+    EXPECT_FALSE(m_block.wholeGeometry().HasGeometry());
+    EXPECT_EQ(m_block.wholeGeometry().builtLod, -1);
+    // Level 2 keeps one sample a cell: 65 x 65 vertices and 4 x 65 skirt vertices.
+    EXPECT_EQ(buffersOf(m_block.subGeometry(0))->vertexCount(), 65u * 65u + 4u * 65u);
+}
+
+TEST_F(CellGeometryJobTest, StaleOrUnreadyResultsLeaveTheRecordAlone) {
+    land::TCellGeometry& whole = m_block.wholeGeometry();
+    // Released while the job ran: the result is dropped.
+    THFB_BuildCellGeo stale(&m_block, &whole, land::CellArea{5, 0, 0, 256});
+    whole.builtLod = 5;
+    stale.Execute();
+    whole.Release();
+    stale.Complete();
+    EXPECT_EQ(whole.buffers, nullptr);
+    EXPECT_EQ(whole.builtLod, -1);
+
+    // A block being loaded builds nothing.
+    m_block.setLoadState(THFBlock::kRequested);
+    THFB_BuildCellGeo::Start(&m_block, 4, &whole, 0, 0, 256);
+    EXPECT_FALSE(whole.HasGeometry());
+    m_block.setLoadState(THFBlock::kNotLoaded);
+
+    // Without texture data the record keeps its level and has nothing to draw.
+    THFBlock bare(nullptr, 0, 0);
+    THFB_BuildCellGeo::Start(&bare, 4, &bare.wholeGeometry(), 0, 0, 256);
+    EXPECT_EQ(bare.wholeGeometry().builtLod, 4);
+    EXPECT_EQ(bare.wholeGeometry().buffers, nullptr);
+}
+
+}  // namespace
