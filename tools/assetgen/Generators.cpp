@@ -7,6 +7,7 @@
 #include "ParticleTextures.h"
 #include "PostTextures.h"
 #include "SampleMap.h"
+#include "SampleMeshes.h"
 #include "SkinnedFigure.h"
 #include "ScatteringTables.h"
 #include "SkyAssets.h"
@@ -22,6 +23,7 @@ const std::vector<Generator>& generators() {
         {"post-processing textures", makePostTextures},
         {"skinned figure", makeSkinnedFigure},
         {"default meshes", makeDefaultMeshes},
+        {"sample meshes", makeSampleMeshes},
         {"hierarchical meshes and the sample aircraft", makeHierMeshes},
         {"sample map", makeSampleMap},
         {"sky textures and star catalogue", makeSkyAssets},

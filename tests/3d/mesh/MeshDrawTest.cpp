@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,6 +151,37 @@ TEST_F(MeshDrawTest, TheCollisionSphereAloneWhenOnlySpheresAreShown) {
     const uint32_t centre = pixels()[kSize / 2 * kSize + kSize / 2];
     EXPECT_NE(centre, 0u);
     EXPECT_GT(centre & 0xFF, centre >> 16 & 0xFF) << "the sphere's blue tint, not the box's grey";
+}
+
+TEST_F(MeshDrawTest, TheSampleMeshesLoadWithTheirMaterialsAndLods) {
+    const struct {
+        const char* name;
+        int materials;
+    } cases[] = {{"hangar", 3}, {"tower", 3}, {"house", 2}, {"fueltruck", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mesh = new MeshObj;
+        m_loaded.push_back(mesh);
+        ASSERT_EQ(mesh->Load(("$core/3do/sample/" + std::string(c.name) + ".sim").c_str(), nullptr), 1);
+        EXPECT_EQ(mesh->GetLodCount(), 2);
+        EXPECT_EQ(mesh->DrawnMaterials().N(), c.materials);
+        EXPECT_EQ(mesh->GetLods()->LodCount(), 2);
+        EXPECT_EQ(mesh->Collision().HasParts(), true);
+    }
+    // The truck seen from behind: its pale tank (nearer than the red cab) fills the middle of the view.
+    MeshObj* truck = static_cast<MeshObj*>(m_loaded.back());
+    truck->location().setPos(Vector3<double>(2.0, 0, -1.0));
+    const float ypr[3] = {0, 0, 0};
+    truck->location().setRotYPR(ypr);
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    SetRenderPassMode(kPassMain);
+    truck->Render(nullptr, 0, 0, nullptr);
+    FlushDrawBucket(context, kBucketOpaque);
+    const uint32_t centre = pixels()[kSize / 2 * kSize + kSize / 2];
+    const int r = int(centre >> 16 & 0xFF), g = int(centre >> 8 & 0xFF), b = int(centre & 0xFF);
+    EXPECT_GE(r, 40) << std::hex << centre;
+    EXPECT_LE(std::abs(r - g), 2);
+    EXPECT_LE(b, g);
 }
 
 TEST_F(MeshDrawTest, NothingIsDrawnWhileMeshesAreSwitchedOff) {
