@@ -174,5 +174,37 @@ TEST_F(HierMeshDrawTest, TheShadowPassDrawsWithoutColour) {
     EXPECT_EQ(pixels()[kSize / 2 * kSize + kSize / 2], 0u);
 }
 
+TEST_F(HierMeshDrawTest, GroundMaskMeshesQueueUntilTheFrameEnds) {
+    struct Case {
+        const char* keys;
+        int drawnByMaskPass;
+    };
+    const Case cases[] = {{"$groundmask 1\n", 1}, {"$groundmask 1\n$grassmask 1\n", 0}};
+    int serial = 0;
+    for (const Case& c : cases) {
+        const std::string name = "mask" + std::to_string(++serial);
+        put("$test/hier/" + name + ".mma", std::string("[Common]\nPainter Chunk\n") + c.keys);
+        part(name, boxPart({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, name));
+        assetgen::HimDescription d;
+        d.nodes = {{"Patch", "_ROOT_", name}};
+        HierMeshObj* h = placed(him(d));
+        draw(h);
+        const int links = h->LinkCount();
+        ++g_frameCounter;
+        ASSERT_EQ(h->PreRender(), 1);
+        ASSERT_EQ(HierMeshObj::GroundMaskListCount(), 1);
+        EXPECT_EQ(h->LinkCount(), links + 1);
+        MeshMaterial_t* material = h->DrawnMaterials().Get(0);
+        ASSERT_NE(material, nullptr);
+        HierMeshObj::RenderGroundMaskList();
+        EXPECT_EQ(material->GetPendingCount(), c.drawnByMaskPass) << c.keys;
+        ResetDrawBuckets();
+        ASSERT_NE(g_contextHooks.clearGroundMaskLists, nullptr);
+        g_contextHooks.clearGroundMaskLists();
+        EXPECT_EQ(HierMeshObj::GroundMaskListCount(), 0);
+        EXPECT_EQ(h->LinkCount(), links);
+    }
+}
+
 }  // namespace
 }  // namespace dornel::test
