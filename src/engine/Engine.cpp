@@ -14,6 +14,7 @@
 #include "fonts/FontHooks.h"
 #include "frame/StereoHooks.h"
 #include "frame/hdr/HDR.h"
+#include "render/LightedMesh.h"
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
@@ -38,6 +39,7 @@ void detachSteps() {
     corelib::ReleaseRenderSettings();
     corelib::Skeleton::ReleaseAllAnimations();
     WindMan::Unload();
+    corelib::LightedMesh::ProcessFinalReleases();
     corelib::FObj::ReportLeaks();
     SFS_Done();
     corelib::ThreadDetach();

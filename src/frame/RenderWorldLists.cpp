@@ -415,6 +415,7 @@ void releaseTexts(State& s) {
 }  // namespace
 
 void RenderWorld::ClearDynamic() {
+    LightedMesh::ProcessFinalReleases();
     if (frameHooks().createShadows) {
         frameHooks().createShadows();
     }

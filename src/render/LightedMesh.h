@@ -107,7 +107,8 @@ public:
     /// release of its reference for the render thread. Null is ignored.
     static void QueueFinalRelease(LightedMesh* mesh);
     /// On the render thread: detaches and releases every queued object, in queue order. The render world
-    /// runs it at the start of every frame; the count done.
+    /// runs it at the start of every frame and in ClearDynamic, the library's detach once more; the count
+    /// done.
     static int ProcessFinalReleases();
 
     const Scaler* GetScaler() const { return &m_scale; }

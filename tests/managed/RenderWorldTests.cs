@@ -126,6 +126,25 @@ namespace dornel.tests
         }
 
         [Test]
+        public void AFinalisersReleaseWaitsForTheRenderThread()
+        {
+            using (var parent = new TestDrawable())
+            using (var child = new TestDrawable())
+            {
+                Native.LightedMesh_SetParent(child.cppObj(), parent.cppObj());
+                Assert.AreEqual(2, parent.linkCount());
+                child.link();  // stands for the reference the finaliser gives back
+                var finaliser = new System.Threading.Thread(() => Native.LightedMesh_FinalRelease(child.cppObj()));
+                finaliser.Start();
+                finaliser.Join();
+                Assert.AreEqual(3, child.linkCount());
+                WRenderWorld.ClearDynamic();
+                Assert.AreEqual(1, child.linkCount());
+                Assert.AreEqual(1, parent.linkCount());
+            }
+        }
+
+        [Test]
         public void SpriteSetsLiveUntilClearDynamic()
         {
             IntPtr set = WRenderWorld.NewDynamicSprites(0, null);
