@@ -7,6 +7,8 @@
 
 #include "HAL/d3d11/ShaderManager.h"
 #include "core/Error.h"
+#include "frame/RenderStaticMeshObj.h"
+#include "render/LightedMesh.h"
 #include "land/LandScale.h"
 
 namespace {
@@ -379,6 +381,37 @@ int HFLand::Trace(const corelib::Vector3<float>& rayStart, const corelib::Vector
         }
     }
     return 0;
+}
+
+void HFLand::AddStaticObject(corelib::RenderStaticMeshObj* object) {
+    if (!object) {
+        return;
+    }
+    THFBlock* b = const_cast<THFBlock*>(blockAt(object->pos.x, object->pos.y, kBlockSize));
+    if (!b) {
+        return;
+    }
+    const float visible = object->mesh ? object->mesh->GetMaxVisibleDistance() : 0.0f;
+    land::StaticObjectQuadTree* node = b->FindStaticNode(&object->pos.x);
+    if (!node) {
+        node = &b->staticTree();
+    }
+    node->AddToNode(object, visible);
+    object->placement1 = b->GetNodeIndex(node);
+}
+
+void HFLand::RemoveStaticObject(corelib::RenderStaticMeshObj* object) {
+    if (!object) {
+        return;
+    }
+    THFBlock* b = const_cast<THFBlock*>(blockAt(object->pos.x, object->pos.y, kBlockSize));
+    if (!b) {
+        return;
+    }
+    land::StaticObjectQuadTree* node = object->placement1 < 0 ? &b->staticTree() : b->node(object->placement1);
+    if (node && node->Remove(object)) {
+        object->placement1 = -1;
+    }
 }
 
 void HFLand::ClearStaticInBlock(int i, int j, void (*destroy)(corelib::RenderStaticMeshObj*)) {

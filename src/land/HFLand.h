@@ -85,6 +85,10 @@ public:
     void SetMapTValue(int x, int y, uint8_t value);
 
     // ---- static objects
+    /// Files a static entity in the block under its position (nothing off the grid or without a block).
+    void AddStaticObject(corelib::RenderStaticMeshObj* object);
+    /// Takes a static entity out of the node it was filed in; nothing when it is not there.
+    void RemoveStaticObject(corelib::RenderStaticMeshObj* object);
     void ClearStaticInBlock(int i, int j, void (*destroy)(corelib::RenderStaticMeshObj*));
     void ClearStatic();
 

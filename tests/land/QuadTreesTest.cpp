@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include "frame/RenderStaticMeshObj.h"
+#include "land/HFLand.h"
 #include "land/blocks/BlockQuadTrees.h"
 #include "land/blocks/THFBlock.h"
 
@@ -160,6 +162,38 @@ TEST(QuadTreesWithoutHeights, EveryRangeIsMinus32) {
     EXPECT_EQ(empty.heightTree().lowest, -32.0f);
     EXPECT_EQ(empty.GetHeight(10, 10), -32.0);
     EXPECT_TRUE(empty.IsWater(10, 10));
+}
+
+}  // namespace
+}  // namespace landtest
+
+namespace landtest {
+namespace {
+
+TEST(StaticEntities, AreFiledUnderTheirPositionAndTakenOutAgain) {
+    HFLand hf;
+    hf.blocks().SetEditorWorkZone(0, 0, 2, 2);
+    hf.CreateQuadTree();
+    corelib::RenderStaticMeshObj a, b, off;
+    a.pos = {8192 + 700, 100, 5};
+    b.pos = {8192 + 1100, 500, 5};
+    off.pos = {-50, 100, 0};
+    hf.AddStaticObject(&a);
+    hf.AddStaticObject(&b);
+    hf.AddStaticObject(&off);
+    THFBlock* block = hf.blocks().block(1, 0);
+    ASSERT_GE(a.placement1, 0);
+    land::StaticObjectQuadTree* node = block->node(a.placement1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->objects.size(), 1u);
+    EXPECT_EQ(node->box.min[0], 512.0f);
+    EXPECT_EQ(off.placement1, -1);
+    hf.RemoveStaticObject(&a);
+    EXPECT_TRUE(node->objects.empty());
+    EXPECT_EQ(a.placement1, -1);
+    hf.RemoveStaticObject(&a);  // not filed any more: nothing changes
+    hf.ClearStatic();
+    EXPECT_TRUE(block->node(b.placement1)->objects.empty());
 }
 
 }  // namespace

@@ -192,6 +192,8 @@ public:
     void QueryHeightTreeCircle(float x, float y, float radius, land::HeightRangeTree::Range& out) const;
     void QueryHeightTreeSweep(float x, float y, float length, float vx, float vy,
                               land::HeightRangeTree::Range& out) const;
+    /// Node k of the block's node array, or null.
+    land::StaticObjectQuadTree* node(int k) { return k >= 0 && k < m_nodeCount ? &m_staticNodes[k] : nullptr; }
     /// Index of a node in the block's node array, or -1.
     int GetNodeIndex(const land::StaticObjectQuadTree* node) const;
     land::TCellGeometry& wholeGeometry() { return m_whole; }
