@@ -198,7 +198,7 @@ void PreparedTextures::FinishAtlasEntries() {
 }
 
 void PreparedTextures::ProcessPreparedTextures() {
-    if (!context || m_atlasTargets.empty() || AtlasQueue().empty()) {
+    if (!context || m_atlasTargets.empty() || !m_atlasTargets.front() || AtlasQueue().empty()) {
         return;
     }
     const int gpus = gpuCount();

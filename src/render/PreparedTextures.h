@@ -61,6 +61,8 @@ public:
 
     /// The atlas builder's targets (render-bundle pairs, released with the device); the first is drawn.
     void AddAtlasTarget(I_RenderBundle* target) { m_atlasTargets.push_back(target); }
+    /// Whether the atlases were built (or their building gave up): the list holds an entry.
+    bool AtlasBuilt() const { return !m_atlasTargets.empty(); }
     const std::vector<Entry>& Pool(int pool) const { return m_pools[pool]; }
     /// Called when a mesh loses its target to another one (meshes keep their own record of it).
     static void (*onTargetLost)(LightedMesh* owner, I_RenderBundle* bundle);

@@ -2,6 +2,7 @@
 // atlas pass drawing a texture into its place of the atlas target.
 #include "render/PreparedTextures.h"
 
+
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
@@ -156,6 +157,7 @@ TEST_F(PreparedTexturesTest, TheAtlasPassDrawsTheQueueIntoItsPlaces) {
     AtlasQueue().clear();
     TexMan->DeleteTexture(&source);
 }
+
 
 }  // namespace
 }  // namespace corelib::testing

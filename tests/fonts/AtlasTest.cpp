@@ -1,0 +1,108 @@
+// The atlas builder on a created context: the textures of an atlas's materials packed and drawn into the
+// atlas target, the materials pointed at their places and their combined material, and the refusals.
+#include "FontFixture.h"
+
+#include "HAL/d3d11/RenderBundle.h"
+#include "core/FObj.h"
+#include "render/AtlasBuilder.h"
+#include "render/MeshMaterial.h"
+#include "render/PreparedTextures.h"
+#include "sfs/SFS.h"
+#include "support/LogCapture.h"
+#include "writers/ImageWriters.h"
+
+#include <cstring>
+
+namespace corelib::testing {
+namespace {
+
+using AtlasTest = FontTest;
+
+void putFile(std::vector<std::string>& files, const std::string& name, const std::string& bytes) {
+    void* data = SFS_newMemFile(name.c_str(), nullptr, static_cast<int>(bytes.size()));
+    ASSERT_NE(data, nullptr);
+    std::memcpy(data, bytes.data(), bytes.size());
+    files.push_back(name);
+}
+
+std::string solidTga(int side, uint8_t r, uint8_t g, uint8_t b) {
+    assetgen::RgbaImage image{side, side, std::vector<uint8_t>(size_t(side) * side * 4)};
+    for (int i = 0; i < side * side; ++i) {
+        image.rgba[size_t(i) * 4] = r;
+        image.rgba[size_t(i) * 4 + 1] = g;
+        image.rgba[size_t(i) * 4 + 2] = b;
+        image.rgba[size_t(i) * 4 + 3] = 255;
+    }
+    assetgen::TgaOptions options;
+    options.depth = 32;
+    options.alphaBits = 8;
+    return assetgen::writeTga(image, options);
+}
+
+TEST_F(AtlasTest, AnAtlasPacksItsMaterialsTexturesAndDrawsThem) {
+    std::vector<std::string> files;
+    putFile(files, "$core/tst_atlas/red.tga", solidTga(8, 255, 0, 0));
+    putFile(files, "$core/tst_atlas/blue.tga", solidTga(4, 0, 0, 255));
+    putFile(files, "$core/tst_atlas/red.mma", "[Common]\nPainter Font\nDiffuseTexture @asis Font red.tga\n");
+    putFile(files, "$core/tst_atlas/blue.mma", "[Common]\nPainter Font\nDiffuseTexture @asis Font blue.tga\n");
+    putFile(files, "$core/tst_atlas/Combined.mma", "[Common]\nPainter Font\nDiffuseTexture @asis Font red.tga\n"
+                                                   "[tst]\nbasedOn - Common\n");
+    putFile(files, "$core/tst_atlas/atlas.txt", "[tst]\nred.mma\nblue.mma\n");
+    CreateAtlases(nullptr, "$core/tst_atlas/atlas.txt");
+    PreparedTextures& prepared = GetPreparedTextures();
+    ASSERT_TRUE(prepared.AtlasBuilt());
+    auto* red = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas/red.mma"));
+    auto* blue = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas/blue.mma"));
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(red->atlas.combined, nullptr);
+    EXPECT_EQ(red->atlas.combined, blue->atlas.combined);
+    // The larger texture first, at the corner; the smaller beside it.
+    EXPECT_FLOAT_EQ(red->atlas.uvOffset[0], 0.0f);
+    EXPECT_FLOAT_EQ(red->atlas.uvOffset[1], 0.0f);
+    EXPECT_GT(blue->atlas.uvOffset[0], 0.0f);
+    I_RenderBundle* atlas = d3d11context.findRenderBundle("Combinedtst");
+    ASSERT_NE(atlas, nullptr);
+    d3d11context.pushRenderBundle(atlas);
+    std::vector<uint8_t> pixels(size_t(atlas->width) * atlas->height * 4);
+    d3d11context.readRenderTarget(atlas->width, atlas->height, pixels.data());
+    d3d11context.popRenderBundle();
+    auto at = [&](float u, float v) {
+        const int x = int(u * float(atlas->width)), y = int(v * float(atlas->height));
+        return &pixels[(size_t(y) * atlas->width + x) * 4];
+    };
+    EXPECT_EQ(at(red->atlas.uvOffset[0] + 0.5f * red->atlas.uvScale[0], 0.5f * red->atlas.uvScale[1])[2], 255);
+    EXPECT_EQ(at(blue->atlas.uvOffset[0] + 0.5f * blue->atlas.uvScale[0], blue->atlas.uvOffset[1] + 0.5f * blue->atlas.uvScale[1])[0], 255);
+    const size_t queued = AtlasQueue().size();
+    CreateAtlases(nullptr, "$core/tst_atlas/atlas.txt");  // built once
+    EXPECT_EQ(AtlasQueue().size(), queued);
+    red->Unlink();
+    blue->Unlink();
+    for (const std::string& f : files) {
+        SFS_delMemFile(f.c_str());
+    }
+}
+
+TEST_F(AtlasTest, AnAtlasOfTwoSectionsOrAMaterialWithoutDiffuseIsRefused) {
+    std::vector<std::string> files;
+    putFile(files, "$core/tst_atlas2/two.txt", "[a]\nx.mma\ny.mma\n[b]\nz.mma\n");
+    {
+        dornel::test::LogCapture log(3);
+        CreateAtlases(nullptr, "$core/tst_atlas2/two.txt");
+        EXPECT_TRUE(log.contains("CreateAtlases : Now only one section supported"));
+    }
+    EXPECT_TRUE(GetPreparedTextures().AtlasBuilt());  // one null atlas: built and empty
+    d3d11context.destroy(true);
+    openDevice();
+    EXPECT_FALSE(GetPreparedTextures().AtlasBuilt());  // the device release dropped it
+    putFile(files, "$core/tst_atlas2/plain.mma", "[Common]\nPainter Font\n");
+    putFile(files, "$core/tst_atlas2/one.txt", "[a]\nplain.mma\nplain.mma\n");
+    EXPECT_THROW(CreateAtlases(nullptr, "$core/tst_atlas2/one.txt"), const char*);
+    for (const std::string& f : files) {
+        SFS_delMemFile(f.c_str());
+    }
+}
+
+
+}  // namespace
+}  // namespace corelib::testing
