@@ -2,8 +2,10 @@
 
 #include "MapFixture.h"
 #include "land/HFLand.h"
+#include "land/HeightFieldSeams.h"
 #include "land/LandScale.h"
 #include "land/MapLoader.h"
+#include "weather/wind/WindMan.h"
 
 namespace landtest {
 namespace {
@@ -122,6 +124,35 @@ TEST(HeightFieldObject, ScaleSizeDistancesAndOneExportedObject) {
     EXPECT_EQ(two[1], "MB #0: size=100, type = STATIC, status = LOCKED");
     EXPECT_EQ(two[2], "MB #1: size=28, type = SYSTEM, status = UNLOCKED");
     EXPECT_EQ(two[5], "All Memory Blocks: count = 2,  size in bytes = 128");
+}
+
+}  // namespace
+}  // namespace landtest
+
+namespace landtest {
+namespace {
+
+TEST_F(HeightField, PathfindingAndWindSeeTheLoadedBlocks) {
+    land::HeightFieldTypeMaps maps(m_map.heightField());
+    int i0, j0, i1, j1;
+    EXPECT_FALSE(maps.loadedRange(&i0, &j0, &i1, &j1));  // nothing loaded yet
+    loadSteps();
+    land::setGlobalHeightField(&m_map.heightField());
+    land::installHeightFieldSeams(maps);
+    corelib::pathfind::LandTypeMaps* installed = corelib::pathfind::landTypeMaps();
+    ASSERT_EQ(installed, &maps);
+    ASSERT_TRUE(installed->loadedRange(&i0, &j0, &i1, &j1));
+    EXPECT_EQ(i1, 1);
+    ASSERT_NE(installed->blockTypes(1, 1), nullptr);
+    EXPECT_EQ(installed->blockTypes(1, 1)[5], 4);
+    EXPECT_EQ(installed->blockTypes(2, 1), nullptr);
+    installed->setTypeValue(130, 3, 9);
+    EXPECT_EQ(installed->typeValue(130, 3), 9);
+    EXPECT_EQ(WindMan::GroundHeight(9000, 9000), 150.0f);
+    land::removeHeightFieldSeams();
+    land::setGlobalHeightField(nullptr);
+    EXPECT_EQ(corelib::pathfind::landTypeMaps(), nullptr);
+    EXPECT_EQ(WindMan::GroundHeight(9000, 9000), -1.0f);
 }
 
 }  // namespace
