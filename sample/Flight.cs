@@ -130,7 +130,7 @@ namespace Sample
         {
             if (aircraft.Loaded)
             {
-                aircraft.setPos(new Loc(x, y, z, -heading, pitch, bank));
+                aircraft.setPos(new Loc(x, y, z, 90.0 - heading, pitch, bank));  // the model's nose is its x axis
                 if (aircraft.isPotentiallyVisible())
                     WRenderWorld.AddDynamicHierMeshObj(aircraft, null);
             }
@@ -139,7 +139,7 @@ namespace Sample
             // The instruments are drawn by the 2D camera (custom camera 0) over the whole window.
             WCamera.SetIndex(0);
             WCamera.SetViewportCrop(1.0, width, height, 0, 0, width, height, 0, 0, width, height, 0.0f, 1.0f);
-            WCamera.SetOrtho2D(0, width, 0, height, 0, 1);
+            WCamera.SetOrtho2D(0, width, 0, height, -1, 1);  // the texts' depth 0.5 lies within
             WCamera.SetIndex(-1);
             float line = font.height() + 6;
             float top = height - line;
