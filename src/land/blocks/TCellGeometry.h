@@ -19,7 +19,7 @@ struct TCellGeometry {
     static constexpr int kNone = -1;
 
     int builtLod = kNone;
-    float smoothedLod = -100.0f;
+    float smoothedLod = 0.0f;
     std::unique_ptr<CellGeometryBuffers> buffers;
 
     bool HasGeometry() const { return builtLod != kNone && buffers != nullptr; }

@@ -51,6 +51,7 @@ public:
 
     int groupCount() const { return int(m_groups.size()); }
     uint32_t vertexCount() const { return m_vertexCount; }
+    const corelib::I_VertexBuffer* vertexBuffer() const { return m_vertices; }
     uint32_t indexCount(int group) const;
 
 private:

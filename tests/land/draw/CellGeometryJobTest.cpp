@@ -7,7 +7,9 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
+#include "render/I_Clipper.h"
 #include "land/blocks/THFBlock.h"
+#include "land/draw/BlockDraw.h"
 #include "land/draw/CellBuffers.h"
 #include "land/draw/THFB_BuildCellGeo.h"
 
@@ -113,6 +115,35 @@ TEST_F(CellGeometryJobTest, StaleOrUnreadyResultsLeaveTheRecordAlone) {
     THFB_BuildCellGeo::Start(&bare, 4, &bare.wholeGeometry(), 0, 0, 256);
     EXPECT_EQ(bare.wholeGeometry().builtLod, 4);
     EXPECT_EQ(bare.wholeGeometry().buffers, nullptr);
+}
+
+/// Sees every box.
+struct SeeAll : corelib::I_Clipper {
+    bool IsSphereVisible(const float*, float) const override { return true; }
+    bool IsSphereVisibleRel(const float*, float) const override { return true; }
+    bool IsSegmentVisible(const float*, const float*, float) const override { return true; }
+    corelib::ClipResult ClipBoxD(const float*, const float*) const override { return corelib::kClipInside; }
+    corelib::ClipResult ClipBox(const float*, const float*) const override { return corelib::kClipInside; }
+};
+
+TEST_F(CellGeometryJobTest, BlockDrawsWhatCanBeDrawnWhileANewWholeBlockIsBuilt) {
+    const SeeAll all;
+    const auto drawnBuffer = [] { return corelib::VAMan->stream(0).buffer; };
+    THFB_BuildCellGeo::Start(&m_block, 5, &m_block.wholeGeometry(), 0, 0, 256);
+    land::BlockDraw::Render(m_block, 0, &all);
+    EXPECT_EQ(drawnBuffer(), buffersOf(m_block.wholeGeometry())->vertexBuffer());
+
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        THFB_BuildCellGeo::Start(&m_block, 3, &m_block.subGeometry(k), 64 * (k % 4), 64 * (k / 4), 64);
+    }
+    land::BlockDraw::Render(m_block, -1, &all);
+    EXPECT_EQ(drawnBuffer(), buffersOf(m_block.subGeometry(15))->vertexBuffer());
+
+    // A whole-block job was posted (its level recorded) but has not completed: the sub-blocks still draw.
+    corelib::VAMan->SetStreamSource(0, nullptr, 0, 0, corelib::VBF_NONE);
+    m_block.wholeGeometry().builtLod = 6;
+    land::BlockDraw::Render(m_block, 0, &all);
+    EXPECT_EQ(drawnBuffer(), buffersOf(m_block.subGeometry(15))->vertexBuffer());
 }
 
 }  // namespace
