@@ -2,8 +2,9 @@
 // flies it, with a chase camera behind it and its speed, height and heading on the screen.
 //
 // Controls: the arrow keys bank (left, right) and pitch (up: nose down, down: nose up); A and Z open and close
-// the throttle; a joystick's X and Y axes bank and pitch, its throttle (Z or a slider) sets the power. Without
-// input for two seconds the aircraft flies a gentle circle of its own.
+// the throttle; a joystick's X and Y axes bank and pitch, its throttle (Z or a slider) sets the power; dragging
+// with the left mouse button turns the view around the aircraft. Without input for two seconds the aircraft
+// flies a gentle circle of its own.
 using System;
 using dornel.core;
 using dornel.GP;
@@ -24,6 +25,8 @@ namespace Sample
         private const int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeyA = 65, KeyZ = 90;
         private const int AxisX = 32, AxisY = 33, AxisZ = 34, Slider = 38;
         private const uint Yellow = 0xFF40E0FF;  // bytes r g b a: the device's order
+        private const double DegreesPerPixel = 0.3;
+        private const int MouseDown = 0, MouseUp = 1, MouseMove = 2, LeftButton = 0;
 
         private readonly HMesh aircraft = new HMesh();
         private readonly WTTFont font;
@@ -31,6 +34,9 @@ namespace Sample
         private int joysticks;
         private double stickX, stickY, stickThrottle = -1;
         private double idle = IdleSeconds;
+        private bool dragging;
+        private int lastX, lastY;
+        private double viewYaw, viewPitch;  // the view around the aircraft, degrees
 
         // The aircraft's state: position in metres (x east, y north, z up), heading in degrees clockwise from
         // north, pitch and bank in degrees, speed in metres a second, throttle 0 .. 1.
@@ -69,6 +75,24 @@ namespace Sample
             {
                 if ((key.id == 0 || key.id == 1) && key.data >= 0 && key.data < held.Length)
                     held[key.data] = key.id == 0;
+            }
+            var mouse = new MouseWinImpl.Msg();
+            while (MouseWinImpl.getMsg(ref mouse))
+            {
+                if (mouse.id == MouseDown && mouse.data1 == LeftButton)
+                    dragging = true;
+                else if (mouse.id == MouseUp && mouse.data1 == LeftButton)
+                    dragging = false;
+                else if (mouse.id == MouseMove)
+                {
+                    if (dragging)
+                    {
+                        viewYaw += (mouse.data1 - lastX) * DegreesPerPixel;
+                        viewPitch = Clamp(viewPitch + (mouse.data2 - lastY) * DegreesPerPixel, -60, 60);
+                    }
+                    lastX = mouse.data1;
+                    lastY = mouse.data2;
+                }
             }
             var msg = new JoyDXImpl.Msg();
             for (int j = 0; j < joysticks; j++)
@@ -115,10 +139,15 @@ namespace Sample
         /// <summary>The chase camera behind and above the aircraft, looking along its heading.</summary>
         internal void PlaceCamera(int width, int height, double fieldOfView)
         {
-            double h = Radians(heading);
-            var nose = new[] { (float)Math.Sin(h), (float)Math.Cos(h), -0.08f };
+            double h = Radians(heading + viewYaw);
+            double p = Radians(viewPitch);
+            double lift = ChaseHeight + ChaseDistance * Math.Sin(p);
+            double back = ChaseDistance * Math.Cos(p);
+            double[] eye = { x - back * Math.Sin(h), y - back * Math.Cos(h), z + lift };
+            double dx = x - eye[0], dy = y - eye[1], dz = z + 2.0 - eye[2];
+            double length = Math.Sqrt(dx * dx + dy * dy + dz * dz);
+            var nose = new[] { (float)(dx / length), (float)(dy / length), (float)(dz / length) };
             var up = new[] { 0f, 0f, 1f };
-            double[] eye = { x - ChaseDistance * Math.Sin(h), y - ChaseDistance * Math.Cos(h), z + ChaseHeight };
             WCamera.SetIndex(-1);
             WCamera.SetViewportCrop(1.0, width, height, 0, 0, width, height, 0, 0, width, height, 0.0f, 1.0f);
             WCamera.SetFOV(fieldOfView, 1.2, 12000.0);

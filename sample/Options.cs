@@ -17,7 +17,8 @@ namespace Sample
             "  --assets FOLDER    the stock assets (default: the assets folder beside bin/)\n" +
             "  --help             this text\n" +
             "controls (with a display): arrow keys bank and pitch, A and Z throttle; a joystick's stick and throttle\n" +
-            "do the same. Without input the aircraft flies a circle by itself.";
+            "do the same; drag with the left mouse button to look around. Without input the aircraft flies a\n" +
+            "circle by itself.";
 
         internal string Scene = "flight";
         internal int Frames = -1;

@@ -99,6 +99,7 @@ namespace Sample
                     WHDR.sky_recompute();
                 MainWin32Impl.set(rc.getWindowHandle(), false);
                 KeyboardWinImpl.create();
+                MouseWinImpl.create();
                 Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
                 using (var flight = new Flight())
                 for (int frame = 0; frame < options.Frames; frame++)
@@ -126,6 +127,7 @@ namespace Sample
                 }
                 WRenderWorld.ClearDynamic();
                 KeyboardWinImpl.destroy();
+                MouseWinImpl.destroy();
                 MainWin32Impl.set(IntPtr.Zero, false);
                 rc.destroy(true);
             }
