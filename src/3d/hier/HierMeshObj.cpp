@@ -137,6 +137,7 @@ void HierMeshObj::Reset() {
     m_ownLods.reset();
     m_ownHier.reset();
     m_marks.reset();
+    GiveBackPrepared();
     m_collision.Reset();
     m_collision.radius = -1.0f;
     m_decals.Clear();

@@ -34,6 +34,8 @@
 namespace corelib {
 
 class Camera;
+class I_RenderBundle;
+class I_Texture;
 class Markings;
 class Hierarchy;
 class MeshMaterial_t;
@@ -143,6 +145,14 @@ public:
     int GetLodCount() override { return m_maxLodCount; }
     int PreRender() override;
     void Render(const I_Clipper* clipper, int flagMask, int flagValue, const uint32_t* hideMask) override;
+    /// Keeps the prepared diffuse texture (diffuse, overlay, age layers and the marks) for the LOD drawn:
+    /// a render target borrowed from the render manager's pools, drawn again when its content key changes.
+    void PrepareDiffuse(float priority);
+    /// The borrowed target, or null; its pool (-1 for none).
+    I_RenderBundle* PreparedTarget() const { return m_preparedBundle; }
+    int PreparedPool() const { return m_preparedPool; }
+    /// The render manager lent the target to another mesh: forgets it without giving it back.
+    void ForgetPreparedTarget();
     int ChunkPreRender(int position, const Camera* camera);
     int ChunkPreRender(const Camera* camera) { return ChunkPreRender(m_curChunk, camera); }
     /// The smallest recent LOD of the children, 99 when none.
@@ -231,6 +241,9 @@ private:
     void QueueLod(int lodIndex, float blend, int flagMask, int flagValue, const uint32_t* hideMask,
                   const Matrix4_<float>& object);
     void DrawCollisions(const Matrix4_<float>& object);
+    uint32_t PreparedKey(I_Texture* const layers[3], float aging) const;
+    void FillPrepared(MeshMaterial_t* material, float aging);
+    void GiveBackPrepared();
     void DrawDecals(int lodIndex, float mip, const uint32_t* hideMask, const Matrix4_<float>& object);
     int ClipGrabbedDecal(int position, const DecalRecord& grabbedRecord);
     void RefreshTranslation();
@@ -240,6 +253,9 @@ private:
     std::unique_ptr<LodsContainer> m_ownLods;
     Materials m_materials;
     Ref<Markings> m_marks;
+    I_RenderBundle* m_preparedBundle = nullptr;
+    int m_preparedPool = -1;
+    uint32_t m_preparedKey = 0;
     int m_maxLodCount = 0;
     int m_mostDetailed = 1;
     int m_curChunk = 1;

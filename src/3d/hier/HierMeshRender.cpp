@@ -90,6 +90,9 @@ void HierMeshObj::Render(const I_Clipper* clipper, int flagMask, int flagValue, 
         UpdateMostDetailedChunk();
         lodIndex = m_chunks[m_mostDetailed].mesh->SelectLod(distance, &blend);
     }
+    if ((pass & kPassMain) && (g_drawCollisions & kDrawMeshes)) {
+        PrepareDiffuse(distance);
+    }
     int childLod = kNoLod;
     for (int i = 0; i < m_children.used(); ++i) {
         if (LightedMesh* child = m_children[i]) {

@@ -10,6 +10,9 @@
 #include "frame/RenderQueue.h"
 #include "render/Camera.h"
 #include "render/MeshMaterial.h"
+#include "render/PersonalParams.h"
+#include "render/PreparedTextures.h"
+#include "HAL/d3d11/RenderBundle.h"
 #include "sfs/SFS.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +207,31 @@ TEST_F(HierMeshDrawTest, GroundMaskMeshesQueueUntilTheFrameEnds) {
         EXPECT_EQ(HierMeshObj::GroundMaskListCount(), 0);
         EXPECT_EQ(h->LinkCount(), links);
     }
+}
+
+TEST_F(HierMeshDrawTest, APreparedDiffuseTargetIsBorrowedForTheLodAndGivenBack) {
+    put("$test/hier/skin.mma", "[Common]\nPainter Chunk\nDiffuseColor 0.6 0.6 0.6 1\n");
+    put("$test/hier/prepared.mma", "[Common]\nPainter Chunk\n");
+    part("unit", boxPart({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}));
+    assetgen::HimDescription d;
+    d.preparedDiffuseMaterial = "prepared.mma";
+    d.nodes = {{"Body", "_ROOT_", "unit"}};
+    HierMeshObj* h = placed(him(d));
+    ASSERT_NE(h->GetLods()->preparedDiffuse, nullptr);
+    draw(h);
+    draw(h);
+    ASSERT_EQ(h->PreparedPool(), 0);  // LOD 0
+    I_RenderBundle* target = h->PreparedTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(GetPreparedTextures().Pool(0)[0].owner, h);
+    const void* cached = h->personalParams().Get(PersonalParams::kPreparedDiffuseTex);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(*static_cast<I_Texture* const*>(cached), target->GetColorTexture(0));
+    EXPECT_FALSE(target->NeedsClear()) << "filled once for this frame slot";
+    // Resetting the object gives the target back.
+    h->Reset();
+    EXPECT_EQ(GetPreparedTextures().Pool(0)[0].owner, nullptr);
+    EXPECT_EQ(h->PreparedTarget(), nullptr);
 }
 
 }  // namespace
