@@ -9,6 +9,7 @@
 #include "3d/mesh/StaticsStorage.h"
 #include "3d/skeleton/Skeleton.h"
 #include "context/Context.h"
+#include "context/DeviceResources.h"
 #include "core/FObj.h"
 #include "frame/RenderPassMode.h"
 #include "frame/RenderWorld.h"
@@ -84,6 +85,48 @@ void scaleRows(Matrix4_<float>& m, const Scaler& s) {
     }
 }
 
+/// The light-glare and collision debug materials, taken once and kept until the device goes (their painters
+/// belong to it).
+class DebugMaterials : public accessorContext {
+public:
+    static constexpr int kPriority = 51;
+    enum Slot { kGlare, kSphere, kExternal, kInternal, kSlots };
+
+    DebugMaterials() : accessorContext(kPriority) {
+        node().target = this;
+        node().release = OnRelease;
+    }
+    ~DebugMaterials() override { Release(); }
+
+    MeshMaterial_t* Get(Slot slot, const char* name) {
+        if (!m_slots[slot]) {
+            FObj* object = FObj::Get(name);
+            m_slots[slot] = dynamic_cast<MeshMaterial_t*>(object);
+            if (!m_slots[slot]) {
+                GObj::UnlinkB(object);
+            }
+            Register();
+        }
+        return m_slots[slot];
+    }
+
+private:
+    void Release() {
+        for (MeshMaterial_t*& m : m_slots) {
+            GObj::UnlinkB(m);
+            m = nullptr;
+        }
+    }
+    static void OnRelease(void* self) { static_cast<DebugMaterials*>(self)->Release(); }
+
+    MeshMaterial_t* m_slots[kSlots] = {};
+};
+
+DebugMaterials& debugMaterials() {
+    static DebugMaterials kept;
+    return kept;
+}
+
 void DrawLightGlares(LightSource_Point* chain) {
     MeshMaterial_t* material = nullptr;
     for (LightSource_Point* light = chain; light; light = light->next) {
@@ -91,7 +134,7 @@ void DrawLightGlares(LightSource_Point* chain) {
             continue;
         }
         if (!material) {
-            material = dynamic_cast<MeshMaterial_t*>(FObj::Get(kGlareMaterial));
+            material = debugMaterials().Get(DebugMaterials::kGlare, kGlareMaterial);
             if (!material || !context) {
                 break;
             }
@@ -106,17 +149,8 @@ void DrawLightGlares(LightSource_Point* chain) {
         Context::drawPushSprite(light->renderPosition.x, light->renderPosition.y, light->renderPosition.z, size, size,
                                 colour, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, nullptr, nullptr);
     }
-    if (material && material->LinkCount() > 1) {
-        material->Unlink();
-    }
 }
 
-MeshMaterial_t* keptMaterial(MeshMaterial_t*& slot, const char* name) {
-    if (!slot) {
-        slot = dynamic_cast<MeshMaterial_t*>(FObj::Get(name));
-    }
-    return slot;
-}
 
 }  // namespace
 
@@ -172,14 +206,14 @@ int MeshObj::PreRender() {
 }
 
 void MeshObj::DrawCollisions() {
-    static MeshMaterial_t* sphere = nullptr;
-    static MeshMaterial_t* external = nullptr;
-    static MeshMaterial_t* internal = nullptr;
     if (!(g_drawCollisions & (kDrawCollisionSpheres | kDrawCollisionMeshes)) || !(m_collision.radius > 0.0f) ||
         !m_collision.HasParts()) {
         return;
     }
-    if ((g_drawCollisions & kDrawCollisionSpheres) && keptMaterial(sphere, kCollisionSphereMaterial)) {
+    DebugMaterials& kept = debugMaterials();
+    MeshMaterial_t* sphere = nullptr;
+    if ((g_drawCollisions & kDrawCollisionSpheres) &&
+        (sphere = kept.Get(DebugMaterials::kSphere, kCollisionSphereMaterial)) != nullptr) {
         DrawDebugSphere(sphere->Queued(), m_loc.rotation, m_collision.radius);
     }
     if (!(g_drawCollisions & kDrawCollisionMeshes) || m_collision.entries.N == 0) {
@@ -187,8 +221,9 @@ void MeshObj::DrawCollisions() {
     }
     const CollBlockRef& entry = m_collision.entries[0];
     if (entry.maskExternal > kMaskSelects || entry.maskInternal > kMaskSelects) {
-        HierMeshObj::DrawCollisionMesh(keptMaterial(external, kCollisionExternalMaterial),
-                                       keptMaterial(internal, kCollisionInternalMaterial), &entry, m_loc.rotation);
+        HierMeshObj::DrawCollisionMesh(kept.Get(DebugMaterials::kExternal, kCollisionExternalMaterial),
+                                       kept.Get(DebugMaterials::kInternal, kCollisionInternalMaterial), &entry,
+                                       m_loc.rotation);
     }
 }
 

@@ -15,10 +15,16 @@ StaticsStorageData::StaticsStorageData() : accessorContext(kPriority) {
 
 StaticsStorageData::~StaticsStorageData() {
     ReleaseBox();
+    GObj::UnlinkB(boxMaterial);
+    boxMaterial = nullptr;
 }
 
 void StaticsStorageData::OnRelease(void* self) {
-    static_cast<StaticsStorageData*>(self)->ReleaseBox();
+    auto* storage = static_cast<StaticsStorageData*>(self);
+    storage->ReleaseBox();
+    // The box material's painter belongs to the device too; the next set-up loads both again.
+    GObj::UnlinkB(storage->boxMaterial);
+    storage->boxMaterial = nullptr;
 }
 
 void StaticsStorageData::ReleaseBox() {

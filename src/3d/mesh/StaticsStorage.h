@@ -4,7 +4,8 @@
 ///
 /// Made on first use and kept until unload. `setStaticStorageMode` loads the box and its material once
 /// (while a render context exists); `resetStaticsStorage` forgets both so that the next call loads them
-/// again. Containers that borrowed the box LOD hold a reference to the box mesh, so it outlives a reset.
+/// again, and the device release forgets both too. Containers that borrowed the box LOD hold a reference to
+/// the box mesh, so it outlives a reset.
 /// Render thread only.
 
 #include "context/DeviceResources.h"
