@@ -1,5 +1,6 @@
 #include "Generators.h"
 
+#include "CloudAssets.h"
 #include "DefaultMeshes.h"
 #include "EphemerisSeries.h"
 #include "FontAssets.h"
@@ -29,6 +30,7 @@ const std::vector<Generator>& generators() {
         {"sky textures and star catalogue", makeSkyAssets},
         {"scattering tables", makeScatteringTables},
         {"font faces", makeFontAssets},
+        {"cloud data file", makeCloudAssets},
     };
     return list;
 }

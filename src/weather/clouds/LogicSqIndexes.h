@@ -1,0 +1,43 @@
+#pragma once
+/// The square index state of the cloud field: the square size (4000 m unless set), its inverse, and the id of
+/// the square that the last `SquareOf` found. Ids are the square keys of `weather/SquareKey.h`; unpacking
+/// sign-extends both indices, so squares on every side of the origin round-trip.
+///
+/// Render thread only.
+
+#include "weather/SquareKey.h"
+
+#include <cstdint>
+
+namespace CloudsMan {
+
+class CLogicSqIndexes {
+public:
+    static constexpr float kDefaultSize = 4000.0f;
+
+    struct Bounds {
+        float x0, y0, x1, y1;
+    };
+
+    /// A size that is not positive and finite is ignored.
+    void SetSquareSize(float size);
+    float SquareSize() const { return m_size; }
+    float InverseSize() const { return m_inverse; }
+
+    /// The id of the square that holds (x, y); remembered as the current id.
+    uint32_t SquareOf(float x, float y);
+    uint32_t CurrentId() const { return m_current; }
+    void SetCurrentId(uint32_t id) { m_current = id; }
+
+    /// For an index i > 0 the square spans (i - 1) x size to i x size, for i < 0 i x size to (i + 1) x size.
+    Bounds SquareBounds(uint32_t id) const;
+    /// The id stepped by dx and dy squares, skipping index 0.
+    static uint32_t Neighbour(uint32_t id, int dx, int dy);
+
+private:
+    uint32_t m_current = 0;
+    float m_size = kDefaultSize;
+    float m_inverse = 1.0f / kDefaultSize;
+};
+
+}  // namespace CloudsMan
