@@ -153,6 +153,9 @@ bool CPropFileReader::readLevelBlock(SCloudLevelParams& level) {
 
 CPropFileReader::BlockEnd CPropFileReader::readBlockEnd() {
     nextLine();
+    if (is(m_keyword, "END_GENERATOR")) {
+        return BlockEnd::Finished;
+    }
     return is(m_keyword, "END_TYPE") ? BlockEnd::AnotherType : BlockEnd::Finished;
 }
 
