@@ -234,5 +234,26 @@ TEST_F(HierMeshDrawTest, APreparedDiffuseTargetIsBorrowedForTheLodAndGivenBack) 
     EXPECT_EQ(h->PreparedTarget(), nullptr);
 }
 
+TEST_F(HierMeshDrawTest, ACutOutPartIsAChildUntilNobodyElseHoldsIt) {
+    HierMeshObj* plane = placed("$core/3do/plane/plane.him");
+    plane->SetCurChunk(plane->GetChunkIdxByName("WingLOut_D0"));
+    auto* part = new HierMeshObj;
+    part->LoadFromHierMeshObjSubtree(*plane, nullptr);
+    ASSERT_EQ(part->ChunkCount(), 3);  // a root, the outer wing and its aileron
+    ASSERT_NE(part->GetLods(), nullptr);
+    EXPECT_EQ(part->GetLods()->LodCount(), 2);
+    EXPECT_EQ(part->parent(), plane);
+    ASSERT_EQ(plane->childSlots(), 1);
+    EXPECT_EQ(plane->child(0), part);
+    // Drawn with its parent while the host holds it ...
+    draw(plane);
+    EXPECT_GE(part->lastFrame(), 0);
+    // ... and released by the parent's next preparation once the host let go.
+    part->Unlink();
+    ++g_frameCounter;
+    plane->PreRender();
+    EXPECT_EQ(plane->child(0), nullptr);
+}
+
 }  // namespace
 }  // namespace dornel::test
