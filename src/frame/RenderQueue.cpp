@@ -225,6 +225,9 @@ void FlushDrawBucket(Context*, int b) {
         return;
     }
     drawQueuedMaterials(bucket);
+    if (!bucket.records().empty()) {
+        callHook(renderQueueHooks().refreshGlobalConstants);  // immediate geometry reads cbGlobal too
+    }
     const uint32_t flags = renderFlagWord();
     if (b == kBucketBlended) {
         if (flags & kTexNoTransparency) {

@@ -103,9 +103,6 @@ void FontTest::writeDescriptor(const std::string& name, const std::string& text)
 void FontTest::clearBlack() { d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false); }
 
 std::vector<uint8_t> FontTest::grey() {
-    if (renderQueueHooks().refreshGlobalConstants) {
-        renderQueueHooks().refreshGlobalConstants();  // as the frame pass does before it draws
-    }
     Context::renderFlush();
     std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
     d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
