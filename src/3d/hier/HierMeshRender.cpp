@@ -8,6 +8,7 @@
 #include "3d/mesh/MeshSettings.h"
 #include "3d/mesh/Skin.h"
 #include "context/Context.h"
+#include "context/DeviceResources.h"
 #include "core/FObj.h"
 #include "frame/DrawPass.h"
 #include "frame/RenderPassMode.h"
@@ -38,11 +39,43 @@ constexpr uint32_t kGreyStep = 0x010101u;
 constexpr int kRecentFrames = 9;
 constexpr int kNoLod = 99;
 
-MeshMaterial_t* keptMaterial(MeshMaterial_t*& slot, const char* name) {
-    if (!slot) {
-        slot = dynamic_cast<MeshMaterial_t*>(FObj::Get(name));
+/// The debug materials of collision drawing, taken on first use and given back with the device.
+class DebugMaterials : public accessorContext {
+public:
+    static constexpr int kPriority = 50;
+    enum Slot { kSphere, kExternal, kInternal, kSlots };
+
+    DebugMaterials() : accessorContext(kPriority) {
+        node().target = this;
+        node().release = OnRelease;
     }
-    return slot;
+    MeshMaterial_t* Get(Slot slot) {
+        static constexpr const char* kNames[kSlots] = {kSphereMaterial, kExternalMaterial, kInternalMaterial};
+        if (!m_materials[slot]) {
+            FObj* object = FObj::Get(kNames[slot]);
+            m_materials[slot] = dynamic_cast<MeshMaterial_t*>(object);
+            if (!m_materials[slot]) {
+                GObj::UnlinkB(object);
+            } else {
+                Register();
+            }
+        }
+        return m_materials[slot];
+    }
+
+private:
+    static void OnRelease(void* self) {
+        for (MeshMaterial_t*& m : static_cast<DebugMaterials*>(self)->m_materials) {
+            GObj::UnlinkB(m);
+            m = nullptr;
+        }
+    }
+    MeshMaterial_t* m_materials[kSlots] = {};
+};
+
+DebugMaterials& debugMaterials() {
+    static DebugMaterials kept;
+    return kept;
 }
 
 /// The bucket a material's pass draws into: its own number, else opaque or blended.
@@ -215,21 +248,20 @@ void HierMeshObj::QueueLod(int lodIndex, float blend, int flagMask, int flagValu
 }
 
 void HierMeshObj::DrawCollisions(const Matrix4_<float>& object) {
-    static MeshMaterial_t* sphere = nullptr;
-    static MeshMaterial_t* external = nullptr;
-    static MeshMaterial_t* internal = nullptr;
     const float radius = m_collision.radius * m_scale.largest;
     if (!(radius > 0.0f)) {
         return;
     }
-    if ((g_drawCollisions & kDrawCollisionSpheres) && keptMaterial(sphere, kSphereMaterial)) {
+    MeshMaterial_t* sphere = (g_drawCollisions & kDrawCollisionSpheres) ? debugMaterials().Get(DebugMaterials::kSphere)
+                                                                        : nullptr;
+    if (sphere) {
         DrawDebugSphere(sphere->Queued(), object, radius);
     }
     if (!(g_drawCollisions & kDrawCollisionMeshes) || !m_collision.HasParts()) {
         return;
     }
-    keptMaterial(external, kExternalMaterial);
-    keptMaterial(internal, kInternalMaterial);
+    MeshMaterial_t* external = debugMaterials().Get(DebugMaterials::kExternal);
+    MeshMaterial_t* internal = debugMaterials().Get(DebugMaterials::kInternal);
     for (int k = 1; k < m_chunks.N; ++k) {
         const CollBlockRef& entry = m_collision.entries[k - 1];
         if (m_chunks[k].hidden() || (entry.maskExternal <= CollisionObje::kEnabled &&

@@ -255,5 +255,22 @@ TEST_F(HierMeshDrawTest, ACutOutPartIsAChildUntilNobodyElseHoldsIt) {
     EXPECT_EQ(plane->child(0), nullptr);
 }
 
+TEST_F(HierMeshDrawTest, CollisionMeshesAloneWhenOnlyTheyAreShown) {
+    look(0, 0, 25.0, true);
+    HierMeshObj* plane = placed("$core/3do/plane/plane.him");
+    draw(plane);
+    g_drawCollisions = kDrawCollisionMeshes;
+    ASSERT_NE(renderQueueHooks().refreshGlobalConstants, nullptr);
+    renderQueueHooks().refreshGlobalConstants();
+    const std::vector<uint32_t> opaque = draw(plane);
+    EXPECT_EQ(lit(opaque), 0) << "no mesh geometry";
+    for (int bucket = 0; bucket < 6; ++bucket) {
+        FlushDrawBucket(context, bucket);
+    }
+    EXPECT_GT(lit(pixels()), 20) << "the collision boxes of the parts";
+    g_drawCollisions = 0;
+    EXPECT_EQ(lit(draw(plane)), 0);
+}
+
 }  // namespace
 }  // namespace dornel::test
