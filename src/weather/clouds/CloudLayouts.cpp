@@ -192,4 +192,53 @@ void fitIntoRectangle(float width, float depth, std::vector<SLayoutPart>& parts)
     }
 }
 
+namespace {
+
+constexpr float kHalfPi = 1.57079632679f;
+constexpr float kPiF = 3.14159265359f;
+constexpr float kNoFactor = 1e-6f;
+
+SElevationRange straightUp() {
+    SElevationRange range;
+    range.hi = range.lo = kHalfPi;
+    return range;
+}
+
+}  // namespace
+
+SElevationRange elevationRange(float partCentreZ, const SCloudLevelParams& level) {
+    SElevationRange range;
+    if (std::fabs(level.fCen) >= kNoFactor) {
+        if (!(partCentreZ < 0)) {
+            return straightUp();
+        }
+        range.lo = 0;
+        range.hi = kHalfPi;
+        range.sP = level.fCen;
+        range.sN = 0;
+        return range;
+    }
+    if (std::fabs(level.fUp) < kNoFactor && std::fabs(level.fDown) < kNoFactor) {
+        return straightUp();
+    }
+    range.sN = level.fDown;
+    range.sP = level.fUp;
+    if (level.fUp >= level.fDown) {
+        float q = level.fDown / level.fUp;
+        range.hi = kHalfPi;
+        range.lo = q > 0 ? kHalfPi - q * kPiF : 0.0f;
+    } else {
+        float q = level.fUp / level.fDown;
+        range.lo = -kHalfPi;
+        range.hi = q > 0 ? q * kPiF - kHalfPi : 0.0f;
+    }
+    return range;
+}
+
+float elevationOf(const SElevationRange& range, float draw) {
+    float theta = (range.hi - range.lo) * draw + range.lo;
+    theta *= theta < 0 ? range.sN : range.sP;
+    return std::clamp(theta, range.lo, range.hi);
+}
+
 }  // namespace CloudsMan

@@ -11,6 +11,8 @@
 ///
 /// Positions are relative to the cloud's position. Render thread only (the noise table is shared).
 
+#include "weather/clouds/CloudDataFile.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -53,5 +55,17 @@ std::vector<SLayoutPart> layoutCirroChain(const std::vector<float>& radii, float
 /// Shifts the chain along x toward [0, width] and along y toward [0, depth]: when it sticks out on both sides
 /// it is centred on the overflow, otherwise moved by the free room at most.
 void fitIntoRectangle(float width, float depth, std::vector<SLayoutPart>& parts);
+
+/// The elevations (radians) at which a cirrocumulus part's sub-parts sit, from its level's factors: a range
+/// [lo, hi] and the scales of negative (sN) and other (sP) elevations. A centre factor lifts them straight up
+/// (over the upper quarter circle for a part below height 0); otherwise the larger of the up and down factors
+/// opens its half of the circle fully and the smaller one the matching share of the other half. With no
+/// factor at all every elevation is straight up.
+struct SElevationRange {
+    float hi = 0, lo = 0, sP = 1, sN = 1;
+};
+SElevationRange elevationRange(float partCentreZ, const SCloudLevelParams& level);
+/// The elevation of a draw in [0, 1): scaled by its sign's factor, kept within the range.
+float elevationOf(const SElevationRange& range, float draw);
 
 }  // namespace CloudsMan

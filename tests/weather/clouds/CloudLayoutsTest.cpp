@@ -150,4 +150,36 @@ TEST_F(CloudLayoutsTest, FitIntoRectangleShiftsByTheFreeRoomOrCentresTheOverflow
     }
 }
 
+TEST_F(CloudLayoutsTest, SubPartElevationsFollowTheLevelsFactors) {
+    struct Case {
+        const char* what;
+        float z, fUp, fDown, fCen;
+        double lo, hi;
+        std::vector<std::pair<float, double>> drawToElevation;
+    };
+    const double h = kPi / 2;
+    const std::vector<Case> cases = {
+        {"up wider: down opens a third", 10, 1.5f, 0.5f, 0, h - kPi / 3, h, {{0.0f, kPi / 4}, {1.0f, h}}},
+        {"down wider: up opens a quarter", 10, 0.25f, 1.0f, 0, -h, kPi / 4 - h, {{0.0f, -h}, {0.999f, -h / 2}}},
+        {"equal: the whole circle", 10, 1, 1, 0, -h, h, {{0.0f, -h}, {0.5f, 0.0}, {0.75f, h / 2}}},
+        {"up only", 10, 1, 0, 0, 0, h, {{0.5f, h / 2}}},
+        {"no factor", 10, 0, 0, 0, h, h, {{0.3f, h}}},
+        {"centre factor above zero", 10, 1, 1, 2, h, h, {{0.1f, h}}},
+        {"centre factor below zero", -10, 1, 1, 0.5f, 0, h, {{0.5f, h / 4}, {1.0f, h / 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCloudLevelParams level;
+        level.fUp = c.fUp;
+        level.fDown = c.fDown;
+        level.fCen = c.fCen;
+        SElevationRange range = elevationRange(c.z, level);
+        EXPECT_NEAR(range.lo, c.lo, 1e-5);
+        EXPECT_NEAR(range.hi, c.hi, 1e-5);
+        for (auto [draw, elevation] : c.drawToElevation) {
+            EXPECT_NEAR(elevationOf(range, draw), elevation, 1e-3) << draw;
+        }
+    }
+}
+
 }  // namespace
