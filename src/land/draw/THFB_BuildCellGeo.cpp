@@ -90,11 +90,20 @@ void THFB_BuildCellGeo::Complete() {
     releaseReplacedRecords();
 }
 
+void THFB_BuildCellGeo::ReleaseSubBlockGeometry(THFBlock& block, int which) {
+    if (which != 0) {
+        block.wholeGeometry().Release();
+        return;
+    }
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        block.subGeometry(k).Release();
+    }
+}
+
 void THFB_BuildCellGeo::releaseReplacedRecords() {
+    constexpr int kSubBlocks = 0, kWholeBlock = 1;
     if (m_area.size == THFBlock::kCells) {
-        for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
-            m_block->subGeometry(k).Release();
-        }
+        ReleaseSubBlockGeometry(*m_block, kSubBlocks);
         return;
     }
     for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
@@ -102,7 +111,7 @@ void THFB_BuildCellGeo::releaseReplacedRecords() {
             return;
         }
     }
-    m_block->wholeGeometry().Release();
+    ReleaseSubBlockGeometry(*m_block, kWholeBlock);
 }
 
 }  // namespace land

@@ -31,6 +31,8 @@ public:
 
     static void Start(THFBlock* block, int lod, TCellGeometry* target, int x0, int y0, int size);
     static void setLayersPerPass(LayersPerPass source);
+    /// which 0: releases the 16 sub-block records; otherwise the whole-block record.
+    static void ReleaseSubBlockGeometry(THFBlock& block, int which);
 
     void Execute() override;
     void Complete() override;
