@@ -36,9 +36,11 @@ TEST_F(JoyWinTest, AxesScaleToTheirRangeAndButtonsSetFlags) {
     ASSERT_EQ(rts::JoyWin_Create(), 1);
     struct Case {
         int axisValue;  // the device's axis, -32768 .. 32767
-        int scaled;     // (v + 32768) * 250 / 65535 - 125
+        int scaled;     // x * 250 / 65535 - 125, x on 0 .. 65535 with the rest at 32767
     };
-    const Case cases[] = {{-32768, -125}, {0, 0}, {-1, -1}, {32767, 125}, {16384, 62}};
+    // At rest the axis reads 32767, which scales to -1: the same value as a missing axis, told apart by the
+    // flags only.
+    const Case cases[] = {{-32768, -125}, {0, -1}, {1, 0}, {-1, -1}, {32767, 125}, {16384, 62}, {-16384, -63}};
     rts::TJoyAction action;
     for (const Case& c : cases) {
         pin::setVirtualJoystick(device, 0, c.axisValue, -1, false);

@@ -8,8 +8,10 @@ namespace dornel::platform::input {
 namespace {
 
 constexpr int kSlots = 2;
-constexpr int kAxisOffset = 32768;
 constexpr int kButtons = 4;
+constexpr int kAxisLowEnd = 32768;   // the device's axis runs from -32768 ...
+constexpr int kAxisHighEnd = 32767;  // ... to 32767, with the rest at 0
+constexpr int kRangeCentre = 32767;  // where the rest lies on 0 .. 65535, as the system's joysticks report it
 
 std::array<SDL_Joystick*, kSlots> slots{};
 std::array<SDL_Joystick*, 8> virtualDevices{};
@@ -19,6 +21,14 @@ bool ensureLayer() {
 }
 
 bool validSlot(int slot) { return slot >= 0 && slot < kSlots; }
+
+/// -32768 .. 32767 onto 0 .. 65535 with both ends exact and the rest at 32767: each half is scaled on its own.
+int rangeOf(int value) {
+    if (value < 0) {
+        return (value + kAxisLowEnd) * kRangeCentre / kAxisLowEnd;
+    }
+    return kRangeCentre + value * (kRangeCentre + 1) / kAxisHighEnd;
+}
 
 }  // namespace
 
@@ -67,8 +77,8 @@ bool readJoystick(int slot, JoystickReading& reading) {
         return false;
     }
     reading.axes = SDL_JoystickNumAxes(joystick);
-    reading.x = reading.axes > 0 ? SDL_JoystickGetAxis(joystick, 0) + kAxisOffset : 0;
-    reading.y = reading.axes > 1 ? SDL_JoystickGetAxis(joystick, 1) + kAxisOffset : 0;
+    reading.x = reading.axes > 0 ? rangeOf(SDL_JoystickGetAxis(joystick, 0)) : 0;
+    reading.y = reading.axes > 1 ? rangeOf(SDL_JoystickGetAxis(joystick, 1)) : 0;
     reading.buttons = 0;
     const int buttons = SDL_JoystickNumButtons(joystick);
     for (int button = 0; button < kButtons && button < buttons; ++button) {

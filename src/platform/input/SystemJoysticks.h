@@ -7,7 +7,7 @@ namespace dornel::platform::input {
 
 struct JoystickReading {
     int axes = 0;      ///< how many axes the device has
-    int x = 0, y = 0;  ///< 0 .. 65535, 32768 at rest
+    int x = 0, y = 0;  ///< 0 .. 65535, 32767 at rest
     unsigned buttons = 0;  ///< bit n: button n held (n < 4)
 };
 
