@@ -192,8 +192,9 @@ int isAttached() {
         return 0;
     }
     driver.layerStarted = true;
-    const int found = enumerateDevices();
-    closeDevices();
+    driver.count = enumerateDevices();
+    const int found = driver.count;
+    closeDevices();  // only counted: the devices are opened again by creation
     return found > 0 ? 1 : 0;
 }
 
@@ -267,8 +268,8 @@ ForceHandle newEffect(const char16_t* fileName) {
     std::vector<FileForceEffect> effects;
     std::string reason;
     if (!ReadForceEffects(name.c_str(), effects, reason)) {
-        OutDebugInfo("Failed to enumerate effects in file for device: %s (%s)", driver.devices[0].name.c_str(),
-                     reason.c_str());
+        // The file is the same for every device, so the first one fails and the others are not tried.
+        OutDebugInfo("Failed to enumerate effects in file for device: %s", driver.devices[0].name.c_str());
         return 0;
     }
     bool held = false;

@@ -115,6 +115,9 @@ TEST_F(ForceFeedbackTest, WheelsAreNotCounted) {
             plug(name, driving);
         }
         EXPECT_EQ(rts::isAttached(), c.counted > 0 ? 1 : 0);
+        for (const RecordingDevices::Device& device : system.devices) {
+            EXPECT_FALSE(device.open) << device.name << ": counting leaves no device open";
+        }
         const char* error = rts::JoyFF_create(0);
         if (c.counted == 0) {
             EXPECT_STREQ(error, "DirectX8 joystickFF driver: device not attached");
@@ -217,7 +220,10 @@ TEST_F(ForceFeedbackTest, TheLastEffectOfAFileWinsAndFailuresAnswerZero) {
 
     EXPECT_EQ(load("bad.ffe", "[Constant]\nLevel 20000\n"), 0);       // out of range
     EXPECT_EQ(load("none.ffe", "[Other]\nLevel 1\n"), 0);             // no effect
+    testing::internal::CaptureStderr();
     EXPECT_EQ(rts::newEffect(u"/no/such/folder/effect.ffe"), 0);       // missing
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\nFailed to enumerate effects in file for device: Stick\n"),
+              std::string::npos);
     EXPECT_EQ(rts::newEffect(nullptr), 0);
     system.devices[0].failUploads = true;
     EXPECT_EQ(load("c.ffe", "[Constant]\nLevel 1\n"), 0);  // no device holds it
