@@ -38,8 +38,10 @@ Mouse mouse;
 /// Levels 0 (background), 1 (foreground) and 2 (foreground, exclusive); every other level sets no flags.
 bool levelAccepted(int level) { return hWnd && level >= 0 && level <= 2; }
 
+bool hidesCursorAt(int level) { return level == 1 || level == 2; }
+
 void applyLevel(int level) {
-    mouse.hideCursor = level == 1 || level == 2;
+    mouse.hideCursor = hidesCursorAt(level);
     mouse.exclusive = level == 2;
 }
 
@@ -102,7 +104,12 @@ void MouseDX_destroy() {
 }
 
 void MouseDX_setCoopLevel(int level) {
-    if (!mouse.exists || !levelAccepted(level)) {
+    if (!mouse.exists) {
+        return;
+    }
+    if (!levelAccepted(level)) {
+        // The device keeps its level, but the cursor follows the level asked for.
+        mouse.hideCursor = hidesCursorAt(level);
         return;
     }
     const bool wasExclusive = mouse.exclusive && mouse.device.acquired();

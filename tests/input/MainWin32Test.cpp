@@ -244,6 +244,23 @@ TEST_F(MainWin32Test, LevelsWithoutFlagsFailWithTheDriversText) {
     }
 }
 
+TEST_F(MainWin32Test, TheBufferedMouseHidesTheCursorByTheLevelAskedFor) {
+    ASSERT_EQ(rts::MouseDX_create(1), nullptr);
+    EXPECT_TRUE(rts::MouseDX_hidesCursor());
+    struct Step {
+        int level;
+        bool hides;
+    };
+    // Levels 1 and 2 hide it; a level that the device refuses still decides the cursor.
+    const Step steps[] = {{3, false}, {2, true}, {0, false}, {-1, false}, {1, true}, {7, false}};
+    for (const Step& step : steps) {
+        rts::MouseDX_setCoopLevel(step.level);
+        EXPECT_EQ(rts::MouseDX_hidesCursor(), step.hides) << step.level;
+    }
+    rts::MouseDX_destroy();
+    EXPECT_FALSE(rts::MouseDX_hidesCursor());
+}
+
 TEST_F(MainWin32Test, ADisabledWindowGivesTheBufferedDevicesNothing) {
     ASSERT_EQ(rts::KeyboardDX_create(0), nullptr);
     ASSERT_EQ(rts::MouseDX_create(0), nullptr);
