@@ -46,6 +46,9 @@ int curCursor = kNormalCursor;
 pw::Point lastPosition;
 bool screenSaverHeld = false;
 
+/// Window events carry no time: what they cause (the releases on deactivation) is stamped with the time now.
+void markActionTime() { iActionTime = static_cast<int>(pin::timeNow() & kTimeMask); }
+
 void addKey(int id, int data) { keyRing.add({id, data, iActionTime}); }
 
 void addMouse(int id, int data1, int data2, int data3) {
@@ -231,6 +234,7 @@ void MainWndEvent(const pw::WindowEvent& event) {
     if (!hWnd) {
         return;
     }
+    markActionTime();
     switch (event.kind) {
         case pw::WindowEventKind::FocusGained:
             bActive = 1;
@@ -248,6 +252,7 @@ void MainWndLoop(WindowLoop loop) {
     if (!hWnd) {
         return;
     }
+    markActionTime();
     switch (loop) {
         case WindowLoop::EnterMenu:
         case WindowLoop::EnterSizeMove:

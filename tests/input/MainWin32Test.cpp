@@ -174,6 +174,7 @@ TEST_F(MainWin32Test, LosingFocusReleasesHeldKeysAndButtonsFirst) {
     key(true, kUsageA, 'a');
     key(true, kUsageMinus, '-');
     mouse(pw::InputKind::MouseButtonDown, 0, 0, 3);
+    rts::iActionTime = -5;  // no input time: the releases take the time of the focus change itself
     window->post({pw::WindowEventKind::FocusLost, 0, 0});
     window->takeEvents();
     EXPECT_EQ(rts::bActive, 0);
@@ -183,10 +184,13 @@ TEST_F(MainWin32Test, LosingFocusReleasesHeldKeysAndButtonsFirst) {
     EXPECT_EQ(keys[2].data, 1);
     EXPECT_EQ(keys[3].data, 1);
     EXPECT_EQ(keys[2].id + keys[3].id, 65 + 523);
+    EXPECT_GE(keys[2].time, keys[1].time);
+    EXPECT_GE(keys[3].time, keys[1].time);
     const std::vector<rts::TAction> buttons = drainBuffered(rts::MouseDX_getMsg);
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[1].id, 1);
     EXPECT_EQ(buttons[1].data, 0);
+    EXPECT_GE(buttons[1].time, buttons[0].time);
 }
 
 TEST_F(MainWin32Test, AfterAMoveLoopTheFirstLeftButtonIsSwallowed) {

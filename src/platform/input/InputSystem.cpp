@@ -13,8 +13,10 @@ uint32_t eventTime(const window::InputEvent& event) {
     if (event.native) {
         return static_cast<const SDL_Event*>(event.native)->common.timestamp;
     }
-    return SDL_GetTicks();
+    return timeNow();
 }
+
+uint32_t timeNow() { return SDL_GetTicks(); }
 
 void setRelativeMouse(bool relative) {
     if (hasVideo()) {

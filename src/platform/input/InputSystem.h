@@ -10,6 +10,8 @@ namespace dornel::platform::input {
 
 /// The event's time in milliseconds since the window system started; the time now for an event made by hand.
 uint32_t eventTime(const window::InputEvent& event);
+/// The time now on the same clock, for window events, which carry none.
+uint32_t timeNow();
 
 /// Captures the mouse: hidden, motion reported relative and unbounded.
 void setRelativeMouse(bool relative);
