@@ -156,6 +156,18 @@ void translate(const DeviceDatum& datum, TAction* out) {
     }
 }
 
+/// The product name cut to at most `room` bytes, at the start of a character.
+std::string productPart(const std::string& product, std::size_t room) {
+    if (product.size() <= room) {
+        return product;
+    }
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(product[cut]) & 0xC0) == 0x80) {
+        --cut;  // a continuation byte: the character began earlier
+    }
+    return product.substr(0, cut);
+}
+
 Device* deviceAt(int index) {
     if (!driver.exists || index < 0 || index >= driver.count) {
         return nullptr;
@@ -237,7 +249,7 @@ const char16_t* JoyDX_GetName(int index) {
     char fingerprint[16];
     std::snprintf(fingerprint, sizeof fingerprint, "-%X", corelib::Finger_StrInt(identity.c_str()));
     const std::string suffix = fingerprint;
-    std::string name = device->info.name.substr(0, static_cast<std::size_t>(kNameSize - 1) - suffix.size()) + suffix;
+    std::string name = productPart(device->info.name, static_cast<std::size_t>(kNameSize - 1) - suffix.size()) + suffix;
     std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '+'; }, '_');
     const std::u16string wide = corelib::Utf8ToUtf16(name.c_str());
     const std::size_t length = std::min(wide.size(), static_cast<std::size_t>(kNameSize - 1));

@@ -45,8 +45,8 @@ protected:
         }
         rts::ResetInputState();
     }
-    int attach(int axes, int buttons, int hats) {
-        const int device = pin::attachVirtualJoystick(axes, buttons, hats);
+    int attach(int axes, int buttons, int hats, const char* name = nullptr) {
+        const int device = pin::attachVirtualJoystick(axes, buttons, hats, name);
         if (device < 0) {
             return -1;
         }
@@ -149,6 +149,35 @@ TEST_F(JoyDXTest, NamesAreStableAndTellIdenticalDevicesApart) {
     rts::JoyDX_destroy();
     ASSERT_EQ(rts::JoyDX_create(0), nullptr);
     EXPECT_EQ(narrow(rts::JoyDX_GetName(0)), name0);
+}
+
+TEST_F(JoyDXTest, ALongProductNameIsCutBetweenCharactersAndKeepsItsFingerprint) {
+    // Two-byte characters after a prefix of one and of two bytes: whatever the length of the fingerprint,
+    // one of the two names would be cut inside a character.
+    const std::string prefixes[] = {"x", "xy"};
+    for (const std::string& prefix : prefixes) {
+        std::string product = prefix;
+        for (int i = 0; i < 200; ++i) {
+            product += "\xC3\xA9";  // U+00E9: 400 bytes, more than the name can hold
+        }
+        if (attach(2, 2, 0, product.c_str()) < 0) {
+            GTEST_SKIP() << "no virtual joystick";
+        }
+    }
+    ASSERT_EQ(rts::JoyDX_create(0), nullptr);
+    ASSERT_EQ(rts::JoyDX_amount(), 2);
+    for (int index = 0; index < 2; ++index) {
+        const std::u16string name = rts::JoyDX_GetName(index);
+        const std::u16string prefix(prefixes[index].begin(), prefixes[index].end());
+        EXPECT_LE(name.size(), 259u);
+        const std::size_t dash = name.rfind(u'-');
+        ASSERT_NE(dash, std::u16string::npos);
+        EXPECT_GE(name.size() - dash, 2u);  // a dash and at least one digit
+        ASSERT_EQ(name.substr(0, prefix.size()), prefix);
+        for (std::size_t i = prefix.size(); i < dash; ++i) {
+            ASSERT_EQ(name[i], u'\u00E9') << index << " at " << i;  // whole characters only
+        }
+    }
 }
 
 TEST_F(JoyDXTest, WrongIndexesAndAnUnpluggedDeviceAnswerNothing) {

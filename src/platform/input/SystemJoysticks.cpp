@@ -89,11 +89,19 @@ bool readJoystick(int slot, JoystickReading& reading) {
     return true;
 }
 
-int attachVirtualJoystick(int axes, int buttons, int hats) {
+int attachVirtualJoystick(int axes, int buttons, int hats, const char* name) {
     if (!ensureLayer()) {
         return -1;
     }
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats);
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = static_cast<Uint16>(axes);
+    desc.nbuttons = static_cast<Uint16>(buttons);
+    desc.nhats = static_cast<Uint16>(hats);
+    desc.name = name;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0 || index >= static_cast<int>(virtualDevices.size())) {
         return -1;
     }

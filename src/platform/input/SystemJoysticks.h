@@ -20,7 +20,7 @@ void closeJoysticks();
 bool readJoystick(int slot, JoystickReading& reading);
 
 /// Test devices: a new virtual joystick's index, or -1. Virtual joysticks are seen by both joystick drivers.
-int attachVirtualJoystick(int axes, int buttons, int hats = 0);
+int attachVirtualJoystick(int axes, int buttons, int hats = 0, const char* name = nullptr);
 void setVirtualJoystick(int index, int axis, int value, int button, bool pressed);
 /// Sets a hat to -1 (centred) or a multiple of 45 degrees clockwise from north.
 void setVirtualJoystickHat(int index, int hat, int degrees);
