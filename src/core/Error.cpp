@@ -82,6 +82,9 @@ BoxAnswer unattendedBox(const char* text, const char* caption, BoxButtons button
     }
     buffer.append(shown.c_str());
     LogLine(buffer.line());
+    if (buttons == BoxButtons::YesNo) {
+        return BoxAnswer::No;
+    }
     return buttons == BoxButtons::AbortRetryIgnore ? BoxAnswer::Ignore : BoxAnswer::Ok;
 }
 

@@ -65,11 +65,11 @@ int logInErrorOnlyLog(const char* text, bool newline);
 const char* lastFatalLine();
 
 /// The answers of a message box.
-enum class BoxAnswer { Ok, Abort, Retry, Ignore };
+enum class BoxAnswer { Ok, Abort, Retry, Ignore, Yes, No };
 /// Buttons of a message box.
-enum class BoxButtons { Ok, AbortRetryIgnore };
+enum class BoxButtons { Ok, AbortRetryIgnore, YesNo };
 /// Shows a message box and answers the user's choice. With no display the default handler writes the
-/// text to the log and answers the choice that goes on (Ok, Ignore).
+/// text to the log and answers the choice that goes on (Ok, Ignore, No).
 using MessageBoxHandler = BoxAnswer (*)(const char* text, const char* caption, BoxButtons buttons);
 /// Installs the handler the window layer provides; null restores the unattended default.
 void setMessageBoxHandler(MessageBoxHandler handler);

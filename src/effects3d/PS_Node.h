@@ -1,0 +1,98 @@
+#pragma once
+/// One particle system of a particle effect at run time: its particles, its timer against the start delay
+/// and the system life, its emission budget and the box its particles fill.
+///
+/// The node keeps the parameter records it was built from alive, so a reload of the file does not pull
+/// them away; the effect builds new nodes on its own Reload. Nodes are moved on one thread at a time.
+
+#include "core/Vector3.h"
+#include "effects3d/PS_Params.h"
+#include "effects3d/ParticleCurve.h"
+
+#include <cfloat>
+#include <memory>
+#include <vector>
+
+namespace corelib {
+
+class TEffect3D;
+class TParticleSystem;
+
+/// One particle.
+struct Particle {
+    Vector3<float> pos{0, 0, 0};
+    Vector3<float> vel{0, 0, 0};
+    float age = 0.0f;
+    float life = 0.0f;
+    float size = 0.0f;
+    float angle = 0.0f;
+    Colour4 colour{};
+    TEffect3D* child = nullptr;
+    bool alive = false;
+};
+
+/// What a node's step reports.
+enum NodeStatus : int { kNodeRunning = 2, kNodeFinished = 4 };
+
+class PS_Node {
+public:
+    using Records = std::vector<PS_Params>;
+
+    PS_Node(TParticleSystem& owner, std::shared_ptr<const Records> records, int index);
+    virtual ~PS_Node();
+    PS_Node(const PS_Node&) = delete;
+    PS_Node& operator=(const PS_Node&) = delete;
+
+    /// One motion step of the node's particles; kNodeFinished once nothing of it is left to show.
+    virtual int Step();
+    /// Particles to draw in the current frame (0 leaves the node out of the draw buckets).
+    virtual int CountVisible() const { return liveCount + liveChildren; }
+
+    const PS_Params& params() const { return (*m_records)[static_cast<size_t>(m_index)]; }
+    int type() const { return params().Type; }
+    bool hasBox() const { return boxMin.x <= boxMax.x; }
+    /// The node's box in the effect's frame: plain nodes keep theirs about the node position.
+    virtual void boxInEffectFrame(const Vector3<double>& effectPos, float min[3], float max[3]) const;
+    /// Draws a new life scale and starts the timer again; particles alive stay alive.
+    void restart();
+    void emptyBox();
+
+    TParticleSystem& owner;
+    float lifeScale = 1.0f;
+    float timer = 0.0f;
+    float systemLife = 0.0f;
+    Vector3<float> pos{0, 0, 0};
+    Vector3<float> prevPos{0, 0, 0};
+    int capacity = 1;
+    float emissionRate = 0.0f;
+    int budget = 0;
+    float emissionRemainder = 0.0f;
+    float emitterSize[3] = {0, 0, 0};
+    int liveCount = 0;
+    int firstLive = -1;
+    int liveChildren = 0;
+    int emitted = 0;
+    Vector3<float> boxMin{FLT_MAX, FLT_MAX, FLT_MAX};
+    Vector3<float> boxMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    std::vector<Particle> particles;
+
+protected:
+    std::shared_ptr<const Records> m_records;
+    int m_index;
+};
+
+/// A node whose particles lay a trail; its box is in world coordinates.
+class PS_NodeTrail : public PS_Node {
+public:
+    using PS_Node::PS_Node;
+    void boxInEffectFrame(const Vector3<double>& effectPos, float min[3], float max[3]) const override;
+};
+
+/// A tracer between two points that the host sets.
+class PS_NodeTracer : public PS_Node {
+public:
+    using PS_Node::PS_Node;
+    float point[2][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
+};
+
+}  // namespace corelib

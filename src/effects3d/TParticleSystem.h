@@ -1,0 +1,108 @@
+#pragma once
+/// A particle effect: one node for each system of its particle file, moved once a frame, on a worker when
+/// parallel moves are on ("TexFlags" AsyncLoad) and the effect is not synchronous, sorted into three draw
+/// buckets (main, reflection, shadow) and drawn with the child effects its particles carry.
+///
+/// The move mark hands the effect between threads: -2 scheduled, -1 running, else the frame of the last
+/// finished move. Every entry from the render thread waits for a pending move before it touches the
+/// effect; effects with lights or child effects always move inline. Objects live in the particle pool.
+/// The radius reaches the farthest corner of the nodes' boxes, all taken about the effect's position.
+
+#include "effects3d/PS_Node.h"
+#include "effects3d/TEffect3D.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace corelib {
+
+class TParticleSystemParams;
+
+class TParticleSystem : public TEffect3D {
+public:
+    using PS_Node = corelib::PS_Node;
+
+    /// The particle budget of a node after restart.
+    static constexpr int kRestartBudget = 1000;
+    /// The most particles one node holds, whatever its file asks.
+    static constexpr int kMaxNodeParticles = 1 << 18;
+    static constexpr int kBuckets = 3;
+
+    /// A new effect from the pending creation record, in pool memory, with one reference.
+    static TParticleSystem* Create();
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
+
+    ~TParticleSystem() noexcept(false) override;
+
+    CppClass* GetCppClass() const override;
+    WrapClass* GetWrapClass() const override;
+    void ClearChilds() override;
+    int PreRender() override;
+    void Render(const I_Clipper* clipper, int flagMask, int flagValue, const uint32_t* hideMask) override;
+    void Move() override;
+    int NeedReset() override { return 0; }
+    void Idle() override;
+    int Reload() override;
+    bool CastsShadow() override;
+    bool GetBoundBox(float min[3], float max[3]) override;
+    bool GetShadowBoundBox(float min[3], float max[3]) override;
+    bool IsVisible(const I_Clipper* clipper) override;
+    float MaxRadius() override;
+    float timeFinish() override;
+    void finish() override;
+    void restart() override;
+    void setIndexPos(int i) override;
+    void setData(double x, double y, double z) override;
+    void changeParam(const char* sectionName, EffectParameterName name, const float* values) override;
+    void setPos(const Vector3<double>& p) override;
+    void setSpeed(const Vector3<double>& v) override;
+    void setPos2(const Vector3<double>& p) override;
+    void setOrient(const Vector3<float>& ypr) override;
+
+    /// Waits for every scheduled move of every particle effect.
+    static void waitAllMoves();
+    /// The particle capacities of all live nodes.
+    static long long particleCount() { return s_particleCount.load(); }
+
+    int nodeCount() const { return static_cast<int>(m_nodes.size()); }
+    PS_Node& node(int i) { return *m_nodes[static_cast<size_t>(i)]; }
+    int moveMark() const { return m_moveMark.load(); }
+    bool synchronous() const { return m_synchronous != 0; }
+    const std::vector<PS_Node*>& bucket(int b) const { return m_buckets[b]; }
+    TParticleSystemParams* parameters() const { return m_params; }
+
+private:
+    TParticleSystem();
+
+    void buildNodes(TParticleSystemParams* params);
+    void destroyNodes();
+    std::unique_ptr<PS_Node> makeNode(const std::shared_ptr<const std::vector<PS_Params>>& records, int i);
+    void setUpNode(PS_Node& n, float& longest);
+    void moveBody();
+    void advanceTimer(PS_Node& n);
+    int prepareNodes(bool fromPreRender);
+    /// Returns once no move of this effect is pending.
+    void waitMove();
+    bool movesInParallel() const;
+
+    std::atomic<int> m_moveMark{0};
+    int m_synchronous = 0;
+    int m_index = 0;
+    TParticleSystemParams* m_params = nullptr;
+    std::vector<std::unique_ptr<PS_Node>> m_nodes;
+    std::vector<PS_Node*> m_buckets[kBuckets];
+    int m_boxMode = 0;
+    GObj* m_owner = nullptr;
+    float m_boxMin[3] = {0, 0, 0};
+    float m_boxMax[3] = {0, 0, 0};
+    float m_unionMin[3] = {0, 0, 0};
+    float m_unionMax[3] = {0, 0, 0};
+    int m_hasTrailBox = 0;
+    int m_lastPrepared = -1;
+
+    static inline std::atomic<long long> s_particleCount{0};
+};
+
+}  // namespace corelib

@@ -1,0 +1,97 @@
+#include "effects3d/TParticleSystemParams.h"
+
+#include "context/Context.h"
+#include "core/Error.h"
+#include "core/FObjLink.h"
+#include "effects3d/ParticleFileReader.h"
+#include "effects3d/TParticleSystem.h"
+#include "render/MatTexture.h"
+#include "render/MeshMaterial.h"
+
+namespace corelib {
+
+namespace {
+
+CppClass g_particleParamsClass{"TParticleSystemParams"};
+WrapClass g_particleParamsWrap{"dornel.core.WEff3DParams"};
+TFObjLink<TParticleSystemParams> g_particleParamsLink(&g_particleParamsClass, "");
+
+/// How often one load may ask to read its file again.
+constexpr int kMaxReloadPrompts = 64;
+
+}  // namespace
+
+TParticleSystemParams::TParticleSystemParams() = default;
+TParticleSystemParams::~TParticleSystemParams() noexcept(false) = default;
+
+CppClass* TParticleSystemParams::GetCppClass() const { return &g_particleParamsClass; }
+WrapClass* TParticleSystemParams::GetWrapClass() const { return &g_particleParamsWrap; }
+
+int TParticleSystemParams::Load() {
+    const char* system = "";
+    for (int attempt = 0; attempt < kMaxReloadPrompts; ++attempt) {
+        try {
+            ParticleFileReader reader(Name());
+            int childLight = 0;
+            auto records = std::make_shared<Records>(reader.read(childLight));
+            m_records = std::move(records);
+            m_childLight = childLight;
+            return 1;
+        } catch (const ParticleReloadRequest&) {
+            continue;
+        } catch (...) {
+            break;
+        }
+    }
+    WARNING("Error loading effect '%s' from file '%s'", system, Name());
+    return 0;
+}
+
+int TParticleSystemParams::reLoad() {
+    if (lastReloadFrame == g_frameCounter) {
+        return 1;
+    }
+    lastReloadFrame = g_frameCounter;
+    reloading = 1;
+    const int loaded = Load();
+    reloading = 0;
+    return loaded;
+}
+
+TEffect3D* TParticleSystemParams::NewGObj() { return TParticleSystem::Create(); }
+
+bool TParticleSystemParams::CheckVisByDistSq(double dSq) const {
+    for (int i = 0; i < systemCount(); ++i) {
+        const double far = system(i).DistMinMax[1];
+        if (far * far > dSq) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TParticleSystemParams::releaseTextures() {
+    if (!m_records) {
+        return;
+    }
+    for (PS_Params& p : *m_records) {
+        p.diffuseTexture.reset();
+    }
+}
+
+void TParticleSystemParams::restoreTextures() {
+    if (!m_records) {
+        return;
+    }
+    for (PS_Params& p : *m_records) {
+        auto* material = dynamic_cast<MeshMaterial_t*>(p.material.get());
+        if (material) {
+            p.diffuseTexture = Ref<GObj>::share(material->GetParam_Texture("DiffuseTexture"));
+            if (!p.diffuseTexture) {
+                WARNING("%s: texture param %s not found.", material->Name(), "DiffuseTexture");
+            }
+        }
+    }
+}
+
+}  // namespace corelib
