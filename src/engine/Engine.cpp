@@ -12,6 +12,7 @@
 #include "core/LibraryEvents.h"
 #include "engine/FrameJoin.h"
 #include "fonts/FontHooks.h"
+#include "land/fog/Fog.h"
 #include "frame/StereoHooks.h"
 #include "frame/hdr/HDR.h"
 #include "render/LightedMesh.h"
@@ -74,6 +75,7 @@ bool attach() {
     corelib::InstallHdrHooks();
     corelib::InstallStereoHooks();
     corelib::InstallSkyHooks();
+    land::InstallFogSkyHook();
     corelib::InstallFontHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.
