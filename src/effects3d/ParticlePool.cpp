@@ -52,6 +52,8 @@ Pool& pool() {
 
 }  // namespace
 
+void ParticlePool::InitPool() { pool(); }
+
 void* ParticlePool::Allocate(size_t size) {
     if (size <= kSlotSize) {
         Pool& p = pool();

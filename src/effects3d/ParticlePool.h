@@ -12,6 +12,8 @@ public:
     static constexpr int kSlots = 1024;
     static constexpr size_t kSlotSize = 1024;
 
+    /// Makes the block now rather than at the first allocation.
+    static void InitPool();
     /// A zero-filled slot when size fits one and a slot is free, else memory of the general allocator.
     static void* Allocate(size_t size);
     /// Gives memory from Allocate back to where it came from. Null is ignored.

@@ -209,6 +209,18 @@ void TParticleSystem::waitMove() {
     if (m_moveMark.load() < 0) {
         moveTasks().wait();
     }
+    collectMove();
+}
+
+void TParticleSystem::collectMove() {
+    if (m_nodesFinished.exchange(false)) {
+        m_state = kEffectFinished;
+    }
+}
+
+float TParticleSystem::GetVisibilityRadius() {
+    waitMove();
+    return m_radius;
 }
 
 void TParticleSystem::waitAllMoves() { moveTasks().wait(); }
@@ -221,6 +233,7 @@ int TParticleSystem::PreRender() {
     for (auto& b : m_buckets) {
         b.clear();
     }
+    m_scheduled = false;
     int result = 1;
     const bool loneTracer = m_nodes.size() == 1 && m_nodes[0]->type() == kNodeTracer;
     if (!loneTracer) {
@@ -229,8 +242,8 @@ int TParticleSystem::PreRender() {
             return 0;
         }
     }
-    if (m_moveMark.load() < 0 && m_state >= kEffectRunning && !m_synchronous && movesInParallel()) {
-        return result;
+    if (m_scheduled && m_moveMark.load() < 0) {
+        return result;  // the nodes are prepared by Render once the move is waited for
     }
     return prepareNodes(true) ? 1 : 0;
 }
@@ -240,14 +253,17 @@ void TParticleSystem::Move() {
         return;
     }
     if (m_state < kEffectRunning || m_synchronous || !movesInParallel()) {
-        moveBody();
+        moveBody(g_frameCounter);
+        collectMove();
         return;
     }
     m_moveMark.store(kMoveScheduled);
-    moveTasks().run([this] { moveBody(); });
+    m_scheduled = true;
+    const int frame = g_frameCounter;
+    moveTasks().run([this, frame] { moveBody(frame); });
 }
 
-void TParticleSystem::moveBody() {
+void TParticleSystem::moveBody(int frame) {
     m_moveMark.store(kMoveRunning);
     float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
@@ -279,11 +295,9 @@ void TParticleSystem::moveBody() {
     }
     std::copy(lo, lo + 3, m_unionMin);
     std::copy(hi, hi + 3, m_unionMax);
-    if (allFinished) {
-        m_state = kEffectFinished;
-    }
+    m_nodesFinished.store(allFinished);
     m_radius = static_cast<float>(std::sqrt(farthest));
-    m_moveMark.store(g_frameCounter >= 0 ? g_frameCounter : 0);
+    m_moveMark.store(frame >= 0 ? frame : 0);
 }
 
 void TParticleSystem::advanceTimer(PS_Node& n) {

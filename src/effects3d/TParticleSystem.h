@@ -5,7 +5,9 @@
 ///
 /// The move mark hands the effect between threads: -2 scheduled, -1 running, else the frame of the last
 /// finished move. Every entry from the render thread waits for a pending move before it touches the
-/// effect; effects with lights or child effects always move inline. Objects live in the particle pool.
+/// effect; effects with lights or child effects always move inline. A worker writes only the nodes, the
+/// radius, the boxes and the move mark: the render thread turns "every node finished" into the finished
+/// state once it has waited for the move. Objects live in the particle pool.
 /// The radius reaches the farthest corner of the nodes' boxes, all taken about the effect's position.
 
 #include "effects3d/PS_Node.h"
@@ -41,6 +43,7 @@ public:
     void ClearChilds() override;
     int PreRender() override;
     void Render(const I_Clipper* clipper, int flagMask, int flagValue, const uint32_t* hideMask) override;
+    float GetVisibilityRadius() override;
     void Move() override;
     int NeedReset() override { return 0; }
     void Idle() override;
@@ -80,7 +83,10 @@ private:
     void destroyNodes();
     std::unique_ptr<PS_Node> makeNode(const std::shared_ptr<const std::vector<PS_Params>>& records, int i);
     void setUpNode(PS_Node& n, float& longest);
-    void moveBody();
+    /// The move itself; frame is the render frame it belongs to.
+    void moveBody(int frame);
+    /// On the render thread after a move: an effect all of whose nodes finished is finished.
+    void collectMove();
     void advanceTimer(PS_Node& n);
     int prepareNodes(bool fromPreRender);
     /// Returns once no move of this effect is pending.
@@ -88,6 +94,8 @@ private:
     bool movesInParallel() const;
 
     std::atomic<int> m_moveMark{0};
+    std::atomic<bool> m_nodesFinished{false};
+    bool m_scheduled = false;
     int m_synchronous = 0;
     int m_index = 0;
     TParticleSystemParams* m_params = nullptr;

@@ -5,6 +5,7 @@
 #include "core/FObjLink.h"
 #include "effects3d/ParticleFileReader.h"
 #include "effects3d/TParticleSystem.h"
+#include "render/AtlasBuilder.h"
 #include "render/MatTexture.h"
 #include "render/MeshMaterial.h"
 
@@ -21,7 +22,12 @@ constexpr int kMaxReloadPrompts = 64;
 
 }  // namespace
 
-TParticleSystemParams::TParticleSystemParams() = default;
+TParticleSystemParams::TParticleSystemParams() {
+    m_device.node().target = this;
+    m_device.node().release = [](void* self) { static_cast<TParticleSystemParams*>(self)->releaseTextures(); };
+    m_device.node().restore = [](void* self) { static_cast<TParticleSystemParams*>(self)->restoreTextures(); };
+    m_device.Register();
+}
 TParticleSystemParams::~TParticleSystemParams() noexcept(false) = default;
 
 CppClass* TParticleSystemParams::GetCppClass() const { return &g_particleParamsClass; }
@@ -29,6 +35,7 @@ WrapClass* TParticleSystemParams::GetWrapClass() const { return &g_particleParam
 
 int TParticleSystemParams::Load() {
     const char* system = "";
+    CreateAtlases(nullptr, kAtlasList);
     for (int attempt = 0; attempt < kMaxReloadPrompts; ++attempt) {
         try {
             ParticleFileReader reader(Name());
@@ -80,6 +87,7 @@ void TParticleSystemParams::releaseTextures() {
 }
 
 void TParticleSystemParams::restoreTextures() {
+    CreateAtlases(nullptr, kAtlasList);
     if (!m_records) {
         return;
     }

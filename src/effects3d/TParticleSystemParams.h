@@ -5,8 +5,10 @@
 /// A bad value stops loading with a prompt that offers to read the file again (so that it can be mended
 /// while the program runs); without an answer of Yes the load fails with the prompt's text. A reload builds
 /// a new set of records: effects made before keep theirs until their own Reload, and a reload that fails
-/// keeps the old set. Render thread only.
+/// keeps the old set. Diffuse textures are dropped with the device and taken again when it is back.
+/// Render thread only.
 
+#include "context/DeviceResources.h"
 #include "core/FObj.h"
 #include "effects3d/PS_Params.h"
 #include "effects3d/TEffect3DInit.h"
@@ -24,6 +26,10 @@ public:
 
     static constexpr int kMaxSystems = 32;
     static constexpr double kMaxDist = 999999.0;
+    /// Device-resource priority of particle files.
+    static constexpr int kDevicePriority = 50;
+    /// The particle texture atlases, built before the first particle file is read.
+    static constexpr const char* kAtlasList = "$core/3do/sfx/res/atlas.txt";
 
     TParticleSystemParams();
     ~TParticleSystemParams() noexcept(false) override;
@@ -48,12 +54,13 @@ public:
 
     /// Releases every system's diffuse texture (device loss).
     void releaseTextures();
-    /// Takes each system's diffuse texture again from its material.
+    /// Builds the particle atlases again, then takes each system's diffuse texture from its material.
     void restoreTextures();
 
 private:
     std::shared_ptr<Records> m_records;
     int m_childLight = 0;
+    accessorContext m_device{kDevicePriority};
 };
 
 }  // namespace corelib
