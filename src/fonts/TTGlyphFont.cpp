@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 namespace corelib {
 namespace {
@@ -28,6 +27,17 @@ constexpr int kMapSize = 256;
 
 int floor64(int v) { return v & ~63; }
 int ceil64(int v) { return floor64(v + 63); }
+
+/// A position in 26.6, the fraction cut off; positions beyond any screen are held at a far edge (and a NaN
+/// at the left one) so that the conversion stays defined.
+int64_t fixedOf(float v) {
+    constexpr float kFar = 1.0e12f;
+    const float f = v * kFixed;
+    if (!(f > -kFar)) {
+        return static_cast<int64_t>(-kFar);
+    }
+    return static_cast<int64_t>(f < kFar ? f : kFar);
+}
 
 bool isBlank(int c) { return c == TTGlyphFont::kSpace || c == TTGlyphFont::kNoBreakSpace || c == TTGlyphFont::kTab; }
 
@@ -188,7 +198,7 @@ void TTGlyphFont::AddCodePage(const std::string& word, std::unordered_map<int, i
     CodePage* page = nullptr;
     bool token = false;
     for (const Token& t : kTokens) {
-        if (strcasecmp(word.c_str(), t.name) == 0) {
+        if (word == t.name) {  // the tokens are lower case; any other word names a code-page file
             token = true;
             page = t.page();
             if (page) {
@@ -268,6 +278,8 @@ bool TTGlyphFont::LoadMetrics(GlyphRecord& glyph) {
     if (glyph.width > 0 && glyph.height > 0) {
         m_lowestGlyph = std::min(m_lowestGlyph, floor64(metrics.yMin));
         m_highestGlyph = std::max(m_highestGlyph, ceil64(metrics.yMax));
+        m_leftmostGlyph = std::min(m_leftmostGlyph, floor64(metrics.xMin));
+        m_overhang = std::max(m_overhang, ceil64(metrics.xMax) - metrics.advance);
     }
     return true;
 }
@@ -331,6 +343,8 @@ void TTGlyphFont::FreeAll() {
     m_pageSize = 0;
     m_lowestGlyph = 0;
     m_highestGlyph = 0;
+    m_leftmostGlyph = 0;
+    m_overhang = 0;
 }
 
 void TTGlyphFont::reloadOnResize() {
@@ -365,20 +379,22 @@ void TTGlyphFont::CheckRange(const char16_t* text, int offset, int len, int& tex
             ++textLength;
         }
     }
+    // The end is reported as the host gave it; taken apart from int so that no sum overflows.
+    const auto end = static_cast<int>(static_cast<int64_t>(offset) + len);
     if (offset > textLength - len) {
-        CoreERROR(BoundsText(), offset + len);
+        CoreERROR(BoundsText(), end);
     }
     if (!text && len > 0) {
-        CoreERROR(BoundsText(), offset + len);
+        CoreERROR(BoundsText(), end);
     }
 }
 
-int TTGlyphFont::Advance(int pen, int start, int code) const {
+int64_t TTGlyphFont::Advance(int64_t pen, int64_t start, int code) const {
     if (code == kSpace || code == kNoBreakSpace) {
         return pen + m_spaceAdvance;
     }
     if (code == kTab) {
-        const int stop = kTabStops * m_spaceAdvance;
+        const int64_t stop = static_cast<int64_t>(kTabStops) * m_spaceAdvance;
         return stop == 0 ? pen : ((pen - start) / stop + 1) * stop + start;
     }
     const int slot = Slot(code);
@@ -387,20 +403,21 @@ int TTGlyphFont::Advance(int pen, int start, int code) const {
 
 bool TTGlyphFont::MayMeetClip(float x, float y, const char16_t* text, int offset, int len, int textLength,
                               const float* clip) {
-    // The whole box that the glyphs can reach, not only the em above the baseline: descenders and tall
-    // accents reach below and above it.
+    // The whole box that the glyphs can reach, not only the em above the baseline from the pen's start to
+    // its end: descenders and tall accents reach below and above it, marks and swashes left of their pen
+    // and right past their advance. The pen only moves forward, so the text's ink lies within it.
     const float bottom = y + std::min(static_cast<float>(m_lowestGlyph) / kFixed, static_cast<float>(m_descender));
     const float top = y + std::max(static_cast<float>(m_highestGlyph) / kFixed, static_cast<float>(m_height));
-    const float right = x + width(text, offset, len, textLength);
-    const float left = x + std::min(0.0f, static_cast<float>(m_lowestGlyph) / kFixed);
-    return clip[1] < top && bottom < clip[1] + clip[3] && clip[0] < right + m_charSize && left < clip[0] + clip[2];
+    const float left = x + static_cast<float>(m_leftmostGlyph - kFixed) / kFixed;
+    const float right = x + width(text, offset, len, textLength) + static_cast<float>(m_overhang + kFixed) / kFixed;
+    return clip[1] < top && bottom < clip[1] + clip[3] && clip[0] < right && left < clip[0] + clip[2];
 }
 
 void TTGlyphFont::Layout(uint32_t color, float x, float y, float z, const char16_t* text, int offset, int len,
                          const float* clip) {
-    int pen = static_cast<int>(x * kFixed);
-    const int base = static_cast<int>(y * kFixed);
-    const int start = pen;
+    int64_t pen = fixedOf(x);
+    const int64_t base = fixedOf(y);
+    const int64_t start = pen;
     const float scale = static_cast<float>(1.0 / m_pageSize);
     QuadBatch& batch = Batch();
     for (int i = offset; i < offset + len; ++i) {
@@ -458,7 +475,7 @@ float TTGlyphFont::width(const char16_t* text, int offset, int len, int textLeng
     if (len == 0) {
         return 0.0f;
     }
-    int pen = 0;
+    int64_t pen = 0;
     for (int i = offset; i < offset + len; ++i) {
         pen = Advance(pen, 0, text[i]);
     }
@@ -470,7 +487,7 @@ int TTGlyphFont::len(const char16_t* text, int offset, int len, int textLength, 
         return 0;
     }
     CheckRange(text, offset, len, textLength);
-    int pen = 0;
+    int64_t pen = 0;
     int breaks = 0;
     for (int i = 0; i < len; ++i) {
         const int code = text[offset + i];
@@ -490,7 +507,7 @@ int TTGlyphFont::lenEnd(const char16_t* text, int offset, int len, int textLengt
         return 0;
     }
     CheckRange(text, offset, len, textLength);
-    int pen = 0;
+    int64_t pen = 0;
     int breaks = 0;
     for (int i = 0; i < len; ++i) {
         const int code = text[offset + len - 1 - i];

@@ -124,6 +124,8 @@ protected:
     std::string m_ttfName;
     int m_lowestGlyph = 0;   ///< 26.6: the lowest bottom edge of any glyph
     int m_highestGlyph = 0;  ///< 26.6: the highest top edge of any glyph
+    int m_leftmostGlyph = 0;  ///< 26.6: the furthest any glyph reaches left of its pen (0 or less)
+    int m_overhang = 0;       ///< 26.6: the furthest any glyph reaches right past its advance (0 or more)
 
 private:
     void ReadClass(SectFile& file);
@@ -132,8 +134,8 @@ private:
     void AddCode(int code, std::unordered_map<int, int>& slotOfGlyph);
     void AddCodePage(const std::string& word, std::unordered_map<int, int>& slotOfGlyph);
     void TakeSpaceAdvance();
-    /// The pen after one character of a walk (layout rules), 26.6.
-    int Advance(int pen, int start, int code) const;
+    /// The pen after one character of a walk (layout rules), 26.6; wide, so that no host text overflows it.
+    int64_t Advance(int64_t pen, int64_t start, int code) const;
 
     std::vector<uint8_t> m_scratch;
     static void ReleaseCallback(void* target);

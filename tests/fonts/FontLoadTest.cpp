@@ -103,6 +103,25 @@ TEST_F(FontTest, CodesShareTheSlotOfTheirGlyph) {
     EXPECT_GT(codes->width(u"\u4E2D", 0, 1, 1), 0.0f);  // listed but missing: the missing-glyph box
 }
 
+TEST_F(FontTest, CodePageTokensAreLowerCaseWordsAndOtherWordsNameFiles) {
+    struct Case {
+        const char* word;
+        bool takesAnsi;
+    };
+    const Case cases[] = {{"ansi", true}, {"current", true}, {"ANSI", false}, {"Current", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "tst_token" + std::to_string(n++);
+        writeDescriptor(name, std::string("[ClassInfo]\nClassName TTTextureFont\n[CharSize]\n480 10 DejaVuSans.ttf\n"
+                                          "[Code]\n65\n[CodePage]\n") + c.word + "\n");
+        dornel::test::LogCapture log(3);
+        TTGlyphFont* loaded = font(name);
+        ASSERT_NE(loaded, nullptr) << c.word;
+        EXPECT_EQ(loaded->Slot(0xE9) >= 0, c.takesAnsi) << c.word;  // e acute, byte 0xE9 of the ANSI page
+        EXPECT_EQ(log.contains("not inserted to font"), !c.takesAnsi) << c.word;
+    }
+}
+
 TEST_F(FontTest, PagesAreImagesThatGoWithTheirFont) {
     auto* sans = static_cast<TTTextureFont*>(font("sans"));
     ASSERT_NE(sans, nullptr);

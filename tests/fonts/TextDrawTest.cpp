@@ -13,6 +13,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <climits>
 
 namespace corelib::testing {
 namespace {
@@ -176,7 +177,12 @@ TEST_F(FontTest, ABadRangeIsFatalWithItsIndex) {
         int offset, len, textLength;
         const char* number;
     };
-    const Case cases[] = {{3, 5, 7, "8"}, {-1, 1, 7, "-1"}, {0, -2, 7, "-2"}, {0, 9, -1, "9"}};
+    const Case cases[] = {{3, 5, 7, "8"},
+                          {-1, 1, 7, "-1"},
+                          {0, -2, 7, "-2"},
+                          {0, 9, -1, "9"},
+                          {INT_MAX, 1, 7, "-2147483648"},  // the end as a 32-bit sum, computed without overflow
+                          {1, INT_MAX, 7, "-2147483648"}};
     for (const Case& c : cases) {
         try {
             sans->width(u"1234567", c.offset, c.len, c.textLength);
@@ -220,6 +226,53 @@ TEST_F(FontTest, ClippedTextEqualsTheCroppedPicture) {
         }
         EXPECT_EQ(differ, 0) << r.x << "," << r.y << " " << r.w << "x" << r.h;
     }
+}
+
+TEST_F(FontTest, InkLeftOfThePenStillMeetsTheClipRectangle) {
+    // A combining mark has no advance and its ink lies wholly left of its pen.
+    writeDescriptor("tst_mark", "[ClassInfo]\nClassName TTTextureFont\n[CharSize]\n480 24 blend DejaVuSans.ttf\n"
+                                "[Code]\n0x301 0x41\n");
+    TTGlyphFont* marks = font("tst_mark");
+    ASSERT_NE(marks, nullptr);
+    const GlyphRecord* mark = marks->Glyph(0x301);
+    ASSERT_NE(mark, nullptr);
+    ASSERT_GE(mark->page, 0);
+    const int inkLeft = (mark->xMin & ~63) / 64;
+    const int inkRight = inkLeft + int(mark->width);
+    ASSERT_LE(inkRight, 0);  // its ink ends left of the pen
+    const float x = 120.0f;
+    clearBlack();
+    marks->output(kWhite, x, 24.0f, 0.5f, u"\u0301", 0, 1, 1);
+    const std::vector<uint8_t> whole = grey();
+    ASSERT_GT(lit(whole), 0);
+    const int clipX = int(x) + inkLeft, clipW = inkRight - inkLeft;  // the mark's ink, all of it left of x
+    clearBlack();
+    marks->outputClip(kWhite, x, 24.0f, 0.5f, u"\u0301", 0, 1, 1, float(clipX), 0.0f, float(clipW), float(kHeight));
+    const std::vector<uint8_t> clipped = grey();
+    int differ = 0;
+    for (int yUp = 0; yUp < kHeight; ++yUp) {
+        for (int px = 0; px < kWidth; ++px) {
+            const bool inside = px >= clipX && px < clipX + clipW;
+            differ += std::abs(int(at(clipped, px, yUp)) - (inside ? int(at(whole, px, yUp)) : 0)) > 1;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(lit(clipped), lit(whole));
+}
+
+TEST_F(FontTest, LongTextsMeasureWithoutOverflow) {
+    // At this size a text of some fifty thousand letters is wider than 32 bits of 1/64 pixel hold.
+    writeDescriptor("tst_wide", "[ClassInfo]\nClassName TTTextureBFont\n[CharSize]\n480 500 DejaVuSans.ttf\n"
+                                "[Code]\n0x57\n");
+    TTGlyphFont* wideFont = font("tst_wide");
+    ASSERT_NE(wideFont, nullptr);
+    const int advance = wideFont->Glyph('W')->advance;
+    ASSERT_GT(advance, 0);
+    const int count = int(INT_MAX / advance) + 1000;
+    const std::u16string text(size_t(count), u'W');
+    EXPECT_FLOAT_EQ(wideFont->width(text.c_str(), 0, count, count), float(double(advance) * count / 64.0));
+    EXPECT_EQ(wideFont->len(text.c_str(), 0, count, count, 1.0e9f, 0), count);
+    EXPECT_EQ(wideFont->lenEnd(text.c_str(), 0, count, count, 1.0e9f, 0), count);
 }
 
 TEST_F(FontTest, OneDrawPerFullBatchAndPerMaterial) {
