@@ -2,6 +2,7 @@
 // font, and a good font loads after them; the character map's slots.
 #include "FontFixture.h"
 
+#include "fonts/CodePage.h"
 #include "fonts/TTTextureBFont.h"
 #include "fonts/TTTextureFont.h"
 #include "render/MeshMaterial.h"
@@ -11,6 +12,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+extern "C" float TTFont_Width(void* obj, const char16_t* text, int offset, int len, int textLength);
+extern "C" const int* Bridge_ErrorFlag();
+extern "C" const char* Bridge_ErrorMessage();
+extern "C" void Bridge_Clear();
 
 namespace corelib::testing {
 namespace {
@@ -101,6 +107,46 @@ TEST_F(FontTest, CodesShareTheSlotOfTheirGlyph) {
     EXPECT_EQ(codes->Slot('C'), -1);
     EXPECT_EQ(codes->SpaceAdvance(), 12 * 32);  // neither l nor 1: the size's default
     EXPECT_GT(codes->width(u"\u4E2D", 0, 1, 1), 0.0f);  // listed but missing: the missing-glyph box
+}
+
+/// A font whose measuring fails with what a native error may be.
+class ThrowingFont : public TTTextureFont {
+public:
+    int kind = 0;
+    float width(const char16_t* text, int offset, int len, int textLength) override {
+        if (kind == 0) {
+            throw 42;
+        }
+        return TTTextureFont::width(text, offset, len, textLength);
+    }
+};
+
+TEST_F(FontTest, TheHostGetsTheTextOfANativeErrorOrOneForAnyOther) {
+    auto* font = new ThrowingFont;
+    struct Case {
+        int kind;
+        int offset;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 0, "unknown exception in TTFont"},
+        {1, 1, "TTTextureFont: String Index Out Of Bounds 1"},  // a text of the engine's own passes as it is
+    };
+    for (const Case& c : cases) {
+        font->kind = c.kind;
+        Bridge_Clear();
+        EXPECT_FLOAT_EQ(TTFont_Width(font, u"", c.offset, 0, 0), 0.0f);
+        ASSERT_EQ(*Bridge_ErrorFlag(), 1) << c.message;
+        EXPECT_NE(std::string(Bridge_ErrorMessage()).find(c.message), std::string::npos) << Bridge_ErrorMessage();
+    }
+    Bridge_Clear();
+    GObj* notAFont = new CodePage;
+    TTFont_Width(notAFont, u"", 0, 0, 0);
+    EXPECT_NE(std::string(Bridge_ErrorMessage()).find("internal pointer to object TTFont is corrupted"),
+              std::string::npos);
+    Bridge_Clear();
+    notAFont->Unlink();
+    font->Unlink();
 }
 
 TEST_F(FontTest, CodePageTokensAreLowerCaseWordsAndOtherWordsNameFiles) {
