@@ -2,6 +2,7 @@
 
 #include "effects3d/ParticleRandom.h"
 #include "effects3d/TParticleSystem.h"
+#include "render/LightSource_Point.h"
 
 namespace corelib {
 

@@ -5,6 +5,7 @@
 /// The node keeps the parameter records it was built from alive, so a reload of the file does not pull
 /// them away; the effect builds new nodes on its own Reload. Nodes are moved on one thread at a time.
 
+#include "core/Ref.h"
 #include "core/Vector3.h"
 #include "effects3d/PS_Params.h"
 #include "effects3d/ParticleCurve.h"
@@ -15,6 +16,7 @@
 
 namespace corelib {
 
+class LightSource_Point;
 class TEffect3D;
 class TParticleSystem;
 
@@ -75,6 +77,8 @@ public:
     Vector3<float> boxMin{FLT_MAX, FLT_MAX, FLT_MAX};
     Vector3<float> boxMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
     std::vector<Particle> particles;
+    /// The light of a system with a light source; null otherwise.
+    Ref<LightSource_Point> light;
 
 protected:
     std::shared_ptr<const Records> m_records;

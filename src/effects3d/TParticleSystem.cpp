@@ -1,6 +1,7 @@
 #include "effects3d/TParticleSystem.h"
 
 #include "context/Context.h"
+#include "core/Clock.h"
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "effects3d/ParticlePool.h"
@@ -8,9 +9,11 @@
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/TParticleSystemParams.h"
 #include "frame/RenderPassMode.h"
+#include "frame/RenderWorld.h"
 #include "platform/tasks/Tasks.h"
 #include "render/Camera.h"
 #include "render/I_Clipper.h"
+#include "render/LightSource_Point.h"
 #include "render/RenderSettings.h"
 #include "render/TSliderStates.h"
 
@@ -34,6 +37,11 @@ constexpr int kBoundBoxHalfExtents = 2;
 constexpr int kMoveScheduled = -2;
 constexpr int kMoveRunning = -1;
 constexpr int kReflectionBucket = 1;
+constexpr float kFlickerStep = 0.1f;
+constexpr float kMinFreq = 0.000001f;
+constexpr float kFlickerBase = 0.9f;
+constexpr float kFlickerDepth = 0.1f;
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 /// The particle moves scheduled this frame; made on first use.
 dornel::platform::tasks::TaskGroup& moveTasks() {
@@ -188,6 +196,13 @@ void TParticleSystem::setUpNode(PS_Node& n, float& longest) {
     s_particleCount += n.capacity;
     n.particles.resize(static_cast<size_t>(n.capacity));
     const bool light = p.light.Intencity > kMinIntensity;
+    if (light) {
+        auto* made = new LightSource_Point;
+        made->setColor(p.light.Color[0], p.light.Color[1], p.light.Color[2]);
+        made->setEmit(p.light.Intencity, p.light.Range);
+        made->setPos(m_pos.x, m_pos.y, m_pos.z);
+        n.light = Ref<LightSource_Point>::adopt(made);
+    }
     if (light || m_params->childLight() || p.EffectName.c_str()[0] != 0) {
         m_synchronous = 1;
     }
@@ -312,7 +327,6 @@ void TParticleSystem::advanceTimer(PS_Node& n) {
 }
 
 int TParticleSystem::prepareNodes(bool fromPreRender) {
-    (void)fromPreRender;
     for (auto& b : m_buckets) {
         b.clear();
     }
@@ -326,8 +340,38 @@ int TParticleSystem::prepareNodes(bool fromPreRender) {
         for (auto& b : m_buckets) {
             b.push_back(np.get());
         }
+        if (fromPreRender && np->light) {
+            updateLight(*np);
+        }
     }
     return total;
+}
+
+void TParticleSystem::updateLight(PS_Node& n) {
+    const PS_Params::LightSource& source = n.params().light;
+    const float bound = std::fabs(source.Freq);
+    s_flicker = std::clamp(s_flicker + source.Freq * ParticleRandom::uniform() * kFlickerStep, -bound, bound);
+    float alpha = 0.0f;
+    for (const Particle& particle : n.particles) {
+        alpha += particle.alive ? particle.colour[3] : 0.0f;
+    }
+    float intensity = source.Intencity * alpha / static_cast<float>(n.capacity);
+    const double wave = std::sin(s_flicker * 360.0 * rts::GetGameTime() * kDegreesToRadians);
+    if (source.Freq > kMinFreq) {
+        intensity *= kFlickerBase + kFlickerDepth * static_cast<float>(wave);
+    } else if (source.Freq < -kMinFreq) {
+        intensity = kFlickerBase + kFlickerDepth * static_cast<float>(wave);
+    }
+    LightSource_Point& light = *n.light;
+    light.setEmit(intensity, source.Range);
+    double at[3] = {m_pos.x + n.pos.x, m_pos.y + n.pos.y, m_pos.z + n.pos.z};
+    if (source.Offset != 0.0f) {
+        for (int i = 0; i < 3; ++i) {
+            at[i] += source.Offset * m_orientMatrix(0, i);
+        }
+    }
+    light.setPos(at[0], at[1], at[2]);
+    RenderWorld::AddDynamicLight(&light);
 }
 
 void TParticleSystem::Idle() {

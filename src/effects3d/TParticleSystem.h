@@ -68,6 +68,8 @@ public:
     static void waitAllMoves();
     /// The particle capacities of all live nodes.
     static long long particleCount() { return s_particleCount.load(); }
+    /// The flicker shared by every particle light.
+    static float lightFlicker() { return s_flicker; }
 
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
     PS_Node& node(int i) { return *m_nodes[static_cast<size_t>(i)]; }
@@ -89,6 +91,8 @@ private:
     void collectMove();
     void advanceTimer(PS_Node& n);
     int prepareNodes(bool fromPreRender);
+    /// Brightness and place of a node's light from its visible particles; lists it for this frame.
+    void updateLight(PS_Node& n);
     /// Returns once no move of this effect is pending.
     void waitMove();
     bool movesInParallel() const;
@@ -111,6 +115,7 @@ private:
     int m_lastPrepared = -1;
 
     static inline std::atomic<long long> s_particleCount{0};
+    static inline float s_flicker = 0.0f;
 };
 
 }  // namespace corelib

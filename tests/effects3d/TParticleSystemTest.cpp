@@ -5,6 +5,8 @@
 #include "effects3d/ParticlePool.h"
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/TParticleSystemParams.h"
+#include "frame/RenderWorld.h"
+#include "render/LightSource_Point.h"
 #include "EffectFixture.h"
 #include "support/LogCapture.h"
 
@@ -152,6 +154,38 @@ TEST_F(TParticleSystemTest, FinishLetsParticlesDieOut) {
     nextFrame(0.1);
     effect->PreRender();
     EXPECT_EQ(effect->state(), kEffectFinished);
+}
+
+TEST_F(TParticleSystemTest, LightsFollowTheirVisibleParticles) {
+    particleFile("$fx/lamp.eff", "Lamp\nFlicker",
+                 "[Lamp]\nParticlesPerSec 10\nLife 1\nOffset 0 4 0\n"
+                 "LightSource Color=1 0.5 0 Range=20 Intencity=2 Offset=3\n"
+                 "[Flicker]\nParticlesPerSec 10\nLife 1\nLightSource Color=1 1 1 Range=5 Intencity=1 Freq=-2\n");
+    TEffect3DInit::SetPos(100, 0, 0);
+    auto effect = make("$fx/lamp.eff");
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(effect->synchronous()) << "effects with lights always move inline";
+    ASSERT_EQ(effect->node(0).capacity, 15);
+    effect->PreRender();
+    for (int i = 0; i < 2; ++i) {
+        PS_Node& n = effect->node(i);
+        n.particles[0].alive = n.particles[1].alive = true;
+        n.particles[0].colour = {1, 1, 1, 0.6f};
+        n.particles[1].colour = {1, 1, 1, 0.9f};
+        n.liveCount = 2;
+    }
+    nextFrame(0.1);
+    EXPECT_EQ(effect->PreRender(), 1);
+    const LightSource_Point& lamp = *effect->node(0).light;
+    EXPECT_NEAR(lamp.intensity, 2.0f * 1.5f / 15.0f, 1e-6f) << "the light's share of the visible alpha";
+    EXPECT_FLOAT_EQ(lamp.range, 20.0f);
+    EXPECT_DOUBLE_EQ(lamp.position.x, 103.0) << "moved by the light's offset along the effect's heading";
+    EXPECT_DOUBLE_EQ(lamp.position.y, 4.0) << "at the node";
+    const LightSource_Point& flicker = *effect->node(1).light;
+    EXPECT_GE(flicker.intensity, 0.8f) << "a negative frequency gives the flicker alone";
+    EXPECT_LE(flicker.intensity, 1.0f);
+    EXPECT_LE(std::fabs(TParticleSystem::lightFlicker()), 2.0f);
+    RenderWorld::ClearDynamic();
 }
 
 TEST_F(TParticleSystemTest, ThePoolServesThenTheGeneralAllocator) {
