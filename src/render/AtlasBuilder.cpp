@@ -53,7 +53,8 @@ MatTexture_t* diffuseOf(MeshMaterial_t* material, const std::string& name) {
     CoreERROR("Cant find parameter DiffuseTexture in %s", name.c_str());
 }
 
-/// The texture once it is loaded whole: not the loading placeholder, and as large as its file.
+/// The texture once it is loaded whole: not the loading placeholder, and as large as its file. Null when
+/// there is none, or when it is still loading after the last round of waiting.
 I_Texture* loadedTexture(MatTexture_t* reference) {
     MatTextureHooks& hooks = matTextureHooks();
     I_Texture* placeholder = hooks.peekBlankTexture ? hooks.peekBlankTexture() : nullptr;
@@ -62,7 +63,10 @@ I_Texture* loadedTexture(MatTexture_t* reference) {
         waitOnce();
         texture = MatTexture_t::getPTex(reference, 0.0f);
     }
-    if (!texture || !reference->cacheEntry()) {
+    if (!texture || (placeholder && texture == placeholder)) {
+        return nullptr;
+    }
+    if (!reference->cacheEntry()) {
         return texture;
     }
     ImageFile file;
@@ -73,7 +77,7 @@ I_Texture* loadedTexture(MatTexture_t* reference) {
         waitOnce();
         texture = MatTexture_t::getPTex(reference, 0.0f);
     }
-    return texture;
+    return texture && texture->width == width && texture->height == height ? texture : nullptr;
 }
 
 MeshMaterial_t* materialNamed(const std::string& name) {
@@ -118,11 +122,17 @@ void CreateAtlases(void*, const char* fileName) {
         record.material = materialNamed(item.material);
         record.name = item.recordName;
         if (!record.material) {
-            continue;  // the material could not be had (its error is logged)
+            WARNING("CreateAtlases : no material '%s' in '%s'", item.material.c_str(), fileName);
+            continue;
         }
         record.texture = loadedTexture(diffuseOf(record.material, item.material));
-        record.width = record.texture ? static_cast<int>(record.texture->width) : 0;
-        record.height = record.texture ? static_cast<int>(record.texture->height) : 0;
+        if (!record.texture) {
+            WARNING("CreateAtlases : the texture of '%s' did not load", item.material.c_str());
+            GObj::UnlinkB(record.material);
+            continue;
+        }
+        record.width = static_cast<int>(record.texture->width);
+        record.height = static_cast<int>(record.texture->height);
         area += static_cast<uint64_t>(record.width) * static_cast<uint64_t>(record.height);
         records.push_back(record);
     }
@@ -131,7 +141,7 @@ void CreateAtlases(void*, const char* fileName) {
         AtlasEntry entry;
         entry.width = record.width;
         entry.height = record.height;
-        entry.name = record.texture ? record.texture->getName().c_str() : record.name;
+        entry.name = record.texture->getName().c_str();
         entry.user = &record;
         entries.push_back(entry);
     }

@@ -103,6 +103,46 @@ TEST_F(AtlasTest, AnAtlasOfTwoSectionsOrAMaterialWithoutDiffuseIsRefused) {
     }
 }
 
+// A listed material that cannot be had, or whose texture never loads, is left out with a warning: the
+// others are packed as before and the left-out material keeps its own texture and place.
+TEST_F(AtlasTest, MaterialsThatCannotBeHadAreLeftOut) {
+    std::vector<std::string> files;
+    putFile(files, "$core/tst_atlas3/red.tga", solidTga(8, 255, 0, 0));
+    putFile(files, "$core/tst_atlas3/blue.tga", solidTga(4, 0, 0, 255));
+    putFile(files, "$core/tst_atlas3/red.mma", "[Common]\nPainter Font\nDiffuseTexture @asis Font red.tga\n");
+    putFile(files, "$core/tst_atlas3/blue.mma", "[Common]\nPainter Font\nDiffuseTexture @asis Font blue.tga\n");
+    putFile(files, "$core/tst_atlas3/nopic.mma", "[Common]\nPainter Font\nDiffuseTexture @asis Font gone.tga\n");
+    putFile(files, "$core/tst_atlas3/Combined.mma", "[Common]\nPainter Font\nDiffuseTexture @asis Font red.tga\n"
+                                                    "[tst3]\nbasedOn - Common\n");
+    putFile(files, "$core/tst_atlas3/atlas.txt", "[tst3]\nred.mma\nghost.mma\nnopic.mma\nblue.mma\n");
+    {
+        dornel::test::LogCapture log(3);
+        CreateAtlases(nullptr, "$core/tst_atlas3/atlas.txt");
+        EXPECT_TRUE(log.contains("CreateAtlases : no material '$core/tst_atlas3/ghost.mma'"));
+        EXPECT_TRUE(log.contains("CreateAtlases : the texture of '$core/tst_atlas3/nopic.mma' did not load"));
+    }
+    ASSERT_TRUE(GetPreparedTextures().AtlasBuilt());
+    auto* red = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas3/red.mma"));
+    auto* blue = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas3/blue.mma"));
+    auto* nopic = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas3/nopic.mma"));
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(nopic, nullptr);
+    EXPECT_NE(red->atlas.combined, nullptr);
+    EXPECT_NE(blue->atlas.combined, nullptr);
+    EXPECT_GT(blue->atlas.uvOffset[0], 0.0f);
+    EXPECT_LT(red->atlas.uvScale[0], 1.0f);
+    EXPECT_EQ(nopic->atlas.combined, nullptr);
+    EXPECT_FLOAT_EQ(nopic->atlas.uvScale[0], 1.0f);
+    EXPECT_FLOAT_EQ(nopic->atlas.uvScale[1], 1.0f);
+    EXPECT_EQ(AtlasQueue().size(), 2u);
+    red->Unlink();
+    blue->Unlink();
+    nopic->Unlink();
+    for (const std::string& f : files) {
+        SFS_delMemFile(f.c_str());
+    }
+}
 
 }  // namespace
 }  // namespace corelib::testing
