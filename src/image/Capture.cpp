@@ -337,6 +337,8 @@ void AviSetSoundRecorder(void* recorder) {
     State().recorder = static_cast<const SoundRecorder*>(recorder);
 }
 
+/// A begin that fails once the sound is settled stops and drops the sound recorder, whether it was
+/// used or left out for the given sound.
 bool AviRecordBegin(void* debugWindow, void* parent, int w, int h, bool oneSubFrame, int fps1000,
                     const char16_t* fileName, bool bSound) {
     CaptureState& s = State();
@@ -357,9 +359,7 @@ bool AviRecordBegin(void* debugWindow, void* parent, int w, int h, bool oneSubFr
     }
     avi::AviStatus opened = r->writer.create(Utf16ToUtf8(fileName));
     if (opened == avi::AviStatus::OpenFailed) {
-        if (s.recorderInUse) {
-            DropRecorder();
-        }
+        DropRecorder();
         return false;
     }
     int32_t made = opened == avi::AviStatus::Ok ? AviChooseCompressor(*r, w, h, fps1000) : ResultOf(opened);
@@ -368,9 +368,7 @@ bool AviRecordBegin(void* debugWindow, void* parent, int w, int h, bool oneSubFr
         char text[256];
         AviResultText(made, text);
         s.host->ShowError(parent, text);
-        if (s.recorderInUse) {
-            DropRecorder();
-        }
+        DropRecorder();
         return false;
     }
     s.recording = std::move(r);

@@ -243,6 +243,23 @@ TEST_F(CaptureTest, GivenSoundLeavesTheRecorderOut) {
     EXPECT_EQ(probe(path, "v:0")["nb_read_frames"], "6");
 }
 
+// A recording that cannot begin stops the recorder and forgets it, with or without the given sound.
+TEST_F(CaptureTest, ARefusedRecordingStopsTheRecorder) {
+    for (bool given : {false, true}) {
+        CountingRecorder::stops = 0;
+        corelib::AviSetSoundRecorder(&CountingRecorder::table);
+        std::string path = m_folder.file("no/folder/s.avi");
+        EXPECT_FALSE(corelib::AviRecordBegin(nullptr, nullptr, 8, 4, true, 25000, wide(path).c_str(), given));
+        EXPECT_EQ(CountingRecorder::stops, 1) << given;
+        ASSERT_TRUE(corelib::AviRecordBegin(nullptr, nullptr, 8, 4, true, 25000,
+                                            wide(m_folder.file("s.avi")).c_str(), false));
+        corelib::AviRecordFrameEnd();
+        corelib::AviRecordEnd();
+        EXPECT_TRUE(CountingRecorder::asked.empty()) << given;  // the next recording has no recorder
+        EXPECT_EQ(CountingRecorder::stops, 1) << given;
+    }
+}
+
 TEST_F(CaptureTest, AFrameThatCouldNotBeReadRepeatsTheLastOne) {
     std::string path = m_folder.file("repeat.avi");
     ASSERT_TRUE(corelib::AviRecordBegin(nullptr, nullptr, 12, 6, true, 30000, wide(path).c_str(), false));
