@@ -2,7 +2,11 @@
 // whole-block result empties the sub-blocks, and the whole block goes only when all 16 sub-blocks can draw.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#include "HAL/d3d11/AsyncJobQueue.h"
 
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "context/ContextHooks.h"
@@ -115,6 +119,29 @@ TEST_F(CellGeometryJobTest, StaleOrUnreadyResultsLeaveTheRecordAlone) {
     THFB_BuildCellGeo::Start(&bare, 4, &bare.wholeGeometry(), 0, 0, 256);
     EXPECT_EQ(bare.wholeGeometry().builtLod, 4);
     EXPECT_EQ(bare.wholeGeometry().buffers, nullptr);
+}
+
+TEST_F(CellGeometryJobTest, QueuedJobsOfOneBlockAreKeptApartByTheirRecords) {
+    corelib::TAsyncJobQueue queue;
+    queue.Start();
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        THFB_BuildCellGeo::Start(&m_block, 4, &m_block.subGeometry(k), 64 * (k % 4), 64 * (k / 4), 64);
+    }
+    // A second request for one record replaces its first while it waits, or follows it.
+    THFB_BuildCellGeo::Start(&m_block, 5, &m_block.subGeometry(3), 192, 0, 64);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((queue.pendingCount() > 0 || queue.finishedCount() > 0 || !m_block.subGeometry(3).HasGeometry()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        queue.ProcessFinished();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    queue.ProcessFinished();
+    queue.Stop();
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        ASSERT_TRUE(m_block.subGeometry(k).HasGeometry()) << "sub-block " << k;
+    }
+    EXPECT_EQ(m_block.subGeometry(3).builtLod, 5);
+    EXPECT_EQ(buffersOf(m_block.subGeometry(3))->vertexCount(), 9u * 9u + 4u * 9u);  // level 5: step 8, 8 cells
 }
 
 /// Sees every box.
