@@ -106,12 +106,29 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     setenv("DISPLAY", m_name.c_str(), 1);
 }
 
+namespace {
+
+/// Ends the server: asked to stop, then made to after two seconds (a server stuck on a client never ends a test).
+void stopServer(pid_t pid) {
+    constexpr int kPolls = 200;
+    kill(pid, SIGTERM);
+    for (int poll = 0; poll < kPolls; ++poll) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
 VirtualDisplay::~VirtualDisplay() {
     if (m_pid <= 0) {
         return;
     }
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    stopServer(m_pid);
     if (m_hadDisplay) {
         setenv("DISPLAY", m_previousDisplay.c_str(), 1);
     } else {
