@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "HAL/d3d11/TextureManager.h"
-#include "HAL/d3d11/VertexArrayManager.h"
 #include "HAL/d3d11/VertexBuffer.h"
-#include "context/ContextHooks.h"
-#include "context/D3D11context.h"
+#include "LandDevice.h"
 #include "land/HFLand.h"
 
 namespace landtest {
@@ -12,39 +9,7 @@ namespace {
 
 using namespace corelib;
 
-/// A headless render context with the texture manager, made and destroyed like the host does.
-class BlockDeviceObjects : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_savedHooks = g_contextHooks;
-        Context::initStartUp();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        open();
-    }
-    void TearDown() override {
-        if (TexMan) {
-            d3d11context.destroy(true);
-        }
-        context = nullptr;
-        g_contextHooks = m_savedHooks;
-    }
-    void open() {
-        ContextMode mode{};
-        mode.cx = 64;
-        mode.cy = 48;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"land test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
-        ASSERT_NE(TexMan, nullptr);
-        ASSERT_NE(VAMan, nullptr);
-    }
-    ContextHooks m_savedHooks;
-};
+using BlockDeviceObjects = LandDevice;
 
 TEST_F(BlockDeviceObjects, AreMadeWithTheDeviceAndFollowItsReleaseAndRestore) {
     auto land = std::make_unique<HFLand>();
