@@ -76,51 +76,7 @@ I_FrameShadows* shadowObject() {
 }
 
 /// The projection and frame of the camera as the frame found them.
-struct SavedCamera {
-    int type;
-    float fov, zNear, zFar;
-    double pos[3];
-    float nose[3], up[3], right[3];
-};
-
-SavedCamera saveCamera(const Camera& camera) {
-    SavedCamera s{};
-    s.type = camera.type;
-    s.fov = camera.fov;
-    s.zNear = camera.zNear;
-    s.zFar = camera.zFar;
-    s.pos[0] = camera.pos.x;
-    s.pos[1] = camera.pos.y;
-    s.pos[2] = camera.pos.z;
-    const Vector3<float>* axes[3] = {&camera.nose, &camera.up, &camera.right};
-    float* out[3] = {s.nose, s.up, s.right};
-    for (int i = 0; i < 3; ++i) {
-        out[i][0] = axes[i]->x;
-        out[i][1] = axes[i]->y;
-        out[i][2] = axes[i]->z;
-    }
-    return s;
-}
-
-/// Sets the camera's projection again, of its own kind, with these planes; the 2D projection is fatal.
-void applyProjection(Camera& camera, int type, float fov, float zNear, float zFar) {
-    if (type == PROJECTION_PERSPECTIVE) {
-        camera.SetProjection_Perspective(fov, zNear, zFar);
-    } else if (type == PROJECTION_ORTHO) {
-        camera.SetProjection_Ortho(fov, zNear, zFar);
-    } else {
-        CoreERROR("Camera setSt(): not perspective");
-    }
-}
-
-void applyPosition(Camera& camera, const SavedCamera& s) {
-    camera.SetPos(s.pos, s.nose, s.up, 0, s.right);
-}
-
-void restoreCamera(Camera& camera, const SavedCamera& s) {
-    applyProjection(camera, s.type, s.fov, s.zNear, s.zFar);
-    applyPosition(camera, s);
-}
+using SavedCamera = CameraSnapshot;
 
 bool pushBundle(I_RenderBundle* bundle) {
     if (!context || !bundle) {
@@ -208,7 +164,7 @@ public:
         SetRenderPassMode(m_mode);
         worldState().cockpitRenderMode = 0;
         if (m_cameraSaved && m_camera.type != PROJECTION_2D) {
-            restoreCamera(Cam, m_camera);
+            RestoreCamera(Cam, m_camera);
         }
         ResetDrawBuckets();
     }
@@ -252,9 +208,9 @@ void updateTrees(const FrameSetup& f) {
     if (f.mirror || !f.haveTrees) {
         return;
     }
-    const SavedCamera now = saveCamera(Cam);
-    applyProjection(Cam, now.type, now.fov, RenderWorld::kNearPlane, farPlane());
-    applyPosition(Cam, now);
+    const SavedCamera now = SnapshotCamera(Cam);
+    RestoreCameraProjection(Cam, now.type, now.fov, RenderWorld::kNearPlane, farPlane());
+    RestoreCameraFrame(Cam, now);
     call(hooks().treesUpdate);
 }
 
@@ -273,7 +229,7 @@ void renderReflection(const FrameSetup& f) {
     reflected.up[0] = d[1] * r[2] - d[2] * r[1];
     reflected.up[1] = d[2] * r[0] - d[0] * r[2];
     reflected.up[2] = d[0] * r[1] - d[1] * r[0];
-    applyPosition(Cam, reflected);
+    RestoreCameraFrame(Cam, reflected);
     SetRenderPassMode(kPassReflection);
     if (pushBundle(bundle)) {
         clearTarget(true, 0, 0, 0, 0, true);
@@ -283,7 +239,7 @@ void renderReflection(const FrameSetup& f) {
         ResetDrawBuckets();
         popBundle();
     }
-    restoreCamera(Cam, f.saved);
+    RestoreCamera(Cam, f.saved);
 }
 
 void renderSkyCubeReflectionShadows(const FrameSetup& f) {
@@ -304,8 +260,8 @@ void applyFrameProjection(const FrameSetup& f) {
     if (RenderWorld::_showCabin) {
         zNear = f.mirror ? RenderWorld::kMirrorCabinNearPlane : RenderWorld::kCabinNearPlane;
     }
-    applyProjection(Cam, f.saved.type, f.saved.fov, zNear, farPlane());
-    applyPosition(Cam, f.saved);
+    RestoreCameraProjection(Cam, f.saved.type, f.saved.fov, zNear, farPlane());
+    RestoreCameraFrame(Cam, f.saved);
 }
 
 void renderCockpit(int passCode) {
@@ -499,7 +455,7 @@ void RenderWorld::Render(bool noOverlay, bool mirror, bool enableDrawLand, bool 
     }
     beginDrawing(f);
     updateTrees(f);
-    f.saved = saveCamera(Cam);
+    f.saved = SnapshotCamera(Cam);
     guard.armCamera(f.saved);
     if (!mirror) {
         renderSkyCubeReflectionShadows(f);

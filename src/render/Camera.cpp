@@ -610,4 +610,42 @@ CameraParamInstaller g_cameraParamInstaller;
 
 void installCameraParamSource() { shaderParamSources().camera = &currentCameraView; }
 
+// ---- snapshots ---------------------------------------------------------------------------------------------------
+
+CameraSnapshot SnapshotCamera(const Camera& camera) {
+    CameraSnapshot s;
+    s.type = camera.type;
+    s.fov = camera.fov;
+    s.zNear = camera.zNear;
+    s.zFar = camera.zFar;
+    s.pos[0] = camera.pos.x;
+    s.pos[1] = camera.pos.y;
+    s.pos[2] = camera.pos.z;
+    const Vector3<float>* axes[3] = {&camera.nose, &camera.up, &camera.right};
+    float* out[3] = {s.nose, s.up, s.right};
+    for (int i = 0; i < 3; ++i) {
+        out[i][0] = axes[i]->x;
+        out[i][1] = axes[i]->y;
+        out[i][2] = axes[i]->z;
+    }
+    return s;
+}
+
+void RestoreCameraProjection(Camera& camera, int type, float fov, float zNear, float zFar) {
+    if (type == PROJECTION_PERSPECTIVE) {
+        camera.SetProjection_Perspective(fov, zNear, zFar);
+    } else if (type == PROJECTION_ORTHO) {
+        camera.SetProjection_Ortho(fov, zNear, zFar);
+    } else {
+        CoreERROR("Camera setSt(): not perspective");
+    }
+}
+
+void RestoreCameraFrame(Camera& camera, const CameraSnapshot& s) { camera.SetPos(s.pos, s.nose, s.up, 0, s.right); }
+
+void RestoreCamera(Camera& camera, const CameraSnapshot& s) {
+    RestoreCameraProjection(camera, s.type, s.fov, s.zNear, s.zFar);
+    RestoreCameraFrame(camera, s);
+}
+
 }  // namespace corelib

@@ -164,6 +164,23 @@ private:
     ClipResult clipBox(const CameraPlane* planes, const float min[3], const float max[3]) const;
 };
 
+/// A camera's projection and frame, kept while a pass borrows the camera.
+struct CameraSnapshot {
+    int type = 0;
+    float fov = 0, zNear = 0, zFar = 0;
+    double pos[3] = {};
+    float nose[3] = {}, up[3] = {}, right[3] = {};
+};
+
+CameraSnapshot SnapshotCamera(const Camera& camera);
+/// Sets a projection of the kind again with these planes: perspective, or orthographic of width fov; the
+/// two-dimensional kind is fatal "Camera setSt(): not perspective".
+void RestoreCameraProjection(Camera& camera, int type, float fov, float zNear, float zFar);
+/// The snapshot's position and axes.
+void RestoreCameraFrame(Camera& camera, const CameraSnapshot& snapshot);
+/// Projection, then frame.
+void RestoreCamera(Camera& camera, const CameraSnapshot& snapshot);
+
 /// The current camera.
 extern Camera Cam;
 /// Four cameras the host can select instead of `Cam`.

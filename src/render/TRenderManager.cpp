@@ -4,6 +4,7 @@
 #include "render/PreparedTextures.h"
 
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/VertexBuffer.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Clock.h"
@@ -42,6 +43,8 @@ constexpr const char* kWriteDepthDefine = "-DWRITE_DEPTH";
 /// The clear quad as a triangle strip: four corners of clip space.
 constexpr float kQuadCorners[TRenderManager::kQuadVertices][4] = {
     {1, 1, 0, 1}, {1, -1, 0, 1}, {-1, 1, 0, 1}, {-1, -1, 0, 1}};
+/// The same quad as two indexed triangles.
+constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
 /// Whether the context's clear asked for the colour; the colour-only program then writes nothing.
 bool g_clearWritesColour = true;
@@ -125,7 +128,8 @@ void TRenderManager::QuadClear(float r, float g, float b, float a, bool writeDep
     clearColour[3] = a;
     clearDepth = depth;
     halShaderProgram2* program = writeDepth ? m_clearDepthProgram : m_clearProgram;
-    if (!program || !m_quadBuffer || !g_ShaderManager || !d3d11context.device()) {
+    auto* quad = static_cast<TVertexBuffer_D3D11*>(m_quad.getVertexBuffer());
+    if (!program || !quad || !quad->deviceBuffer() || !g_ShaderManager || !d3d11context.device()) {
         return;
     }
     g_ShaderManager->setProgram(program);
@@ -143,27 +147,31 @@ void TRenderManager::QuadClear(float r, float g, float b, float a, bool writeDep
         return;
     }
     GetRenderQueue().SelectVertexFormat(kQuadFormat);
-    immediate.setVertexBuffer(0, m_quadBuffer, kQuadStride, 0);
+    immediate.setVertexBuffer(0, quad->deviceBuffer(), kQuadStride, 0);
     immediate.setTopology(gpu::Topology::TriangleStrip);
     immediate.draw(kQuadVertices);
 }
 
 void TRenderManager::CreateDefaultResources() {
-    if (m_quadBuffer) {
+    if (defaultResourcesExist() || !d3d11context.device()) {
         return;
     }
-    gpu::Device* device = d3d11context.device();
-    if (!device) {
-        return;
-    }
-    gpu::BufferDesc desc;
-    desc.size = sizeof kQuadCorners;
-    desc.bind = gpu::Bind::Vertex;
-    desc.usage = gpu::Usage::Immutable;
-    m_quadBuffer = device->createBuffer(desc, kQuadCorners);
-    createClearPrograms();
-    createClearStates();
     GetPreparedTextures().CreateAll();
+    if (createQuad()) {
+        createClearPrograms();
+        createClearStates();
+    }
+    createDefaultTextures();
+}
+
+bool TRenderManager::createQuad() {
+    if (!m_quad.Create("Simple_Quad_VB", HALUSAGE_IMMUTABLE, VBF_POS4, INDEX_16)) {
+        m_quad.Release();
+        return false;
+    }
+    m_quad.getVertexBuffer()->Create(kQuadCorners, sizeof kQuadCorners);
+    m_quad.getIndexBuffer()->Create(kQuadIndices, sizeof kQuadIndices, sizeof kQuadIndices[0]);
+    return true;
 }
 
 bool TRenderManager::CreatePreparedPool(int pool, int size, int count) {
@@ -213,8 +221,9 @@ void TRenderManager::createClearStates() {
 }
 
 void TRenderManager::ReleaseDeviceResources() {
+    m_quad.Release();
+    releaseTargets();
     GetPreparedTextures().ReleaseAll();
-    m_quadBuffer.reset();
     ReleaseShaderProgram(m_clearProgram);
     ReleaseShaderProgram(m_clearDepthProgram);
     m_clearProgram = nullptr;
@@ -224,6 +233,7 @@ void TRenderManager::ReleaseDeviceResources() {
     m_clearDepthAlways.reset();
     m_clearBlend.reset();
     m_clearNoColour.reset();
+    releaseDefaultTextures();
     GetRenderQueue().ReleaseDynamicBuffers();
 }
 
@@ -241,6 +251,7 @@ void TRenderManager::InstallContextHooks() {
     hooks.createDefaultResources = [] { GetRenderManager().CreateDefaultResources(); };
     frameHooks().processPreparedTextures = [] { GetRenderManager().ProcessPreparedTextures(); };
     hooks.renderFlags = liveTexFlags;
+    InstallResourceHooks();
     RenderQueueHooks& queue = renderQueueHooks();
     queue.cameraMatrices = [](Matrix4_<float>& virtualView, Matrix4_<float>& projection) {
         virtualView = Cam.GetMatrix();

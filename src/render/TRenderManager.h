@@ -14,9 +14,11 @@
 /// per release) and `g_OnFrameEnd` its end-of-frame event. `StateDispatcher` is their static listener.
 /// Render thread only.
 
+#include "HAL/d3d11/VertexAndIndexBuffer.h"
 #include "context/ContextEvents.h"
 #include "core/Event.h"
 #include "core/Matrix4.h"
+#include "render/Camera.h"
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/StateObjects.h"
 
@@ -28,6 +30,7 @@ namespace corelib {
 
 class halShaderProgram2;
 class I_RenderBundle;
+class I_Texture;
 class LightedMesh;
 class I_Sky;
 struct RenderManagerSettings;
@@ -58,7 +61,8 @@ public:
     void ApplyRenderFlags();
     /// Fills the current viewport with a quad of the colour (and the depth when writeDepth).
     void QuadClear(float r, float g, float b, float a, bool writeDepth, float depth);
-    /// The quad buffer, the two clear programs and their states; nothing when the buffer exists.
+    /// The prepared-texture pools, "Simple_Quad_VB", the two clear programs and their states, then the
+    /// default textures; nothing when the quad exists. Fatal without a texture manager.
     void CreateDefaultResources();
     /// Gives back every device object of the manager.
     void ReleaseDeviceResources();
@@ -67,12 +71,33 @@ public:
     I_RenderBundle* GetPreparedTexture(LightedMesh* mesh, int pool, float priority);
     void ProcessPreparedTextures();
 
+    /// The default textures: null between a release and the next creation.
+    I_Texture* GetWhiteTexture() const { return m_white; }
+    I_Texture* GetBlackTexture() const { return m_black; }
+    I_Texture* GetBlankTexture() const { return m_blank; }
+    /// "$$Black2dArray" when the device has texture arrays, else "$$Black3d".
+    I_Texture* GetBlackVolume() const { return m_blackVolume; }
+
+    /// Brackets the effect-shadow pass: the 2048 x 2048 "EffShadowsTex" target, a camera looking along the
+    /// sun's light over 48 km around the viewer, and `_EffShadowProjMatrix`. The end draws bucket 3 into the
+    /// target and restores the camera; a saved two-dimensional camera is fatal.
+    void BeginEffShadows();
+    void EndEffShadows();
+    /// The 512 x 512 reflection target "ReflectRB"; made on the first call with create, null before it.
+    I_RenderBundle* GetReflectRB(bool create);
+    /// "EffShadowsTex", null before the first effect-shadow pass.
+    I_RenderBundle* effShadowsBundle() const { return m_effShadows; }
+
     /// Sets the render context's entries of the render manager.
     static void InstallContextHooks();
+    /// Points texture references at the blank texture and the frame counter, the built-in shader parameters
+    /// at the manager's textures and targets, and the render world at the effect-shadow pass and the
+    /// reflection target.
+    static void InstallResourceHooks();
 
     RenderManagerSettings& settings() const;
     bool firstInit() const { return m_firstInit; }
-    bool defaultResourcesExist() const { return m_quadBuffer != nullptr; }
+    bool defaultResourcesExist() const { return m_quad.exists(); }
 
     /// Set by the render world while it draws a frame without the deferred path.
     bool noDeferredFrame = false;
@@ -82,11 +107,15 @@ public:
     float clearColour[4] = {};
 
 private:
+    bool createQuad();
     void createClearPrograms();
     void createClearStates();
+    void createDefaultTextures();
+    void releaseDefaultTextures();
+    void releaseTargets();
 
     bool m_firstInit = true;
-    std::shared_ptr<dornel::platform::gpu::Buffer> m_quadBuffer;  ///< "Simple_Quad_VB"
+    TVertexAndIndexBuffer m_quad;  ///< "Simple_Quad_VB"
     halShaderProgram2* m_clearProgram = nullptr;                  ///< "QuadClear": colour only
     halShaderProgram2* m_clearDepthProgram = nullptr;             ///< "QuadClear": colour and depth
     std::shared_ptr<dornel::platform::gpu::RasterizerState> m_clearRaster;
@@ -94,6 +123,13 @@ private:
     std::shared_ptr<dornel::platform::gpu::DepthStencilState> m_clearDepthAlways;
     std::shared_ptr<dornel::platform::gpu::BlendState> m_clearBlend;
     std::shared_ptr<dornel::platform::gpu::BlendState> m_clearNoColour;
+    I_Texture* m_white = nullptr;
+    I_Texture* m_black = nullptr;
+    I_Texture* m_blank = nullptr;
+    I_Texture* m_blackVolume = nullptr;
+    I_RenderBundle* m_effShadows = nullptr;  ///< "EffShadowsTex"
+    I_RenderBundle* m_reflect = nullptr;     ///< "ReflectRB"
+    CameraSnapshot m_savedCamera;  ///< the scene's camera during the effect-shadow pass
 };
 
 /// The one render manager.

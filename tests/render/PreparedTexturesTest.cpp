@@ -5,6 +5,7 @@
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
@@ -37,6 +38,7 @@ protected:
         m_savedFrame = g_frameCounter;
         InstallShaderHooks();
         InstallTextureManagerHooks();
+        InstallVertexArrayHooks();
         TRenderManager::InstallContextHooks();
         const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
         const char16_t* core[] = {stock.c_str()};

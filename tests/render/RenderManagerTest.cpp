@@ -4,6 +4,12 @@
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "frame/FrameHooks.h"
+#include "render/Camera.h"
+#include "render/MatTexture.h"
+#include "render/ShaderParamSources.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Clock.h"
@@ -47,6 +53,8 @@ protected:
         m_savedHooks = g_contextHooks;
         g_log.clear();
         InstallShaderHooks();
+        InstallTextureManagerHooks();
+        InstallVertexArrayHooks();
         TRenderManager::InstallContextHooks();
         g_contextHooks.processTextureCache = [](int force) { g_log.push_back("cache " + std::to_string(force)); };
         const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
@@ -183,6 +191,108 @@ TEST_F(RenderManagerTest, DeviceReleaseAndRestoreRaiseTheSkyEvents) {
     EXPECT_GE(released, 2) << "a release is raised twice";
     g_OnDeviceReleased.RemoveAccessor(&m_listener);
     g_OnDeviceRestored.RemoveAccessor(&m_listener);
+}
+
+/// The first texel of level 0 as 0xAABBGGRR.
+uint32_t firstTexel(I_Texture* texture) {
+    std::vector<uint8_t> bytes(4 * 4 * 2 * 4);
+    texture->GetDataCopy(0, bytes.data());
+    uint32_t texel = 0;
+    std::memcpy(&texel, bytes.data(), 4);
+    return texel;
+}
+
+TEST_F(RenderManagerTest, DefaultTexturesAreMadeOnceAndGoWithTheDevice) {
+    TRenderManager& manager = GetRenderManager();
+    struct Expected {
+        I_Texture* texture;
+        const char* name;
+        uint32_t texel;
+    };
+    const Expected expected[] = {{manager.GetWhiteTexture(), "$$WhiteTexture", 0xFFFFFFFFu},
+                                 {manager.GetBlankTexture(), "$$BlankTexture", 0x00606060u},
+                                 {manager.GetBlackTexture(), "$$BlackTexture", 0u},
+                                 {manager.GetBlackVolume(), "$$Black2dArray", 0u}};
+    for (const Expected& e : expected) {
+        ASSERT_NE(e.texture, nullptr) << e.name;
+        I_Texture* found = TexMan->FindTexture(e.name);
+        EXPECT_EQ(found, e.texture) << e.name;
+        EXPECT_EQ(firstTexel(e.texture), e.texel) << e.name;
+    }
+    const uint32_t count = TexMan->getNumTextures();
+    manager.CreateDefaultResources();
+    EXPECT_EQ(TexMan->getNumTextures(), count) << "a second creation makes nothing";
+    EXPECT_EQ(matTextureHooks().peekBlankTexture(), manager.GetBlankTexture());
+    const RenderManagerParamView* view = shaderParamSources().renderManager();
+    EXPECT_EQ(view->defaultTexture, manager.GetWhiteTexture());
+    EXPECT_EQ(view->secondDefaultTexture, manager.GetBlackTexture());
+    d3d11context.destroy(true);
+    EXPECT_EQ(manager.GetWhiteTexture(), nullptr);
+    EXPECT_EQ(manager.GetBlackVolume(), nullptr);
+}
+
+TEST_F(RenderManagerTest, TheReflectionTargetIsMadeOnTheFirstRequest) {
+    TRenderManager& manager = GetRenderManager();
+    EXPECT_EQ(manager.GetReflectRB(false), nullptr);
+    I_RenderBundle* reflect = manager.GetReflectRB(true);
+    ASSERT_NE(reflect, nullptr);
+    EXPECT_EQ(d3d11context.findRenderBundle("ReflectRB"), reflect);
+    ASSERT_NE(reflect->GetColorTexture(0), nullptr);
+    ASSERT_NE(reflect->GetDepthTexture(), nullptr);
+    EXPECT_EQ(frameHooks().reflectionBundle(), reflect);
+    EXPECT_EQ(manager.GetReflectRB(false), reflect);
+    EXPECT_EQ(shaderParamSources().renderManager()->reflect0, reflect->GetColorTexture(0));
+    d3d11context.destroy(true);
+    EXPECT_EQ(manager.GetReflectRB(false), nullptr) << "released with the device";
+}
+
+const SunParamView* slantedSun() {
+    static SunParamView view{};
+    view.lightDir[0] = 0.6f;
+    view.lightDir[2] = -0.8f;
+    return &view;
+}
+
+TEST_F(RenderManagerTest, TheEffectShadowPassLooksAlongTheLightAndRestoresTheCamera) {
+    const auto savedSun = shaderParamSources().sun;
+    shaderParamSources().sun = slantedSun;
+    Cam.SetViewport(1, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 1);
+    Cam.SetProjection_Perspective(60, 1, 20000);
+    const double pos[3] = {1000.25, -2000.5, 300.75};
+    const float nose[3] = {0, 1, 0}, up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
+    Cam.SetPos(pos, nose, up, 0, right);
+    TRenderManager& manager = GetRenderManager();
+    manager.BeginEffShadows();
+    I_RenderBundle* target = d3d11context.findRenderBundle("EffShadowsTex");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(manager.effShadowsBundle(), target);
+    EXPECT_NEAR(Cam.nose.x, 0.6f, 1e-6);
+    EXPECT_NEAR(Cam.nose.z, -0.8f, 1e-6);
+    EXPECT_NEAR(Cam.right.y, -1.0f, 1e-6) << "right = light x up";
+    // The viewer lies in the middle of the map; a point 24 km along the map's right is its edge.
+    auto project = [&](double x, double y, double z) {
+        const float p[4] = {float(x - Cam.virtOrigin.x), float(y - Cam.virtOrigin.y), float(z - Cam.virtOrigin.z), 1};
+        const float* m = &manager._EffShadowProjMatrix.m[0];
+        float out[4];
+        for (int c = 0; c < 4; ++c) {
+            out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + p[3] * m[12 + c];
+        }
+        return std::vector<float>{out[0] / out[3], out[1] / out[3]};
+    };
+    const std::vector<float> centre = project(pos[0], pos[1], pos[2]);
+    EXPECT_NEAR(centre[0], 0, 1e-3);
+    EXPECT_NEAR(centre[1], 0, 1e-3);
+    const std::vector<float> edge = project(pos[0], pos[1] - 24000, pos[2]);
+    EXPECT_NEAR(edge[0], 1, 1e-3);
+    manager.EndEffShadows();
+    EXPECT_EQ(Cam.type, PROJECTION_PERSPECTIVE);
+    EXPECT_FLOAT_EQ(Cam.fov, 60);
+    EXPECT_DOUBLE_EQ(Cam.pos.x, pos[0]);
+    EXPECT_FLOAT_EQ(Cam.nose.y, 1);
+    Cam.SetProjection_Ortho2D(0, 0, kWidth, kHeight, -1, 1, PROJECTION_2D);
+    manager.BeginEffShadows();
+    EXPECT_THROW(manager.EndEffShadows(), const char*) << "a two-dimensional camera cannot be restored";
+    shaderParamSources().sun = savedSun;
 }
 
 }  // namespace

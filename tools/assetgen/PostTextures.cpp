@@ -139,6 +139,10 @@ void makePostTextures(const std::filesystem::path& output) {
     const std::string search = searchPixels();
     DdsLayout searchLayout{DdsFormat::BGRA32, 2, 2, 1, false, false, 1};
     save(smaa / "SearchTex.dds", writeDds(searchLayout, [&](int, int) { return search; }));
+    // The black layer that fills the render manager's black texture array.
+    DdsLayout blackLayout{DdsFormat::BGRA32, 4, 4, 1, false, false, 1};
+    const std::string black(ddsSliceBytes(blackLayout, 0), '\0');
+    save(output / "core" / "textures" / "null_LUM.dds", writeDds(blackLayout, [&](int, int) { return black; }));
 }
 
 }  // namespace assetgen

@@ -33,6 +33,7 @@ public:
     void Release();
 
     I_VertexBuffer*& getVertexBuffer() { return m_vb; }
+    bool exists() const { return m_vb != nullptr; }
     I_IndexBuffer*& getIndexBuffer() { return m_ib; }
 
 private:
