@@ -82,7 +82,8 @@ public:
     /// Stores the angles (degrees) and rebuilds the orientation matrix from them.
     virtual void setOrient(const Vector3<float>& ypr);
     virtual void getOrient(Vector3<float>& out) { out = m_orient; }
-    virtual void DumpInfo() {}
+    /// Logs what the effect is made of, headed by the caller's text.
+    virtual void DumpInfo(const char* /*text*/) {}
 
     /// Starts the effect again: each argument that is given replaces the stored value.
     void Init(const Vector3<double>* pos, const Vector3<float>* ypr, const Vector3<double>* velocity);

@@ -59,6 +59,8 @@ public:
     bool spot = false;
     Vector3<float> spotDirection{0, 0, 0};
     float spotAngle = 0;
+    /// How fast a beam's light falls off with distance (light beams set it).
+    float falloff = 0.001f;
 };
 
 /// The render world's lights of the frame.
