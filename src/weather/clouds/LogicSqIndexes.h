@@ -8,6 +8,7 @@
 #include "weather/SquareKey.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace CloudsMan {
 
@@ -33,6 +34,16 @@ public:
     Bounds SquareBounds(uint32_t id) const;
     /// The id stepped by dx and dy squares, skipping index 0.
     static uint32_t Neighbour(uint32_t id, int dx, int dy);
+    /// The centre of a square.
+    void SquareCentre(uint32_t id, float* x, float* y) const;
+    /// The squares beside and diagonal to id toward the quadrant of (x, y) about its centre: x side, y side,
+    /// diagonal.
+    void NearCorner(float x, float y, uint32_t id, uint32_t out[3]) const;
+    /// The squares of the digital line from the square of p0 to that of p1, in walking order (one square when
+    /// both ends share it).
+    void SquaresOnSegment(const float p0[2], const float p1[2], std::vector<uint32_t>& list) const;
+    /// Every square from that of (x - r, y - r) to that of (x + r, y + r), rows by increasing y.
+    void SquaresInBox(float x, float y, float r, std::vector<uint32_t>& list) const;
 
 private:
     uint32_t m_current = 0;

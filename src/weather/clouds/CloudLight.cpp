@@ -1,0 +1,254 @@
+#include "weather/clouds/CloudLight.h"
+
+#include "weather/WeatherAngles.h"
+#include "weather/clouds/CloudCellGrid.h"
+#include "weather/clouds/CloudFrame.h"
+#include "weather/clouds/CloudPart.h"
+#include "weather/clouds/CloudsGroup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CloudsMan {
+
+namespace {
+
+constexpr float kFarHit = 30000.0f;
+constexpr float kNearRadii = 10.0f;
+constexpr float kFirstHit = 0.1f;
+constexpr float kFurtherHit = 0.0028571428f;
+constexpr float kShadowRadius = 0.85f;
+constexpr float kSmoothKeep = 0.9f;
+constexpr float kSmoothTake = 0.1f;
+constexpr float kLowFraction = 0.3f;
+constexpr float kHighFraction = 0.6f;
+constexpr uint32_t kQuarterTurn = 0x40000000u;
+constexpr float kFlatShade = 0.8f;
+constexpr float kFlatSelfShadow = 0.5f;
+
+int wholeDegreeOf(uint32_t angle) {
+    return std::min(static_cast<int>(static_cast<double>(angle) * 360.0 / 4294967296.0), 359);
+}
+
+/// Every child of the cloud without a base light collects its hits.
+void collectFromCloud(CCloud& cloud, const CRay& ray, int excludeId, CDistInfo& hits) {
+    if (!rayBoxTest(cloud.Bounds(), ray)) {
+        return;
+    }
+    for (int i = 0; i < cloud.ChildCount(); ++i) {
+        CSkyInstance* child = cloud.Child(i);
+        if (child && child->GetBaseLight() < 0) {
+            child->CollectRayHits(ray, excludeId, hits);
+        }
+    }
+}
+
+}  // namespace
+
+SCloudLight& CloudLight() {
+    static SCloudLight light;
+    return light;
+}
+
+void ResetCloudLight() {
+    SCloudLight& l = CloudLight();
+    l.axis[0] = 0;
+    l.axis[1] = 0;
+    l.axis[2] = 1;
+    l.azimuth = 0xBAD00BADu;
+}
+
+void SetSunDirection(const float s[3]) {
+    SCloudLight& l = CloudLight();
+    for (int a = 0; a < SCloudLight::kDegrees; ++a) {
+        float w = WeatherBase::SinWholeDegrees(a + 90) * s[0] + WeatherBase::SinWholeDegrees(a) * s[1];
+        l.table[a] = {w, w >= 0};
+    }
+    float w = -dot3(l.axis, s);
+    l.centre = {w, w >= 0};
+}
+
+void CDistInfo::sortByT() {
+    std::stable_sort(m_hits.begin(), m_hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
+}
+
+CDistInfo& CloudHits() {
+    static CDistInfo hits;
+    return hits;
+}
+
+// The part's light.
+
+void CCloudPart::SetSelfShadow(float value) {
+    m_selfShadow = value;
+    m_selfShadowRoot = std::sqrt(std::max(value, 0.0f));
+}
+
+float CCloudPart::ComputeSelfShadowPower(int count) const {
+    return std::pow(m_selfShadow, static_cast<float>(count));
+}
+
+void CCloudPart::SetLightAttenuation(float depth, const float factors[4], float blend) {
+    float start = m_baseLight >= 0 ? (1.0f - blend) * m_baseLight + blend : 1.0f;
+    int n = static_cast<int>(depth);
+    float fraction = depth - static_cast<float>(n);
+    float m = 1.0f;
+    if (fraction != 0) {
+        m = fraction < kLowFraction ? factors[1] : (fraction >= kHighFraction ? factors[3] : factors[2]);
+    }
+    m_transmittance = start * std::pow(factors[0], static_cast<float>(n)) * m;
+    m_smoothedLight = m_transmittance;
+}
+
+bool CCloudPart::UpdateLightSample() {
+    m_smoothedLight = kSmoothKeep * m_smoothedLight + kSmoothTake * FrameLightSample(GetCenter()) * m_transmittance;
+    return true;
+}
+
+bool CCloudPart::appendRayHit(const CRay& ray, int excludeId, CDistInfo& hits) {
+    if (m_id == excludeId) {
+        return false;
+    }
+    float t = 0;
+    float distance = 0;
+    if (!raySphereTest(ray, GetCenter(), m_radius, &t, &distance)) {
+        return false;
+    }
+    hits.add(this, t, distance);
+    return true;
+}
+
+bool CCloudPart::CollectRayHits(const CRay& ray, int excludeId, CDistInfo& hits) {
+    return appendRayHit(ray, excludeId, hits);
+}
+
+bool CBaseCloudPart::CollectRayHits(const CRay& ray, int excludeId, CDistInfo& hits) {
+    if (!rayBoxTest(m_bounds, ray)) {
+        return false;
+    }
+    appendRayHit(ray, excludeId, hits);
+    for (auto& child : m_children) {
+        child->CollectRayHits(ray, excludeId, hits);
+    }
+    return true;
+}
+
+void CCloudPart::shadeCorners(uint32_t cornerOffset, float gain) {
+    const SCloudLight& l = CloudLight();
+    float f = m_selfShadow;
+    float root = m_selfShadowRoot;
+    for (int k = 0; k < 5; ++k) {
+        SCloudLight::Entry e = l.centre;
+        if (k < 4) {
+            uint32_t a = GetAngle() + l.azimuth + cornerOffset + static_cast<uint32_t>(k) * kQuarterTurn;
+            e = l.table[wholeDegreeOf(a)];
+        }
+        float shade = e.lit ? root + (1.0f - root) * e.w : root + (root - f) * e.w;
+        m_shades[k] = shade;
+        for (int c = 0; c < 3; ++c) {
+            m_drawColours[k][c] = std::min(1.0f, l.sun[c] * shade * m_smoothedLight + l.ambient) * gain;
+        }
+    }
+}
+
+void CCloudPart::ComputeColors() {
+    shadeCorners(WeatherBase::BinaryAngle(45.0), 1.0f);
+}
+
+void CCloudPart::computeFlatColors() {
+    const SCloudLight& l = CloudLight();
+    float v = kFlatShade;
+    if (!(CloudFrame().camera[2] > GetCenter()[2])) {
+        v -= kFlatSelfShadow * m_selfShadow;
+    }
+    v *= m_smoothedLight;
+    for (int k = 0; k < 5; ++k) {
+        m_shades[k] = v;
+        for (int c = 0; c < 3; ++c) {
+            m_drawColours[k][c] = std::min(1.0f, (l.sun[c] + l.ambient) * v);
+        }
+    }
+}
+
+// Squares.
+
+float OccluderDepth(const CDistInfo& hits, float radius) {
+    if (hits.count() == 0 || !(radius > 0)) {
+        return 0;
+    }
+    int first = -1;
+    for (int i = 0; i < hits.count(); ++i) {
+        if (hits.at(i).t / radius < kFarHit) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0) {
+        return 0;
+    }
+    float m = hits.at(first).t / radius;
+    if (!(m < kNearRadii)) {
+        return 0;
+    }
+    float depth = (kNearRadii - m) * kFirstHit;
+    for (int i = first + 1; i < hits.count(); ++i) {
+        depth += (kNearRadii - m) * kFurtherHit;
+    }
+    return depth;
+}
+
+void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SLightRequest& request) {
+    CRay ray(part.GetCenter(), request.lightDirection);
+    CDistInfo& hits = CloudHits();
+    hits.clear();
+    collectFromCloud(ownCloud, ray, part.GetId(), hits);
+    for (int s = 0; s < request.squareCount; ++s) {
+        int first = 0;
+        int end = 0;
+        if (!group.SquareRange(request.squares[s], &first, &end)) {
+            continue;
+        }
+        for (int i = first; i < end; ++i) {
+            CCloud* cloud = group.CloudAt(i);
+            if (cloud != &ownCloud) {
+                collectFromCloud(*cloud, ray, part.GetId(), hits);
+            }
+        }
+    }
+    hits.sortByT();
+    part.SetLightAttenuation(OccluderDepth(hits, part.GetRadius()), request.factors, request.blend);
+    part.SetUnitAxis(request.lightDirection);
+    hits.clear();
+}
+
+void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGrid* grid) {
+    int first = 0;
+    int end = 0;
+    if (!group.SquareRange(request.squareKey, &first, &end)) {
+        return;
+    }
+    for (int i = first; i < end; ++i) {
+        CCloud& cloud = *group.CloudAt(i);
+        InstanceList& list = cloud.DrawList();
+        int n = static_cast<int>(list.size());
+        for (int cursor = cloud.LightingCursor(); cursor < n; cursor = cloud.LightingCursor()) {
+            CSkyInstance* inst = list[static_cast<size_t>(cursor)];
+            cloud.SetLightingCursor(cursor + 1);
+            if (!inst) {
+                break;
+            }
+            auto* part = dynamic_cast<CCloudPart*>(inst);
+            if (!part || part->IsLit()) {
+                continue;
+            }
+            LightPart(*part, cloud, group, request);
+            part->SetLit();
+            if (request.shadows && grid) {
+                grid->addPartShadow(part->GetBoundCenter(), kShadowRadius * part->GetRadius(), request.stamp,
+                                    static_cast<uint8_t>(part->GetVertexCount()));
+            }
+        }
+    }
+}
+
+}  // namespace CloudsMan

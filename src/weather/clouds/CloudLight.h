@@ -1,0 +1,94 @@
+#pragma once
+/// How cloud parts get their light.
+///
+/// - Transmittance: a ray from the part's centre toward the sun collects the parts it passes within their
+///   radius; with m = t / r of the nearest (t along the ray, r the lit part's radius) and n hits, the depth is
+///   (10 - m) x (0.1 + (n - 1) / 350) when m < 10, else 0. The transmittance is then
+///   T = start x a0^int(depth) x (1, a1, a2 or a3 by the depth's fraction: none, below 0.3, up to 0.6, above),
+///   start 1 or the base light blended toward 1.
+/// - Shade: per sprite corner, from which side of the sprite faces the sun (a table of the sun's horizontal
+///   direction by whole degree) and the part's self-shadow f: lit sides sqrt f + (1 - sqrt f) w, dark sides
+///   sqrt f + (sqrt f - f) w.
+/// - Colour: min(1, sun colour x shade x smoothed light + ambient) per channel.
+///
+/// The light state and the ray-hit list are process-wide. Render thread only.
+
+#include "weather/clouds/CloudRay.h"
+#include "weather/clouds/SkyInstance.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace CloudsMan {
+
+class CCloudsGroup;
+class CCloudCellGrid;
+class CCloudPart;
+
+struct SCloudLight {
+    static constexpr int kDegrees = 360;
+
+    struct Entry {
+        float w = 0;
+        bool lit = false;
+    };
+
+    float ambient = 0;
+    uint32_t azimuth = 0xBAD00BADu;
+    float sun[3] = {1, 1, 1};
+    float axis[3] = {0, 0, 1};
+    float scratch[3] = {0, 0, 0};
+    Entry table[kDegrees];
+    Entry centre;
+};
+
+SCloudLight& CloudLight();
+/// Reference axis (0, 0, 1), azimuth unset.
+void ResetCloudLight();
+/// Rebuilds the direction table and the centre entry for the sun direction s (a unit vector of the frame).
+void SetSunDirection(const float s[3]);
+
+/// The parts a ray passes, with t along the ray and the distance from it.
+class CDistInfo {
+public:
+    struct Hit {
+        CSkyInstance* part = nullptr;
+        float t = 0;
+        float distance = 0;
+    };
+
+    void clear() { m_hits.clear(); }
+    void add(CSkyInstance* part, float t, float distance) { m_hits.push_back({part, t, distance}); }
+    int count() const { return static_cast<int>(m_hits.size()); }
+    const Hit& at(int i) const { return m_hits[static_cast<size_t>(i)]; }
+    void sortByT();
+
+private:
+    std::vector<Hit> m_hits;
+};
+
+CDistInfo& CloudHits();
+
+/// One light command of a square.
+struct SLightRequest {
+    uint32_t squareKey = 0;
+    float lightDirection[3] = {0, 0, 1};
+    /// The squares whose clouds may shade the lit square.
+    const uint32_t* squares = nullptr;
+    int squareCount = 0;
+    /// a0 .. a3 and the blend toward full light of parts with a base light.
+    float factors[4] = {1, 1, 1, 1};
+    float blend = 0.8f;
+    bool shadows = true;
+    uint16_t stamp = 0;
+};
+
+/// The depth of the occluders the hit list holds, for a lit part of radius r.
+float OccluderDepth(const CDistInfo& hits, float radius);
+/// The transmittance of one part from its square's clouds (its own cloud first).
+void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SLightRequest& request);
+/// Lights the parts of a square's clouds not yet lit, from each cloud's lighting cursor on; with shadows the
+/// parts are added to the cell grid too.
+void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGrid* grid);
+
+}  // namespace CloudsMan

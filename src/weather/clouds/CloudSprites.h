@@ -1,0 +1,51 @@
+#pragma once
+/// How a cloud part reaches the screen: one camera-facing square sprite cut from the 4 x 4 cloud atlas,
+/// turned by the part's angle, sized by its radius and coloured per corner by its lighting. Either appended
+/// as five vertices (the centre, then four corners) and a four-triangle fan to a sprite holder that the
+/// clouds manager draws later, or pushed straight into the render context's sprite batch.
+///
+/// - Atlas cell c covers u from (c mod 4) / 4 and v from (c div 4) / 4, a quarter of the texture each way.
+/// - Alpha: while the part's fade-in counter is below 120 it rises (counter x alpha x 0.1 x alpha scale),
+///   afterwards alpha x alpha scale; flat layers also fade out when seen edge-on (full above about 7.5
+///   degrees, none from their own height).
+/// - Shade: each colour channel is darkened by (255 - shade) / 256.
+///
+/// Render thread only: a sprite reads the frame values of `CloudFrame.h`.
+
+#include <cstdint>
+
+namespace CloudsMan {
+
+/// One vertex of a sprite.
+struct SCloudVertex {
+    float x = 0, y = 0, z = 0;
+    uint32_t colour = 0;
+    float u = 0, v = 0;
+};
+
+/// Where sprites are appended: the clouds manager's triangle-list holder implements it.
+class CSpriteHolder {
+public:
+    virtual ~CSpriteHolder() = default;
+    /// The holder's origin offset, added to centres before they are moved into view space.
+    virtual float originX() const = 0;
+    virtual float originY() const = 0;
+    /// Appends five vertices and the fan 0 1 2, 0 2 3, 0 3 4, 0 4 1, starting a new batch first when the
+    /// five would pass the batch's limit.
+    virtual void appendSprite(const SCloudVertex vertices[5]) = 0;
+    /// Grows the holder's bounding box by a point.
+    virtual void growBounds(const float p[3]) = 0;
+};
+
+struct SAtlasRect {
+    float u0, v0, u1, v1;
+    float uc, vc;
+};
+SAtlasRect AtlasCellRect(int cell);
+
+/// The fade of a flat layer seen from the camera, with the part's centre moved by its shift.
+float EdgeOnFade(const float camera[3], const float centre[3]);
+/// A colour with its alpha, darkened by the shade, packed.
+uint32_t SpriteColour(const float rgb[4], float alpha, uint8_t shade);
+
+}  // namespace CloudsMan

@@ -1,0 +1,450 @@
+#include "weather/clouds/CloudTypes.h"
+
+#include "core/Error.h"
+#include "weather/CloudNoise.h"
+#include "weather/WeatherAngles.h"
+#include "weather/clouds/CloudGenerator.h"
+#include "weather/clouds/CloudLayouts.h"
+#include "weather/clouds/CloudPart.h"
+#include "weather/clouds/DynamicCloudPart.h"
+#include "weather/wind/fronts/PlacementList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace CloudsMan {
+
+namespace {
+
+constexpr float kShadowSlope = 0.2857f;
+constexpr float kRadialShare = 0.6f;
+constexpr float kCumulusSpread = 12.0f;
+constexpr float kCumulusBend = 0.9f;
+constexpr float kWindPushPerSpeed = 0.05f;
+constexpr float kWindPushMax = 0.9f;
+constexpr int kChosenChildSkip = 4;
+constexpr float kRaise = 0.707f;
+constexpr float kFrontalGrowth = 1.2f;
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kRadToDeg = 57.29577951f;
+constexpr const char* kBuildMemory = "Clouds: Can't allocate memory!";
+constexpr const char* kFrontalMemory = "QV: Clouds can't allocate memory!";
+
+float next() {
+    return CNoiseGenerator::next();
+}
+
+int truncInt(float v) {
+    return WeatherBase::WrapToInt32(static_cast<double>(v));
+}
+
+/// material density x (1 - (1 - h / r) x 0.2857).
+float selfShadowOf(float density, float h, float r) {
+    return density * (1.0f - (1.0f - (r != 0 ? h / r : 0.0f)) * kShadowSlope);
+}
+
+/// The angle and id every built part gets.
+void finishPart(CCloudPart& part, CCloudGenerator& generator) {
+    part.SetAngle(WeatherBase::BinaryAngle(static_cast<double>(truncInt(next() * 359.0f))));
+    part.SetId(generator.takePartId());
+}
+
+template <class T, class... Args>
+std::unique_ptr<T> makePart(Args&&... args) {
+    T* part = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (!part) {
+        throw kBuildMemory;
+    }
+    return std::unique_ptr<T>(part);
+}
+
+float distSq3(const SLayoutPart& a, const SLayoutPart& b) {
+    float dx = a.x - b.x;
+    float dy = a.y - b.y;
+    float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+void extendByAllBases(CBounds& bounds, const CSkyInstance& cloud) {
+    for (int i = 0; i < cloud.ChildCount(); ++i) {
+        const CSkyInstance* child = cloud.Child(i);
+        if (const auto* base = dynamic_cast<const CBaseCloudPart*>(child)) {
+            bounds.extendByBounds(base->Bounds());
+        } else {
+            bounds.extendBySphere(child->GetBoundCenter(), child->GetBoundRadius());
+        }
+    }
+}
+
+}  // namespace
+
+// The cumulus.
+
+bool CCumulus::Build(CCloudGenerator* generator, float x, float y, float height, float spreadX, float spreadY,
+                     float size) {
+    CCloudGenerator& gen = *generator;
+    float pos[3] = {x, y, height + (next() - 1.0f) * height * 0.1f};
+    SetPosition(pos);
+    m_bounds.setPoint(pos);
+    SCloudTypeParams type;
+    gen.getType(&type);
+    SCloudLevelParams level0;
+    level0.level = 0;
+    gen.getLevel(&level0);
+
+    float h = type.dzZRatio * size;
+    SCumulusParams p;
+    p.spread = kCumulusSpread;
+    p.radiusDisp = (1.0f - 0.2f * next()) * type.baseRDisp;
+    p.heightStep = h;
+    p.bend = kCumulusBend;
+    int windDegrees = 0;
+    float windSpeed = 0;
+    gen.windAt(pos[2], &windDegrees, &windSpeed);
+    p.windAngle = WeatherBase::BinaryAngle(static_cast<double>(windDegrees));
+    p.windPush = std::min(kWindPushPerSpeed * windSpeed, kWindPushMax);
+    p.parts = 6 * level0.density + truncInt(12.0f * next());
+    p.radialScale = kRadialShare * h;
+    gen.setRadialScale(p.radialScale);
+
+    SCumulusLayout layout = layoutCumulus(p);
+    std::vector<CBaseCloudPart*> bases;
+    std::vector<int> baseIndex;
+    for (int i : layout.chosen) {
+        const SLayoutPart& lp = layout.parts[static_cast<size_t>(i)];
+        float rel[3] = {lp.x, lp.y, lp.z};
+        int cell = truncInt(4.0f * next());
+        auto base = makePart<CBaseCloudPart>(rel, pos, lp.radius, 0.0f, cell);
+        base->SetSelfShadow(selfShadowOf(type.matDensity, h, lp.radius));
+        finishPart(*base, gen);
+        CBaseCloudPart* raw = base.get();
+        AddChild(std::move(base));
+        m_bounds.extendByBounds(raw->Bounds());
+        bases.push_back(raw);
+        baseIndex.push_back(i);
+    }
+    if (bases.empty()) {
+        return true;
+    }
+    float lastBaseRadius = bases.back()->GetRadius();
+    size_t skip = std::min(layout.chosen.size(), static_cast<size_t>(kChosenChildSkip));
+    SCumulusMotionState motion;
+    for (int i = 1; i < static_cast<int>(layout.parts.size()); ++i) {
+        if (std::find(layout.chosen.begin(), layout.chosen.begin() + static_cast<long>(skip), i) !=
+            layout.chosen.begin() + static_cast<long>(skip)) {
+            continue;
+        }
+        const SLayoutPart& lp = layout.parts[static_cast<size_t>(i)];
+        size_t parent = 0;
+        float best = 1e12f;
+        for (size_t b = 0; b < bases.size(); ++b) {
+            float d = distSq3(lp, layout.parts[static_cast<size_t>(baseIndex[b])]);
+            if (d < best) {
+                best = d;
+                parent = b;
+            }
+        }
+        float rel[3] = {lp.x, lp.y, lp.z};
+        std::unique_ptr<CCloudPart> part;
+        if (animated()) {
+            SAnimationValues v = CumulusMotion(2.0f * h <= lp.radius, h, lp.radius, motion);
+            auto dyn = makePart<CDynamicCloudPart>(rel, pos, lp.radius, 0.0f, v.atlasCell);
+            dyn->setAnimation(v);
+            dyn->setupOrbit(pos);
+            part = std::move(dyn);
+        } else {
+            int cell = truncInt(4.0f * next());
+            part = makePart<CCloudPart>(rel, pos, lp.radius, 0.0f, cell);
+        }
+        part->SetSelfShadow(selfShadowOf(type.matDensity, h, lastBaseRadius));
+        finishPart(*part, gen);
+        CBaseCloudPart* owner = bases[parent];
+        owner->Bounds().extendBySphere(part->GetCenter(), part->GetRadius());
+        owner->AddChild(std::move(part));
+    }
+    extendByAllBases(m_bounds, *this);
+    return true;
+}
+
+// The cirrocumulus.
+
+bool CCirroCumulus::Build(CCloudGenerator* generator, float x, float y, float height, float spreadX, float spreadY,
+                          float size) {
+    CCloudGenerator& gen = *generator;
+    float pos[3] = {x, y, height};
+    SetPosition(pos);
+    m_bounds.setPoint(pos);
+    SCloudTypeParams type;
+    gen.getType(&type);
+    SCloudLevelParams level0;
+    level0.level = 0;
+    gen.getLevel(&level0);
+
+    float width = level0.fDir * spreadX;
+    float depth = level0.fSide * spreadY;
+    float tall = level0.fDown * size;
+    int n = level0.density + truncInt((next() - 0.5f) * 4.0f);
+    if (n == 0) {
+        n = 1;
+    }
+    if (n < 0) {
+        return false;
+    }
+    int half = n / 2;
+    int second = n - half;
+    float h = type.dzZRatio * size;
+    m_heightStep = h;
+    float radial = kRadialShare * h;
+    gen.setRadialScale(radial);
+
+    std::vector<float> radii(static_cast<size_t>(n));
+    for (int i = 0; i < half; ++i) {
+        float g = type.graded ? static_cast<float>(i + 1) / static_cast<float>(half) : 1.0f;
+        float f = g * (type.baseRDisp - 1.5f) * next();
+        float r = (f + 1.0f) * h * 1.414f;
+        radii[static_cast<size_t>(i)] = r < radial ? r * 1.5f : r;
+    }
+    for (int j = 0; j < second; ++j) {
+        float g = type.graded ? static_cast<float>(second - j) / static_cast<float>(second) : 1.0f;
+        float f = g * (type.baseRDisp - 1.0f) * next();
+        float r = (f + 1.0f) * h * 1.414f;
+        radii[static_cast<size_t>(half + j)] = r < radial ? r * 1.5f : r;
+    }
+    std::vector<SLayoutPart> chain = layoutCirroChain(radii, width, depth, tall);
+
+    ReserveChildren(n);
+    for (int i = 0; i < n; ++i) {
+        float r = radii[static_cast<size_t>(i)];
+        float s = 1.0f - (1.0f - (r != 0 ? h / r : 0.0f)) * kShadowSlope;
+        float rel[3] = {chain[static_cast<size_t>(i)].x, chain[static_cast<size_t>(i)].y,
+                        chain[static_cast<size_t>(i)].z};
+        if (type.levels < 2) {
+            std::unique_ptr<CCloudPart> leaf;
+            if (animated()) {
+                SAnimationValues v = CirroLeafMotion(2.0f * h <= r, h, r);
+                auto dyn = makePart<CDynamicCloudPart>(rel, pos, r, 0.0f, v.atlasCell);
+                dyn->setAnimation(v);
+                dyn->setupOrbit(pos);
+                leaf = std::move(dyn);
+            } else {
+                int cell = 8 + truncInt(7.0f * next());
+                leaf = makePart<CCloudPart>(rel, pos, r, 0.0f, cell);
+            }
+            leaf->SetSelfShadow(type.matDensity * s);
+            finishPart(*leaf, gen);
+            m_bounds.extendBySphere(leaf->GetCenter(), r);
+            AddChild(std::move(leaf));
+            continue;
+        }
+        std::unique_ptr<CBaseCloudPart> base;
+        if (animated()) {
+            int cell = truncInt(3.0f * next());
+            base = makePart<CDynamicBaseCloudPart>(rel, pos, r, cell);
+        } else {
+            int cell = 8 + truncInt(7.0f * next());
+            base = makePart<CBaseCloudPart>(rel, pos, r, 0.0f, cell);
+        }
+        base->SetSelfShadow(type.matDensity * s);
+        finishPart(*base, gen);
+        CBaseCloudPart* raw = base.get();
+        AddChild(std::move(base));
+        subdivideCirroPart(*raw, gen, type.levels - 1, 1);
+        m_bounds.extendByBounds(raw->Bounds());
+    }
+    return true;
+}
+
+void CCirroCumulus::subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& gen, int levelsLeft, int levelIndex) {
+    SCloudLevelParams level;
+    level.level = levelIndex;
+    gen.getLevel(&level);
+    float r0 = base.GetRadius();
+    float radial = gen.radialScale();
+    float ratio = radial > 0 ? r0 / radial : 1.0f;
+    int count = truncInt(static_cast<float>(level.density - 1) * (ratio - 1.0f) * 0.2f + 1.5f * next()) + 1;
+    if (count <= 0) {
+        return;
+    }
+    base.ReserveChildren(count);
+    SElevationRange range = elevationRange(base.GetCenter()[2], level);
+    const float* centre = base.GetCenter();
+    for (int c = 0; c < count; ++c) {
+        float phi = next() * kTwoPi;
+        float theta = elevationOf(range, next());
+        float size = ((next() - 0.5f) * 0.3f + level.kFade) * r0;
+        float limit = animated() ? 1.5f * r0 : radial;
+        if (size < limit) {
+            size *= 1.5f;
+        }
+        float dist = ((next() * 0.3f + 0.5f) * size + r0) * 0.5f;
+        int thetaDeg = truncInt(theta * kRadToDeg);
+        int phiDeg = truncInt(phi * kRadToDeg);
+        float cosTheta = WeatherBase::SinWholeDegrees(thetaDeg + 90);
+        float offset[3] = {0.5f * dist * cosTheta * WeatherBase::SinWholeDegrees(phiDeg + 90),
+                           0.5f * dist * cosTheta * WeatherBase::SinWholeDegrees(phiDeg),
+                           0.5f * dist * WeatherBase::SinWholeDegrees(thetaDeg)};
+        float shadowRef = animated() ? radial : r0;
+        float shadow = (1.0f - (1.0f - (size != 0 ? shadowRef / size : 0.0f)) * kShadowSlope) * base.SelfShadow();
+        if (levelsLeft > 1) {
+            std::unique_ptr<CBaseCloudPart> child;
+            if (animated()) {
+                child = makePart<CDynamicBaseCloudPart>(offset, centre, size, truncInt(3.0f * next()));
+            } else {
+                child = makePart<CBaseCloudPart>(offset, centre, size, 0.0f, 8 + truncInt(7.0f * next()));
+            }
+            child->SetSelfShadow(shadow);
+            finishPart(*child, gen);
+            CBaseCloudPart* raw = child.get();
+            base.AddChild(std::move(child));
+            subdivideCirroPart(*raw, gen, levelsLeft - 1, levelIndex + 1);
+            base.Bounds().extendByBounds(raw->Bounds());
+            continue;
+        }
+        std::unique_ptr<CCloudPart> leaf;
+        if (animated()) {
+            int cell = 8 + truncInt(8.0f * next());
+            SAnimationValues v = SubdivisionLeafMotion(1.5f * r0 <= size, r0, size, cell);
+            auto dyn = makePart<CDynamicCloudPart>(offset, centre, size, 0.0f, cell);
+            dyn->setAnimation(v);
+            dyn->setupOrbit(m_position);
+            leaf = std::move(dyn);
+        } else {
+            leaf = makePart<CCloudPart>(offset, centre, size, 0.0f, truncInt(9.0f * next()),
+                                        CCloudPart::AngleMode::Dynamic);
+        }
+        leaf->SetSelfShadow(shadow);
+        finishPart(*leaf, gen);
+        base.Bounds().extendBySphere(leaf->GetCenter(), size);
+        base.AddChild(std::move(leaf));
+    }
+}
+
+// The frontal part cloud.
+
+std::unique_ptr<CCloudPart> CFrontalPartCloud::CreateFrontalPart(const float position[3], const float offset[3],
+                                                                 float radius, float angle, int atlasCell,
+                                                                 int flags) {
+    if (flags == 0) {
+        return std::unique_ptr<CCloudPart>(new (std::nothrow) CCloudPart(position, offset, radius, angle, atlasCell));
+    }
+    if (flags & kFlat) {
+        float base = m_front ? m_front->getFrontBase() : 0.0f;
+        float thickness = m_front ? m_front->getFrontThickness() : 0.0f;
+        return std::unique_ptr<CCloudPart>(
+            new (std::nothrow) CFixedCloudPart(position, offset, radius, base, thickness, angle, atlasCell));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CBaseCloudPart> CFrontalPartCloud::CreateFrontalBasePart(const float position[3],
+                                                                         const float offset[3], float radius,
+                                                                         float angle, int atlasCell, int flags) {
+    if (flags == 0 || (flags & 3) == kAnimated) {
+        return std::unique_ptr<CBaseCloudPart>(
+            new (std::nothrow) CBaseCloudPart(position, offset, radius, angle, atlasCell));
+    }
+    if (flags & kFlat) {
+        return std::unique_ptr<CBaseCloudPart>(
+            new (std::nothrow) CFixedBaseCloudPart(position, offset, radius, angle, atlasCell));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CCloudPart> CFrontalPartCloud::createFrontalPartAnimated(const float position[3], float radius,
+                                                                         int atlasCell, int flags,
+                                                                         float frontPartScale) {
+    const float zero[3] = {0, 0, 0};
+    if ((flags & 3) == kAnimated) {
+        std::unique_ptr<CDynamicCloudPart> part(
+            new (std::nothrow) CDynamicCloudPart(position, zero, radius, 0.0f, atlasCell));
+        if (part) {
+            part->setAnimation(FrontalMotion(radius, frontPartScale, atlasCell));
+            part->setupOrbit(m_position);
+        }
+        return part;
+    }
+    return CreateFrontalPart(position, zero, radius, 0.0f, atlasCell, flags);
+}
+
+bool CFrontalPartCloud::Build(CCloudGenerator* generator, float x, float y, float height, float spreadX,
+                              float spreadY, float size) {
+    m_front = generator ? generator->frontal() : nullptr;
+    if (!m_front) {
+        return true;
+    }
+    m_frontalData = reinterpret_cast<uintptr_t>(m_front);
+    const FrontMan::PlacementList& list = m_front->placements();
+    int g = m_front->nextGroup();
+    m_front->setNextGroup(g + 1);
+    if (g < 0 || g >= list.GroupCount()) {
+        return true;
+    }
+    float b = m_front->getFrontBase();
+    SCloudTypeParams type;
+    m_front->getType(&type);
+    const int wideCells = animated() ? 4 : 7;
+    const float zero[3] = {0, 0, 0};
+    CBaseCloudPart* current = nullptr;
+    for (int k = list.GroupBegin(g); k < list.GroupEnd(g); ++k) {
+        const FrontMan::PlacementRecord& rec = list.Record(k);
+        float radius = rec.radius;
+        float pos[3] = {rec.x, rec.y, rec.z};
+        if (!(rec.flags & FrontMan::kBasePart)) {
+            if (!current) {
+                if (!animated()) {
+                    corelib::CoreERROR("%s", kFrontalMemory);
+                }
+                continue;
+            }
+            int cell;
+            if (g == 0 && !(rec.kind & kFlat)) {
+                cell = 8 + truncInt(static_cast<float>(wideCells) * next());
+                if (!(rec.flags & FrontMan::kKeepRadius)) {
+                    radius *= kFrontalGrowth;
+                }
+                pos[2] = radius + b;
+            } else {
+                cell = truncInt(4.0f * next());
+            }
+            std::unique_ptr<CCloudPart> part =
+                animated() ? createFrontalPartAnimated(pos, radius, cell, rec.kind, type.frontPartScale)
+                           : CreateFrontalPart(pos, zero, radius, 0.0f, cell, rec.kind);
+            if (!part) {
+                corelib::CoreERROR("%s", kFrontalMemory);
+            }
+            if (animated()) {
+                part->SetBaseLight(std::min(1.0f, rec.shade));
+            }
+            part->SetSelfShadow(selfShadowOf(type.matDensity, type.frontPartScale, radius));
+            finishPart(*part, *m_front);
+            current->Bounds().extendBySphere(part->GetCenter(), radius);
+            current->AddChild(std::move(part));
+            continue;
+        }
+        int cell = 8 + truncInt(static_cast<float>(wideCells) * next());
+        if (g == 0) {
+            radius *= kFrontalGrowth;
+            if (m_front->basePlacement()) {
+                pos[2] = kRaise * radius + b;
+            }
+        }
+        std::unique_ptr<CBaseCloudPart> base = CreateFrontalBasePart(pos, zero, radius, 0.0f, cell, rec.kind);
+        if (!base) {
+            corelib::CoreERROR("%s", kFrontalMemory);
+        }
+        if (animated()) {
+            base->SetBaseLight(std::min(1.0f, rec.shade));
+        }
+        base->SetSelfShadow(selfShadowOf(type.matDensity, type.frontPartScale, radius));
+        finishPart(*base, *m_front);
+        current = base.get();
+        AddChild(std::move(base));
+        m_bounds.extendByBounds(current->Bounds());
+    }
+    extendByAllBases(m_bounds, *this);
+    return true;
+}
+
+}  // namespace CloudsMan

@@ -1,0 +1,93 @@
+#pragma once
+/// The cloud types and how each builds its tree of parts. Every draw comes from the shared noise table in a
+/// fixed order, so a cloud seeded the same way always gets the same parts.
+///
+/// - Cumulus: a heap in three height tiers (see `layoutCumulus`), the wind leaning its upper tiers. The chosen
+///   layout parts become base parts; every other part hangs from the nearest base part.
+/// - Cirrocumulus: a chain of parts; with more than one level each chain part is a base part subdivided into
+///   smaller parts level by level (the level records' density, factors and fade coefficient).
+/// - Frontal part cloud: one group of a front generator's placement list; a base record opens a base part,
+///   the child records after it hang from it. The first group of a square stands on the front's layer base.
+///
+/// The animated flavours build the same shapes from animated parts set in motion by their row of motion
+/// values. Every part gets a self-shadow factor (material density x (1 - (1 - h / r) x 0.2857)), an angle
+/// (trunc(next x 359) degrees) and the generator's next part id. A cloud's bounds hold all its parts.
+///
+/// Failures: a part that cannot be allocated throws "Clouds: Can't allocate memory!" (cumulus,
+/// cirrocumulus) or is the fatal error "QV: Clouds can't allocate memory!" (frontal). A cirrocumulus whose
+/// part count is not positive answers false and has no parts. Render thread only.
+
+#include "weather/clouds/SkyInstance.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace CloudsMan {
+
+class CCloudPart;
+class CBaseCloudPart;
+class CCloudGenerator;
+class CFrontCloudGenerator;
+
+class CCumulus : public CCloud {
+public:
+    bool Build(CCloudGenerator* generator, float x, float y, float height, float spreadX, float spreadY,
+               float size) override;
+
+protected:
+    virtual bool animated() const { return false; }
+};
+
+class CDynamicCumulus : public CCumulus {
+protected:
+    bool animated() const override { return true; }
+};
+
+class CCirroCumulus : public CCloud {
+public:
+    bool Build(CCloudGenerator* generator, float x, float y, float height, float spreadX, float spreadY,
+               float size) override;
+
+protected:
+    virtual bool animated() const { return false; }
+    void subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& generator, int levelsLeft, int level);
+    float m_heightStep = 0;
+};
+
+class CDynamicCirroCumulus : public CCirroCumulus {
+protected:
+    bool animated() const override { return true; }
+};
+
+class CFrontalPartCloud : public CCloud {
+public:
+    /// Part kinds of the placements.
+    enum PartFlags : uint8_t { kAnimated = 1, kFlat = 2 };
+
+    bool Build(CCloudGenerator* generator, float x, float y, float height, float spreadX, float spreadY,
+               float size) override;
+    uintptr_t GetFrontalData() const override { return m_frontalData; }
+
+    /// A part by part flags: 0 a plain part, the flat flag a flat-layer part; otherwise none.
+    virtual std::unique_ptr<CCloudPart> CreateFrontalPart(const float position[3], const float offset[3],
+                                                          float radius, float angle, int atlasCell, int flags);
+    /// A base part: 0 or animated a plain base, the flat flag a flat-layer base; otherwise none.
+    virtual std::unique_ptr<CBaseCloudPart> CreateFrontalBasePart(const float position[3], const float offset[3],
+                                                                  float radius, float angle, int atlasCell,
+                                                                  int flags);
+
+protected:
+    virtual bool animated() const { return false; }
+    std::unique_ptr<CCloudPart> createFrontalPartAnimated(const float position[3], float radius, int atlasCell,
+                                                          int flags, float frontPartScale);
+
+    CFrontCloudGenerator* m_front = nullptr;
+    uintptr_t m_frontalData = 0;
+};
+
+class CDynamicFrontalPartCloud : public CFrontalPartCloud {
+protected:
+    bool animated() const override { return true; }
+};
+
+}  // namespace CloudsMan

@@ -1,0 +1,172 @@
+// Cloud lighting: the attenuation by occluder depth, the depth from the ray hits, the per-corner sun shade,
+// the flat-layer rule, and the lighting of a square against a brute-force count of the parts toward the sun.
+#include "weather/clouds/CloudLight.h"
+
+#include "weather/clouds/CloudPart.h"
+#include "weather/clouds/CloudsGroup.h"
+#include "weather/SquareKey.h"
+#include "weather/WeatherAngles.h"
+
+#include "CloudTreeFixture.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace CloudsMan;
+
+namespace {
+
+const float kOrigin[3] = {0, 0, 0};
+const float kFactors[4] = {0.8f, 0.9f, 0.7f, 0.6f};
+
+std::unique_ptr<CCloudPart> part(float x, float y, float z, float r) {
+    const float p[3] = {x, y, z};
+    return std::make_unique<CCloudPart>(p, kOrigin, r, 0.0f, 0);
+}
+
+using CloudLightTest = CloudTreeTest;
+
+TEST_F(CloudLightTest, AttenuationFollowsTheDepthAndItsFraction) {
+    struct Row {
+        float depth, baseLight, transmittance;
+    };
+    const Row rows[] = {
+        {2.0f, -1, 0.64f},
+        {2.2f, -1, 0.64f * 0.9f},
+        {2.5f, -1, 0.64f * 0.7f},
+        {2.7f, -1, 0.64f * 0.6f},
+        {0.0f, 0.5f, 0.6f},  // base light 0.5 blended 0.2 toward full light
+    };
+    for (const Row& r : rows) {
+        auto p = part(0, 0, 0, 10);
+        p->SetBaseLight(r.baseLight);
+        p->SetLightAttenuation(r.depth, kFactors, 0.2f);
+        EXPECT_NEAR(p->Transmittance(), r.transmittance, 1e-5) << r.depth;
+        EXPECT_FLOAT_EQ(p->SmoothedLight(), p->Transmittance());
+    }
+}
+
+TEST_F(CloudLightTest, DepthCountsTheNearestHitWithinTenRadii) {
+    CDistInfo hits;
+    auto a = part(0, 0, 0, 1);
+    hits.add(a.get(), 20, 0);
+    EXPECT_NEAR(OccluderDepth(hits, 10), 0.8f, 1e-6);
+    hits.add(a.get(), 50, 0);
+    EXPECT_NEAR(OccluderDepth(hits, 10), 0.8f + 8.0f / 350.0f, 1e-5);
+    hits.clear();
+    hits.add(a.get(), 120, 0);
+    hits.add(a.get(), 130, 0);
+    EXPECT_EQ(OccluderDepth(hits, 10), 0);
+}
+
+TEST_F(CloudLightTest, CornersFacingTheSunAreBrightAndTheOthersDark) {
+    // Sun straight along +x; a part at angle 0 with azimuth 0: corner k faces 45 + 90 k degrees.
+    const float sun[3] = {1, 0, 0};
+    SetSunDirection(sun);
+    SCloudLight& light = CloudLight();
+    light.azimuth = 0;
+    light.ambient = 0;
+    light.sun[0] = light.sun[1] = light.sun[2] = 1;
+    auto p = part(0, 0, 0, 10);
+    p->SetSelfShadow(0.25f);
+    p->SetAngle(WeatherBase::BinaryAngle(-45.0));
+    p->ComputeColors();
+    // Corner 0 faces the sun squarely (w = 1), corner 2 away from it (w = -1).
+    EXPECT_NEAR(p->Shades()[0], 1.0f, 1e-3);
+    EXPECT_NEAR(p->Shades()[2], 0.25f, 1e-3);
+    EXPECT_NEAR(p->Shades()[1], 0.5f, 1e-3);
+    // The centre uses the reference axis (0, 0, 1), across the sun: w = 0.
+    EXPECT_NEAR(p->Shades()[4], 0.5f, 1e-6);
+    EXPECT_NEAR(p->GetColors()[0], 1.0f, 1e-3);
+    EXPECT_NEAR(p->GetColors()[8], 0.25f, 1e-3);
+}
+
+TEST_F(CloudLightTest, FlatLayersAreDarkerSeenFromBelowOrLevel) {
+    SCloudLight& light = CloudLight();
+    light.ambient = 0.1f;
+    light.sun[0] = light.sun[1] = light.sun[2] = 0.5f;
+    const float c[3] = {0, 0, 1000};
+    CFixedCloudPart slab(c, kOrigin, 100, 950, 100, 0, 0);
+    slab.SetSelfShadow(0.4f);
+    struct Row {
+        float cameraZ, shade;
+    };
+    for (Row r : {Row{2000, 0.8f}, Row{1000, 0.6f}, Row{0, 0.6f}}) {
+        CloudFrame().camera[2] = r.cameraZ;
+        slab.ComputeColors();
+        EXPECT_FLOAT_EQ(slab.Shades()[3], r.shade) << r.cameraZ;
+        EXPECT_FLOAT_EQ(slab.GetColors()[0], 0.6f * r.shade);
+    }
+}
+
+TEST_F(CloudLightTest, LightingASquareDimsThePartsBehindOthers) {
+    CCloudsGroup group;
+    const uint32_t key = SquareKeyOf(-3000, -3000, 1.0f / 4000);
+    // Two columns of parts under the sun, 1500 m apart: each shades only its own lower parts.
+    for (int column = 0; column < 2; ++column) {
+        auto cloud = std::make_unique<CCloud>(kOrigin);
+        for (int level = 0; level < 4; ++level) {
+            auto p = part(-3000 + 1500.0f * column, -3000, 1000 + 150.0f * level, 100 + 10.0f * level);
+            p->SetId(column * 10 + level + 1);
+            cloud->Bounds().extendBySphere(p->GetCenter(), p->GetRadius());
+            cloud->AddChild(std::move(p));
+        }
+        cloud->SetSquareId(key);
+        cloud->BuildDrawList();
+        group.AddChild(std::move(cloud));
+    }
+    group.RebuildSquareIndex();
+    SLightRequest request;
+    request.squareKey = key;
+    request.lightDirection[0] = 0;
+    request.lightDirection[1] = 0;
+    request.lightDirection[2] = 1;
+    request.squares = &key;
+    request.squareCount = 1;
+    for (int i = 0; i < 4; ++i) {
+        request.factors[i] = kFactors[i];
+    }
+    request.blend = 0.8f;
+    LightSquare(group, request, nullptr);
+
+    // Brute force: the parts straight above a part, within its radius of the sun ray.
+    for (int c = 0; c < group.ChildCount(); ++c) {
+        CCloud* cloud = group.CloudAt(c);
+        EXPECT_EQ(cloud->LightingCursor(), cloud->GetDrawListCount());
+        for (CSkyInstance* inst : cloud->DrawList()) {
+            auto* p = static_cast<CCloudPart*>(inst);
+            EXPECT_TRUE(p->IsLit());
+            CDistInfo hits;
+            for (CSkyInstance* other : cloud->DrawList()) {
+                float dz = other->GetCenter()[2] - p->GetCenter()[2];
+                float dx = other->GetCenter()[0] - p->GetCenter()[0];
+                if (other != p && dz > 0 && std::fabs(dx) < other->GetRadius()) {
+                    hits.add(other, dz, std::fabs(dx));
+                }
+            }
+            hits.sortByT();
+            float depth = OccluderDepth(hits, p->GetRadius());
+            float fraction = depth - std::floor(depth);
+            float m = fraction == 0 ? 1 : (fraction < 0.3f ? kFactors[1] : (fraction >= 0.6f ? kFactors[3] : kFactors[2]));
+            EXPECT_NEAR(p->Transmittance(), std::pow(kFactors[0], std::floor(depth)) * m, 1e-5) << p->GetId();
+            EXPECT_FLOAT_EQ(p->UnitAxis()[2], 1);
+        }
+    }
+    // The top part sees the sun; those below it are shaded.
+    CCloud* column = group.CloudAt(0);
+    EXPECT_FLOAT_EQ(static_cast<CCloudPart*>(column->Child(3))->Transmittance(), 1.0f);
+    for (int level = 0; level < 3; ++level) {
+        EXPECT_LT(static_cast<CCloudPart*>(column->Child(level))->Transmittance(), 1.0f) << level;
+    }
+
+    // Lit parts are not lit again until the lighting is reset.
+    auto* low = static_cast<CCloudPart*>(column->Child(0));
+    low->SetLightAttenuation(0, kFactors, 0.8f);
+    LightSquare(group, request, nullptr);
+    EXPECT_FLOAT_EQ(low->Transmittance(), 1.0f);
+    group.ResetLightingOfSquares(&key, 1);
+    LightSquare(group, request, nullptr);
+    EXPECT_LT(low->Transmittance(), 1.0f);
+}
+
+}  // namespace

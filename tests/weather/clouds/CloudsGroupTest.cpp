@@ -1,0 +1,311 @@
+// The cloud group by square: population through the generator, the per-type cloud counts against their closed
+// forms, dropping and re-indexing squares, and the one-square queries on every side of the origin.
+#include "weather/clouds/CloudGenerator.h"
+#include "weather/clouds/CloudPart.h"
+#include "weather/clouds/CloudTypes.h"
+#include "weather/clouds/CloudsGroup.h"
+#include "weather/SquareKey.h"
+#include "weather/WeatherAngles.h"
+
+#include "CloudTreeFixture.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace CloudsMan;
+
+namespace {
+
+constexpr float kSize = 4000.0f;
+constexpr float kInverse = 1.0f / kSize;
+const float kOrigin[3] = {0, 0, 0};
+
+bool noWind(float, int* degrees, float* speed) {
+    *degrees = 0;
+    *speed = 0;
+    return true;
+}
+
+class CloudsGroupTest : public CloudTreeTest {
+protected:
+    void SetUp() override {
+        CloudTreeTest::SetUp();
+        SCloudTypeParams& t = generator.type();
+        t.levels = 1;
+        t.matDensity = 0.275f;
+        t.neighbourAbsorption = 0.95f;
+        t.planeDisp = 2;
+        t.perSquare = 8;
+        t.dzZRatio = 0.2f;
+        t.baseRDisp = 2.0f;
+        t.tier = 2;
+        t.graded = 1;
+        generator.level(0).density = 2;
+        generator.setWindHook(noWind);
+        field.floor = 0;
+        field.top = 8000;
+    }
+
+    /// Populates the square of (x, y) and answers the count.
+    int populate(float x, float y, int kind) {
+        uint32_t key = SquareKeyOf(x, y, kInverse);
+        SquareIndex ix = UnpackSquareKey(key);
+        CLogicSqIndexes::Bounds b = generator.SquareBounds(key);
+        field.x0 = b.x0;
+        field.y0 = b.y0;
+        field.x1 = b.x1;
+        field.y1 = b.y1;
+        generator.setSquare(static_cast<int16_t>(ix.x), static_cast<int16_t>(ix.y));
+        SSquareRequest request;
+        request.generator = &generator;
+        request.field = &field;
+        request.kind = kind;
+        request.squareKey = key;
+        uint8_t count = 0;
+        group.populateSquare(request, &count);
+        return count;
+    }
+
+    /// A cloud of one part in a square.
+    void addCloud(uint32_t key, float x, float y, float z, float r) {
+        auto cloud = std::make_unique<CCloud>(kOrigin);
+        const float p[3] = {x, y, z};
+        auto part = std::make_unique<CCloudPart>(p, kOrigin, r, 0.0f, 0);
+        cloud->Bounds().extendBySphere(part->GetCenter(), r);
+        cloud->AddChild(std::move(part));
+        cloud->SetSquareId(key);
+        cloud->BuildDrawList();
+        group.AddChild(std::move(cloud));
+    }
+
+    CCloudGenerator generator;
+    SCloudFieldDef field;
+    CCloudsGroup group;
+};
+
+/// clamp(trunc(s / 2 x n + 0.5), 0, n), or -1 when s lies too near a step for float rounding to agree.
+int expectedCount(double s, int n) {
+    double v = s * 0.5 * n + 0.5;
+    if (std::fabs(v - std::round(v)) < 1e-3) {
+        return -1;
+    }
+    return std::clamp(static_cast<int>(std::trunc(v)), 0, n);
+}
+
+TEST_F(CloudsGroupTest, CloudCountsFollowTheirSinePatterns) {
+    const double pi = 3.14159265358979323846;
+    int compared = 0;
+    for (int x = -13; x <= 13; ++x) {
+        for (int y = -13; y <= 13; ++y) {
+            if (x == 0 || y == 0) {
+                continue;
+            }
+            generator.setSquare(static_cast<int16_t>(x), static_cast<int16_t>(y));
+            double ax = (x % 6) * 3.1415925 * 0.3333;
+            double ay = (y % 6) * 3.1415925 * 0.3333;
+            double bx = (x % 16) * 0.7853981 * 0.5;
+            double by = (y % 16) * 0.7853981 * 0.5;
+            double s1 = std::sin(ax * pi / 180) + std::sin(ay * pi / 180);
+            double s2 = std::sin(ax) + std::sin(bx) + std::sin(ay) + std::sin(by);
+            const int expected[4] = {0, expectedCount(s1, 7), expectedCount(s2, 7), expectedCount(s2, 7)};
+            for (int type = 0; type < 4; ++type) {
+                if (expected[type] < 0) {
+                    continue;
+                }
+                generator.setCloudType(type);
+                EXPECT_EQ(generator.cloudCount(7), type == 3 ? 2 * expected[type] : expected[type])
+                    << "type " << type << " square " << x << "," << y;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 2500);
+}
+
+TEST_F(CloudsGroupTest, ASquareIsPopulatedTheSameWayEveryTime) {
+    generator.setCloudType(3);
+    seededDraws(5);
+    // The first square left of and above the origin that has clouds.
+    float x = -2000;
+    for (int ix = -1; ix > -20; --ix, x -= kSize) {
+        generator.setSquare(static_cast<int16_t>(ix), 3);
+        if (generator.cloudCount(8) > 0) {
+            break;
+        }
+    }
+    const float y = 9000;
+    int first = populate(x, y, SSquareRequest::kCumulus);
+    ASSERT_GT(first, 0);
+    std::vector<float> centres;
+    for (int i = 0; i < group.ChildCount(); ++i) {
+        centres.push_back(group.CloudAt(i)->GetBoundCenter()[0]);
+        centres.push_back(group.CloudAt(i)->CountParts());
+    }
+    group.RemoveSquare(SquareKeyOf(x, y, kInverse));
+    group.RebuildSquareIndex();
+    ASSERT_EQ(group.ChildCount(), 0);
+    EXPECT_EQ(populate(x, y, SSquareRequest::kCumulus), first);
+    ASSERT_EQ(group.ChildCount(), static_cast<int>(centres.size() / 2));
+    for (int i = 0; i < group.ChildCount(); ++i) {
+        EXPECT_EQ(group.CloudAt(i)->GetBoundCenter()[0], centres[2 * i]);
+        EXPECT_EQ(group.CloudAt(i)->CountParts(), centres[2 * i + 1]);
+        EXPECT_EQ(static_cast<uint32_t>(group.CloudAt(i)->GetSquareId()), SquareKeyOf(x, y, kInverse));
+    }
+}
+
+TEST_F(CloudsGroupTest, TypeZeroHasNoCumulusButStillItsCirrocumulus) {
+    generator.setCloudType(0);
+    EXPECT_EQ(populate(100, 100, SSquareRequest::kCumulus), 0);
+    EXPECT_EQ(group.ChildCount(), 0);
+    EXPECT_EQ(populate(100, 100, SSquareRequest::kCirroCumulus), 8);
+    EXPECT_EQ(group.ChildCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NE(dynamic_cast<CDynamicCirroCumulus*>(group.CloudAt(i)), nullptr);
+        EXPECT_GT(group.CloudAt(i)->GetDrawListCount(), 0);
+    }
+}
+
+TEST_F(CloudsGroupTest, FewCloudsAreAllCumulus) {
+    // A type-2 square with three clouds of eight: no cirrocumulus draw is made, so a draw of 0.9 that would
+    // turn a cloud into a cirrocumulus changes nothing.
+    generator.setCloudType(2);
+    int ix = 1;
+    int iy = 1;
+    bool found = false;
+    for (ix = 1; ix < 17 && !found; ++ix) {
+        for (iy = 1; iy < 17 && !found; ++iy) {
+            generator.setSquare(static_cast<int16_t>(ix), static_cast<int16_t>(iy));
+            found = generator.cloudCount(8) == 3;
+        }
+    }
+    ASSERT_TRUE(found);
+    drawsOf(0.9f);
+    EXPECT_EQ(populate((static_cast<float>(ix - 1) - 0.5f) * kSize, (static_cast<float>(iy - 1) - 0.5f) * kSize,
+                       SSquareRequest::kCumulus),
+              3);
+    ASSERT_EQ(group.ChildCount(), 3);
+    for (int i = 0; i < group.ChildCount(); ++i) {
+        EXPECT_NE(dynamic_cast<CDynamicCumulus*>(group.CloudAt(i)), nullptr);
+    }
+}
+
+TEST_F(CloudsGroupTest, BuiltCloudsHoldAllTheirParts) {
+    generator.setCloudType(3);
+    seededDraws(9);
+    // Square (1, 1) is full.
+    populate(2000, 2000, SSquareRequest::kCumulus);
+    generator.type().levels = 3;
+    generator.level(1).density = 3;
+    generator.level(1).kFade = 0.6f;
+    generator.level(2).density = 2;
+    generator.level(2).kFade = 0.5f;
+    populate(2000, 2000, SSquareRequest::kCirroCumulus);
+    ASSERT_GT(group.ChildCount(), 8);
+    int parts = 0;
+    for (int i = 0; i < group.ChildCount(); ++i) {
+        CCloud* cloud = group.CloudAt(i);
+        InstanceList all;
+        cloud->CollectAll(all);
+        EXPECT_EQ(static_cast<int>(all.size()), cloud->CountParts());
+        for (CSkyInstance* p : all) {
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_LE(cloud->Bounds().min[a], p->GetCenter()[a] - p->GetRadius() + 0.01f);
+                EXPECT_GE(cloud->Bounds().max[a], p->GetCenter()[a] + p->GetRadius() - 0.01f);
+            }
+        }
+        parts += cloud->CountParts();
+    }
+    EXPECT_GT(parts, 50);
+}
+
+TEST_F(CloudsGroupTest, DroppedSquaresLeaveTheOthersIndexed) {
+    const uint32_t a = SquareKeyOf(-100, -100, kInverse);
+    const uint32_t b = SquareKeyOf(100, 100, kInverse);
+    EXPECT_EQ(a, 0x7FFFFFFFu);
+    EXPECT_EQ(b, 0x00010001u);
+    addCloud(a, -100, -100, 1000, 50);
+    addCloud(a, -200, -100, 1000, 50);
+    addCloud(b, 100, 100, 1000, 50);
+    group.RebuildSquareIndex();
+    EXPECT_EQ(group.FirstIndexOf(a), 0);
+    EXPECT_EQ(group.FirstIndexOf(b), 2);
+
+    group.RemoveSquare(a);
+    EXPECT_EQ(group.FirstIndexOf(a), -1);
+    group.RebuildSquareIndex();
+    EXPECT_EQ(group.ChildCount(), 1);
+    EXPECT_EQ(group.FirstIndexOf(b), 0);
+
+    float out[3];
+    group.RandomCloudPosition(&a, 1, out);
+    EXPECT_EQ(out[0], -1000);
+    group.RandomCloudPosition(nullptr, 0, out);
+    EXPECT_EQ(out[2], -1000);
+    group.RandomCloudPosition(&b, 1, out);
+    EXPECT_FLOAT_EQ(out[0], 100);
+}
+
+TEST_F(CloudsGroupTest, SquareQueriesCombineEachCloudOnce) {
+    const uint32_t key = SquareKeyOf(-5000, 3000, kInverse);
+    const float r = 100;
+    // Rays along x at heights that give occlusions 0.9 and 0.8.
+    const float q9 = (1 - 0.9f / 0.97f) * 0.49f * r * r;
+    const float q8 = (1 - 0.8f / 0.97f) * 0.49f * r * r;
+    addCloud(key, -5000, 3000, 1000 + std::sqrt(q9), r);
+    addCloud(key, -5000, 3000, 1000 + std::sqrt(q8), r);
+    group.RebuildSquareIndex();
+    CTerminatedRay ray;
+    const float a[3] = {-5500, 3000, 1000};
+    const float b[3] = {-4500, 3000, 1000};
+    ray.set(a, b);
+    EXPECT_FLOAT_EQ(group.occlusionInSquare(ray, key), 1.0f);
+    EXPECT_EQ(group.occlusionInSquare(ray, SquareKeyOf(5000, 3000, kInverse)), 0);
+
+    // Density at a point inside both parts: each cloud counted once.
+    const float p[3] = {-5000, 3000, 1000 + std::sqrt(q9)};
+    float light = 1;
+    float d1 = 0.75f;
+    float d2 = (1 - std::fabs(std::sqrt(q9) - std::sqrt(q8)) / (0.8f * r)) * 0.75f;
+    EXPECT_NEAR(group.densityInSquare(p, key, light), 1 - (1 - d1) * (1 - d2), 1e-5);
+}
+
+TEST_F(CloudsGroupTest, VisibleCollectionTakesOnlyTheListedSquares) {
+    const uint32_t a = SquareKeyOf(-100, 100, kInverse);
+    const uint32_t b = SquareKeyOf(100, -100, kInverse);
+    addCloud(a, -100, 100, 1000, 50);
+    addCloud(b, 100, -100, 1000, 50);
+    group.RebuildSquareIndex();
+    InstanceList out;
+    const uint32_t keys[2] = {0, b};
+    group.collectVisibleInSquares(keys, 2, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FLOAT_EQ(out[0]->GetCenter()[1], -100);
+
+    group.KeyList() = {a, b};
+    out.clear();
+    group.collectVisibleInKeyList(2, out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST_F(CloudsGroupTest, SkippingTheFadeInCompletesEveryPart) {
+    const uint32_t a = SquareKeyOf(100, 100, kInverse);
+    addCloud(a, 100, 100, 1000, 50);
+    group.RebuildSquareIndex();
+    auto* part = dynamic_cast<CCloudPart*>(group.CloudAt(0)->DrawList()[0]);
+    part->SetFadeInCounter(0);
+    group.SkipFadeIn(a);
+    EXPECT_EQ(part->FadeInCounter(), CCloudPart::kFadeInDone);
+}
+
+TEST_F(CloudsGroupTest, SetupTakesTheAbsorptionFromTheType) {
+    field.size = 4000;
+    ASSERT_TRUE(group.setupFromGenerator(&generator, field));
+    EXPECT_FLOAT_EQ(group.Absorption()[0], 0.95f);
+    EXPECT_FLOAT_EQ(group.Absorption()[1], std::pow(0.95f, 0.25f));
+    EXPECT_FLOAT_EQ(group.Absorption()[2], std::sqrt(0.95f) - 0.005f);
+    EXPECT_FLOAT_EQ(group.Absorption()[3], 0.955f);
+    EXPECT_FLOAT_EQ(group.HeightScale(), 8000);
+    EXPECT_EQ(group.Generator(), &generator);
+}
+
+}  // namespace
