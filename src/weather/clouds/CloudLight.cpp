@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace CloudsMan {
 
@@ -68,6 +69,26 @@ void SetSunDirection(const float s[3]) {
     l.centre = {w, w >= 0};
 }
 
+CDistInfo::CDistInfo() {
+    try {
+        m_hits.reserve(kInitial);
+    } catch (const std::bad_alloc&) {
+        throw "CLOUDS:CDistInfo1 Can not allocate memory";
+    }
+}
+
+void CDistInfo::add(CSkyInstance* part, float t, float distance) {
+    if (m_hits.size() + 1 >= m_hits.capacity()) {
+        try {
+            m_hits.reserve(m_hits.capacity() + kInitial);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (m_hits.size() < m_hits.capacity()) {
+        m_hits.push_back({part, t, distance});
+    }
+}
+
 void CDistInfo::sortByT() {
     std::stable_sort(m_hits.begin(), m_hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
 }
@@ -75,6 +96,15 @@ void CDistInfo::sortByT() {
 CDistInfo& CloudHits() {
     static CDistInfo hits;
     return hits;
+}
+
+void TransformSunDirection(const float toSun[3]) {
+    const float(*m)[4] = CloudFrame().view;
+    float s[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i] = toSun[0] * m[0][i] + toSun[1] * m[1][i] + toSun[2] * m[2][i];
+    }
+    SetSunDirection(s);
 }
 
 // The part's light.

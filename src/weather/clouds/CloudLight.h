@@ -51,6 +51,11 @@ void SetSunDirection(const float s[3]);
 /// The parts a ray passes, with t along the ray and the distance from it.
 class CDistInfo {
 public:
+    static constexpr int kInitial = 10;
+
+    /// Room for ten hits; a failed allocation throws "CLOUDS:CDistInfo1 Can not allocate memory".
+    CDistInfo();
+
     struct Hit {
         CSkyInstance* part = nullptr;
         float t = 0;
@@ -58,7 +63,8 @@ public:
     };
 
     void clear() { m_hits.clear(); }
-    void add(CSkyInstance* part, float t, float distance) { m_hits.push_back({part, t, distance}); }
+    /// Grows by ten when one free entry remains; a hit that finds no room is dropped.
+    void add(CSkyInstance* part, float t, float distance);
     int count() const { return static_cast<int>(m_hits.size()); }
     const Hit& at(int i) const { return m_hits[static_cast<size_t>(i)]; }
     void sortByT();
@@ -68,6 +74,10 @@ private:
 };
 
 CDistInfo& CloudHits();
+
+/// The frame's sun direction: the direction toward the sun turned by the frame's view rotation, handed to
+/// `SetSunDirection`.
+void TransformSunDirection(const float toSun[3]);
 
 /// One light command of a square.
 struct SLightRequest {

@@ -12,6 +12,7 @@ constexpr float kParallel = 1e-5f;
 constexpr float kConeShrink = 0.7f;
 
 struct BoxScratch {
+    float direction[3] = {0, 0, 0};
     float intersection[3] = {0, 0, 0};
     bool running = false;
     bool hit = false;
@@ -183,9 +184,8 @@ bool rayBoxTest(const CBounds& box, const CRay& ray) {
         s.hit = true;
         return true;
     }
-    float d[3];
-    normalizedDifference(ray.origin, box.centre, d);
-    if (dot3(d, ray.direction) <= 0) {
+    directionTo(ray.origin, box.centre);
+    if (dot3(s.direction, ray.direction) <= 0) {
         s.hit = true;
         s.running = false;
         return false;
@@ -206,6 +206,14 @@ bool rayBoxTest(const CBounds& box, const CRay& ray) {
     }
     s.running = false;
     return false;
+}
+
+void directionTo(const float a[3], const float b[3]) {
+    normalizedDifference(a, b, scratch().direction);
+}
+
+const float* sharedDirection() {
+    return scratch().direction;
 }
 
 void normalizedDifference(const float a[3], const float b[3], float out[3]) {

@@ -59,6 +59,9 @@ bool rayPlaneZ(const CRay& ray, float v);
 const float* rayIntersection();
 bool rayBoxTest(const CBounds& box, const CRay& ray);
 
+/// The shared unit direction from a to b (read back with `sharedDirection`).
+void directionTo(const float a[3], const float b[3]);
+const float* sharedDirection();
 /// out = unit (b - a); (0, 0, 0) when a = b.
 void normalizedDifference(const float a[3], const float b[3], float out[3]);
 /// out = a - b.

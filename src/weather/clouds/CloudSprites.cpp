@@ -4,6 +4,7 @@
 #include "core/FastMath.h"
 #include "frame/RenderPassMode.h"
 #include "frame/RotatedSpriteCorners.h"
+#include "land/fog/Fog.h"
 #include "weather/WeatherAngles.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudPart.h"
@@ -146,6 +147,15 @@ float EdgeOnFade(const float camera[3], const float centre[3]) {
     }
     float g = dz * dz / across;
     return g >= kEdgeFull ? 1.0f : g * kEdgeGain;
+}
+
+bool DrawFarPart(CSkyInstance& part, CSpriteHolder* holder) {
+    const SCloudFrame& frame = CloudFrame();
+    const float* c = part.GetCenter();
+    int shift = part.GetShiftIndex();
+    corelib::Vector3<float> p(c[0] + frame.shifts.dx(shift), c[1] + frame.shifts.dy(shift), c[2]);
+    uint32_t fog = land::currentFog().GetFogRGBA(p) | 0xFF000000u;
+    return part.DrawSprite(holder, 0, fog);
 }
 
 uint32_t SpriteColour(const float rgb[4], float alpha, uint8_t shade) {

@@ -43,6 +43,12 @@ struct SAtlasRect {
 };
 SAtlasRect AtlasCellRect(int cell);
 
+class CSkyInstance;
+
+/// Draws one part of the far list: its fog colour at its drifted centre (alpha 255) goes with the sprite,
+/// into the holder, or straight into the sprite batch when there is none.
+bool DrawFarPart(CSkyInstance& part, CSpriteHolder* holder);
+
 /// The fade of a flat layer seen from the camera, with the part's centre moved by its shift.
 float EdgeOnFade(const float camera[3], const float centre[3]);
 /// A colour with its alpha, darkened by the shade, packed.
