@@ -1,5 +1,6 @@
 #include "Generators.h"
 
+#include "CliffAssets.h"
 #include "CloudAssets.h"
 #include "DefaultMeshes.h"
 #include "EphemerisSeries.h"
@@ -27,6 +28,7 @@ const std::vector<Generator>& generators() {
         {"sample meshes", makeSampleMeshes},
         {"hierarchical meshes and the sample aircraft", makeHierMeshes},
         {"sample map", makeSampleMap},
+        {"terrain detail textures and cliff template", makeTerrainDetailAssets},
         {"sky textures and star catalogue", makeSkyAssets},
         {"scattering tables", makeScatteringTables},
         {"font faces", makeFontAssets},

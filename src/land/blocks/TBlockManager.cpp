@@ -10,6 +10,9 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "HAL/d3d11/VertexBuffer.h"
 #include "core/Error.h"
+#include "land/draw/BlockDraw.h"
+#include "render/MatPainter.h"
+#include "render/MeshMaterial.h"
 #include "land/LandScale.h"
 #include "land/blocks/BlockCodecs.h"
 #include "land/blocks/BlockDataStorage.h"
@@ -43,6 +46,7 @@ TBlockManager::TBlockManager(HFLand* owner)
     RefreshLodDistances();
     buildGridMesh(2, 8192.0f, m_coarseVertices, m_coarseIndices);
     buildGridMesh(17, 512.0f, m_fineVertices, m_fineIndices);
+    ReadCliffTypes();
     RestoreDevice();
     m_queue.reserve(kReserved);
     m_loaded.reserve(kReserved);
@@ -124,6 +128,38 @@ void TBlockManager::RestoreDevice() {
         createGridMesh(m_coarseMesh, m_coarseVertices, m_coarseIndices);
         createGridMesh(m_fineMesh, m_fineVertices, m_fineIndices);
     }
+    RestoreCliffTypes();
+}
+
+void TBlockManager::RenderCliffs(const std::vector<THFBlock*>* visible) {
+    std::vector<THFBlock*> flagged;
+    if (!visible) {
+        for (int j = std::max(m_viewJ0, 0); j <= std::min(m_viewJ1, kGridSide - 1); ++j) {
+            for (int i = std::max(m_viewI0, 0); i <= std::min(m_viewI1, kGridSide - 1); ++i) {
+                THFBlock* b = block(i, j);
+                if (b && b->visible) {
+                    flagged.push_back(b);
+                }
+            }
+        }
+        visible = &flagged;
+    }
+    for (int k = 0; k < m_cliffTypes.count(); ++k) {
+        land::CliffType* type = m_cliffTypes.GetCliffType(k);
+        corelib::MatPainterPass* pass = type->material() ? type->material()->GetCurrentPass() : nullptr;
+        if (!pass || !pass->Apply()) {
+            continue;
+        }
+        pass->BindMaterialParams(type->material()->params, 0.0f);
+        if (corelib::VAMan) {
+            corelib::VAMan->SetPrimitiveType(corelib::HALPT_TRIANGLELIST);
+        }
+        for (THFBlock* b : *visible) {
+            if (b) {
+                land::BlockDraw::RenderCliffs(*b, pass, k, nullptr);
+            }
+        }
+    }
 }
 
 void TBlockManager::ReleaseDevice() {
@@ -132,6 +168,7 @@ void TBlockManager::ReleaseDevice() {
     }
     releaseGridMesh(m_coarseMesh);
     releaseGridMesh(m_fineMesh);
+    ReleaseCliffTypes();
     for (corelib::I_Texture*& texture : m_textures) {
         if (texture && corelib::TexMan) {
             corelib::TexMan->DeleteTexture(&texture);

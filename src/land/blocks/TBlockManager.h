@@ -22,6 +22,7 @@
 #include "context/DeviceResources.h"
 #include "core/Event.h"
 #include "land/blocks/THFBlock.h"
+#include "land/cliffs/CliffType.h"
 
 class HFLand;
 
@@ -120,6 +121,20 @@ public:
     /// every block's render data.
     void ReleaseDevice();
     corelib::I_Texture* defaultTexture(DefaultTexture which) const { return m_textures[which]; }
+
+    /// The map's cliff kinds: read from the map ini by the constructor, their device objects made and
+    /// released with the manager's.
+    void ReadCliffTypes() { m_cliffTypes.ReadCliffTypes(); }
+    void RestoreCliffTypes() { m_cliffTypes.RestoreCliffTypes(); }
+    void ReleaseCliffTypes() { m_cliffTypes.ReleaseCliffTypes(); }
+    /// The kind at index, or the first one when the index is not below the count.
+    land::CliffType* GetCliffType(int index) const { return m_cliffTypes.GetCliffType(index); }
+    int GetLastCliffTypeIndex() const { return m_cliffTypes.GetLastCliffTypeIndex(); }
+    land::CliffTypes& cliffTypes() { return m_cliffTypes; }
+    /// Draws the cliff walls once per kind: binds the kind's material pass (shadow technique when the
+    /// render pass asks for shadows), then the walls of that kind of every visible block (the list given,
+    /// or the blocks of the view range whose visible flag is set).
+    void RenderCliffs(const std::vector<THFBlock*>* visible);
     /// The grid mesh's buffers: which -1 the 17 x 17 grid, otherwise the 2 x 2 grid.
     corelib::I_VertexBuffer* gridVertices(int which) const { return which < 0 ? m_fineMesh.vertices : m_coarseMesh.vertices; }
     corelib::I_IndexBuffer* gridIndices(int which) const { return which < 0 ? m_fineMesh.indices : m_coarseMesh.indices; }
@@ -166,6 +181,7 @@ private:
     std::vector<uint32_t> m_coarseIndices, m_fineIndices;
     GridMesh m_coarseMesh, m_fineMesh;
     corelib::I_Texture* m_textures[kDefaultTextures] = {};
+    land::CliffTypes m_cliffTypes;
 
     mutable std::mutex m_queueLock;
     std::mutex m_loadedLock;

@@ -27,6 +27,17 @@ struct TCellGeometry {
         buffers.reset();
         builtLod = kNone;
     }
+    /// Takes the source's buffers in place of its own, keeping its levels; the source is left empty.
+    void TakeOver(TCellGeometry& source) {
+        source.builtLod = builtLod;
+        source.smoothedLod = smoothedLod;
+        Release();
+        builtLod = source.builtLod;
+        smoothedLod = source.smoothedLod;
+        buffers = std::move(source.buffers);
+        source.builtLod = kNone;
+        source.smoothedLod = 0.0f;
+    }
 };
 
 }  // namespace land

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
 #include "context/Context.h"
+#include "core/Error.h"
+#include "core/Matrix4.h"
+#include "land/cliffs/CliffType.h"
+#include "render/MatPainter.h"
 #include "land/blocks/TBlockManager.h"
 #include "land/draw/CellBuffers.h"
 #include "land/draw/THFB_BuildCellGeo.h"
@@ -165,6 +172,72 @@ void BlockDraw::Render(THFBlock& block, int group, const corelib::I_Clipper* cli
         max[2] = block.bounds().max[2];
         if (boxSeen(clipper, min, max)) {
             sub->DrawGroup(g);
+        }
+    }
+}
+
+namespace {
+
+constexpr int kLastCliffLod = 6;
+constexpr const char* kCliffShift = "tm_vert2virt";
+
+/// Sets a matrix parameter of the program's shaders that declare it; another type is fatal.
+void setProgramMatrix(corelib::halShaderProgram2* program, const char* name, const float value[16]) {
+    if (!program) {
+        return;
+    }
+    for (corelib::halShader2* shader : program->shaders) {
+        corelib::halShaderParameter2* parameter = shader ? shader->FindParameter(name, SPT_FLOAT4X4) : nullptr;
+        if (!parameter) {
+            continue;
+        }
+        if (parameter->kind != SPT_FLOAT4X4) {
+            corelib::CoreERROR("set: Shader parameter type mismatch: %s", name);
+        }
+        shader->SetParameter(name, SPT_FLOAT4X4, value, 0);
+    }
+}
+
+}  // namespace
+
+void BlockDraw::RenderCliffs(THFBlock& block, corelib::MatPainterPass* pass, int t, const corelib::I_Clipper* clipper) {
+    TCellGeometry& whole = block.wholeGeometry();
+    if (!block.cliffMap() || whole.builtLod > kLastCliffLod || t < 0) {
+        return;
+    }
+    const CellBuffers* wholeBuffers = drawableBuffers(whole);
+    if (whole.builtLod >= 0 && !(wholeBuffers && wholeBuffers->HasCliffSlot(t))) {
+        return;
+    }
+    corelib::Matrix4_<float> shift;
+    shift.setIdentity();
+    shift.m[12] = block.x0() - corelib::Cam.VirtOffsetX();
+    shift.m[13] = block.y0() - corelib::Cam.VirtOffsetY();
+    shift.m[14] = -corelib::Cam.VirtOffsetZ();
+    setProgramMatrix(pass ? pass->program : nullptr, kCliffShift, shift.m);
+    if (pass) {
+        pass->commitParams();
+    }
+    TBlockManager* owner = block.owner();
+    CliffType* type = owner ? owner->GetCliffType(t) : nullptr;
+    if (corelib::VAMan && type && type->declaration()) {
+        corelib::VAMan->SetVertexDeclaration(type->declaration());
+    }
+    if (wholeBuffers) {
+        wholeBuffers->DrawCliffSlot(t);
+        return;
+    }
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        const CellBuffers* sub = drawableBuffers(block.subGeometry(k));
+        if (!sub || !sub->HasCliffSlot(t)) {
+            continue;
+        }
+        float min[3], max[3];
+        SubBlockBox(block, k, min, max);
+        min[2] = block.bounds().min[2];
+        max[2] = block.bounds().max[2];
+        if (boxSeen(clipper, min, max)) {
+            sub->DrawCliffSlot(t);
         }
     }
 }

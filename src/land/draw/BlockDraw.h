@@ -13,6 +13,7 @@ class TBlockManager;
 
 namespace corelib {
 class I_Clipper;
+class MatPainterPass;
 }
 
 namespace land {
@@ -62,6 +63,11 @@ public:
     /// landDetails is the "LandDetails" state (0 .. 2). A null clipper stands for the current camera.
     static int IsBlockVisible_Calc(THFBlock& block, const corelib::I_Clipper* clipper, const double camera[2],
                                    int landDetails);
+
+    /// Draws the cliff walls of kind t of what the block can draw, with the pass the cliff pass has bound:
+    /// nothing without cliffs or at a whole-block level above 6. Sets the pass's "tm_vert2virt" to the
+    /// block's shift from the camera's virtual origin and binds the kind's vertex declaration.
+    static void RenderCliffs(THFBlock& block, corelib::MatPainterPass* pass, int t, const corelib::I_Clipper* clipper);
 
     /// The square of sub-block k (column k % 4, row k / 4) with its height range: min and max corners.
     static void SubBlockBox(const THFBlock& block, int k, float min[3], float max[3]);

@@ -108,6 +108,16 @@ void CellBuffers::SetCliffSlot(int type, const void* vertices, uint32_t vertexCo
     fillIndices(slot.indices, m_cliffIndexCounts[type], indices, indexCount);
 }
 
+void CellBuffers::SetCliffSlots(const CliffWallBuilder& walls) {
+    for (int t = 0; t < kCliffSlots; ++t) {
+        const std::vector<CliffWallVertex>& vertices = walls.walls(t);
+        if (!vertices.empty()) {
+            const std::vector<uint32_t>& indices = walls.wallIndices(t);
+            SetCliffSlot(t, vertices.data(), uint32_t(vertices.size()), indices.data(), uint32_t(indices.size()));
+        }
+    }
+}
+
 uint32_t CellBuffers::indexCount(int group) const {
     return group >= 0 && group < int(m_groups.size()) && m_groups[size_t(group)].buffer ? m_groups[size_t(group)].count
                                                                                          : 0;

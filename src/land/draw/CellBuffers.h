@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "land/blocks/TCellGeometry.h"
+#include "land/cliffs/CliffWalls.h"
 
 namespace corelib {
 class I_VertexBuffer;
@@ -40,6 +41,9 @@ public:
     /// Fills cliff slot t with wall vertices (stride 32) and their indices.
     void SetCliffSlot(int type, const void* vertices, uint32_t vertexCount, const uint32_t* indices,
                       uint32_t indexCount);
+
+    /// Fills cliff slot t from the walls of kind t, for every kind with wall vertices.
+    void SetCliffSlots(const CliffWallBuilder& walls);
 
     /// Binds the vertex buffer with stride 16 and draws the group's triangles; nothing for a missing group.
     void DrawGroup(int group) const;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "land/blocks/TBlockManager.h"
 #include "land/blocks/THFBlock.h"
+#include "land/cliffs/CliffCells.h"
 
 namespace land {
 
@@ -29,6 +31,12 @@ CellGridShape CellGridShape::of(int lod, int size) {
 }
 
 bool CellGeometryBuilder::build(const THFBlock& block, const CellArea& area, int layersPerPass, bool useTextureMap) {
+    return build(block, area, layersPerPass, useTextureMap, block.owner() ? &block.owner()->cliffTypes() : nullptr);
+}
+
+bool CellGeometryBuilder::build(const THFBlock& block, const CellArea& area, int layersPerPass, bool useTextureMap,
+                                CliffTypes* types) {
+    m_walls.clear();
     m_vertices.clear();
     m_indices.clear();
     m_output.clear();
@@ -41,6 +49,12 @@ bool CellGeometryBuilder::build(const THFBlock& block, const CellArea& area, int
     m_area = area;
     m_area.size = area.size == kSubBlockSize ? kSubBlockSize : THFBlock::kCells;
     m_shape = CellGridShape::of(area.lod, m_area.size);
+    m_types = types;
+    const CliffMap* cliffs = block.cliffMap();
+    if (cliffs && !cliffs->records.empty() && area.lod <= CliffWallBuilder::kLastWallLod) {
+        CliffTypes none;
+        m_walls.BuildCliffWalls(block, types ? *types : none, m_area.x0, m_area.y0, m_area.size, area.lod);
+    }
     m_vertices.reserve(size_t(m_shape.side) * m_shape.side + (m_shape.skirts ? 4 * m_shape.side : 0));
     addGridVertices();
     if (m_shape.skirts) {
@@ -50,6 +64,7 @@ bool CellGeometryBuilder::build(const THFBlock& block, const CellArea& area, int
     addCells();
     addGroups(data, std::max(layersPerPass, 1), useTextureMap && data->indexMap.size() >= size_t(kTextureMapSide) * kTextureMapSide);
     m_block = nullptr;
+    m_types = nullptr;
     return true;
 }
 
@@ -121,16 +136,27 @@ void CellGeometryBuilder::addCells() {
     const int n = m_shape.cells;
     m_cellFirst.assign(size_t(n) * n, 0);
     m_cellCount.assign(size_t(n) * n, 0);
+    CliffCellBuilder cliffs(*m_block, m_area, m_shape, m_walls, m_vertices, m_indices);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             const size_t key = size_t(i) * n + size_t(j);
             m_cellFirst[key] = uint32_t(m_indices.size());
-            // A cliff cell (jobCellMarked) is to be split and stitched to its walls; until those are built
-            // here it is drawn as the plain cell.
-            addPlainCell(i, j);
+            if (jobCellMarked(j, i)) {
+                addCliffCell(cliffs, i, j);
+            } else {
+                addPlainCell(i, j);
+            }
             m_cellCount[key] = uint32_t(m_indices.size()) - m_cellFirst[key];
         }
     }
+}
+
+/// A coarse cell holding a cliff: its neighbours inside the area that hold one too keep their points.
+void CellGeometryBuilder::addCliffCell(CliffCellBuilder& cliffs, int i, int j) {
+    const int n = m_shape.cells;
+    const bool neighbours[4] = {i > 0 && jobCellMarked(j, i - 1), i < n - 1 && jobCellMarked(j, i + 1),
+                                j > 0 && jobCellMarked(j - 1, i), j < n - 1 && jobCellMarked(j + 1, i)};
+    cliffs.AddCliffCell(i, j, neighbours);
 }
 
 void CellGeometryBuilder::addTriangle(uint32_t a, uint32_t b, uint32_t c) {

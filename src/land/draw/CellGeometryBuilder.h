@@ -7,8 +7,8 @@
 /// deep) for steps below 16. Vertices are block-local; triangles wind clockwise seen from above, each cell
 /// split along the diagonal whose ends differ less in height (a tie takes the a-d diagonal).
 /// Texture group 0 holds every cell; group g > 0 the cells within a margin of a sample whose local texture
-/// index v has v / layersPerPass == g. Cells of a cliff record are marked; until cliff walls are stitched
-/// to them they emit the plain cell.
+/// index v has v / layersPerPass == g. Up to level 6 the cliff records of the area get their walls; up to
+/// level 5 a coarse cell holding a cliff is rebuilt at sample resolution and stitched to them.
 ///
 /// The builder keeps its arrays between builds (they grow, never shrink), so one builder serves one thread.
 /// The caller holds the block's read lock while it builds.
@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "land/cliffs/CliffWalls.h"
 
 class THFBlock;
 
@@ -72,11 +74,15 @@ public:
     /// layersPerPass is the land texture object's layers per pass (1 without one); useTextureMap false
     /// puts every cell in every group (editor mode).
     bool build(const THFBlock& block, const CellArea& area, int layersPerPass, bool useTextureMap);
+    /// The same with the map's cliff kinds for the walls (null: flat walls).
+    bool build(const THFBlock& block, const CellArea& area, int layersPerPass, bool useTextureMap, CliffTypes* types);
 
     const std::vector<TerrainVertex>& vertices() const { return m_vertices; }
     /// Every group's indices, one after the other.
     const std::vector<uint32_t>& indices() const { return m_output; }
     const std::vector<CellGroupRange>& groups() const { return m_groups; }
+    /// The cliff walls of the last build, one array pair per cliff kind.
+    const CliffWallBuilder& walls() const { return m_walls; }
     /// The indices of one cell of the area (cell column j, row i), for tests and tools.
     std::vector<uint32_t> cellIndices(int j, int i) const;
 
@@ -88,6 +94,7 @@ private:
     void markCliffCells();
     void addCells();
     void addPlainCell(int i, int j);
+    void addCliffCell(class CliffCellBuilder& cliffs, int i, int j);
     void addSkirts(int i, int j);
     void addTriangle(uint32_t a, uint32_t b, uint32_t c);
     void addQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
@@ -107,6 +114,8 @@ private:
     std::vector<int> m_cellMap = std::vector<int>(size_t(kMapSide) * kMapSide, -1);
     std::vector<uint32_t> m_cellFirst;
     std::vector<uint32_t> m_cellCount;
+    CliffWallBuilder m_walls;
+    CliffTypes* m_types = nullptr;
 };
 
 }  // namespace land

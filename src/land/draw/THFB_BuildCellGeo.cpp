@@ -64,6 +64,7 @@ void THFB_BuildCellGeo::Execute() {
             m_vertices = shared.builder.vertices();
             m_indices = shared.builder.indices();
             m_groups = shared.builder.groups();
+            m_walls = shared.builder.walls();
         }
     }
     m_block->UnlockRead();
@@ -77,16 +78,18 @@ void THFB_BuildCellGeo::Complete() {
     auto buffers = std::make_unique<CellBuffers>();
     if (m_built) {
         buffers->SetVertices(m_vertices.data(), uint32_t(m_vertices.size()), CellBuffers::kTerrainStride);
+        buffers->SetCliffSlots(m_walls);
         buffers->SetGroupCount(int(m_groups.size()));
         for (size_t g = 0; g < m_groups.size(); ++g) {
             buffers->SetIndices(int(g), m_groups[g].count, m_indices.data() + m_groups[g].first);
         }
     }
     // The record keeps the level it was marked with when the job was posted.
-    m_target->buffers.reset();
+    TCellGeometry result;
     if (buffers->HasGeometry()) {
-        m_target->buffers = std::move(buffers);
+        result.buffers = std::move(buffers);
     }
+    m_target->TakeOver(result);
     releaseReplacedRecords();
 }
 

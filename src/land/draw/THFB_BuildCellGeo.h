@@ -50,6 +50,7 @@ private:
     std::vector<TerrainVertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<CellGroupRange> m_groups;
+    CliffWallBuilder m_walls;
 };
 
 }  // namespace land

@@ -84,6 +84,26 @@ TEST_F(CellGeometryJobTest, WholeBlockResultIsDrawableAndEmptiesTheSubBlocks) {
     EXPECT_EQ(m_block.subGeometry(5).builtLod, -1);
 }
 
+TEST_F(CellGeometryJobTest, CliffWallsReachTheirSlotUpToLevelSixAndOnlyWhereTheAreaHoldsThem) {
+    const float x = m_block.x0(), y = m_block.y0();
+    const float line[] = {x + 40.5f * 32, y + 100.5f * 32, x + 60.5f * 32, y + 100.5f * 32};
+    land::AddCliffPolyline(m_block, 2, line, 0);
+    land::ApplyCliffs(m_block);
+    const struct {
+        int lod, x0, y0, size;
+        bool walls;
+    } cases[] = {{6, 0, 0, 256, true}, {7, 0, 0, 256, false}, {2, 0, 64, 64, true}, {2, 64, 64, 64, false}};
+    for (const auto& c : cases) {
+        land::TCellGeometry& target = c.size == 256 ? m_block.wholeGeometry() : m_block.subGeometry(c.x0 / 64 + 4 * (c.y0 / 64));
+        THFB_BuildCellGeo::Start(&m_block, c.lod, &target, c.x0, c.y0, c.size);
+        const land::CellBuffers* b = buffersOf(target);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->HasCliffSlot(0), c.walls) << c.lod << " " << c.x0 << " " << c.y0;
+        EXPECT_EQ(b->HasCliffSlot(-1), c.walls);
+        EXPECT_FALSE(b->HasCliffSlot(1));
+    }
+}
+
 TEST_F(CellGeometryJobTest, WholeBlockGoesOnlyWhenEverySubBlockCanDraw) {
     THFB_BuildCellGeo::Start(&m_block, 6, &m_block.wholeGeometry(), 0, 0, 256);
     for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
