@@ -11,6 +11,8 @@
 #include "core/Error.h"
 #include "land/blocks/BlockDataStorage.h"
 #include "land/blocks/TBlockManager.h"
+#include "roads/road/RoadBlockMesh.h"
+#include "roads/road/RoadManager.h"
 
 namespace land {
 
@@ -385,6 +387,40 @@ void THFBlock::FinishLoad() {
     if (m_owner) {
         m_owner->hooks().onBlockLoaded(*this);
     }
+    loadRoads();
+}
+
+void THFBlock::loadRoads() {
+    RoadManager* manager = RoadManager::current();
+    if (!manager) {
+        return;
+    }
+    std::vector<uint8_t> roadData, bankData;
+    land::BlockDataStorage* storage = m_owner ? m_owner->storage() : nullptr;
+    const bool hasRoads = storage && storage->ReadWhole(land::kGenRoads, m_i, m_j, roadData);
+    const bool hasBanks = storage && storage->ReadWhole(land::kGenRiverBank, m_i, m_j, bankData);
+    manager->LoadBlockRoads(*this, hasRoads ? &roadData : nullptr, hasBanks ? &bankData : nullptr);
+}
+
+void THFBlock::ReleaseSecondRoadMesh(THFBlock* block) {
+    if (block && block->roads) {
+        block->roads->editor.Clear();
+    }
+}
+
+void THFBlock::SetSecondRoadMesh(THFBlock* block, RoadBlockMesh* source) {
+    if (!block || !source) {
+        return;
+    }
+    if (!block->roads) {
+        block->roads = std::make_unique<RoadBlockMesh>();
+    }
+    RoadLayer& to = block->roads->editor;
+    to.mesh = std::move(source->editor.mesh);
+    for (int type : source->editor.types) {
+        to.PushType(type);
+    }
+    source->editor.types.clear();
 }
 
 void THFBlock::UnloadRenderData() {
@@ -397,6 +433,8 @@ void THFBlock::UnloadRenderData() {
         ReleaseCellGeometry();
         g_blockUnloaded.raise(this);
     }
+    roads.reset();
+    riverBanks.reset();
     setLoadState(kNotLoaded);
     UnlockWrite();
 }

@@ -25,6 +25,7 @@
 #include "land/blocks/TPerBlockTextureData.h"
 
 class TBlockManager;
+struct RoadBlockMesh;
 
 namespace land {
 
@@ -199,6 +200,15 @@ public:
     land::TCellGeometry& wholeGeometry() { return m_whole; }
     land::TCellGeometry& subGeometry(int k) { return m_sub[k]; }
 
+    // ---- roads
+    /// Deletes the editor-layer mesh of the road record, when there is one.
+    static void ReleaseSecondRoadMesh(THFBlock* block);
+    /// Moves the source's editor-layer mesh and types into the block's road record (made when missing).
+    static void SetSecondRoadMesh(THFBlock* block, RoadBlockMesh* source);
+    /// The road and river-bank records; both go when the render data unload.
+    std::unique_ptr<RoadBlockMesh> roads;
+    std::unique_ptr<RoadBlockMesh> riverBanks;
+
     bool visible = false;
     bool dataPending = false;
     float nearLod = -100.0f;
@@ -209,6 +219,8 @@ public:
 private:
     std::mutex& dataLock() const;
     void freeHeights();
+    /// The block loader's road step: block-file meshes and the road geometry file's record.
+    void loadRoads();
     void setRange(int lowest, int highest);
     void storeMerged(const uint16_t* generated, const uint16_t* user, bool allow8bit);
     bool rayInCell(int ci, int cj, const double p[3], const double d[3], double t0, double t1, double& tHit) const;

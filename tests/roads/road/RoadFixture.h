@@ -1,0 +1,39 @@
+#pragma once
+// The file system with "$core" on the built stock assets, and helpers that write road meshes.
+
+#include "roads/road/PackedBlockMesh.h"
+#include "sfs/SFS.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace roadtest {
+
+class RoadFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SFS_Init(), 1);
+        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* core[] = {stock.c_str()};
+        SFS_SetPathMap(u"core", u"", core, 1);
+    }
+    void TearDown() override {
+        SFS_ClearPathMap();
+        SFS_Done();
+    }
+};
+
+inline RoadVert vertex(float x, float y, float z = 0.0f, float u = 0.0f) {
+    RoadVert v{};
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.u = u;
+    v.colour = 0xFFFFFFFF;
+    v.nz = 1.0f;
+    return v;
+}
+
+}  // namespace roadtest
