@@ -91,18 +91,18 @@ DORNEL_EXPORT(void) RoadManager_CreateGeometry(void* m, int startID, int endID) 
     });
 }
 
-/// Matches the road-type names of a name table of length bytes; writes up to 32 type numbers into out
-/// (outLength ints) and answers how many it wrote.
-DORNEL_EXPORT(int) RoadManager_BuildTypeConversionTable(void* m, const uint8_t* nameTable, int length, int* out,
+/// Matches the road-type names of a name table of length bytes; writes up to 32 type numbers into types
+/// types (outLength ints) and answers how many it wrote.
+DORNEL_EXPORT(int) RoadManager_BuildTypeConversionTable(void* m, const uint8_t* nameTable, int length, int* types,
                                                         int outLength) {
     return dornel::bridge::guarded([&] {
-        if (!m || !nameTable || length < 0 || !out) {
+        if (!m || !nameTable || length < 0 || !types) {
             return 0;
         }
         const int* table = manager(m)->BuildTypeConversionTable(nameTable, size_t(length));
         int n = 0;
         for (; n < outLength && n < RoadTypeTable::kMaxTypes; ++n) {
-            out[n] = table[n];
+            types[n] = table[n];
         }
         return n;
     });
