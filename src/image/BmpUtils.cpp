@@ -12,6 +12,8 @@
 
 namespace corelib {
 
+bool (*g_textureManagerExists)() = nullptr;
+
 void LerpRGBA(unsigned char* colour, const unsigned char* target, float t) {
     int k = t > 1 ? 255 : t < 0 ? 0 : int(t * 255);
     for (int i = 0; i < 4; ++i) {
@@ -66,6 +68,9 @@ std::vector<uint8_t> EncodeDxt1Dds(const std::vector<uint8_t>& rgba, int width, 
 }  // namespace
 
 int jmat_BMPtoDDS(const char* imageName, const char16_t* ddsName) {
+    if (!corelib::g_textureManagerExists || !corelib::g_textureManagerExists()) {
+        return 0;
+    }
     try {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba = corelib::ReadImageRGBA(imageName, &width, &height);

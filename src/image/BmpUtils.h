@@ -17,8 +17,13 @@ std::vector<uint8_t> ReadImageRGBA(const char* name, int* width, int* height);
 
 }  // namespace corelib
 
-/// Converts an image file (virtual path) into a DXT1 DDS file of one level (disk path); 1, or 0 when the
-/// image cannot be read or the file cannot be written.
+namespace corelib {
+/// Whether the device's texture manager exists; set by the texture manager's hooks. Null: it does not.
+extern bool (*g_textureManagerExists)();
+}  // namespace corelib
+
+/// Converts an image file (virtual path) into a DXT1 DDS file of one level (disk path); 1, or 0 before the
+/// device's texture manager exists, when the image cannot be read or the file cannot be written.
 int jmat_BMPtoDDS(const char* imageName, const char16_t* ddsName);
 int jmat_BMP8PalTo4TGA4(const char*, const char*, const char*);
 int jmat_BMP8PalToNTGA4(const char*, const char*, const char*);

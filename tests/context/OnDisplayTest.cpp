@@ -1,6 +1,8 @@
 #include "ContextFixture.h"
 
+#include "context/ContextCaptureHost.h"
 #include "context/RenderWindow.h"
+#include "platform/window/Window.h"
 #include "support/VirtualDisplay.h"
 
 #include <chrono>
@@ -73,6 +75,42 @@ TEST_F(OnDisplayTest, CloseRequestReachesLoopMsgs) {
     }
     EXPECT_TRUE(events & kWindowClose);
     EXPECT_TRUE(d3d11context.hasWindowHandle());
+}
+
+TEST_F(OnDisplayTest, TheCapturePreviewDrawsTheFrameUprightInItsWindow) {
+    namespace window = dornel::platform::window;
+    window::WindowDescription description;
+    description.title = "preview";
+    description.x = 100;
+    description.y = 60;
+    description.width = 40;
+    description.height = 40;
+    std::string error;
+    std::unique_ptr<window::Window> preview = window::Window::create(description, error);
+    ASSERT_NE(preview, nullptr) << error;
+    preview->show();
+    // Two rows of 4 x 2 pixels, blue first, the bottom row first: red below, green above.
+    std::vector<uint8_t> frame;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t bgra[2][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}};
+            frame.insert(frame.end(), bgra[y], bgra[y] + 4);
+        }
+    }
+    ContextCaptureHost host;
+    bool shown = false;
+    for (int round = 0; round < 200 && !shown; ++round) {
+        window::pumpEvents();
+        host.Preview(preview->native(), 4, 2, frame.data());
+        const window::Point at = preview->position();
+        shown = m_display.pixel(at.x + 1, at.y) == 0x00FF00 && m_display.pixel(at.x + 1, at.y + 1) == 0xFF0000;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(shown) << "top row green, the row below red, unscaled";
+    const window::Point at = preview->position();
+    EXPECT_NE(m_display.pixel(at.x + 20, at.y + 20), 0xFF0000) << "the frame is not stretched";
+    int unknown = 0;
+    host.Preview(&unknown, 4, 2, frame.data());  // no window of ours: a warning, nothing drawn
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using dornel::test::shellQuote;
 
 namespace {
@@ -32,7 +34,13 @@ TEST(LerpRGBA, StepsByTheIntegerFraction) {
 
 class BmpToDdsTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        m_saved = corelib::g_textureManagerExists;
+        corelib::g_textureManagerExists = [] { return true; };
+    }
+    void TearDown() override { corelib::g_textureManagerExists = m_saved; }
     dornel::test::TempFolder m_folder;
+    bool (*m_saved)() = nullptr;
 };
 
 TEST_F(BmpToDdsTest, EveryReaderGivesTheSameColours) {
@@ -74,6 +82,10 @@ TEST_F(BmpToDdsTest, FailuresAnswerZero) {
     std::string ok = m_folder.file("b.dds");
     EXPECT_EQ(jmat_BMPtoDDS(m_folder.file("missing.bmp").c_str(), std::u16string(ok.begin(), ok.end()).c_str()), 0);
     EXPECT_EQ(jmat_BMP8PalTo4TGA4("a", "b", "c"), 0);
+    corelib::g_textureManagerExists = nullptr;
+    EXPECT_EQ(jmat_BMPtoDDS(m_folder.file("a.bmp").c_str(), std::u16string(ok.begin(), ok.end()).c_str()), 0)
+        << "nothing is converted before the device exists";
+    EXPECT_FALSE(std::filesystem::exists(ok));
 }
 
 }  // namespace

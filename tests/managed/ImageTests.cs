@@ -91,11 +91,28 @@ namespace dornel.tests
             Assert.IsFalse(WBmpUtils.BMP8PalTo4TGA4("a.bmp", "b.tga", "c.tga"));
             Assert.IsFalse(WBmpUtils.BMP8PalToTGA3("a.bmp", "b.tga"));
             string target = Path.Combine(folder, "out.dds");
-            Assert.IsTrue(WBmpUtils.BMPtoDDS(Dxt1(16, 8), target));
-            byte[] written = File.ReadAllBytes(target);
-            Assert.AreEqual((byte)'D', written[0]);
-            Assert.AreEqual(16, BitConverter.ToInt32(written, 16));
-            Assert.IsFalse(WBmpUtils.BMPtoDDS(Path.Combine(folder, "missing.bmp"), target));
+            Assert.IsFalse(WBmpUtils.BMPtoDDS(Dxt1(16, 8), target), "nothing is converted before the device exists");
+            Assert.IsFalse(File.Exists(target));
+            var rc = new WRenderContext();
+            try
+            {
+                var mode = new WRenderContext.Mode();
+                mode.cx = 8;
+                mode.cy = 8;
+                mode.bpp = 32;
+                mode.frequency = 60;
+                var caps = new WRenderContext.Caps();
+                rc.create("d3d11", "image test", ref mode, ref caps, 0, 0);
+                Assert.IsTrue(WBmpUtils.BMPtoDDS(Dxt1(16, 8), target));
+                byte[] written = File.ReadAllBytes(target);
+                Assert.AreEqual((byte)'D', written[0]);
+                Assert.AreEqual(16, BitConverter.ToInt32(written, 16));
+                Assert.IsFalse(WBmpUtils.BMPtoDDS(Path.Combine(folder, "missing.bmp"), target));
+            }
+            finally
+            {
+                rc.destroy(true);
+            }
         }
 
         [Test]

@@ -7,6 +7,7 @@
 #include "context/D3D11context.h"
 #include "core/Error.h"
 #include "file/File.h"
+#include "image/BmpUtils.h"
 #include "image/DDSfile.h"
 #include "image/ImageFile.h"
 #include "image/ImageFormats.h"
@@ -437,6 +438,7 @@ void ReleaseSharedTexture(I_Texture* texture) {
 }  // namespace
 
 void InstallTextureManagerHooks() {
+    g_textureManagerExists = [] { return TexMan != nullptr; };
     matTextureHooks().findTexture = FindSharedTexture;
     matTextureHooks().loadTexture = LoadMaterialTexture;
     matTextureHooks().releaseTexture = ReleaseSharedTexture;

@@ -412,7 +412,20 @@ bool Window::createVulkanSurface(void* instance, uint64_t* surface, std::string&
     return true;
 }
 
-bool Window::presentPixels(const std::vector<uint8_t>& rgba, int width, int height, std::string& error) {
+Window* Window::fromNative(void* native) {
+    if (!native) {
+        return nullptr;
+    }
+    for (Window* window : WindowRegistry::instance().windows()) {
+        if (window->native() == native) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+bool Window::presentPixels(const std::vector<uint8_t>& rgba, int width, int height, std::string& error,
+                           bool stretch) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * kRgbaBytes) {
         error = "pixels do not fit " + std::to_string(width) + " x " + std::to_string(height);
         return false;
@@ -420,8 +433,11 @@ bool Window::presentPixels(const std::vector<uint8_t>& rgba, int width, int heig
     SDL_Surface* target = SDL_GetWindowSurface(sdl(m_window));
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height,
                                                              kRgbaBits, width * kRgbaBytes, SDL_PIXELFORMAT_RGBA32);
-    const bool ok = target && source && SDL_BlitScaled(source, nullptr, target, nullptr) == 0 &&
-                    SDL_UpdateWindowSurface(sdl(m_window)) == 0;
+    SDL_Rect corner{0, 0, width, height};
+    const bool blitted = target && source &&
+                         (stretch ? SDL_BlitScaled(source, nullptr, target, nullptr)
+                                  : SDL_BlitSurface(source, nullptr, target, &corner)) == 0;
+    const bool ok = blitted && SDL_UpdateWindowSurface(sdl(m_window)) == 0;
     if (!ok) {
         error = std::string("can't show the pixels: ") + SDL_GetError();
     }

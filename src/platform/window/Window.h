@@ -123,8 +123,13 @@ public:
     bool createVulkanSurface(void* instance, uint64_t* surface, std::string& error) const;
 
     /// Fills the client area with 8-bit RGBA pixels drawn by the processor and shows them (windows made without
-    /// Vulkan). False, with the reason, when the window cannot take them.
-    bool presentPixels(const std::vector<uint8_t>& rgba, int width, int height, std::string& error);
+    /// Vulkan): stretched over the whole area, or unscaled from the top-left corner. False, with the reason,
+    /// when the window cannot take them.
+    bool presentPixels(const std::vector<uint8_t>& rgba, int width, int height, std::string& error,
+                       bool stretch = true);
+
+    /// The open window of this program whose native handle that is, or null.
+    static Window* fromNative(void* native);
 
     /// The window's native handle, for layers of the platform that speak to the window system.
     void* native() const { return m_window; }
