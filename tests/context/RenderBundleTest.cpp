@@ -3,6 +3,7 @@
 #include "StateDrawing.h"
 
 #include "../file/FatalError.h"
+#include "HAL/d3d11/Texture.h"
 #include "platform/shader/ShaderCompiler.h"
 
 namespace corelib::testing {
@@ -118,6 +119,57 @@ TEST_F(RenderBundleTest, TheScreenBundleIsNeverPopped) {
     pushTargets(gpu::Format::RGBA32F);
     EXPECT_EQ(d3d11context.popRenderBundle(), m_bundle);
     EXPECT_EQ(d3d11context.getCurrentRenderBundle(), d3d11context.screenBundle());
+}
+
+TEST_F(RenderBundleTest, TextureTargetsRecordTheirLevelSizeAndRefuseWhatCannotBeATarget) {
+    const HALTexSamplerState sampler;
+    TTexture_D3D11 colour(HALTEXTURE_2D);
+    colour.CreateD3DTexture(HALUSAGE_RENDERTARGET, HALFMT_R8G8B8A8, 1, 16, 8, 1, sampler);
+    TTexture_D3D11 plain(HALTEXTURE_2D);
+    plain.CreateD3DTexture(0, HALFMT_R8G8B8A8, 1, 16, 8, 1, sampler);
+    TTexture_D3D11 depthTexture(HALTEXTURE_2D);
+    depthTexture.CreateD3DTexture(HALUSAGE_DEPTHSTENCIL, HALFMT_D16, 1, 16, 8, 1, sampler);
+    TTexture_D3D11 volume(HALTEXTURE_3D);
+    volume.CreateD3DTexture(0, HALFMT_R8G8B8A8, 1, 4, 4, 4, sampler);
+    TRenderBundle_D3D11 bundle("levels");
+    struct Case {
+        uint32_t level, width, height;
+    };
+    for (const Case& c : {Case{0, 16, 8}, Case{1, 8, 4}, Case{4, 1, 1}}) {
+        bundle.SetColorTarget(0, &colour, c.level, 0);
+        EXPECT_EQ(bundle.colour[0].width, c.width) << "level " << c.level;
+        EXPECT_EQ(bundle.colour[0].height, c.height) << "level " << c.level;
+        EXPECT_NE(bundle.colorViews[0], nullptr);
+    }
+    EXPECT_EQ(fatalLine([&] { bundle.SetColorTarget(0, &colour, 5, 0); }), "INTERNAL ERROR: wrong mipmap");
+    bundle.SetColorTarget(1, &plain, 0, 0);
+    EXPECT_EQ(bundle.colorViews[1], nullptr) << "a texture that is no target gives the slot no view";
+    EXPECT_EQ(bundle.colour[1].width, 16u);
+    bundle.SetColorTarget(1, nullptr, 0, 0);
+    EXPECT_EQ(bundle.colour[1].width, 0u);
+    EXPECT_EQ(fatalLine([&] { bundle.SetDepthTarget(&volume, 0, 0); }), "INTERNAL ERROR: Can't set 3D tex as RT");
+    bundle.SetColorTarget(0, &colour, 0, 0);
+    bundle.SetDepthTarget(&depthTexture, 0, 0);
+    EXPECT_EQ(bundle.GetDepthTexture(), &depthTexture);
+    EXPECT_EQ(bundle.depthWidth, 16u);
+    EXPECT_NE(bundle.depthView, nullptr);
+    colour.mipsDirty = 0;
+    EXPECT_TRUE(bundle.Apply(true));
+    EXPECT_EQ(colour.mipsDirty, 1u) << "drawn into: its mips are made again before sampling";
+
+    TDepthStencilBuffer_D3D11 surface;
+    surface.width = 16;
+    surface.height = 8;
+    surface.view = depthTexture.depthView;
+    bundle.SetDepthBuffer(&surface);
+    EXPECT_EQ(bundle.GetDepthTexture(), nullptr);
+    EXPECT_EQ(bundle.GetDepthSurface(), &surface);
+    EXPECT_EQ(bundle.depthView, depthTexture.depthView);
+    EXPECT_EQ(bundle.depthHeight, 8u);
+    EXPECT_TRUE(bundle.Apply(false));
+    bundle.SetDepthBuffer(nullptr);
+    EXPECT_EQ(bundle.depthWidth, 0u);
+    d3d11context.immediate().setTargets({}, nullptr);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ void checkIndex(uint32_t index) {
     }
 }
 
-[[noreturn]] void needsTextureLayer() { INTERNAL_ERROR("render bundle: separate depth-stencil buffers are not made here"); }
-
 }  // namespace
 
 // ---- TRenderBundle -------------------------------------------------------------------------------------------
@@ -109,25 +107,41 @@ TRenderBundle_D3D11::~TRenderBundle_D3D11() = default;
 
 namespace {
 
-/// The texture's target view for a face (a cube face; 0 for any other kind). Targets exist at level 0 only.
-std::shared_ptr<TRenderBundle_D3D11::TargetView> targetViewOf(I_Texture* texture, uint32_t level, uint32_t face) {
-    auto* d3d = static_cast<TTexture_D3D11*>(texture);
-    if (level != 0) {
-        CoreERROR("render bundle: texture '%s' is a target at level 0 only, not %u", d3d->getName().c_str(), level);
+/// A target's size at a level: at least 1 x 1; a level past the last of both sides is "wrong mipmap".
+void levelSize(I_Texture* texture, uint32_t level, uint32_t& width, uint32_t& height) {
+    const auto* d3d = static_cast<TTexture_D3D11*>(texture);
+    const uint32_t w = level < 32 ? d3d->width >> level : 0;
+    const uint32_t h = level < 32 ? d3d->height >> level : 0;
+    if (w == 0 && h == 0) {
+        INTERNAL_ERROR("wrong mipmap");
     }
-    uint32_t slot = face < static_cast<uint32_t>(kTargetViews) ? face : 0;
-    if (!d3d->targetViews[slot]) {
-        CoreERROR("render bundle: texture '%s' has no render-target view for face %u", d3d->getName().c_str(), face);
-    }
-    return d3d->targetViews[slot];
+    width = w ? w : 1;
+    height = h ? h : 1;
+}
+
+/// The texture's target view of a face (face mod 6; textures other than cubes have the first only).
+std::shared_ptr<TRenderBundle_D3D11::TargetView> targetViewOf(I_Texture* texture, uint32_t face) {
+    return static_cast<TTexture_D3D11*>(texture)->targetViews[face % kTargetViews];
 }
 
 }  // namespace
 
 void TRenderBundle_D3D11::SetCubeFace(uint32_t, uint32_t face) {
+    constexpr uint32_t kLastFace = 5;
     for (uint32_t i = 0; i < kBundleColourSlots; ++i) {
-        if (colour[i].texture) {
-            SetColorTarget(i, colour[i].texture, colour[i].level, face);
+        auto* texture = static_cast<TTexture_D3D11*>(colour[i].texture);
+        std::shared_ptr<TargetView> view = texture ? targetViewOf(texture, face) : nullptr;
+        if (!view) {
+            continue;
+        }
+        colorViews[i] = view;
+        if (d3d11context.device()) {
+            std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
+            const std::shared_ptr<TargetView> alone[1] = {view};
+            d3d11context.immediate().setTargets(std::span<const std::shared_ptr<TargetView>>(alone), depthView);
+        }
+        if (face == kLastFace) {
+            texture->mipsDirty = 1;
         }
     }
 }
@@ -139,16 +153,22 @@ void TRenderBundle_D3D11::SetColorTarget(uint32_t index, I_Texture* texture, uin
         colorViews[index].reset();
         return;
     }
-    std::shared_ptr<TargetView> view = targetViewOf(texture, level, face);
-    colour[index] = ColourSlot{texture, level, face, view->width(), view->height()};
-    colorViews[index] = std::move(view);
+    uint32_t w = 0, h = 0;
+    levelSize(texture, level, w, h);
+    colour[index] = ColourSlot{texture, level, face, w, h};
+    colorViews[index] = targetViewOf(texture, face);
+    if (!colorViews[index]) {
+        WARNING("Can't set color target, RenderTargetView=NULL for texture %s",
+                static_cast<TTexture_D3D11*>(texture)->getName().c_str());
+    }
 }
 
 void TRenderBundle_D3D11::SetDepthBuffer(I_DepthStencilBuffer* buffer) {
-    if (buffer) {
-        needsTextureLayer();
-    }
-    SetDepthView(nullptr);
+    auto* surface = static_cast<TDepthStencilBuffer_D3D11*>(buffer);
+    SetDepthView(surface ? surface->view : nullptr);
+    depthBuffer = buffer;
+    depthWidth = buffer ? buffer->width : 0;
+    depthHeight = buffer ? buffer->height : 0;
 }
 
 void TRenderBundle_D3D11::SetDepthTarget(I_Texture* texture, uint32_t level, uint32_t face) {
@@ -157,13 +177,20 @@ void TRenderBundle_D3D11::SetDepthTarget(I_Texture* texture, uint32_t level, uin
         return;
     }
     auto* d3d = static_cast<TTexture_D3D11*>(texture);
-    if (level != 0 || !d3d->depthView) {
-        CoreERROR("render bundle: texture '%s' has no depth view at level %u", d3d->getName().c_str(), level);
+    if (d3d->type == HALTEXTURE_3D) {
+        INTERNAL_ERROR("Can't set 3D tex as RT");
     }
+    uint32_t w = 0, h = 0;
+    levelSize(texture, level, w, h);
     SetDepthView(d3d->depthView);
+    if (!depthView) {
+        WARNING("Can't set depthstencil target, DepthStencilView=NULL for texture %s", d3d->getName().c_str());
+    }
     depthTexture = texture;
     depthLevel = level;
     depthFace = face;
+    depthWidth = w;
+    depthHeight = h;
 }
 
 void TRenderBundle_D3D11::ShareDepthTarget(I_RenderBundle* other) {
@@ -193,6 +220,11 @@ bool TRenderBundle_D3D11::Apply(bool bind) {
     std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
     d3d11context.renderClearStates();
     d3d11context.immediate().setTargets(std::span<const std::shared_ptr<TargetView>>(colorViews), depthView);
+    for (const ColourSlot& slot : colour) {
+        if (slot.texture) {
+            slot.texture->mipsDirty = 1;  // an automatic mip chain is made again before it is sampled
+        }
+    }
     return true;
 }
 

@@ -117,6 +117,13 @@ TTexture_D3D11::TTexture_D3D11(HALTEXTURETYPE kind) {
     }
 }
 
+TDepthStencilBuffer_D3D11::~TDepthStencilBuffer_D3D11() {
+    if (view && view.use_count() > 1) {
+        WARNING("HAL: Can't release depthstencil buffer '%s', someone references it", name.c_str());
+    }
+    view.reset();
+}
+
 TTexture_D3D11::~TTexture_D3D11() {
     for (auto& view : targetViews) {
         view.reset();

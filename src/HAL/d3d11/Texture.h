@@ -153,6 +153,9 @@ public:
 
 class TDepthStencilBuffer_D3D11 : public I_DepthStencilBuffer {
 public:
+    /// Releases the view; warns "HAL: Can't release depthstencil buffer '%s', someone references it" when a
+    /// bundle still holds it.
+    ~TDepthStencilBuffer_D3D11() override;
     std::shared_ptr<dornel::platform::gpu::DepthView> view;
 };
 
