@@ -20,6 +20,7 @@
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
 #include "sky/SkySingleton.h"
+#include "weather/WeatherHooks.h"
 #include "weather/wind/WindMan.h"
 
 #include <cstdlib>
@@ -37,6 +38,7 @@ void detachSteps() {
     corelib::RemoveCrashHandler();
     // The settings go first, then the leak report: the destructors it runs may still use the file system.
     corelib::RemoveFontHooks();
+    WeatherBase::RemoveWeatherHooks();
     corelib::ReleaseRenderSettings();
     corelib::Skeleton::ReleaseAllAnimations();
     WindMan::Unload();
@@ -76,6 +78,7 @@ bool attach() {
     corelib::InstallStereoHooks();
     corelib::InstallSkyHooks();
     land::InstallFogSkyHook();
+    WeatherBase::InstallWeatherHooks();
     corelib::InstallFontHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.

@@ -42,3 +42,11 @@ void removeHeightFieldSeams() {
 }
 
 }  // namespace land
+
+namespace corelib {
+
+float wLand_HQ(float x, float y) {
+    return land::groundHeightForWind(x, y);
+}
+
+}  // namespace corelib

@@ -32,3 +32,8 @@ void installHeightFieldSeams(HeightFieldTypeMaps& maps);
 void removeHeightFieldSeams();
 
 }  // namespace land
+
+namespace corelib {
+/// The terrain height at (x, y) from the height field at its finest level; -1.0 without a height field.
+float wLand_HQ(float x, float y);
+}  // namespace corelib

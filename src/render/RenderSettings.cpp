@@ -159,6 +159,11 @@ void RenderManagerSettings::InitSliders(int, TGlobalAPITexturesFlags) {
     }
     setAll(TexQual, kAllQualityStatus);
     setAll(Tessellation, kDeviceStatus);
+    if (first && g_hooks.registerLateSliders) {
+        g_hooks.registerLateSliders();
+    } else if (!first && g_hooks.updateLateSliders) {
+        g_hooks.updateLateSliders();
+    }
 }
 
 void RenderManagerSettings::createFirst() {
@@ -277,6 +282,9 @@ void ResetRenderSettings() {
     delete g_texFlagsListener;
     g_texFlagsListener = nullptr;
     g_cachedTexFlags = 0;
+    if (g_hooks.resetLateSliders) {
+        g_hooks.resetLateSliders();
+    }
 }
 
 void ReleaseRenderSettings() {

@@ -78,6 +78,11 @@ struct RenderSettingsHooks {
     /// The host's notifiers of TerrainTextureSize and VisDistActorStatics.
     void (*terrainTextureSizeChanged)() = nullptr;
     void (*renderDistancesChanged)() = nullptr;
+    /// The settings of subsystems above the render core: made right after the render core's own, refreshed
+    /// after its device step, forgotten when the settings are reset.
+    void (*registerLateSliders)() = nullptr;
+    void (*updateLateSliders)() = nullptr;
+    void (*resetLateSliders)() = nullptr;
 };
 RenderSettingsHooks& renderSettingsHooks();
 

@@ -34,11 +34,9 @@ float SquareCentreOf(int index, float size) {
 }
 
 int StepSquareIndex(int index, int d) {
-    int stepped = index + d;
-    if (stepped == 0) {
-        stepped += d > 0 ? 1 : -1;
-    }
-    return stepped;
+    // Count in a numbering without the gap (1 -> 0, -1 -> -1), then back.
+    const int dense = (index > 0 ? index - 1 : index) + d;
+    return dense >= 0 ? dense + 1 : dense;
 }
 
 }  // namespace CloudsMan

@@ -68,6 +68,12 @@ public:
     /// Advances the drift to the time t (seconds).
     void AdvanceDrift(double t);
     void StartDriftClock(double t) { m_lastUpdate = t; }
+    /// Puts the drift where the host says (the clock stays).
+    void SetDrift(float x, float y) {
+        m_drift[0] = x;
+        m_drift[1] = y;
+        SetShifts(x, y);
+    }
 
     bool HasOwnSet() const { return m_hasOwnSet; }
     int OwnSet() const { return m_ownSet; }
