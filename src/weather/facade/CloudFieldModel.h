@@ -6,7 +6,7 @@
 /// field's drift).
 ///
 /// `EmptyCloudField` is the model of a sky with no clouds at all: every square builds empty, every query
-/// answers clear. `SetCloudFieldFactory` installs the real model.
+/// answers clear. The manager makes the field's real model unless `SetCloudFieldFactory` installs another.
 /// Render thread only.
 
 #include "weather/CloudTypeParams.h"
@@ -119,7 +119,7 @@ public:
 };
 
 using CloudFieldFactory = std::unique_ptr<CloudFieldModel> (*)();
-/// Installs the maker of the cloud model (null: the empty field).
+/// Installs the maker of the cloud model (null: the field's own model).
 void SetCloudFieldFactory(CloudFieldFactory factory);
 std::unique_ptr<CloudFieldModel> MakeCloudField();
 

@@ -8,6 +8,10 @@
 #include "render/MatRenderState.h"
 #include "render/MeshMaterial.h"
 #include "sky/Sun.h"
+#include "core/Clock.h"
+#include "weather/clouds/CloudFrame.h"
+#include "weather/clouds/CloudLight.h"
+#include "weather/clouds/CloudRay.h"
 #include "weather/CloudNoise.h"
 #include "weather/WeatherAngles.h"
 #include "weather/facade/CloudsSettings.h"
@@ -63,10 +67,6 @@ void copyMatrix(const corelib::Matrix4_<float>& m, float out[16]) {
     std::copy(m.m, m.m + 16, out);
 }
 
-float dot3(const float a[3], const float b[3]) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 }  // namespace
 
 const CloudFrameValues& FrameValues() {
@@ -107,6 +107,23 @@ void CCloudsWrapper::publishCamera() {
     g_frame.camera[1] = corelib::Cam.posFloat.y;
     g_frame.camera[2] = corelib::Cam.posFloat.z;
     copyMatrix(corelib::Cam.GetMatrix(), g_frame.view);
+    // The cloud tree sees world positions: its parts lie in the field, moved by the field's drift.
+    SCloudFrame& tree = CloudFrame();
+    std::copy(g_frame.camera, g_frame.camera + 3, tree.camera);
+    const float* real = corelib::Cam.GetMatrix_Real().m;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            tree.view[r][c] = real[4 * r + c];
+        }
+    }
+    tree.viewOrigin[0] = corelib::Cam.VirtOffsetX();
+    tree.viewOrigin[1] = corelib::Cam.VirtOffsetY();
+    tree.viewOrigin[2] = corelib::Cam.VirtOffsetZ();
+    tree.framePhase = m_framePhase;
+    tree.gameTimeMs = static_cast<float>(rts::GetGameTimeMs());
+    tree.cloudsFlags = WeatherBase::CloudsFlagsWord();
+    tree.shifts.reset();
+    tree.shifts.push(m_drift[0], m_drift[1]);
 }
 
 void CCloudsWrapper::setShadowOffsets() {
@@ -187,6 +204,9 @@ int CCloudsWrapper::preRender() {
         m_cameraDensity = getCameraDensity();
         WeatherBase::cloudValues().cameraDensity = m_cameraDensity;
     }
+    publishCamera();
+    const float toSun[3] = {corelib::Sun::toMain.x, corelib::Sun::toMain.y, corelib::Sun::toMain.z};
+    TransformSunDirection(toSun);
     return 1;
 }
 
@@ -457,6 +477,7 @@ void CCloudsWrapper::prepareRender() {
     m_newFrame = f != m_prepareStamp;
     m_prepareStamp = f;
     g_frame.azimuthReference = 0u - m_roll;
+    CloudFrame().azimuth = g_frame.azimuthReference;
     m_visibleSquares.clear();
     m_model->collectVisible(nullptr, 0);
     if (WeatherBase::EffectiveCloudsFlags() & WeatherBase::kCloudsNear) {
@@ -507,7 +528,16 @@ void CCloudsWrapper::draw() {
                                                                : corelib::Context::kDrawRenderView,
                                            m_nearMaterial->Queued());
     }
+    if (request.sprites && !request.cameraSpace && corelib::context) {
+        // The parts' sprites come relative to the camera: turn them by the view alone.
+        corelib::Matrix4_<float> rotation = corelib::Cam.GetMatrix_Real();
+        rotation.m[12] = rotation.m[13] = rotation.m[14] = 0;
+        corelib::context->SetTransform(corelib::HALTS_VIEW, rotation.m);
+    }
     m_model->drawVisible(request);
+    if (corelib::context) {
+        corelib::context->SetTransform(corelib::HALTS_VIEW, corelib::Cam.GetMatrix().m);
+    }
     if (!request.sprites) {
         drawHolder();
     }

@@ -7,6 +7,7 @@
 #include "render/MeshMaterial.h"
 #include "weather/facade/CloudMaterials.h"
 #include "weather/facade/CloudsSettings.h"
+#include "weather/facade/FieldCloudModel.h"
 #include "weather/facade/QVWeather.h"
 #include "weather/wind/WindMan.h"
 #include "weather/wind/fronts/FrontMan.h"
@@ -86,7 +87,7 @@ std::unique_ptr<CloudFieldModel> MakeCloudField() {
             return model;
         }
     }
-    return std::make_unique<EmptyCloudField>();
+    return MakeFieldCloudModel();
 }
 
 CCloudsWrapper::CCloudsWrapper(int type, float height, bool missionStarting) {
@@ -209,9 +210,23 @@ void CCloudsWrapper::destroyField() {
     m_model->clear();
     m_squares.clear();
     m_visibleSquares.clear();
-    m_queue.removeIf([](const CloudCommand& c) { return c.target == 0; });
+    dropFieldCommands();
     m_grid->reset(m_height);
     m_built = false;
+}
+
+void CCloudsWrapper::dropFieldCommands() {
+    std::vector<CloudCommand> kept;
+    CloudCommand c;
+    while (m_queue.pop(&c)) {
+        if (c.target != 0) {
+            kept.push_back(c);
+        }
+    }
+    m_queue.reset();
+    for (const CloudCommand& k : kept) {
+        m_queue.insert(k);
+    }
 }
 
 void CCloudsWrapper::rebuildField() {

@@ -21,7 +21,7 @@
 #include "weather/facade/CloudEngine.h"
 #include "weather/facade/CloudFieldModel.h"
 #include "weather/facade/TriangleListHolder.h"
-#include "weather/facade/WorkQueue.h"
+#include "weather/facade/CloudCommand.h"
 
 #include <cstdint>
 #include <memory>
@@ -135,7 +135,7 @@ public:
     const SquareRecord* findSquare(uint32_t key) const;
     int16_t cameraSquareX() const { return m_camX; }
     int16_t cameraSquareY() const { return m_camY; }
-    CWorkQueue& queue() { return m_queue; }
+    CCommandQueue& queue() { return m_queue; }
     CloudFieldModel& model() { return *m_model; }
     CCloudCellGrid* grid() { return m_grid.get(); }
     int relightCounter() const { return m_relightCounter; }
@@ -168,6 +168,8 @@ private:
     void driftStep();
     float statisticalWindAt(float height, int axis);
     void destroyField();
+    /// Drops the queued commands of the field (those of the frontal sets stay).
+    void dropFieldCommands();
 
     // Frame (CloudFrame.cpp).
     void updateRoll();
@@ -193,7 +195,7 @@ private:
 
     std::unique_ptr<CloudFieldModel> m_model;
     std::unique_ptr<CCloudCellGrid> m_grid;
-    CWorkQueue m_queue;
+    CCommandQueue m_queue;
     CTriangleListHolder m_holder;
     SquareTable m_squares;
     std::vector<uint32_t> m_visibleSquares;

@@ -96,6 +96,19 @@ void CTriangleListHolder::appendPart(const corelib::ImmediateVertex corners[kPar
     }
 }
 
+void CTriangleListHolder::appendSprite(const SCloudVertex vertices[kPartVertices]) {
+    corelib::ImmediateVertex fan[kPartVertices] = {};
+    for (int i = 0; i < kPartVertices; ++i) {
+        fan[i].x = vertices[i].x;
+        fan[i].y = vertices[i].y;
+        fan[i].z = vertices[i].z;
+        fan[i].colour = vertices[i].colour;
+        fan[i].u = vertices[i].u;
+        fan[i].v = vertices[i].v;
+    }
+    appendPart(fan);
+}
+
 int CTriangleListHolder::batchVertexEnd(int i) const {
     return i + 1 < batchCount() ? m_batches[i + 1].vertexStart : vertexCount();
 }

@@ -8,13 +8,14 @@
 /// Render thread only.
 
 #include "context/Context.h"
+#include "weather/clouds/CloudSprites.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace CloudsMan {
 
-class CTriangleListHolder {
+class CTriangleListHolder : public CSpriteHolder {
 public:
     static constexpr int kVertexReserve = 37500;
     static constexpr int kIndexReserve = 90000;
@@ -41,6 +42,12 @@ public:
     /// Appends a part: its centre first, then its four corners.
     void appendPart(const corelib::ImmediateVertex corners[kPartVertices]);
 
+    // As the cloud parts' sprites reach it; positions are in view space, the origin is the field's.
+    float originX() const override { return 0; }
+    float originY() const override { return 0; }
+    void appendSprite(const SCloudVertex vertices[kPartVertices]) override;
+    void growBounds(const float p[3]) override;
+
     int vertexCount() const { return static_cast<int>(m_vertices.size()); }
     int indexCount() const { return static_cast<int>(m_indices.size()); }
     int batchCount() const { return static_cast<int>(m_batches.size()); }
@@ -55,7 +62,6 @@ public:
 
 private:
     void beginBatch();
-    void growBounds(const float p[3]);
 
     std::vector<corelib::ImmediateVertex> m_vertices;
     std::vector<uint16_t> m_indices;

@@ -27,7 +27,7 @@ protected:
     static std::vector<CloudCommand> pending(CCloudsWrapper& m) {
         std::vector<CloudCommand> out;
         for (int i = 0; i < m.queue().pending(); ++i) {
-            out.push_back(m.queue().peek(i));
+            out.push_back(m.queue().unread(i));
         }
         return out;
     }

@@ -1,5 +1,4 @@
 #include "weather/facade/TriangleListHolder.h"
-#include "weather/facade/WorkQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -36,39 +35,6 @@ TEST(TriangleListHolderTest, BatchesStayWithinSixteenBitIndicesAndTheFirstCloses
             }
         }
         EXPECT_EQ(holder.boundsMax()[0], parts - 0.5f);
-    }
-}
-
-TEST(WorkQueueTest, HigherPrioritiesFirstAndEqualOnesInPostingOrder) {
-    CloudsMan::CWorkQueue queue;
-    const int8_t priorities[] = {40, 110, 40, 3, 120, 105, 40, 43, 105, 44};
-    for (int i = 0; i < 10; ++i) {
-        CloudsMan::CloudCommand c;
-        c.priority = priorities[i];
-        c.key = static_cast<uint32_t>(i);
-        queue.insert(c);
-    }
-    const uint32_t order[] = {4, 1, 5, 8, 9, 7, 0, 2, 6, 3};
-    for (uint32_t key : order) {
-        CloudsMan::CloudCommand c;
-        ASSERT_TRUE(queue.pop(&c));
-        EXPECT_EQ(c.key, key);
-    }
-    CloudsMan::CloudCommand c;
-    EXPECT_FALSE(queue.pop(&c));
-    // Past the first reads the unread part moves to the front and keeps its order.
-    for (int i = 0; i < 400; ++i) {
-        c.priority = static_cast<int8_t>(i % 7);
-        c.key = static_cast<uint32_t>(i);
-        queue.insert(c);
-        if (i % 3 == 0) {
-            queue.pop(&c);
-        }
-    }
-    int8_t last = 127;
-    while (queue.pop(&c)) {
-        EXPECT_LE(c.priority, last);
-        last = c.priority;
     }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+/// The cloud model of the field: the cloud generator read from the data file and the field's cloud group,
+/// driven square by square for the clouds manager. A data file that cannot be read leaves a generator with
+/// no file, which builds no clouds (with one warning); a front's clouds come from a frontal generator made
+/// once for each front generator met.
+///
+/// Render thread only.
+
+#include "weather/clouds/CloudGenerator.h"
+#include "weather/clouds/CloudsGroup.h"
+#include "weather/clouds/SkyInstance.h"
+#include "weather/facade/CloudFieldModel.h"
+
+#include <map>
+#include <memory>
+
+namespace CloudsMan {
+
+class FieldCloudModel : public CloudFieldModel {
+public:
+    FieldCloudModel();
+    ~FieldCloudModel() override;
+
+    bool load(const char* dataFile) override;
+    void applyType(int type) override;
+    float radialScale() const override;
+    float lightReach() const override;
+    void clear() override;
+    int buildSquare(uint32_t key, int kind) override;
+    int buildFrontSquare(uint32_t key, FrontMan::CBaseFrontGenerator* generator) override;
+    void lightSquares(const uint32_t* keys, int count, const CloudLightRequest& request) override;
+    void removeSquare(uint32_t key) override;
+    void compact() override;
+    void skipFadeIn(uint32_t key) override;
+    bool empty() const override;
+    void collectVisible(const uint32_t* keys, int count) override;
+    int visibleCount() const override { return static_cast<int>(m_visible.size()); }
+    void computeColors() override;
+    void drawVisible(const CloudDrawRequest& request) override;
+    float occlusion(uint32_t key, const float a[3], const float b[3]) override;
+    float density(uint32_t key, const float p[3], float* grey) override;
+    bool randomPoint(const uint32_t* keys, int count, float out[3]) override;
+
+    CCloudsGroup& group() { return *m_group; }
+    CCloudGenerator& generator() { return *m_generator; }
+    bool fileRead() const { return m_fileRead; }
+
+private:
+    void newGroup();
+    /// The field definition of one square.
+    void fieldOfSquare(uint32_t key);
+
+    std::unique_ptr<CCloudGenerator> m_generator;
+    std::unique_ptr<CCloudsGroup> m_group;
+    std::map<FrontMan::CBaseFrontGenerator*, std::unique_ptr<CFrontCloudGenerator>> m_frontal;
+    SCloudFieldDef m_field;
+    InstanceList m_visible;
+    int m_type = 0;
+    bool m_fileRead = false;
+};
+
+/// The cloud model of the field, as the clouds manager makes it.
+std::unique_ptr<CloudFieldModel> MakeFieldCloudModel();
+
+}  // namespace CloudsMan
