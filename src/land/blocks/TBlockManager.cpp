@@ -11,6 +11,7 @@
 #include "HAL/d3d11/VertexBuffer.h"
 #include "core/Error.h"
 #include "land/draw/BlockDraw.h"
+#include "land/virtual/I_VirtualTexture.h"
 #include "render/MatPainter.h"
 #include "render/MeshMaterial.h"
 #include "land/LandScale.h"
@@ -153,6 +154,9 @@ void TBlockManager::RenderCliffs(const std::vector<THFBlock*>* visible) {
         pass->BindMaterialParams(type->material()->params, 0.0f);
         if (corelib::VAMan) {
             corelib::VAMan->SetPrimitiveType(corelib::HALPT_TRIANGLELIST);
+        }
+        if (land::I_VirtualTexture* vt = land::GetActiveVirtualTexture()) {
+            vt->SetShaderParams(pass->program);
         }
         for (THFBlock* b : *visible) {
             if (b) {

@@ -1,0 +1,124 @@
+// The clipmaps on a headless device: targets and program, the level define in the context's defines,
+// the batches handed to the land texture object's cache drawing block by block, and the refresh after a
+// block that was still streaming.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../LandDevice.h"
+#include "HAL/d3d11/RenderBundle.h"
+#include "HAL/d3d11/ShaderManager.h"
+#include "frame/hdr/HDR.h"
+#include "land/HFLand.h"
+#include "land/blocks/TBlockManager.h"
+#include "land/virtual/Clipmaps.h"
+#include "platform/gpu/Device.h"
+#include "render/Camera.h"
+#include "render/TRenderManager.h"
+#include "sfs/SFS.h"
+
+namespace landtest {
+namespace {
+
+using land::Clipmaps;
+
+class ClipmapDevice : public LandDevice {
+protected:
+    void SetUp() override {
+        corelib::InstallShaderHooks();
+        corelib::TRenderManager::InstallContextHooks();
+        corelib::InstallHdrHooks();
+        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* core[] = {stock.c_str()};
+        SFS_SetPathMap(u"core", u"", core, 1);
+        m_validation = dornel::platform::gpu::Device::validationMessages();
+        LandDevice::SetUp();
+        m_land = std::make_unique<HFLand>();
+        m_land->blocks().SetEditorWorkZone(0, 0, 2, 2);
+        for (int j = 0; j < 2; ++j) {
+            for (int i = 0; i < 2; ++i) {
+                m_land->blocks().block(i, j)->EnsureTextureData("test");
+            }
+        }
+        s_manager = &m_land->blocks();
+        m_savedManager = Clipmaps::blockManager;
+        Clipmaps::blockManager = [] { return s_manager; };
+        m_savedDrawing = Clipmaps::cacheDrawing();
+        s_drawn.clear();
+        s_incomplete = 0;
+    }
+    void TearDown() override {
+        Clipmaps::cacheDrawing() = m_savedDrawing;
+        Clipmaps::blockManager = m_savedManager;
+        m_land.reset();
+        corelib::Cam.pos = {0, 0, 0};
+        EXPECT_EQ(dornel::platform::gpu::Device::validationMessages(), m_validation);
+        LandDevice::TearDown();
+    }
+    static bool hasDefine(const std::string& text) {
+        const corelib::ShaderMacros& macros = corelib::context->getShaderMacros();
+        return std::string(macros[0].c_str()).find(text) != std::string::npos;
+    }
+
+    static inline TBlockManager* s_manager = nullptr;
+    static inline std::vector<std::pair<int, int>> s_drawn;
+    static inline int s_incomplete = 0;
+    std::unique_ptr<HFLand> m_land;
+    TBlockManager* (*m_savedManager)() = nullptr;
+    Clipmaps::CacheDrawing m_savedDrawing;
+    uint64_t m_validation = 0;
+};
+
+TEST_F(ClipmapDevice, DrawsEachBlocksBatchIntoTheAtlasAndRedrawsOnceMissingDetailArrives) {
+    Clipmaps::cacheDrawing().renderBlockToCache = [](int column, int row, Clipmaps& clipmaps, Clipmaps::QuadBatch& b) {
+        s_drawn.emplace_back(column, row);
+        clipmaps.DrawBatch(b);
+        return s_incomplete;
+    };
+    auto clipmaps = std::make_unique<Clipmaps>();
+    clipmaps->RestoreDevice();
+    EXPECT_TRUE(hasDefine("-DCLIPMAP_NUM_LEVELS=5"));
+    auto* diffuse = static_cast<corelib::I_Texture*>(clipmaps->GetDiffuseTexture());
+    ASSERT_NE(diffuse, nullptr);
+    EXPECT_EQ(diffuse->GetWidth(), 4096u);
+    EXPECT_EQ(diffuse->GetHeight(), 2048u);
+    ASSERT_NE(clipmaps->GetNormalTexture(), nullptr);
+    EXPECT_NE(corelib::context->findRenderBundle("Clipmaps::RBNrm"), nullptr);
+    ASSERT_NE(corelib::g_ShaderManager->FindProgram("MegaLandCacheQuads"), nullptr);
+
+    corelib::Cam.pos = {8000, 8000, 500};
+    s_incomplete = 1;
+    clipmaps->UpdateCache();
+    // Level 4 reaches 8192 units each way: all four blocks, each drawn once, rows then columns.
+    ASSERT_FALSE(s_drawn.empty());
+    const std::vector<std::pair<int, int>> order(s_drawn.begin(), s_drawn.end());
+    EXPECT_EQ(order.front(), std::make_pair(-1, -1));
+    for (size_t k = 1; k < order.size(); ++k) {
+        EXPECT_LT(std::make_pair(order[k - 1].second, order[k - 1].first), std::make_pair(order[k].second, order[k].first));
+    }
+    EXPECT_EQ(clipmaps->refreshState(), Clipmaps::kRefreshIncomplete);
+    // Nothing moved, but the next redraw (in another frame slot's first frame here) finds all detail:
+    // every level is then drawn again once.
+    s_incomplete = 0;
+    s_drawn.clear();
+    clipmaps->OnBlockChanged(m_land->blocks().block(0, 0));
+    clipmaps->UpdateCache();
+    EXPECT_EQ(clipmaps->refreshState(), Clipmaps::kRefreshAll);
+    s_drawn.clear();
+    clipmaps->UpdateCache();
+    EXPECT_FALSE(s_drawn.empty());
+    EXPECT_EQ(clipmaps->refreshState(), Clipmaps::kRefreshNone);
+    s_drawn.clear();
+    clipmaps->UpdateCache();
+    EXPECT_TRUE(s_drawn.empty());  // settled
+
+    clipmaps.reset();
+    EXPECT_FALSE(hasDefine("CLIPMAP_NUM_LEVELS"));
+    EXPECT_EQ(corelib::context->findRenderBundle("Clipmaps::m_pCacheRB"), nullptr);
+}
+
+}  // namespace
+}  // namespace landtest
