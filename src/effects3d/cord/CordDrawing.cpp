@@ -1,0 +1,192 @@
+// Drawing of the cords: the shared unit tube, its programs and render state, the level of detail by distance
+// and the per-segment draws that bend the tube in the vertex program.
+#include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/VertexAndIndexBuffer.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "HAL/d3d11/VertexDeclaration.h"
+#include "context/Context.h"
+#include "effects3d/cord/CordTube.h"
+#include "effects3d/cord/TCordEff3D.h"
+#include "effects3d/cord/TCordEff3DParams.h"
+#include "frame/RenderPassMode.h"
+#include "render/Camera.h"
+#include "render/I_Clipper.h"
+#include "render/MatRenderState.h"
+#include "render/MatTexture.h"
+#include "render/MeshMaterial.h"
+
+#include <memory>
+
+namespace corelib {
+
+namespace {
+
+constexpr int kVertexStage = 0, kPixelStage = 1;
+constexpr int kProgramKind = 4;
+constexpr uint32_t kTubeBuffer = 2097152;
+constexpr uint32_t kLargeTubeBuffer = 4194304;
+constexpr int kLargeBuffers = 2;
+constexpr uint32_t kShadowPassBit = 2;
+constexpr const char* kDefines = "-DSHADOW-DUSE_TC";
+constexpr const char* kShadowDefine = "-DSHADOWMAP";
+
+/// What every cord shares.
+struct SharedCordResources {
+    std::unique_ptr<TVertexAndIndexBufferSet> tube;
+    halShaderProgram2* main = nullptr;
+    halShaderProgram2* shadow = nullptr;
+    MatRenderState_t state;
+    int lastSetting = 0;
+};
+
+SharedCordResources& shared() {
+    static SharedCordResources s;
+    return s;
+}
+
+halShaderProgram2* makeProgram(const char* name, const char* extra) {
+    const ShaderMacros& macros = context->getShaderMacros();
+    String_<char, 32> vertexDefines = macros[kVertexStage];
+    vertexDefines.append(kDefines);
+    String_<char, 32> pixelDefines = macros[kPixelStage];
+    pixelDefines.append(kDefines);
+    if (extra) {
+        vertexDefines.append(extra);
+        pixelDefines.append(extra);
+    }
+    halShader2* vertex = g_ShaderManager->createShader("cord", kVertexStage, vertexDefines, 1);
+    halShader2* pixel = g_ShaderManager->createShader("cord", kPixelStage, pixelDefines, 1);
+    return g_ShaderManager->AddProgram(name, vertex, pixel, nullptr, nullptr, nullptr, nullptr, kProgramKind);
+}
+
+void buildTube(int setting) {
+    SharedCordResources& s = shared();
+    const uint32_t bytes = setting == kLargeBuffers ? kLargeTubeBuffer : kTubeBuffer;
+    s.tube = std::make_unique<TVertexAndIndexBufferSet>(1, 0, String_<char, 32>("cord"), HALUSAGE_STATIC,
+                                                        HALUSAGE_STATIC, INDEX_16);
+    const CordTube tube = CordTube::build();
+    for (int chunk = 0; chunk < CordTube::kChunks; ++chunk) {
+        const std::vector<uint16_t>& indices = tube.chunks[static_cast<size_t>(chunk)];
+        s.tube->AddIndices(indices.data(), static_cast<uint32_t>(indices.size() * sizeof(uint16_t)), 0);
+    }
+    I_VertexBuffer* vb = s.tube->vertexBuffer();
+    vb->Create(nullptr, bytes);
+    vb->SetData(tube.vertices.data(), static_cast<uint32_t>(tube.vertices.size() * sizeof(CordTubeVertex)), 0);
+    s.main = makeProgram("cordMain", nullptr);
+    s.shadow = makeProgram("cordShadow", kShadowDefine);
+}
+
+void setParam(halShader2* shader, const char* name, int kind, const void* value, unsigned count = 1) {
+    if (shader && shader->FindParameter(name, kind)) {
+        shader->SetParameter(name, kind, value, count);
+    }
+}
+
+}  // namespace
+
+int TCordEff3D::lastCordEffect() { return shared().lastSetting; }
+
+void TCordEff3D::Restore() {
+    SharedCordResources& s = shared();
+    s.state.SetDefaults();
+    s.state.SetCullMode(kCullFront);
+    if (!s.tube && VAMan && g_ShaderManager && context) {
+        buildTube(CordEffectSetting());
+    }
+    if (m_params) {
+        m_params->RestoreMaterial();
+        if (!m_attached && m_params->material) {
+            m_attached = m_params->material->Link();
+        }
+    }
+}
+
+void TCordEff3D::Release() {
+    SharedCordResources& s = shared();
+    s.tube.reset();
+    s.state.ReleaseStateBlocks();
+    s.lastSetting = 0;
+    if (m_params) {
+        m_params->ReleaseMaterial();
+    }
+    GObj::UnlinkB(std::exchange(m_attached, nullptr));
+}
+
+int TCordEff3D::PreRender() {
+    const int setting = CordEffectSetting();
+    if (setting == 0) {
+        return 0;
+    }
+    if (!TEffect3D::PreRender()) {
+        return 0;
+    }
+    if (!(m_cords[0].length > 0.0f)) {
+        return 0;  // a cord without a length has nothing to draw
+    }
+    Vector3<double> a, b;
+    worldEnds(a, b);
+    const Vector3<float> cam(static_cast<float>(Cam.pos.x), static_cast<float>(Cam.pos.y),
+                             static_cast<float>(Cam.pos.z));
+    auto squared = [&](const Vector3<double>& p) {
+        const float dx = static_cast<float>(p.x) - cam.x, dy = static_cast<float>(p.y) - cam.y,
+                    dz = static_cast<float>(p.z) - cam.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    const float d2 = std::min(squared(a), squared(b));
+    m_lodLevel = CordLodLevel(m_params->lodDist, m_params->m_nFacetes, d2);
+    if (m_lodLevel < 0) {
+        return 0;
+    }
+    if (setting != shared().lastSetting || !m_params->diffuseTexture) {
+        if (setting != shared().lastSetting) {
+            shared().tube.reset();
+        }
+        Restore();
+        shared().lastSetting = setting;
+    }
+    return 1;
+}
+
+void TCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
+    SharedCordResources& s = shared();
+    if (CordEffectSetting() == 0 || !(m_cords[0].length > 0.0f)) {
+        return;
+    }
+    if (clipper && !IsVisible(clipper)) {
+        return;
+    }
+    halShaderProgram2* program = (GetRenderPassMode() & kShadowPassBit) ? s.shadow : s.main;
+    halShader2* vertex = program ? program->shaders[kVertexStage] : nullptr;
+    halShader2* pixel = program ? program->shaders[kPixelStage] : nullptr;
+    if (!s.tube || !vertex || !vertex->IsDrawable() || !context || !VAMan) {
+        return;
+    }
+    context->SetTransform(HALTS_VIEW, Cam.GetMatrix().m);
+    s.state.Activate();
+    VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
+    g_ShaderManager->setProgram(program);
+    I_Texture* texture = m_params->diffuseTexture ? MatTexture_t::getPTex(m_params->diffuseTexture, 0.0f) : nullptr;
+    setParam(pixel, "Tex", SPT_SAMPLER, texture);
+    g_VDManager.SetDecl(VBF_POS4_UV);
+    s.tube->SetStream(0, sizeof(CordTubeVertex));
+    for (int i = 0; i < m_cordCount; ++i) {
+        const Cord& c = m_cords[i];
+        if (!(c.length > 0.0f)) {
+            continue;
+        }
+        const CordDrawPlan plan = drawPlan(i);
+        setParam(vertex, "Ori", SPT_FLOAT4X4, plan.ori.m);
+        setParam(vertex, "ABC", SPT_FLOAT4, plan.abc);
+        setParam(vertex, "TranslateXYZ_W", SPT_FLOAT4, plan.translate);
+        setParam(vertex, "Tickness_SegHeightLength", SPT_FLOAT4, plan.thickness);
+        setParam(pixel, "LightDirectionVector", SPT_FLOAT3, plan.light);
+        for (const CordSegmentDraw& draw : plan.draws) {
+            setParam(vertex, "MaxOfs", SPT_FLOAT4, draw.maxOfs);
+            setParam(vertex, "Force", SPT_FLOAT3, draw.force);
+            setParam(vertex, "Force1", SPT_FLOAT3, draw.force1);
+            s.tube->DrawChunk(draw.chunk, 0, 0, 0, CordTube::kVertices);
+        }
+    }
+}
+
+}  // namespace corelib
