@@ -2,6 +2,7 @@
 
 #include "CliffAssets.h"
 #include "CloudAssets.h"
+#include "CordAssets.h"
 #include "DefaultMeshes.h"
 #include "EphemerisSeries.h"
 #include "FontAssets.h"
@@ -33,6 +34,7 @@ const std::vector<Generator>& generators() {
         {"scattering tables", makeScatteringTables},
         {"font faces", makeFontAssets},
         {"cloud data file", makeCloudAssets},
+        {"cord texture", makeCordAssets},
     };
     return list;
 }

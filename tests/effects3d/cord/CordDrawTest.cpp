@@ -1,0 +1,168 @@
+// Cords and spline cords drawn on a device with the stock shaders and material: a horizontal tube crosses
+// the middle of the picture and leaves the rest as cleared.
+#include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "core/Ref.h"
+#include "effects3d/TEffect3DInit.h"
+#include "effects3d/cord/TCordEff3D.h"
+#include "effects3d/cord/TSplineCordEff3D.h"
+#include "frame/RenderQueue.h"
+#include "frame/hdr/HDR.h"
+#include "render/Camera.h"
+#include "render/TRenderManager.h"
+#include "sfs/SFS.h"
+#include "sky/Sun.h"
+#include "writers/ImageWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corelib {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CordDrawTest : public ::testing::Test {
+public:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+
+protected:
+    void SetUp() override {
+        m_savedHooks = g_contextHooks;
+        InstallShaderHooks();
+        InstallTextureManagerHooks();
+        InstallVertexArrayHooks();
+        TRenderManager::InstallContextHooks();
+        InstallHdrHooks();
+        installCameraParamSource();
+        const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
+        const char16_t* core[] = {stock.c_str()};
+        SFS_SetPathMap(u"core", u"", core, 1);
+        Context::initStartUp();
+        ContextMode mode{};
+        mode.cx = kWidth;
+        mode.cy = kHeight;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"cord test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+        Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+        Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
+        const double position[3] = {0, -20, 0};
+        const float forward[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+        Cam.SetPos(position, forward, up, 0, nullptr);
+        Camera::ApplyCurrentToContext();
+        Sun::toMain.set(0, -1, 0);
+        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+        assetgen::RgbaImage white{4, 4, std::vector<uint8_t>(64, 255)};
+        file("$core/3do/sfx/res/white.tga", assetgen::writeTga(white));
+        file("$core/3do/sfx/res/white.mma", "[Common]\nPainter Cord\nDiffuseTexture @asis Sprite white.tga\n");
+        file("$core/3do/sfx/thick.eff",
+             "[ClassInfo]\nClassName TCordEff3DParams\n[General]\nm_fTotalLen 10\nm_fTickness 2\nm_nSegments 4\n"
+             "m_fToughness 5000\nm_nFacetes 9\nMaterial res/white.mma\n");
+        file("$core/3do/sfx/thickspline.eff",
+             "[ClassInfo]\nClassName TCordEff3DParams\nBasedOn thick.eff\n[General]\nm_fTotalLen 10\n"
+             "m_fTickness 2\nm_nSegments 4\nm_fToughness 5000\nm_nFacetes 9\nm_spline 1\n");
+    }
+
+    void TearDown() override {
+        for (const std::string& path : m_files) {
+            SFS_delMemFile(path.c_str());
+        }
+        d3d11context.destroy(true);
+        context = nullptr;
+        g_contextHooks = m_savedHooks;
+        SFS_ClearPathMap();
+    }
+
+    void file(const std::string& path, const std::string& text) {
+        void* data = SFS_newMemFile(path.c_str(), nullptr, static_cast<int>(text.size()));
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, text.data(), text.size());
+        m_files.push_back(path);
+    }
+
+    /// The frame's global constants, as the render world refreshes them before it draws.
+    static void refreshGlobals() {
+        halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
+    }
+
+    /// The brightest channel of each pixel, top row first.
+    std::vector<uint8_t> brightness() {
+        Context::renderFlush();
+        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
+        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        std::vector<uint8_t> out(size_t(kWidth) * kHeight);
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i] = std::max({bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2]});
+        }
+        return out;
+    }
+
+    /// The middle row is lit across the tube's span, rows far above and below are not.
+    void expectHorizontalTube(const std::vector<uint8_t>& b, const char* what) {
+        int lit = 0;
+        for (int x = 8; x < kWidth - 8; ++x) {
+            lit += b[size_t(kHeight / 2) * kWidth + x] > 16;
+        }
+        EXPECT_GT(lit, kWidth - 20) << what << ": the tube crosses the middle";
+        for (int y : {2, kHeight - 3}) {
+            for (int x = 0; x < kWidth; ++x) {
+                EXPECT_EQ(b[size_t(y) * kWidth + x], 0) << what << " at " << x << ", " << y;
+            }
+        }
+    }
+
+    ContextHooks m_savedHooks;
+    std::vector<std::string> m_files;
+};
+
+TEST_F(CordDrawTest, ACordBetweenTwoPointsIsDrawnAcrossThePicture) {
+    TEffect3DInit::SetPos(-12, 0, 0);
+    TEffect3DInit::SetSubType(TCordEff3D::kTrailing);
+    TEffect3DInit::SetBoundBox(12, 0, 0, 12, 0, 0);
+    TEffect3DInit::SetSize(6.0f);
+    auto cord = Ref<TCordEff3D>::adopt(dynamic_cast<TCordEff3D*>(TEffect3DInit::Load("$core/3do/sfx/thick.eff")));
+    ASSERT_TRUE(cord);
+    cord->PreRender();
+    ++g_frameCounter;
+    ASSERT_EQ(cord->PreRender(), 1);
+    EXPECT_EQ(cord->lodLevel(), 2);
+    refreshGlobals();
+    cord->Render(nullptr, 0, 0, nullptr);
+    expectHorizontalTube(brightness(), "cord");
+}
+
+TEST_F(CordDrawTest, ASplineCordIsDrawnAlongItsCurve) {
+    TEffect3DInit::SetPos(-12, 0, 0);
+    TEffect3DInit::SetSubType(1);
+    TEffect3DInit::SetBoundBox(-12, 0, 0, 12, 0, 0);
+    TEffect3DInit::SetExtData(nullptr, 0);
+    TEffect3DInit::SetAnglesYPR2(0, 0, 0);
+    TEffect3DInit::SetSize(6.0f);
+    auto cord = Ref<TSplineCordEff3D>::adopt(
+        dynamic_cast<TSplineCordEff3D*>(TEffect3DInit::Load("$core/3do/sfx/thickspline.eff")));
+    ASSERT_TRUE(cord);
+    cord->PreRender();
+    ++g_frameCounter;
+    ASSERT_EQ(cord->PreRender(), 1);
+    ASSERT_NE(cord->tube(), nullptr);
+    refreshGlobals();
+    cord->Render(nullptr, 0, 0, nullptr);
+    expectHorizontalTube(brightness(), "spline cord");
+}
+
+}  // namespace
+}  // namespace corelib
