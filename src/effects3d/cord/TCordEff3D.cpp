@@ -60,12 +60,12 @@ int CordLodLevel(const unsigned distances[3], int facets, float distanceSquared)
 
 // ---- one cord ------------------------------------------------------------------------------------------------
 
-void TCordEff3D::Cord::Set(const Vector3<double>& s, const Vector3<double>& e, float segLen) {
+void TCordEff3D::Cord::Set(const Vector3<double>& s, const Vector3<double>& e, float seg_len) {
     start = s;
     end = e;
     const Vector3<float> d = asFloat(Vector3<double>(e.x - s.x, e.y - s.y, e.z - s.z));
     length = d.length();
-    if (!(segLen > 0.0f)) {
+    if (!(seg_len > 0.0f)) {
         return;
     }
     Vector3<float> dir = d;
@@ -74,7 +74,7 @@ void TCordEff3D::Cord::Set(const Vector3<double>& s, const Vector3<double>& e, f
         rotation.setIdentity();
         rotation.buildRotation(Vector3<float>(1, 0, 0), dir);
     }
-    segmentLength = segLen < kMinSegmentLength ? kShortSegment : segLen;
+    segmentLength = seg_len < kMinSegmentLength ? kShortSegment : seg_len;
     calcNumSegs();
 }
 

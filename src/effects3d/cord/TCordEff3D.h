@@ -85,9 +85,9 @@ public:
         Matrix4_<float> rotation;
 
         Cord() { rotation.setIdentity(); }
-        /// Stores the ends and the length; with segLen > 0 also the rotation, the segment length (at least
+        /// Stores the ends and the length; with seg_len > 0 also the rotation, the segment length (at least
         /// 0.01) and the segment count.
-        void Set(const Vector3<double>& start, const Vector3<double>& end, float segLen);
+        void Set(const Vector3<double>& start, const Vector3<double>& end, float seg_len);
         /// Segments = length / segment length rounded to the nearest (halves down), 1 .. max segments.
         void calcNumSegs();
         /// 1 when sag plus side force exceed 3 % of the length.

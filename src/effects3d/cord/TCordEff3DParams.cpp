@@ -24,7 +24,7 @@ namespace {
 
 CppClass g_cordParamsClass{TCordEff3DParams::kClassName};
 WrapClass g_cordParamsWrap{"dornel.core.WFObj"};
-TFObjLink<TCordEff3DParams> g_cordParamsLink(&g_cordParamsClass, "");
+TCordEff3DParamsLink g_cordParamsLink(&g_cordParamsClass, "");
 
 constexpr int kValueSize = 1024;
 constexpr int kLodTokenSize = 16;

@@ -23,6 +23,7 @@
 /// load. Without a render context no material is taken. Render thread only.
 
 #include "core/FObj.h"
+#include "core/FObjLink.h"
 #include "effects3d/TEffect3DInit.h"
 
 namespace corelib {
@@ -77,5 +78,8 @@ private:
     void takeTextureOf(bool warn);
     void dropMaterial();
 };
+
+/// The registration of cord parameter files: "TCordEff3DParams" in "[ClassInfo]" makes one.
+using TCordEff3DParamsLink = TFObjLink<TCordEff3DParams>;
 
 }  // namespace corelib
