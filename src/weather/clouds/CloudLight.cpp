@@ -107,6 +107,17 @@ void TransformSunDirection(const float toSun[3]) {
     SetSunDirection(s);
 }
 
+void ColourVisibleParts(const InstanceList& list, float timeMs) {
+    for (CSkyInstance* inst : list) {
+        if (inst->IsDynamicPart()) {
+            inst->Animate(timeMs);
+        }
+    }
+    for (CSkyInstance* inst : list) {
+        inst->ComputeColors();
+    }
+}
+
 // The part's light.
 
 void CCloudPart::SetSelfShadow(float value) {

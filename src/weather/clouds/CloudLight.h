@@ -79,6 +79,10 @@ CDistInfo& CloudHits();
 /// `SetSunDirection`.
 void TransformSunDirection(const float toSun[3]);
 
+/// Readies the parts of a visible list for drawing: every animated part is moved to the time (milliseconds),
+/// then every part computes its colours.
+void ColourVisibleParts(const InstanceList& list, float timeMs);
+
 /// One light command of a square.
 struct SLightRequest {
     uint32_t squareKey = 0;

@@ -9,6 +9,7 @@
 #include "CloudTreeFixture.h"
 
 #include <cmath>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -335,6 +336,56 @@ TEST_F(SkyInstanceTest, AnimatedPartSpinsPulsesAndOrbits) {
     EXPECT_NEAR(hi, 1.45f, 1e-3);
     dyn.Animate(180);
     EXPECT_EQ(dyn.SpinAngle(), WeatherBase::BinaryAngle(90));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkyInstanceTest, RangeConeAndTraceQueriesFindWhatBruteForceFinds) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    auto cloud = sampleCloud(rng, 3, 5);
+    std::vector<CCloudPart*> parts;
+    allParts(cloud.get(), parts);
+    for (int trial = 0; trial < 50; ++trial) {
+        const float a[3] = {700 * u(rng), 700 * u(rng), 1000 + 300 * u(rng)};
+        const float b[3] = {700 * u(rng), 700 * u(rng), 1000 + 300 * u(rng)};
+        CTerminatedRay ray;
+        ray.set(a, b);
+        InstDistList traced;
+        cloud->TraceRay(ray, -1, traced);
+        size_t expected = 0;
+        for (CCloudPart* p : parts) {
+            float d = 0;
+            expected += segmentSphereTest(ray, p->GetCenter(), p->GetRadius(), &d);
+        }
+        EXPECT_EQ(traced.size(), expected) << trial;
+
+        // Every part whose sphere reaches within the range is collected.
+        InstanceList near;
+        cloud->CollectInRange(a, 150, near);
+        for (CCloudPart* p : parts) {
+            float reach = 150 + p->GetRadius();
+            if (distSq(p->GetCenter(), a) < reach * reach) {
+                EXPECT_NE(std::find(near.begin(), near.end(), p), near.end()) << trial;
+            }
+        }
+    }
+}
+
+TEST_F(SkyInstanceTest, VisiblePartsAreAnimatedBeforeTheyAreColoured) {
+    const float p[3] = {0, 0, 1000};
+    CDynamicCloudPart dyn(p, kOrigin, 100, 0, 3);
+    SAnimationValues v;
+    v.spinRate = 1.0f;
+    dyn.setAnimation(v);
+    dyn.setupOrbit(kOrigin);
+    dyn.SetSelfShadow(0.25f);
+    InstanceList list = {&dyn};
+    ColourVisibleParts(list, 90);
+    EXPECT_EQ(dyn.SpinAngle(), WeatherBase::BinaryAngle(90));
+    EXPECT_GT(dyn.GetColors()[0], 0);
 }
 
 }  // namespace

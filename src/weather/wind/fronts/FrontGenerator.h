@@ -139,6 +139,7 @@ public:
     bool GenerateSquare(int squareKey, PlacementList* list) override;
 
     float RadiusFactor() const { return m_radiusFactor; }
+    int FlatDensity() const { return m_density; }
     /// Whether a candidate of depth d stays in the upper layer with threshold t; draws once inside the
     /// transition band.
     static bool KeepCandidate(float d, float t);
