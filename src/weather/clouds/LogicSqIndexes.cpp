@@ -1,5 +1,6 @@
 #include "weather/clouds/LogicSqIndexes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -107,6 +108,10 @@ void CLogicSqIndexes::SquaresOnSegment(const float p0[2], const float p1[2], std
 
 void CLogicSqIndexes::SquaresInBox(float x, float y, float r, std::vector<uint32_t>& list) const {
     list.clear();
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) {
+        return;
+    }
+    r = std::min(std::fabs(r), kMaxBoxReach * m_size);
     SquareIndex lo = UnpackSquareKey(SquareKeyOf(x - r, y - r, m_inverse));
     SquareIndex hi = UnpackSquareKey(SquareKeyOf(x + r, y + r, m_inverse));
     for (int iy = lo.y; iy <= hi.y; ++iy) {

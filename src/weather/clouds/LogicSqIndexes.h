@@ -15,6 +15,8 @@ namespace CloudsMan {
 class CLogicSqIndexes {
 public:
     static constexpr float kDefaultSize = 4000.0f;
+    /// A box reaches at most this many squares from its centre.
+    static constexpr float kMaxBoxReach = 100.0f;
 
     struct Bounds {
         float x0, y0, x1, y1;
@@ -42,7 +44,8 @@ public:
     /// The squares of the digital line from the square of p0 to that of p1, in walking order (one square when
     /// both ends share it).
     void SquaresOnSegment(const float p0[2], const float p1[2], std::vector<uint32_t>& list) const;
-    /// Every square from that of (x - r, y - r) to that of (x + r, y + r), rows by increasing y.
+    /// Every square from that of (x - r, y - r) to that of (x + r, y + r), rows by increasing y; r is held
+    /// within `kMaxBoxReach` squares, and a value that is not finite gives no square.
     void SquaresInBox(float x, float y, float r, std::vector<uint32_t>& list) const;
 
 private:

@@ -89,6 +89,11 @@ TEST(SquareIndexTest, BoxSquaresRunRowByRowAndHoldEveryCorner) {
     EXPECT_EQ(list.back(), PackSquareKey(2, 2));
     std::set<uint32_t> unique(list.begin(), list.end());
     EXPECT_EQ(unique.size(), list.size());
+
+    sq.SquaresInBox(0, 0, 1e30f, list);
+    EXPECT_EQ(list.size(), 202u * 202u);  // indexes -101 .. 101 without 0
+    sq.SquaresInBox(std::nanf(""), 0, 10, list);
+    EXPECT_TRUE(list.empty());
 }
 
 struct Command {
