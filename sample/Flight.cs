@@ -15,6 +15,8 @@ namespace Sample
     internal sealed class Flight : IDisposable
     {
         private const string AircraftFile = "$core/3do/plane/plane.him";
+        private const string SmokeFile = "$core/3do/sfx/SmokeTrail.eff", LandingLightFile = "$core/3do/sfx/LandingLight.eff";
+        private const double TailOffset = 5.0, LightDownDegrees = 8.0, LightRange = 400.0;
         private const double Gravity = 9.81;
         private const double MinSpeed = 35.0, MaxSpeed = 75.0, CruiseSpeed = 55.0;
         private const double MaxBankDegrees = 45.0, MaxPitchDegrees = 20.0;
@@ -29,6 +31,7 @@ namespace Sample
         private const int MouseDown = 0, MouseUp = 1, MouseMove = 2, LeftButton = 0;
 
         private readonly HMesh aircraft = new HMesh();
+        private WEff3D smoke, landingLight;
         private readonly WTTFont font;
         private readonly bool[] held = new bool[600];
         private int joysticks;
@@ -51,6 +54,7 @@ namespace Sample
                 Console.Error.WriteLine("sample: {0} did not load; {1}", AircraftFile,
                                         aircraft.Loaded ? "the stand-in mesh flies instead" : "nothing is drawn for it");
             font = WTTFont.get("sans");
+            MakeEffects();
             try
             {
                 joysticks = JoyDXImpl.create(1);
@@ -64,6 +68,10 @@ namespace Sample
         public void Dispose()
         {
             JoyDXImpl.destroy();
+            if (smoke != null)
+                smoke.Dispose();
+            if (landingLight != null)
+                landingLight.Dispose();
             aircraft.Dispose();
         }
 
@@ -163,6 +171,7 @@ namespace Sample
                 if (aircraft.isPotentiallyVisible())
                     WRenderWorld.AddDynamicHierMeshObj(aircraft, null);
             }
+            AddEffects();
             if (font == null)
                 return;
             // The instruments are drawn by the 2D camera (custom camera 0) over the whole window.
@@ -177,6 +186,53 @@ namespace Sample
             WRenderWorld.AddText(font, Yellow, 16, top - 2 * line, 0.5f, string.Format("HDG {0,3:F0}", heading), 1);
             if (idle >= IdleSeconds)
                 WRenderWorld.AddText(font, Yellow, 16, top - 3 * line, 0.5f, "autopilot", 1);
+        }
+
+        /// <summary>A smoke trail from the tail and a landing light under the nose; a missing file leaves its
+        /// effect out.</summary>
+        private void MakeEffects()
+        {
+            try
+            {
+                WEff3D.initSetLocator(TailLoc());
+                smoke = WEff3D.New(SmokeFile);
+                WEff3D.initSetLocator(LightLoc());
+                landingLight = WEff3D.New(LandingLightFile);
+                if (landingLight != null)
+                {
+                    landingLight.setIntesity((float)LightRange);  // the light's reach in metres
+                    landingLight.setData(1.0, 0.06, 0.8);
+                }
+            }
+            catch (dornel.NativeException error)
+            {
+                Console.Error.WriteLine("sample: the aircraft's effects did not load: {0}", error.Message);
+            }
+        }
+
+        private Loc TailLoc()
+        {
+            double h = Radians(heading);
+            return new Loc(x - TailOffset * Math.Sin(h), y - TailOffset * Math.Cos(h), z, 90.0 - heading, 0, 0);
+        }
+
+        private Loc LightLoc() { return new Loc(x, y, z - 0.5, 90.0 - heading, pitch + LightDownDegrees, 0); }
+
+        /// <summary>Moves the effects with the aircraft, steps them and lists them for the frame.</summary>
+        private void AddEffects()
+        {
+            if (smoke != null)
+            {
+                smoke.setPos(TailLoc());
+                smoke.PreRender();
+                WRenderWorld.AddDynamicEffObj(smoke);
+            }
+            if (landingLight != null)
+            {
+                landingLight.setPos(LightLoc());
+                landingLight.PreRender();
+                WRenderWorld.AddDynamicEffObj(landingLight);
+            }
         }
 
         private static double Clamp(double v, double low, double high) { return Math.Max(low, Math.Min(high, v)); }

@@ -34,4 +34,48 @@ namespace dornel.core
         {
         }
     }
+
+    /// <summary>The game's effects: one class for each kind of effect the engine makes.</summary>
+    public class EffParticles : WEff3D
+    {
+        public EffParticles(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+
+    public class EffSmokeTrail : WEff3D
+    {
+        public EffSmokeTrail(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+
+    public class EffSmokeSpiral : WEff3D
+    {
+        public EffSmokeSpiral(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+
+    public class EffAnimatedSprite : WEff3D
+    {
+        public EffAnimatedSprite(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+
+    public class EffLight : WEff3D
+    {
+        public EffLight(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+
+    /// <summary>A parameter file the game holds on to.</summary>
+    public class FObj : WFObj
+    {
+        public FObj(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
 }

@@ -131,9 +131,9 @@ void fillBeamMeshes(TVertexAndIndexBufferSet& set) {
 halShaderProgram2* makeProgram(const char* name, const char* pixelDefine) {
     const ShaderMacros& macros = context->getShaderMacros();
     String_<char, 32> vertexDefines = macros[kVertexStage];
-    vertexDefines.append(" -DUSE_TEXMATRIX -DUSE_TC");
+    vertexDefines.append("-DUSE_TEXMATRIX-DUSE_TC");
     String_<char, 32> pixelDefines = macros[kPixelStage];
-    pixelDefines.append(" -DUSE_TEXMATRIX -DUSE_TC");
+    pixelDefines.append("-DUSE_TEXMATRIX-DUSE_TC");
     pixelDefines.append(pixelDefine);
     halShader2* vertex = g_ShaderManager->createShader("vp_light", kVertexStage, vertexDefines, 1);
     halShader2* pixel = g_ShaderManager->createShader("fp_light", kPixelStage, pixelDefines, 1);
@@ -178,7 +178,7 @@ void restoreShared() {
                                                                kStaticBuffer, INDEX_16);
         fillBeamMeshes(*d.buffers);
         d.light = makeProgram("light", "");
-        d.lightFar = makeProgram("lightFar", " -DFAR");
+        d.lightFar = makeProgram("lightFar", "-DFAR");
     }
     if (d.scratchLarge.empty()) {
         d.scratchLarge.resize(kScratchLarge);

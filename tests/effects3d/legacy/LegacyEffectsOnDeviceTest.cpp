@@ -1,0 +1,154 @@
+// The stock files of the older effects on a created device: each class loads from its file, the sprites
+// of a smoke spiral and an animated sprite reach the picture, and the beams share their device resources
+// until the last beam is gone.
+#include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "effects3d/TEffect3DInit.h"
+#include "effects3d/legacy/TAnimatedSprite.h"
+#include "effects3d/legacy/TGeneralParticlesSystem.h"
+#include "effects3d/legacy/TLightEff3D.h"
+#include "frame/RenderPassMode.h"
+#include "frame/RenderQueue.h"
+#include "frame/RenderWorld.h"
+#include "frame/hdr/HDR.h"
+#include "render/Camera.h"
+#include "render/TRenderManager.h"
+#include "sfs/SFS.h"
+#include "../EffectFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace corelib {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 64;
+
+class LegacyEffectsOnDeviceTest : public test::EffectFixture {
+protected:
+    void SetUp() override {
+        EffectFixture::SetUp();
+        m_savedHooks = g_contextHooks;
+        InstallShaderHooks();
+        InstallTextureManagerHooks();
+        InstallVertexArrayHooks();
+        TRenderManager::InstallContextHooks();
+        InstallHdrHooks();
+        const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
+        const char16_t* core[] = {stock.c_str()};
+        SFS_SetPathMap(u"core", u"", core, 1);
+        Context::initStartUp();
+        ContextMode mode{};
+        mode.cx = kWidth;
+        mode.cy = kHeight;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"effects test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
+        Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+        Cam.SetProjection_Perspective(60.0f, 0.5f, 5000.0f);
+        const double eye[3] = {0, 0, 0};
+        const float nose[3] = {1, 0, 0};
+        const float up[3] = {0, 0, 1};
+        Cam.SetPos(eye, nose, up, 0, nullptr);
+        Camera::ApplyCurrentToContext();
+        SetRenderPassMode(kPassMain);
+    }
+    void TearDown() override {
+        SetRenderPassMode(0);
+        RenderWorld::ClearDynamic();
+        d3d11context.destroy(true);
+        context = nullptr;
+        g_contextHooks = m_savedHooks;
+        SFS_ClearPathMap();
+        EffectFixture::TearDown();
+    }
+
+    static Ref<TEffect3D> make(const char* path) {
+        TEffect3DInit::SetPos(20, 0, 0);
+        return Ref<TEffect3D>::adopt(TEffect3DInit::Load(path));
+    }
+    static void frames(TEffect3D& effect, int n) {
+        for (int i = 0; i < n; ++i) {
+            ++g_frameCounter;
+            setClock(rts::GetGameTime() + 0.1, rts::GetRealTime() + 0.1);
+            effect.PreRender();
+        }
+    }
+    /// The number of pixels that are not black after the queued geometry is drawn.
+    static int litPixels() {
+        Context::renderFlush();
+        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
+        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        int lit = 0;
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            lit += (bytes[i] | bytes[i + 1] | bytes[i + 2]) > 8 ? 1 : 0;
+        }
+        return lit;
+    }
+
+    ContextHooks m_savedHooks;
+};
+
+TEST_F(LegacyEffectsOnDeviceTest, EveryStockFileMakesItsClass) {
+    struct Case {
+        const char* file;
+        const char* cls;
+    } cases[] = {
+        {"$core/3do/sfx/SmokeSpiral.eff", "TSmokeSpiral"}, {"$core/3do/sfx/SmokeTrail.eff", "TSmokeTrail"},
+        {"$core/3do/sfx/Sparks.eff", "TParticlesSystem"},   {"$core/3do/sfx/Glow.eff", "TAnimatedSprite"},
+        {"$core/3do/sfx/LandingLight.eff", "TLightEff3D"},
+    };
+    for (const Case& c : cases) {
+        Ref<TEffect3D> effect = make(c.file);
+        ASSERT_TRUE(effect) << c.file;
+        EXPECT_STREQ(effect->GetCppClass()->Name(), c.cls);
+    }
+}
+
+TEST_F(LegacyEffectsOnDeviceTest, SpritesReachThePicture) {
+    for (const char* file : {"$core/3do/sfx/SmokeSpiral.eff", "$core/3do/sfx/Glow.eff", "$core/3do/sfx/Sparks.eff"}) {
+        d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
+        EXPECT_EQ(litPixels(), 0);
+        Ref<TEffect3D> effect = make(file);
+        ASSERT_TRUE(effect) << file;
+        frames(*effect, 10);
+        effect->Render(&Cam, 0, 0, nullptr);
+        EXPECT_GT(litPixels(), 3) << file;
+    }
+}
+
+TEST_F(LegacyEffectsOnDeviceTest, BeamsShareTheirDeviceResourcesUntilTheLastIsGone) {
+    Ref<TEffect3D> first = make("$core/3do/sfx/LandingLight.eff");
+    Ref<TEffect3D> second = make("$core/3do/sfx/LandingLight.eff");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(TLightEff3D::deviceResourcesMade());
+    ASSERT_NE(g_ShaderManager, nullptr);
+    EXPECT_NE(g_ShaderManager->FindProgram("light"), nullptr);
+    EXPECT_NE(g_ShaderManager->FindProgram("lightFar"), nullptr);
+    first = Ref<TEffect3D>();
+    EXPECT_TRUE(TLightEff3D::deviceResourcesMade()) << "the other beam still draws";
+    auto* beam = dynamic_cast<TLightEff3D*>(second.get());
+    ASSERT_NE(beam, nullptr);
+    beam->setData(1.0, 0.05, 1.0);
+    frames(*beam, 2);
+    EXPECT_EQ(beam->PreRender(), 1);
+    second = Ref<TEffect3D>();
+    EXPECT_FALSE(TLightEff3D::deviceResourcesMade());
+    EXPECT_EQ(g_ShaderManager->FindProgram("light"), nullptr);
+}
+
+}  // namespace
+}  // namespace corelib
