@@ -9,6 +9,7 @@
 #include "HierMeshes.h"
 #include "ParticleTextures.h"
 #include "PostTextures.h"
+#include "RoadAssets.h"
 #include "SampleMap.h"
 #include "SampleMeshes.h"
 #include "SkinnedFigure.h"
@@ -35,6 +36,7 @@ const std::vector<Generator>& generators() {
         {"font faces", makeFontAssets},
         {"cloud data file", makeCloudAssets},
         {"cord texture", makeCordAssets},
+        {"road textures and the rail profile", makeRoadAssets},
     };
     return list;
 }

@@ -183,7 +183,11 @@ private:
     void setRenderStates();
     void makePrograms();
     void releaseBlockDevices();
-    void drawLayer(RoadLayer& layer, bool grassPass, bool steep, bool blockLayer, float textureDetail);
+    enum LayerKind { kBlockLayer, kBankLayer, kEditorLayer };
+    enum StateKind { kBlendedState, kGrassMaskState, kNoDepthState, kOpaqueState, kStateKinds };
+    void drawLayer(RoadLayer& layer, bool grassPass, bool steep, LayerKind kind, float textureDetail);
+    void activateState(corelib::MatRenderState_t* state);
+    std::vector<corelib::MatRenderState_t*> allStates();
     bool readUnpackedEntry(sfslib::ByteReader& r, const std::vector<uint8_t>& bytes, bool misroads);
     void sortIntoAreas(Road& road);
     void fillStagingLayer(RoadBlockMesh& record, const RoadBlockGeometry& area);
@@ -194,6 +198,8 @@ private:
     corelib::MatRenderState_t m_grassMask;
     corelib::MatRenderState_t m_blendedNoDepth;
     corelib::MatRenderState_t m_opaque;
+    /// The four states without culling, for river banks.
+    corelib::MatRenderState_t m_bankStates[kStateKinds];
     bool m_editor = false;
     I_HFLand* m_heightField;
     TBlockManager* m_blocks = nullptr;

@@ -90,7 +90,7 @@ bool RoadManager::SteepView(float distance, float cameraZ, float viewDirZ, bool 
 }
 
 void RoadManager::setRenderStates() {
-    for (corelib::MatRenderState_t* state : {&m_blended, &m_grassMask, &m_blendedNoDepth, &m_opaque}) {
+    for (corelib::MatRenderState_t* state : allStates()) {
         state->SetDefaults();
     }
     corelib::MatRenderState_t& b = m_blended;
@@ -112,6 +112,20 @@ void RoadManager::setRenderStates() {
     for (int k = 0; k < corelib::MatRenderState_t::kTargets; ++k) {
         m_opaque.blend[k].SetColorBlendFunc(corelib::kBlendOne, corelib::kBlendZero);
     }
+    // River banks keep the winding they were stored with, which faces either way: they draw unculled.
+    corelib::MatRenderState_t* sources[] = {&m_blended, &m_grassMask, &m_blendedNoDepth, &m_opaque};
+    for (int k = 0; k < kStateKinds; ++k) {
+        m_bankStates[k].CopyFrom(*sources[k]);
+        m_bankStates[k].SetCullMode(corelib::kCullNone);
+    }
+}
+
+std::vector<corelib::MatRenderState_t*> RoadManager::allStates() {
+    std::vector<corelib::MatRenderState_t*> out = {&m_blended, &m_grassMask, &m_blendedNoDepth, &m_opaque};
+    for (corelib::MatRenderState_t& state : m_bankStates) {
+        out.push_back(&state);
+    }
+    return out;
 }
 
 void RoadManager::makePrograms() {
@@ -175,6 +189,13 @@ void RoadManager::releaseBlockDevices() {
     }
 }
 
+void RoadManager::activateState(corelib::MatRenderState_t* state) {
+    if (state != m_lastState) {
+        state->Activate();
+        m_lastState = state;
+    }
+}
+
 void RoadManager::ReleaseDeviceObjects() {
     if (m_declaration && corelib::VAMan) {
         corelib::VAMan->DeleteVertexDeclaration(&m_declaration);
@@ -195,7 +216,7 @@ void RoadManager::ReleaseDeviceObjects() {
     m_changed = nullptr;
     releaseBlockDevices();
     RetireRoadMeshBuffers();
-    for (corelib::MatRenderState_t* state : {&m_blended, &m_grassMask, &m_blendedNoDepth, &m_opaque}) {
+    for (corelib::MatRenderState_t* state : allStates()) {
         state->ReleaseStateBlocks();
     }
 }
@@ -255,7 +276,6 @@ void RoadManager::RenderBlock(const RoadVisibleBlock* entry, const RoadVisibleBl
             return;
         }
         corelib::g_ShaderManager->setProgram(m_grassProgram);
-        m_grassMask.Activate();
     }
     float detail = entry->textureDetail;
     if (detail < 0.0f || detail > kMaxDetail) {
@@ -266,17 +286,23 @@ void RoadManager::RenderBlock(const RoadVisibleBlock* entry, const RoadVisibleBl
     m_lastState = nullptr;
     m_lastProgram = grassPass ? m_grassProgram : nullptr;
     if (roadsRecord) {
-        drawLayer(roadsRecord->block, grassPass, steep, true, detail);
+        drawLayer(roadsRecord->block, grassPass, steep, kBlockLayer, detail);
     }
     if (banks) {
-        drawLayer(banks->block, grassPass, steep, false, detail);
+        drawLayer(banks->block, grassPass, steep, kBankLayer, detail);
     }
     if (roadsRecord) {
-        drawLayer(roadsRecord->editor, grassPass, steep, false, detail);
+        drawLayer(roadsRecord->editor, grassPass, steep, kEditorLayer, detail);
     }
 }
 
-void RoadManager::drawLayer(RoadLayer& layer, bool grassPass, bool steep, bool blockLayer, float detail) {
+void RoadManager::drawLayer(RoadLayer& layer, bool grassPass, bool steep, LayerKind kind, float detail) {
+    const bool banks = kind == kBankLayer;
+    if (grassPass && banks) {
+        activateState(&m_bankStates[kGrassMaskState]);
+    } else if (grassPass) {
+        activateState(&m_grassMask);
+    }
     corelib::TVertexAndIndexBufferSet* set = layer.mesh ? layer.mesh->deviceSet() : nullptr;
     if (!set) {
         return;
@@ -296,21 +322,19 @@ void RoadManager::drawLayer(RoadLayer& layer, bool grassPass, bool steep, bool b
             continue;
         }
         if (!grassPass) {
-            corelib::MatRenderState_t* state = &m_blended;
+            int state = kBlendedState;
             halShaderProgram2* program = m_blendedProgram;
             if (type->isProfileType()) {
-                state = &m_opaque;
+                state = kOpaqueState;
                 program = m_opaqueProgram;
             } else if (steep) {
-                state = &m_blendedNoDepth;
+                state = kNoDepthState;
             }
             if (!program) {
                 continue;
             }
-            if (state != m_lastState) {
-                state->Activate();
-                m_lastState = state;
-            }
+            corelib::MatRenderState_t* states[] = {&m_blended, &m_grassMask, &m_blendedNoDepth, &m_opaque};
+            activateState(banks ? &m_bankStates[state] : states[state]);
             if (program != m_lastProgram) {
                 corelib::g_ShaderManager->setProgram(program);
                 setParam(shaderOf(program, kVertexStage), "BlockShift", SPT_FLOAT4, shift);
@@ -325,7 +349,7 @@ void RoadManager::drawLayer(RoadLayer& layer, bool grassPass, bool steep, bool b
         setParam(pixel, "RoadTex", SPT_SAMPLER, texture);
         void* bump = GetRoadTexture(type->bumpTexture, detail);
         setParam(pixel, "BumpMap", SPT_SAMPLER, bump);
-        if (blockLayer) {
+        if (kind == kBlockLayer) {
             setParam(pixel, "SunSpecularColor", SPT_FLOAT3, m_sunSpecular);
         }
         if (!grassPass) {

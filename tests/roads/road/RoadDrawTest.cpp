@@ -1,0 +1,163 @@
+// The road draw on a headless device: the three programs of the shader "Road" compile, the render
+// resources follow the device through release and restore, and a visible block's layers upload their
+// buffers and draw with the types' textures.
+
+#include "roads/road/RoadManager.h"
+
+#include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "HAL/d3d11/VertexArrayManager.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "frame/hdr/HDR.h"
+#include "land/LandConf.h"
+#include "land/blocks/THFBlock.h"
+#include "render/Camera.h"
+#include "render/TRenderManager.h"
+#include "render/TSliderStates.h"
+#include "sfs/SFS.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "writers/ImageWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace corelib;
+
+class RoadDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedHooks = g_contextHooks;
+        InstallShaderHooks();
+        InstallTextureManagerHooks();
+        InstallVertexArrayHooks();
+        TRenderManager::InstallContextHooks();
+        InstallHdrHooks();
+        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* core[] = {stock.c_str()};
+        SFS_SetPathMap(u"core", u"", core, 1);
+        Context::initStartUp();
+        open();
+    }
+    void TearDown() override {
+        if (context) {
+            d3d11context.destroy(true);
+        }
+        context = nullptr;
+        g_contextHooks = m_savedHooks;
+        LandConf::Init(nullptr);
+        SFS_ClearPathMap();
+    }
+    void open() {
+        ContextMode mode{};
+        mode.cx = 64;
+        mode.cy = 48;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"road test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+        ASSERT_NE(g_ShaderManager, nullptr);
+    }
+
+    /// A map ini naming a road-type file of one flat type with two small textures.
+    void writeMap() {
+        const std::string tga = assetgen::writeTga(assetgen::patternImage(8, 8));
+        folder.write("road.tga", tga);
+        folder.write("bump.tga", tga);
+        folder.write("Roads.xml", "<GROUP><Anisotropy>1</Anisotropy><ROAD><DescriptionString>Road</DescriptionString>"
+                                  "<Texture>" + folder.file("road.tga") + "</Texture><BumpTexture>" +
+                                      folder.file("bump.tga") + "</BumpTexture><Width>8</Width>"
+                                      "<NumTexLayers>1</NumTexLayers></ROAD></GROUP>");
+        folder.write("load.ini", "[storage]\nroadXML Roads.xml\n");
+        LandConf::Init(folder.file("load.ini").c_str());
+    }
+
+    ContextHooks m_savedHooks;
+    dornel::test::TempFolder folder;
+};
+
+TEST_F(RoadDrawTest, ProgramsCompileAndFollowTheDevice) {
+    auto manager = std::make_unique<RoadManager>(nullptr);
+    for (const char* name : {"RoadShader", "RoadShaderGrassPass"}) {
+        halShaderProgram2* program = g_ShaderManager->FindProgram(name);
+        ASSERT_NE(program, nullptr) << name;
+        ASSERT_NE(program->shaders[0], nullptr) << name;
+        ASSERT_NE(program->shaders[1], nullptr) << name;
+        EXPECT_TRUE(program->shaders[0]->IsDrawable()) << name;
+        EXPECT_TRUE(program->shaders[1]->IsDrawable()) << name;
+        EXPECT_NE(program->shaders[1]->FindParameter("RoadTex", SPT_SAMPLER), nullptr) << name;
+    }
+    EXPECT_NE(g_ShaderManager->FindProgram("RoadShader")->shaders[0]->FindParameter("BlockShift", SPT_FLOAT4), nullptr);
+    // The stock types have their textures, and the rail its profile with the start section first.
+    for (const XMLRoadData& type : manager->types.types) {
+        EXPECT_NE(manager->GetRoadTexture(type.texture, 0.0f), nullptr) << type.name;
+        EXPECT_NE(manager->GetRoadTexture(type.bumpTexture, 0.0f), nullptr) << type.name;
+    }
+    const RoadProfileMesh* rail = manager->types.types[2].profile.get();
+    ASSERT_NE(rail, nullptr);
+    ASSERT_EQ(rail->vertexCount % 2, 0);
+    for (int i = 0; i < rail->vertexCount; ++i) {
+        EXPECT_EQ(rail->vertices[size_t(i)].x < 0.0f, i < rail->vertexCount / 2) << i;
+    }
+    const int declarations = liveDeclarationCount();
+    d3d11context.destroy(true);
+    context = nullptr;
+    open();  // the restore callback makes everything again
+    EXPECT_NE(g_ShaderManager->FindProgram("RoadShaderGrassPass"), nullptr);
+    EXPECT_EQ(liveDeclarationCount(), declarations);
+    manager.reset();
+    EXPECT_EQ(g_ShaderManager->FindProgram("RoadShader"), nullptr);  // given back with the manager
+}
+
+TEST_F(RoadDrawTest, AVisibleBlockUploadsItsLayersAndDraws) {
+    writeMap();
+    static TSliderStates* roads = new TSliderStates(-1, 1, 1, 0, "Roads", nullptr);
+    ASSERT_EQ(roads->getState(), 1);
+    auto manager = std::make_unique<RoadManager>(nullptr);
+    ASSERT_EQ(manager->types.count(), 1);
+    ASSERT_NE(manager->GetRoadTexture(manager->types.types[0].texture, 0.0f), nullptr);
+
+    THFBlock block(nullptr, 0, 0);
+    roadpack::BlockMeshData d;
+    for (int k = 0; k < 3; ++k) {
+        RoadVert v{};
+        v.x = -4096.0f + 100.0f * float(k);
+        v.y = -4096.0f + 100.0f * float(k == 2);
+        v.colour = 0xFFFFFFFF;
+        v.nz = 1.0f;
+        d.vertices.push_back(v);
+    }
+    d.indices[0] = {0, 1, 2};
+    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
+    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
+    ASSERT_EQ(block.roads->block.types, (std::vector<int>{0}));
+
+    const RoadVisibleBlock entry{{0, 0, 0}, 100.0f, 1.0f, &block};
+    const RoadVisibleBlocks list{1, &entry};
+    dornel::test::LogCapture log(1);
+    g_PrerenderRes = nullptr;
+    manager->Render();
+    EXPECT_TRUE(log.contains("RoadManager::Render (before loop): g_PrerenderRes has become null"));
+    const int buffers = liveVertexBufferCount();
+    g_PrerenderRes = &list;
+    manager->Render();
+    EXPECT_EQ(liveVertexBufferCount(), buffers + 1);  // uploaded once, at its first draw
+    manager->Render();
+    EXPECT_EQ(liveVertexBufferCount(), buffers + 1);
+    roads->setState(0);
+    block.roads.reset();  // its buffers go at the next draw
+    manager->Render();
+    EXPECT_EQ(liveVertexBufferCount(), buffers);
+    roads->setState(1);
+    g_PrerenderRes = nullptr;
+}
+
+}  // namespace
