@@ -224,7 +224,8 @@ private:
     void setRange(int lowest, int highest);
     void storeMerged(const uint16_t* generated, const uint16_t* user, bool allow8bit);
     bool rayInCell(int ci, int cj, const double p[3], const double d[3], double t0, double t1, double& tHit) const;
-    bool rayInCliffCell(const double p[3], const double d[3], double t0, double t1, double& tHit) const;
+    /// The crossed cliff cell's ground and wall against the piece [t0, t1] of the ray.
+    bool rayInCliffCell(int ci, int cj, const double p[3], const double d[3], double t0, double t1, double& tHit) const;
 
     TBlockManager* m_owner;
     int m_i;

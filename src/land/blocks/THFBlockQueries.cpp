@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <cmath>
 
+#include "land/blocks/TBlockManager.h"
 #include "land/blocks/THFBlock.h"
+#include "land/cliffs/CliffRayHit.h"
 
 namespace {
 
@@ -14,7 +16,6 @@ constexpr int kLastSample = THFBlock::kSamples - 1;
 constexpr int kWaterCells = 4096;
 constexpr int kWaterRowTable = 2;
 constexpr int kWaterSpans = 2 + 2 * (kWaterCells + 1);
-constexpr double kCliffStep = 0.5;
 
 int cellOf(double v) {
     const double c = std::floor(v / kCell);
@@ -231,28 +232,18 @@ bool THFBlock::rayInCell(int ci, int cj, const double p[3], const double d[3], d
     return false;
 }
 
-bool THFBlock::rayInCliffCell(const double p[3], const double d[3], double t0, double t1, double& tHit) const {
-    auto above = [&](double t) { return p[2] + t * d[2] - GetHeight(p[0] + t * d[0], p[1] + t * d[1]); };
-    const double horizontal = std::hypot(d[0], d[1]) * (t1 - t0);
-    const int steps = std::max(4, int(horizontal / kCliffStep) + 1);
-    double a = t0;
-    if (above(a) <= 0.0) {
-        tHit = a;
-        return true;
+bool THFBlock::rayInCliffCell(int ci, int cj, const double p[3], const double d[3], double t0, double t1,
+                              double& tHit) const {
+    const double from[3] = {p[0] + t0 * d[0], p[1] + t0 * d[1], p[2] + t0 * d[2]};
+    const double to[3] = {p[0] + t1 * d[0], p[1] + t1 * d[1], p[2] + t1 * d[2]};
+    land::CliffVec3 point;
+    double along = 0.0;
+    land::CliffTypes* types = m_owner ? &m_owner->cliffTypes() : nullptr;
+    if (!land::CliffCellRayHit(*this, ci, cj, from, to, point, along, types)) {
+        return false;
     }
-    for (int k = 1; k <= steps; ++k) {
-        double b = t0 + (t1 - t0) * k / steps;
-        if (above(b) <= 0.0) {
-            for (int n = 0; n < 40; ++n) {
-                const double m = 0.5 * (a + b);
-                (above(m) <= 0.0 ? b : a) = m;
-            }
-            tHit = b;
-            return true;
-        }
-        a = b;
-    }
-    return false;
+    tHit = t0 + along * (t1 - t0);
+    return true;
 }
 
 namespace {
@@ -309,7 +300,7 @@ bool THFBlock::TraceSegment(const double start[3], const double end[3], land::Ra
         const double tb = std::min({tMaxX, tMaxY, t1});
         double tHit = 0.0;
         const bool cliff = m_cliffs && m_cliffs->at(ci, cj);
-        if (cliff ? rayInCliffCell(start, d, t, tb, tHit) : rayInCell(ci, cj, start, d, t, tb, tHit)) {
+        if (cliff ? rayInCliffCell(ci, cj, start, d, t, tb, tHit) : rayInCell(ci, cj, start, d, t, tb, tHit)) {
             const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
             hit.x = start[0] + tHit * d[0];
             hit.y = start[1] + tHit * d[1];

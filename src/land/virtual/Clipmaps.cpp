@@ -93,8 +93,8 @@ void setParam(corelib::halShaderProgram2* program, const char* name, int kind, c
 
 TBlockManager* (*Clipmaps::blockManager)() = globalBlockManager;
 
-Clipmaps::CacheDrawing& Clipmaps::cacheDrawing() {
-    static CacheDrawing hooks;
+Clipmaps::CacheHooks& Clipmaps::cacheHooks() {
+    static CacheHooks hooks;
     return hooks;
 }
 
@@ -359,7 +359,7 @@ void Clipmaps::RenderLevels(int copy) {
         corelib::context->pushRenderBundle(m_cache);
         corelib::Camera::ApplyCurrentToContext();
     }
-    CacheDrawing& hooks = cacheDrawing();
+    CacheHooks& hooks = cacheHooks();
     if (hooks.setLandShaderParams) {
         hooks.setLandShaderParams(m_program);
     } else if (corelib::g_ShaderManager) {
@@ -405,7 +405,7 @@ int Clipmaps::CollectLevelQuads(int k, int x0, int y0, int x1, int y1) {
     const int rows = AtlasRows(m_levels);
     const double levelX = double((k % 4) * kLevelSize);
     const double levelY = double((rows - 1 - k / 4) * kLevelSize);
-    CacheDrawing& hooks = cacheDrawing();
+    CacheHooks& hooks = cacheHooks();
     int quads = 0;
     for (int by = floorDiv(y0, kBlockSize); by <= floorDiv(y1 - 1, kBlockSize); ++by) {
         for (int bx = floorDiv(x0, kBlockSize); bx <= floorDiv(x1 - 1, kBlockSize); ++bx) {
@@ -545,7 +545,7 @@ void Clipmaps::OnTextureUpdated(corelib::MatTexture_t* reference) {
     if (!reference) {
         return;
     }
-    const CacheDrawing& hooks = cacheDrawing();
+    const CacheHooks& hooks = cacheHooks();
     const int now = hooks.loadedDetail ? hooks.loadedDetail(reference) : 0;
     for (int k = 0; k < m_levels; ++k) {
         const auto found = m_contents[k].textures.find(reference);

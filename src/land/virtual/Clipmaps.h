@@ -12,8 +12,8 @@
 /// by their source block into 100 x 100 batches, so each block's textures are bound once a redraw. The
 /// dirty state exists once per frame slot of alternate-frame rendering.
 ///
-/// Drawing into the cache is the land texture object's (`CacheDrawing` hooks): it binds a block's texture
-/// set and draws the block's batch once per layer pass. Render thread only.
+/// Drawing into the cache is the land texture object's (`CacheHooks`, served by `CacheDrawing`): it binds
+/// a block's texture set and draws the block's batch once per layer pass. Render thread only.
 
 #include <climits>
 #include <cstdint>
@@ -74,7 +74,7 @@ public:
     enum Refresh : int { kRefreshNone = 0, kRefreshAll = 1, kRefreshIncomplete = 2 };
 
     /// How the land texture object draws into the cache; every hook may be null.
-    struct CacheDrawing {
+    struct CacheHooks {
         /// Prepares the quad program's land parameters before the batches draw.
         void (*setLandShaderParams)(corelib::halShaderProgram2* program) = nullptr;
         /// Binds block (column, row)'s textures and draws its batch per layer pass through `DrawBatch`;
@@ -85,7 +85,7 @@ public:
         /// The detail level a reference's texture has loaded (larger is finer).
         int (*loadedDetail)(corelib::MatTexture_t* reference) = nullptr;
     };
-    static CacheDrawing& cacheDrawing();
+    static CacheHooks& cacheHooks();
     /// The block manager of the current landscape, or null (the global height field's by default).
     static TBlockManager* (*blockManager)();
 

@@ -46,12 +46,12 @@ protected:
         s_manager = &m_land->blocks();
         m_savedManager = Clipmaps::blockManager;
         Clipmaps::blockManager = [] { return s_manager; };
-        m_savedDrawing = Clipmaps::cacheDrawing();
+        m_savedDrawing = Clipmaps::cacheHooks();
         s_drawn.clear();
         s_incomplete = 0;
     }
     void TearDown() override {
-        Clipmaps::cacheDrawing() = m_savedDrawing;
+        Clipmaps::cacheHooks() = m_savedDrawing;
         Clipmaps::blockManager = m_savedManager;
         m_land.reset();
         corelib::Cam.pos = {0, 0, 0};
@@ -68,12 +68,12 @@ protected:
     static inline int s_incomplete = 0;
     std::unique_ptr<HFLand> m_land;
     TBlockManager* (*m_savedManager)() = nullptr;
-    Clipmaps::CacheDrawing m_savedDrawing;
+    Clipmaps::CacheHooks m_savedDrawing;
     uint64_t m_validation = 0;
 };
 
 TEST_F(ClipmapDevice, DrawsEachBlocksBatchIntoTheAtlasAndRedrawsOnceMissingDetailArrives) {
-    Clipmaps::cacheDrawing().renderBlockToCache = [](int column, int row, Clipmaps& clipmaps, Clipmaps::QuadBatch& b) {
+    Clipmaps::cacheHooks().renderBlockToCache = [](int column, int row, Clipmaps& clipmaps, Clipmaps::QuadBatch& b) {
         s_drawn.emplace_back(column, row);
         clipmaps.DrawBatch(b);
         return s_incomplete;
