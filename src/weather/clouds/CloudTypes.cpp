@@ -105,7 +105,9 @@ bool CCumulus::Build(CCloudGenerator* generator, float x, float y, float height,
     gen.windAt(pos[2], &windDegrees, &windSpeed);
     p.windAngle = WeatherBase::BinaryAngle(static_cast<double>(windDegrees));
     p.windPush = std::min(kWindPushPerSpeed * windSpeed, kWindPushMax);
-    p.parts = 6 * level0.density + truncInt(12.0f * next());
+    p.parts = std::clamp(6 * std::clamp(level0.density, -kMaxCumulusParts, kMaxCumulusParts) +
+                             truncInt(12.0f * next()),
+                         0, kMaxCumulusParts);
     p.radialScale = kRadialShare * h;
     gen.setRadialScale(p.radialScale);
 
@@ -185,13 +187,15 @@ bool CCirroCumulus::Build(CCloudGenerator* generator, float x, float y, float he
     float width = level0.fDir * spreadX;
     float depth = level0.fSide * spreadY;
     float tall = level0.fDown * size;
-    int n = level0.density + truncInt((next() - 0.5f) * 4.0f);
+    int n = std::min(std::clamp(level0.density, -kMaxChainParts, kMaxChainParts) + truncInt((next() - 0.5f) * 4.0f),
+                     kMaxChainParts);
     if (n == 0) {
         n = 1;
     }
     if (n < 0) {
         return false;
     }
+    m_partsLeft = kMaxCirroParts - n;
     int half = n / 2;
     int second = n - half;
     float h = type.dzZRatio * size;
@@ -264,9 +268,11 @@ void CCirroCumulus::subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& ge
     float radial = gen.radialScale();
     float ratio = radial > 0 ? r0 / radial : 1.0f;
     int count = truncInt(static_cast<float>(level.density - 1) * (ratio - 1.0f) * 0.2f + 1.5f * next()) + 1;
+    count = std::min({count, kMaxSubParts, m_partsLeft});
     if (count <= 0) {
         return;
     }
+    m_partsLeft -= count;
     base.ReserveChildren(count);
     SElevationRange range = elevationRange(base.GetCenter()[2], level);
     const float* centre = base.GetCenter();

@@ -13,6 +13,10 @@
 /// values. Every part gets a self-shadow factor (material density x (1 - (1 - h / r) x 0.2857)), an angle
 /// (trunc(next x 359) degrees) and the generator's next part id. A cloud's bounds hold all its parts.
 ///
+/// A damaged data file cannot make a cloud without end: a cumulus holds at most `kMaxCumulusParts` parts, a
+/// cirrocumulus chain at most `kMaxChainParts`, a subdivided part at most `kMaxSubParts` children and a whole
+/// cirrocumulus at most `kMaxCirroParts` parts.
+///
 /// Failures: a part that cannot be allocated throws "Clouds: Can't allocate memory!" (cumulus,
 /// cirrocumulus) or is the fatal error "QV: Clouds can't allocate memory!" (frontal). A cirrocumulus whose
 /// part count is not positive answers false and has no parts. Render thread only.
@@ -28,6 +32,11 @@ class CCloudPart;
 class CBaseCloudPart;
 class CCloudGenerator;
 class CFrontCloudGenerator;
+
+inline constexpr int kMaxCumulusParts = 400;
+inline constexpr int kMaxChainParts = 200;
+inline constexpr int kMaxSubParts = 64;
+inline constexpr int kMaxCirroParts = 2000;
 
 class CCumulus : public CCloud {
 public:
@@ -52,6 +61,7 @@ protected:
     virtual bool animated() const { return false; }
     void subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& generator, int levelsLeft, int level);
     float m_heightStep = 0;
+    int m_partsLeft = 0;
 };
 
 class CDynamicCirroCumulus : public CCirroCumulus {

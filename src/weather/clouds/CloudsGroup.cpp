@@ -21,6 +21,8 @@ constexpr float kSizeShare = 0.2f;
 constexpr float kSmallCloud = 0.6f;
 constexpr float kCirroChance = 0.6f;
 constexpr int kFewClouds = 3;
+/// A damaged data file cannot fill a square without end.
+constexpr int kMaxCloudsPerSquare = 1000;
 constexpr float kAbsorptionShift = 0.005f;
 constexpr float kHeightScaleFactor = 10.0f;
 
@@ -136,7 +138,7 @@ void CCloudsGroup::populateSquare(const SSquareRequest& request, uint8_t* countO
         cellW /= static_cast<float>(std::max(field.nx, 1));
         cellH /= static_cast<float>(std::max(field.ny, 1));
     }
-    count = std::max(count, 0);
+    count = std::clamp(count, 0, kMaxCloudsPerSquare);
     if (countOut) {
         *countOut = static_cast<uint8_t>(count & 0xFF);
     }

@@ -156,3 +156,24 @@ TEST_F(CloudTypesTest, FrontalCloudsOfTheFirstGroupStandOnTheLayerBase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CloudTypesTest, AnAbsurdDensityMakesABoundedCloud) {
+    seededDraws(4);
+    for (int level = 0; level < 3; ++level) {
+        generator.level(level).density = 1000000;
+        generator.level(level).kFade = 0.6f;
+    }
+    CDynamicCumulus heap;
+    ASSERT_TRUE(heap.Build(&generator, 0, 0, 1000, 500, 500, 1000));
+    // Base parts past the fourth are built again as children, so a heap holds somewhat more than its count.
+    EXPECT_LE(heap.CountParts(), 2 * kMaxCumulusParts);
+    generator.type().levels = 3;
+    CCirroCumulus chain;
+    ASSERT_TRUE(chain.Build(&generator, 0, 0, 6000, 1000, 1000, 800));
+    EXPECT_LE(chain.ChildCount(), kMaxChainParts);
+    EXPECT_LE(chain.CountParts(), kMaxCirroParts);
+}
+
+}  // namespace
