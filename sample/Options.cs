@@ -9,7 +9,7 @@ namespace Sample
     {
         internal const string Usage =
             "usage: sample.exe [options]\n" +
-            "  --scene NAME       what to show: 'flight' (default)\n" +
+            "  --scene NAME       what to show: 'flight' (default, fair weather) or 'storm'\n" +
             "  --frames N         frames to draw (default: 600 in a window, 1 without a display)\n" +
             "  --size WxH         the frame's size in pixels (default 1280x720)\n" +
             "  --time HH:MM       the time of day, universal time (default 12:00)\n" +
@@ -47,8 +47,8 @@ namespace Sample
                 switch (option)
                 {
                     case "--scene":
-                        if (value != "flight")
-                            return Refuse(option, "knows only the scene 'flight'");
+                        if (value != "flight" && value != "storm")
+                            return Refuse(option, "knows the scenes 'flight' and 'storm'");
                         options.Scene = value;
                         break;
                     case "--frames":

@@ -101,6 +101,7 @@ namespace Sample
                 KeyboardWinImpl.create();
                 MouseWinImpl.create();
                 Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
+                using (var weather = SampleWeather.Create(options.Scene, options.TimeOfDay))
                 using (var flight = new Flight())
                 for (int frame = 0; frame < options.Frames; frame++)
                 {
