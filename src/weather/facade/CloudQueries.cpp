@@ -30,14 +30,6 @@ void combine(float* o, float partial) {
     *o = 1.0f - (1.0f - *o) * (1.0f - std::clamp(partial, 0.0f, 1.0f));
 }
 
-/// Square indices in a gap-free numbering (1 -> 0, -1 -> -1) and back.
-int dense(int index) {
-    return index > 0 ? index - 1 : index;
-}
-int sparse(int c) {
-    return c >= 0 ? c + 1 : c;
-}
-
 bool finite3(const float p[3]) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
@@ -60,31 +52,18 @@ float CCloudsWrapper::askVisibilityOnHeight(float h) {
 float CCloudsWrapper::fieldOcclusion(const float a[3], const float b[3]) {
     const float pa[3] = {a[0] - m_drift[0], a[1] - m_drift[1], a[2]};
     const float pb[3] = {b[0] - m_drift[0], b[1] - m_drift[1], b[2]};
-    int x0 = dense(SquareIndexOf(pa[0], InverseSize())), y0 = dense(SquareIndexOf(pa[1], InverseSize()));
-    const int x1 = dense(SquareIndexOf(pb[0], InverseSize())), y1 = dense(SquareIndexOf(pb[1], InverseSize()));
-    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int error = dx - dy;
+    SquaresOnSegment(pa, pb, m_crossed);
     float o = 0;
-    for (;;) {
-        const uint32_t key = PackSquareKey(sparse(x0), sparse(y0));
+    for (uint32_t key : m_crossed) {
         auto it = m_squares.find(key);
         if (it != m_squares.end() && it->second.clouds > 0) {
             combine(&o, m_model->occlusion(key, pa, pb));
         }
-        if (o >= kOpaque || (x0 == x1 && y0 == y1)) {
+        if (o >= kOpaque) {
             break;
         }
-        const int e2 = 2 * error;
-        if (e2 > -dy) {
-            error -= dy;
-            x0 += sx;
-        }
-        if (e2 < dx) {
-            error += dx;
-            y0 += sy;
-        }
     }
+    m_crossed.clear();
     return o;
 }
 

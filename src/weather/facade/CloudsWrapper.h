@@ -200,6 +200,8 @@ private:
     SquareTable m_squares;
     std::vector<uint32_t> m_visibleSquares;
     std::vector<uint32_t> m_scratchKeys;
+    /// The squares a visibility segment crosses (emptied after each query).
+    std::vector<uint32_t> m_crossed;
     corelib::MeshMaterial_t* m_nearMaterial = nullptr;
     corelib::MeshMaterial_t* m_farMaterial = nullptr;
     corelib::MeshMaterial_t* m_midMaterial = nullptr;
