@@ -4,6 +4,8 @@
 #include "effects3d/TParticleSystem.h"
 #include "render/LightSource_Point.h"
 
+#include <utility>
+
 namespace corelib {
 
 namespace {
@@ -14,19 +16,10 @@ constexpr float kMinSystemLife = 0.00001f;
 PS_Node::PS_Node(TParticleSystem& o, std::shared_ptr<const Records> records, int index)
     : owner(o), m_records(std::move(records)), m_index(index) {}
 
-PS_Node::~PS_Node() = default;
-
-int PS_Node::Step() {
-    // A node still waiting for its start delay is running: its particles are yet to come.
-    if (timer < 0.0f) {
-        return owner.state() == kEffectLifeOver ? kNodeFinished : kNodeRunning;
+PS_Node::~PS_Node() {
+    for (TParticle& p : particles) {
+        GObj::UnlinkB(std::exchange(p.child, nullptr));
     }
-    const bool emitting =
-        owner.state() != kEffectLifeOver && (systemLife < kMinSystemLife || timer <= systemLife);
-    if (emitting || liveCount > 0 || liveChildren > 0) {
-        return kNodeRunning;
-    }
-    return kNodeFinished;
 }
 
 void PS_Node::boxInEffectFrame(const Vector3<double>&, float min[3], float max[3]) const {

@@ -20,15 +20,31 @@ class LightSource_Point;
 class TEffect3D;
 class TParticleSystem;
 
-/// One particle.
-struct Particle {
+/// One particle. A new record has age and life 0, so it dies in its node's first step and is then free.
+struct TParticle {
     Vector3<float> pos{0, 0, 0};
+    Vector3<float> windAt{0, 0, 0};  ///< where the wind was last sampled
+    Vector3<float> wind{0, 0, 0};
+    Vector3<float> groundNormal{0, 0, 1};
     Vector3<float> vel{0, 0, 0};
+    Vector3<float> initialVel{0, 0, 0};  ///< relative to the emitter
+    Vector3<float> accDir{0, 0, 1};      ///< `Align` 4 only
+    Vector3<float> gravity{0, 0, 0};
+    Vector3<float> gravityChange{0, 0, 0};  ///< per clock unit
+    float groundQuery[3] = {0, 0, 0};       ///< x, y and the ground height there
+    bool groundQueried = false;
+    float rotSpeed = 0.0f;
+    float angle = 0.0f;
+    float startAngle = 0.0f;
+    Colour4 colour{1.0f, 0.0f, 0.0f, 127.0f / 255.0f};
+    Colour4 colourOffset{};
+    float animPhase = 0.0f;
     float age = 0.0f;
     float life = 0.0f;
-    float size = 0.0f;
-    float angle = 0.0f;
-    Colour4 colour{};
+    float size = 1.0f;
+    float sizeFactor = 1.0f;
+    float alphaFactor = 1.0f;
+    int visibility = 0;
     TEffect3D* child = nullptr;
     bool alive = false;
 };
@@ -45,8 +61,19 @@ public:
     PS_Node(const PS_Node&) = delete;
     PS_Node& operator=(const PS_Node&) = delete;
 
-    /// One motion step of the node's particles; kNodeFinished once nothing of it is left to show.
+    /// One motion step of the node's particles: 0 before the effect starts, 2 emitting, 3 no longer
+    /// emitting, kNodeFinished once nothing of it is left to show.
     virtual int Step();
+    /// The particles owed for this step, into free records.
+    virtual void Emit();
+    /// Gives a free record its life, place, speed, colour, size and spin, then moves it by the time offset.
+    void EmitParticle(TParticle& p, const Vector3<float>& emitterVel, float timeOffset);
+    /// Moves a particle by dt in sub-steps; false when it dies.
+    bool advance(TParticle& p, float dt);
+    /// The emitter in world coordinates.
+    Vector3<float> worldPos() const;
+    /// The emitter wind: one value for every node, sampled at most every 30 frames.
+    static Vector3<float> emitterWind(const Vector3<float>& at);
     /// Particles to draw in the current frame (0 leaves the node out of the draw buckets).
     virtual int CountVisible() const { return liveCount + liveChildren; }
 
@@ -73,14 +100,27 @@ public:
     int liveCount = 0;
     int firstLive = -1;
     int liveChildren = 0;
+    int lastLive = -1;
     int emitted = 0;
+    int emissionStopped = 0;
+    float phi = 0.0f;
+    float theta = 0.0f;
     Vector3<float> boxMin{FLT_MAX, FLT_MAX, FLT_MAX};
     Vector3<float> boxMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    std::vector<Particle> particles;
+    std::vector<TParticle> particles;
     /// The light of a system with a light source; null otherwise.
     Ref<LightSource_Point> light;
 
 protected:
+    void updatePosition();
+    void placeInEmitter(TParticle& p);
+    Vector3<float> direction();
+    void collide(TParticle& p, Vector3<float>& rel, const Vector3<float>& origin);
+    void applyForces(TParticle& p, float h);
+    void attract(TParticle& p, const Vector3<float>& at, float h);
+    void attachChild(TParticle& p);
+    void moveChild(TParticle& p);
+
     std::shared_ptr<const Records> m_records;
     int m_index;
 };

@@ -267,6 +267,9 @@ void TParticleSystem::Move() {
     if (noUpdate()) {
         return;
     }
+    Cam.GetPos_Float(m_moveEye);
+    m_moveDistance[0] = Cam.distFactors[2];
+    m_moveDistance[1] = Cam.distFactors[3];
     if (m_state < kEffectRunning || m_synchronous || !movesInParallel()) {
         moveBody(g_frameCounter);
         collectMove();
@@ -352,7 +355,7 @@ void TParticleSystem::updateLight(PS_Node& n) {
     const float bound = std::fabs(source.Freq);
     s_flicker = std::clamp(s_flicker + source.Freq * ParticleRandom::uniform() * kFlickerStep, -bound, bound);
     float alpha = 0.0f;
-    for (const Particle& particle : n.particles) {
+    for (const TParticle& particle : n.particles) {
         alpha += particle.alive ? particle.colour[3] : 0.0f;
     }
     float intensity = source.Intencity * alpha / static_cast<float>(n.capacity);
@@ -379,7 +382,7 @@ void TParticleSystem::Idle() {
         if (np->params().EffectName.c_str()[0] == 0) {
             continue;
         }
-        for (Particle& particle : np->particles) {
+        for (TParticle& particle : np->particles) {
             if (particle.child) {
                 particle.child->PreRender();
             }
@@ -401,7 +404,7 @@ void TParticleSystem::Render(const I_Clipper* clipper, int, int, const uint32_t*
     const uint32_t mode = GetRenderPassMode();
     const int b = mode == kPassReflection ? kReflectionBucket : static_cast<int>(mode & kShadowTechniqueBit);
     for (PS_Node* n : m_buckets[b]) {
-        for (Particle& particle : n->particles) {
+        for (TParticle& particle : n->particles) {
             if (particle.child) {
                 particle.child->Render(clipper, 0, 0, nullptr);
             }
@@ -491,7 +494,7 @@ float TParticleSystem::timeFinish() {
     for (auto& n : m_nodes) {
         float t = n->params().maxLife();
         if (n->params().EffectName.c_str()[0] != 0) {
-            for (Particle& particle : n->particles) {
+            for (TParticle& particle : n->particles) {
                 if (particle.child) {
                     t += particle.child->timeFinish();
                     break;

@@ -77,6 +77,14 @@ public:
     bool synchronous() const { return m_synchronous != 0; }
     const std::vector<PS_Node*>& bucket(int b) const { return m_buckets[b]; }
     TParticleSystemParams* parameters() const { return m_params; }
+    /// Where the camera stood when the last move was started, and its distance as the camera scales it:
+    /// a move on a worker never reads the camera the render thread goes on changing.
+    const Vector3<float>& moveEye() const { return m_moveEye; }
+    float moveDistanceSq(float d2) const { return d2 * m_moveDistance[0] + m_moveDistance[1]; }
+    /// How the creation box sizes the emitters: 0 their own size, 1 the box, 2 stored half extents.
+    int boxMode() const { return m_boxMode; }
+    const float* boxMin() const { return m_boxMin; }
+    const float* boxMax() const { return m_boxMax; }
 
 private:
     TParticleSystem();
@@ -113,6 +121,8 @@ private:
     float m_unionMax[3] = {0, 0, 0};
     int m_hasTrailBox = 0;
     int m_lastPrepared = -1;
+    Vector3<float> m_moveEye{0, 0, 0};
+    float m_moveDistance[2] = {1.0f, 0.0f};
 
     static inline std::atomic<long long> s_particleCount{0};
     static inline float s_flicker = 0.0f;

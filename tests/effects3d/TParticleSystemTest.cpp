@@ -87,19 +87,29 @@ TEST_F(TParticleSystemTest, NodesTakeCapacityAndOffsetFromTheirSystem) {
 }
 
 TEST_F(TParticleSystemTest, RadiusReachesTheFarthestCornerAboutTheEffect) {
-    particleFile("$fx/far.eff", "A", "[A]\nParticlesPerSec 1\nLife 1\nOffset 10 0 0\n");
+    particleFile("$fx/far.eff", "A", "[A]\nParticlesPerSec 20\nLife 1\nOffset 10 0 0\nSize 0.5 0.5\n");
     auto effect = make("$fx/far.eff");
     ASSERT_TRUE(effect);
     effect->PreRender();
-    effect->restart();  // gives each node the box (-1, -1, -1) to (1, 1, 1) about the node
+    effect->restart();
     nextFrame(0.1);
     effect->PreRender();
-    EXPECT_NEAR(effect->GetVisibilityRadius(), std::sqrt(11.0 * 11.0 + 1.0 + 1.0), 1e-4);
+    nextFrame(0.1);
+    effect->PreRender();  // the box holds the particles that lived through a step
+    ASSERT_GT(effect->node(0).liveCount, 0);
     float lo[3];
     float hi[3];
     ASSERT_TRUE(effect->GetBoundBox(lo, hi));
-    EXPECT_FLOAT_EQ(lo[0], 9.0f);
-    EXPECT_FLOAT_EQ(hi[0], 11.0f);
+    // The particles stand at the node, 10 units out, each reaching half a unit around it.
+    EXPECT_NEAR(lo[0], 9.5f, 1e-4f);
+    EXPECT_NEAR(hi[0], 10.5f, 1e-4f);
+    double corner = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double reach = std::max(std::fabs(lo[i]), std::fabs(hi[i]));
+        corner += reach * reach;
+    }
+    EXPECT_NEAR(effect->GetVisibilityRadius(), std::sqrt(corner), 1e-4);
+    EXPECT_NEAR(effect->GetVisibilityRadius(), std::sqrt(10.5 * 10.5 + 0.5), 1e-4);
     EXPECT_EQ(effect->node(0).budget, TParticleSystem::kRestartBudget);
 }
 
@@ -158,20 +168,22 @@ TEST_F(TParticleSystemTest, FinishLetsParticlesDieOut) {
 
 TEST_F(TParticleSystemTest, LightsFollowTheirVisibleParticles) {
     particleFile("$fx/lamp.eff", "Lamp\nFlicker",
-                 "[Lamp]\nParticlesPerSec 10\nLife 1\nOffset 0 4 0\n"
+                 "[Lamp]\nParticlesPerSec 10\nLife 1\nOffset 0 4 0\nAlpha 0 0\n"
                  "LightSource Color=1 0.5 0 Range=20 Intencity=2 Offset=3\n"
-                 "[Flicker]\nParticlesPerSec 10\nLife 1\nLightSource Color=1 1 1 Range=5 Intencity=1 Freq=-2\n");
+                 "[Flicker]\nParticlesPerSec 10\nLife 1\nAlpha 0 0\nLightSource Color=1 1 1 Range=5 Intencity=1 Freq=-2\n");
     TEffect3DInit::SetPos(100, 0, 0);
     auto effect = make("$fx/lamp.eff");
     ASSERT_TRUE(effect);
     EXPECT_TRUE(effect->synchronous()) << "effects with lights always move inline";
     ASSERT_EQ(effect->node(0).capacity, 15);
     effect->PreRender();
+    effect->setIntensity(0.0f);  // no new particles: only the two below shine
     for (int i = 0; i < 2; ++i) {
         PS_Node& n = effect->node(i);
         n.particles[0].alive = n.particles[1].alive = true;
-        n.particles[0].colour = {1, 1, 1, 0.6f};
-        n.particles[1].colour = {1, 1, 1, 0.9f};
+        n.particles[0].life = n.particles[1].life = 10.0f;
+        n.particles[0].colourOffset = {0, 0, 0, 0.6f};
+        n.particles[1].colourOffset = {0, 0, 0, 0.9f};
         n.liveCount = 2;
     }
     nextFrame(0.1);

@@ -1,0 +1,521 @@
+// A particle node's step: the emitter's place, emission into free records and the sub-stepped motion of
+// every particle under gravity, gas resistance, wind, attraction, offset curves and ground collision.
+#include "context/Context.h"
+#include "core/FastMath.h"
+#include "effects3d/PS_Node.h"
+#include "effects3d/ParticleRandom.h"
+#include "effects3d/TEffect3DInit.h"
+#include "effects3d/TParticleSystem.h"
+#include "land/HFLand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace corelib {
+
+namespace {
+
+constexpr float kMinSystemLife = 0.00001f;
+constexpr float kMinLife = 0.034f;
+constexpr float kMaxLife = 300.0f;
+constexpr float kMinSize = 0.01f;
+constexpr float kMaxSize = 1000.0f;
+constexpr float kMaxSpeed = 2500.0f;
+constexpr float kMaxRotSpeed = 10.0f;
+constexpr float kMinIntensity = 0.1f;
+constexpr float kMaxSubStep = 1.0f / 30.0f;
+constexpr float kMinSubStep = 0.005f;
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kHalfPi = 1.570795f;
+constexpr float kTurn = 6.283f;
+constexpr float kMaxWind = 20.0f;
+constexpr int kWindFrames = 30;
+constexpr float kWindRefreshHeight = 1.0f;
+constexpr float kWindRefreshSq = 4096.0f;
+constexpr float kGroundCache = 1.0f;
+constexpr float kMinCollide = 0.01f;
+constexpr float kNoCollide = -0.000001f;
+constexpr float kStopSpeed = 0.1f;
+constexpr float kMinGasResist = 0.00001f;
+constexpr float kSpinDriftSpeed = 3.0f;
+constexpr float kSpinDrift = 0.0005f;
+constexpr float kMinVelSq = 1e-8f;
+constexpr float kMinEmissive = 1e-8f;
+constexpr int kAlignAcceleration = 4;
+
+float r() { return ParticleRandom::uniform(); }
+float signedR() { return 2.0f * r() - 1.0f; }
+
+float sinT(float a) { return FastSin(a); }
+float cosT(float a) { return FastSin(a + kHalfPi); }
+
+bool curveSet(const ParticleCurve& c) { return c.hasKeys() || c.start != 0.0f || c.end != 0.0f; }
+
+/// The process-wide emitter wind, refreshed in frames that are multiples of 30.
+struct EmitterWind {
+    std::mutex lock;
+    int frame = -1;
+    Vector3<float> value{0, 0, 0};
+};
+
+EmitterWind& emitterWindState() {
+    static EmitterWind state;
+    return state;
+}
+
+/// The wind at a point: the host's global wind while no weather answers.
+Vector3<float> windAt(const Vector3<float>&) {
+    return {TEffect3D::_globalWind[0], TEffect3D::_globalWind[1], TEffect3D::_globalWind[2]};
+}
+
+Vector3<float> rotated(const Matrix4_<float>& m, const Vector3<float>& v) {
+    Vector3<float> out;
+    m.transform(v, out);
+    return out;
+}
+
+}  // namespace
+
+Vector3<float> PS_Node::emitterWind(const Vector3<float>& at) {
+    EmitterWind& w = emitterWindState();
+    const std::lock_guard guard(w.lock);
+    if (g_frameCounter != w.frame && g_frameCounter % kWindFrames == 0) {
+        w.frame = g_frameCounter;
+        const Vector3<float> sample = windAt(at);
+        w.value.set(std::clamp(sample.x, -kMaxWind, kMaxWind), std::clamp(sample.y, -kMaxWind, kMaxWind),
+                    std::clamp(sample.z, -kMaxWind, kMaxWind));
+    }
+    return w.value;
+}
+
+Vector3<float> PS_Node::worldPos() const {
+    const Vector3<double>& e = owner.position();
+    return {static_cast<float>(e.x) + pos.x, static_cast<float>(e.y) + pos.y, static_cast<float>(e.z) + pos.z};
+}
+
+void PS_Node::updatePosition() {
+    const PS_Params& p = params();
+    owner.orientMatrix().transform(Vector3<float>{p.Offset[0], p.Offset[1], p.Offset[2]}, pos);
+    if (owner.state() == kEffectNew) {
+        prevPos = pos;
+    } else if (p.Type != kNodeTracer) {
+        phi += owner.timeStep() * p.SystemPhiThetaRad[0];
+        theta += owner.timeStep() * p.SystemPhiThetaRad[1];
+    }
+}
+
+int PS_Node::Step() {
+    const PS_Params& p = params();
+    const bool hasChildren = p.EffectName.c_str()[0] != 0;
+    // A node still waiting for its start delay is running: its particles are yet to come.
+    if (timer < 0.0f) {
+        return owner.state() == kEffectLifeOver ? kNodeFinished : kNodeRunning;
+    }
+    if (!(timer < systemLife + kMinSystemLife || liveCount > 0)) {
+        int children = 0;
+        for (TParticle& particle : particles) {
+            children += particle.child && particle.child->PreRender() ? 1 : 0;
+        }
+        liveChildren = children;
+        return hasChildren && children > 0 ? kNodeRunning : kNodeFinished;
+    }
+    const float startTimer = timer;
+    updatePosition();
+    if (owner.state() == kEffectNew && !p.EmitSingleShot) {
+        return 0;
+    }
+    emissionStopped = 0;
+    liveCount = 0;
+    firstLive = lastLive = -1;
+    liveChildren = 0;
+    emptyBox();
+    const Vector3<float> origin = worldPos();
+    const float reach = std::max(p.Aspect[0], 1.0f);
+    for (int i = 0; i < static_cast<int>(particles.size()); ++i) {
+        TParticle& particle = particles[static_cast<size_t>(i)];
+        if (!particle.alive) {
+            // The child of a dead particle lives on: it is stepped and counted until it ends.
+            liveChildren += particle.child && particle.child->PreRender() ? 1 : 0;
+            continue;
+        }
+        if (!advance(particle, owner.timeStep())) {
+            liveChildren += particle.child && particle.child->PreRender() ? 1 : 0;
+            continue;
+        }
+        const Vector3<float> rel{particle.pos.x - origin.x, particle.pos.y - origin.y, particle.pos.z - origin.z};
+        const float e = reach * particle.size;
+        boxMin.set(std::min(boxMin.x, rel.x - e), std::min(boxMin.y, rel.y - e), std::min(boxMin.z, rel.z - e));
+        boxMax.set(std::max(boxMax.x, rel.x + e), std::max(boxMax.y, rel.y + e), std::max(boxMax.z, rel.z + e));
+        firstLive = firstLive < 0 ? i : firstLive;
+        lastLive = i;
+        ++liveCount;
+    }
+    if (p.EmitSingleShot && !(budget > emitted)) {
+        systemLife = owner.age();
+        timer = owner.age() + kMinSystemLife;
+    }
+    int result = 2;
+    const bool over = startTimer >= systemLife + kMinSystemLife && systemLife >= kMinSystemLife;
+    if (over || owner.state() == kEffectLifeOver || (systemLife >= kMinSystemLife && !(systemLife > timer))) {
+        result = liveCount > 0 || liveChildren > 0 ? 3 : kNodeFinished;
+    } else if (owner.intensity() > 0.0f) {
+        Emit();
+    }
+    prevPos = pos;
+    return result;
+}
+
+void PS_Node::Emit() {
+    const PS_Params& p = params();
+    const float dt = owner.timeStep();
+    const float k = std::clamp(owner.intensity(), kMinIntensity, 1.0f);
+    const float owed = dt * emissionRate / k + emissionRemainder;
+    if (emissionStopped) {
+        emissionRemainder = owed;
+        return;
+    }
+    int n = owed > 0.0f ? static_cast<int>(std::min(owed, static_cast<float>(capacity))) : 0;
+    emissionRemainder = owed - std::trunc(owed);
+    if (n == 0) {
+        return;
+    }
+    const Vector3<float> origin = worldPos();
+    const Vector3<float>& eye = owner.moveEye();
+    const float d = owner.moveDistanceSq(origin.distanceSquared(&eye.x));
+    const Vector3<float> speed{static_cast<float>(owner.speed().x), static_cast<float>(owner.speed().y),
+                               static_cast<float>(owner.speed().z)};
+    const Vector3<float> wind = emitterWind(origin);
+    const Vector3<float> v{speed.x + wind.x, speed.y + wind.y, speed.z + wind.z};
+    const bool outOfRange = d < p.DistMinMax[0] * p.DistMinMax[0] || d > p.DistMinMax[1] * p.DistMinMax[1];
+    const float v2 = v.lengthSquared();
+    const bool outOfSpeed = v2 < p.SpeedMinMax[0] * p.SpeedMinMax[0] || v2 > p.SpeedMinMax[1] * p.SpeedMinMax[1];
+    if (outOfRange || outOfSpeed) {
+        if (p.EmitSingleShot) {
+            emitted = budget;
+        }
+        return;
+    }
+    const int count = n;
+    for (int i = 0; i < static_cast<int>(particles.size()) && n > 0; ++i) {
+        TParticle& particle = particles[static_cast<size_t>(i)];
+        if (particle.alive) {
+            continue;
+        }
+        ++liveCount;
+        firstLive = firstLive < 0 || i < firstLive ? i : firstLive;
+        lastLive = std::max(lastLive, i);
+        EmitParticle(particle, speed, static_cast<float>(n) * dt / static_cast<float>(count));
+        --n;
+    }
+}
+
+void PS_Node::EmitParticle(TParticle& part, const Vector3<float>& emitterVel, float timeOffset) {
+    const PS_Params& p = params();
+    ++emitted;
+    part.life = std::clamp((p.Life[0] + signedR() * p.Life[1]) * lifeScale * owner.intensity(), kMinLife, kMaxLife);
+    if (timeOffset >= part.life) {
+        part.alive = false;
+        part.age = -1.0f;
+        --liveCount;
+        return;
+    }
+    part.alive = true;
+    part.age = 0.0f;
+    part.colour = p.colour.evaluate(0.0f);
+    for (float& c : part.colour) {
+        c = std::clamp(c, 0.0f, 1.0f);
+    }
+    part.colourOffset = p.colour.variation;
+    part.sizeFactor = (1.0f + signedR() * p.size.variation) * owner.intensity() * owner.size();
+    part.size = std::clamp(p.size.evaluate(0.0f) * part.sizeFactor, kMinSize, kMaxSize);
+    const float g = signedR();
+    part.gravity.set(p.GravityStart[0] + g * p.GravityVar[0], p.GravityStart[1] + g * p.GravityVar[1],
+                     p.GravityStart[2] + g * p.GravityVar[2]);
+    part.gravityChange.set((p.GravityEnd[0] - part.gravity.x) / part.life, (p.GravityEnd[1] - part.gravity.y) / part.life,
+                           (p.GravityEnd[2] - part.gravity.z) / part.life);
+    const Vector3<float> origin = worldPos();
+    part.pos.set(origin.x - timeOffset * emitterVel.x, origin.y - timeOffset * emitterVel.y,
+                 origin.z - timeOffset * emitterVel.z + p.LandOffset);
+    part.wind = emitterWind(origin);
+    part.windAt = part.pos;
+    part.groundQueried = false;
+    part.groundNormal.set(0, 0, 1);
+    part.alphaFactor = 1.0f;
+    if (p.Type != kNodeTrail && p.Type != kNodeTracer) {
+        placeInEmitter(part);
+    }
+    const Vector3<float> dir = direction();
+    const float speed = std::clamp(p.Speed[0] + signedR() * p.Speed[1], 0.0f, kMaxSpeed);
+    part.initialVel.set(dir.x * speed, dir.y * speed, dir.z * speed);
+    part.vel.set(emitterVel.x + part.initialVel.x, emitterVel.y + part.initialVel.y, emitterVel.z + part.initialVel.z);
+    part.rotSpeed = std::clamp(p.RotSpeed[0] + signedR() * p.RotSpeed[1], -kMaxRotSpeed, kMaxRotSpeed);
+    part.startAngle = p.StartAngle[0] + signedR() * p.StartAngle[1];
+    part.angle = part.startAngle;
+    if (std::fabs(part.rotSpeed) > 1e-9f) {
+        part.angle += signedR() * 3.1415f;
+    }
+    part.animPhase = r() * p.AnimRandomPhase;
+    if (p.EffectName.c_str()[0] != 0) {
+        attachChild(part);
+    }
+    if (!advance(part, timeOffset)) {
+        --liveCount;
+    }
+}
+
+void PS_Node::placeInEmitter(TParticle& part) {
+    const PS_Params& p = params();
+    if (systemLife > kMinSystemLife && p.FadeTime > kMinSystemLife) {
+        if (systemLife - p.FadeTime < kMinSystemLife) {
+            part.alphaFactor = 1.0f - timer / systemLife;
+        } else if (timer > systemLife - p.FadeTime) {
+            part.alphaFactor = (systemLife - timer) / p.FadeTime;
+        }
+    }
+    Vector3<float> extent{emitterSize[0], emitterSize[1], emitterSize[2]};
+    const int mode = owner.boxMode();
+    if (mode == 0) {
+        extent = rotated(owner.orientMatrix(), extent);
+    } else if (mode == 2) {
+        extent.set(owner.boxMin()[0], owner.boxMin()[1], owner.boxMin()[2]);
+    } else {
+        extent.set((owner.boxMax()[0] - owner.boxMin()[0]) * 0.5f, (owner.boxMax()[1] - owner.boxMin()[1]) * 0.5f,
+                   (owner.boxMax()[2] - owner.boxMin()[2]) * 0.5f);
+    }
+    Vector3<float> offset;
+    if (!p.LineEmitter) {
+        offset.set(signedR() * extent.x * 0.5f, signedR() * extent.y * 0.5f, signedR() * extent.z * 0.5f);
+    } else {
+        const float a = r() * kTurn;
+        constexpr float kFlat = 0.0001f;
+        if (std::fabs(extent.x) < kFlat) {
+            offset.set(0.0f, cosT(a) * extent.y, sinT(a) * extent.z);
+        } else if (std::fabs(extent.y) < kFlat) {
+            offset.set(cosT(a) * extent.x, 0.0f, sinT(a) * extent.z);
+        } else if (std::fabs(extent.z) < kFlat) {
+            offset.set(cosT(a) * extent.x, sinT(a) * extent.y, 0.0f);
+        } else {
+            const float b = signedR() * kHalfPi;
+            offset.set(cosT(a) * cosT(b) * extent.x, sinT(a) * cosT(b) * extent.y, sinT(b) * extent.z);
+        }
+    }
+    if (mode == 1 || mode == 2) {
+        offset = rotated(owner.orientMatrix(), offset);
+    }
+    part.pos.set(part.pos.x + offset.x, part.pos.y + offset.y, part.pos.z + offset.z);
+}
+
+Vector3<float> PS_Node::direction() {
+    const PS_Params& p = params();
+    float a = 0.0f;
+    if (p.EmitSingleShot && budget > 1) {
+        a = (r() + static_cast<float>(emitted - 1)) * 6.28318f / static_cast<float>(budget);
+    } else {
+        a = signedR() * 3.14159f;
+    }
+    const float product = r() * (p.Theta[0] - p.Theta[1]);
+    const float t = product > 0.0f ? product + p.Theta[1] : product - p.Theta[1];
+    const Vector3<float> local{cosT(t), cosT(a) * sinT(t), sinT(a) * sinT(t)};
+    return rotated(owner.orientMatrix(), local);
+}
+
+void PS_Node::attachChild(TParticle& part) {
+    const PS_Params& p = params();
+    GObj::UnlinkB(std::exchange(part.child, nullptr));
+    TEffect3DInit::SetPos(part.pos.x, part.pos.y, part.pos.z);
+    TEffect3DInit::SetProcessTime(-1.0f);
+    try {
+        part.child = TEffect3DInit::Load(p.EffectName.c_str());
+    } catch (...) {
+        part.child = nullptr;  // logged by the loader; the particle flies without its child
+    }
+}
+
+bool PS_Node::advance(TParticle& part, float dt) {
+    const PS_Params& p = params();
+    if (part.age + dt >= part.life) {
+        part.alive = false;
+        part.age = -1.0f;
+        return false;
+    }
+    float s = std::min(dt, kMaxSubStep);
+    const float v2 = part.vel.lengthSquared();
+    const float half = part.size * part.size * 0.5f;
+    if (v2 * s * s > half) {
+        s = std::sqrt(half / v2);
+    }
+    s = std::max(s, kMinSubStep);
+    const int n = p.Type == kNodeTrail || p.Linked ? 0 : static_cast<int>(dt / s);
+    const Vector3<float> origin = worldPos();
+    Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
+    const bool offsets = curveSet(p.XR) && curveSet(p.XZ);
+    Vector3<float> outward{part.initialVel.x, part.initialVel.y, 0.0f};
+    outward.normalize();
+    for (int i = 0; i <= n; ++i) {
+        const float h = i < n ? s : dt - static_cast<float>(n) * s;
+        part.age += h;
+        const float t = std::clamp(part.age / part.life, 0.0f, 1.0f);
+        if (p.Linked) {
+            rel.set(0, 0, 0);
+        } else {
+            if (p.WindK > 0.0f) {
+                const Vector3<float> at{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z};
+                const float dx = at.x - part.windAt.x;
+                const float dy = at.y - part.windAt.y;
+                if (std::fabs(at.z - part.windAt.z) > kWindRefreshHeight || dx * dx + dy * dy > kWindRefreshSq) {
+                    part.wind = windAt(at);
+                    part.windAt = at;
+                }
+            }
+            if (p.Colliding > kNoCollide) {
+                collide(part, rel, origin);
+                if (!part.alive) {
+                    return false;
+                }
+            }
+            rel.set(rel.x + h * part.vel.x, rel.y + h * part.vel.y, rel.z + h * part.vel.z);
+            if (offsets) {
+                const float before = std::max(0.0f, (part.age - h) / part.life);
+                const float dr = p.XR.evaluate(t) - p.XR.evaluate(before);
+                rel.set(rel.x + outward.x * dr, rel.y + outward.y * dr, rel.z + p.XZ.evaluate(t) - p.XZ.evaluate(before));
+            }
+            applyForces(part, h);
+            attract(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z}, h);
+        }
+        const Colour4 c = p.colour.evaluate(t);
+        for (int k = 0; k < 4; ++k) {
+            part.colour[static_cast<size_t>(k)] = c[static_cast<size_t>(k)] + part.colourOffset[static_cast<size_t>(k)];
+        }
+        part.size = std::clamp(p.size.evaluate(t) * part.sizeFactor, kMinSize, kMaxSize);
+        if (p.Type != kNodeTrail && p.Type != kNodeTracer) {
+            part.colour[3] *= part.alphaFactor;
+        }
+        if (p.Align != kAlignAcceleration) {
+            part.angle += h * part.rotSpeed;
+        }
+    }
+    part.pos = p.Linked ? origin : Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z};
+    for (float& c : part.colour) {
+        c = std::clamp(p.Emissive > kMinEmissive ? c * p.Emissive : c, 0.0f, 1.0f);
+    }
+    if (part.child) {
+        moveChild(part);
+    }
+    return true;
+}
+
+void PS_Node::collide(TParticle& part, Vector3<float>& rel, const Vector3<float>& origin) {
+    const PS_Params& p = params();
+    const Vector3<float> at{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z};
+    if (p.Colliding <= kMinCollide) {
+        if ((1.0f - p.SpriteOffset[1]) * p.Aspect[0] * part.size + at.z < 0.0f) {
+            part.alive = false;
+            part.age = -1.0f;
+        }
+        return;
+    }
+    bool hit = false;
+    const HFLand* land = land::globalHeightField();
+    if (!land) {
+        hit = at.z - p.LandOffset < 0.0f;
+        part.groundNormal.set(0, 0, 1);
+    } else if (part.groundQueried && std::fabs(at.x - part.groundQuery[0]) <= kGroundCache &&
+               std::fabs(at.y - part.groundQuery[1]) <= kGroundCache) {
+        hit = part.groundQuery[2] > at.z - p.LandOffset;
+    } else {
+        float height = 0.0f;
+        hit = !land->IsAboveGround(at.x, at.y, at.z, p.LandOffset, &height);
+        part.groundNormal.set(0, 0, 1);
+        if (hit) {
+            land->GetNormal(0, at.x, at.y, &part.groundNormal);
+        }
+        part.groundQuery[0] = at.x;
+        part.groundQuery[1] = at.y;
+        part.groundQuery[2] = height;
+        part.groundQueried = true;
+    }
+    const Vector3<float>& nrm = part.groundNormal;
+    const float into = part.vel.dot(nrm);
+    if (!hit || into > 0.0f) {
+        return;
+    }
+    part.vel.set(part.vel.x - p.Colliding * into * nrm.x, part.vel.y - p.Colliding * into * nrm.y,
+                 part.vel.z - p.Colliding * into * nrm.z);
+    for (float* c : {&part.vel.x, &part.vel.y, &part.vel.z}) {
+        *c = std::fabs(*c) < kStopSpeed ? 0.0f : *c;
+    }
+}
+
+void PS_Node::applyForces(TParticle& part, float h) {
+    const PS_Params& p = params();
+    const float resist = p.GasResist[0] + p.GasResist[1];
+    if (resist <= kMinGasResist) {
+        part.vel.set(part.vel.x + h * part.gravity.x, part.vel.y + h * part.gravity.y, part.vel.z + h * part.gravity.z);
+    } else {
+        const float speed = part.vel.length();
+        const float drag = p.GasResist[0] * speed + p.GasResist[1];
+        Vector3<float> acc{0.5f * p.WindK * part.wind.x + part.gravity.x - drag * part.vel.x,
+                           0.5f * p.WindK * part.wind.y + part.gravity.y - drag * part.vel.y,
+                           0.5f * p.WindK * part.wind.z + part.gravity.z - drag * part.vel.z};
+        if (h > 0.0f && speed > p.LimitDeccel[0] && p.LimitDeccel[1] > 0.0f && acc.dot(part.vel) < 0.0f) {
+            const float most = speed * p.LimitDeccel[1] / h;
+            const float length = acc.length();
+            if (length > most) {
+                acc.scale(most / length);
+            }
+        }
+        if (p.Align == kAlignAcceleration) {
+            part.accDir = acc;
+            part.accDir.normalizeChecked();
+        }
+        part.vel.set(part.vel.x + h * acc.x, part.vel.y + h * acc.y, part.vel.z + h * acc.z);
+        const float v2 = part.vel.lengthSquared();
+        if (speed > kSpinDriftSpeed && std::fabs(part.rotSpeed) > 0.000001f && v2 > kMinVelSq) {
+            constexpr float kDegrees = kPi / 180.0f;
+            const Vector3<float>& o = owner.orientation();
+            const Vector3<float> w{cosT(o.y * kDegrees) * cosT(o.x * kDegrees), cosT(o.y * kDegrees) * sinT(o.x * kDegrees),
+                                   sinT(o.y * kDegrees)};
+            const Vector3<float> vh{part.vel.x / speed, part.vel.y / speed, part.vel.z / speed};
+            const float along = w.dot(vh);
+            const float f = -kSpinDrift * speed * part.rotSpeed;
+            part.vel.set(part.vel.x + f * (w.x - along * vh.x), part.vel.y + f * (w.y - along * vh.y),
+                         part.vel.z + f * (w.z - along * vh.z));
+        }
+        if (p.Type == kNodeTrail) {
+            part.rotSpeed *= 1.0f - p.GasResist[1];
+        }
+    }
+    part.gravity.set(part.gravity.x + h * part.gravityChange.x, part.gravity.y + h * part.gravityChange.y,
+                     part.gravity.z + h * part.gravityChange.z);
+}
+
+void PS_Node::attract(TParticle& part, const Vector3<float>& at, float h) {
+    const PS_Params& p = params();
+    constexpr float kMinAttraction = 0.000001f;
+    if (!(std::fabs(p.Attractive[0]) > kMinAttraction)) {
+        return;
+    }
+    const Vector3<float> d{p.Attractor[0] - at.x, p.Attractor[1] - at.y, p.Attractor[2] - at.z};
+    const float length = d.length();
+    if (length > 0.0f && (p.Attractive[1] < kMinAttraction || length < p.Attractive[1])) {
+        const float f = p.Attractive[0] * h / length;
+        part.vel.set(part.vel.x + f * d.x, part.vel.y + f * d.y, part.vel.z + f * d.z);
+    }
+}
+
+void PS_Node::moveChild(TParticle& part) {
+    TEffect3D& child = *part.child;
+    child.setPos({part.pos.x, part.pos.y, part.pos.z});
+    const float v2 = part.vel.lengthSquared();
+    if (v2 > kMinVelSq) {
+        constexpr float kDegrees = 180.0f / kPi;
+        const float horizontal = std::sqrt(part.vel.x * part.vel.x + part.vel.y * part.vel.y);
+        // The orientation matrix points its forward axis down for a positive pitch.
+        child.setOrient({std::atan2(part.vel.y, part.vel.x) * kDegrees, std::atan2(-part.vel.z, horizontal) * kDegrees,
+                         0.0f});
+    }
+    child.PreRender();
+}
+
+}  // namespace corelib

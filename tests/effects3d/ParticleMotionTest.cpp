@@ -1,0 +1,181 @@
+// Emission and motion of particle nodes: the rate with its carried fraction and the intensity, the path
+// against the closed form, bounces and sinking on flat ground, a single shot spread around its cone, and
+// the distance gate.
+#include "effects3d/TParticleSystem.h"
+
+#include "effects3d/TEffect3DInit.h"
+#include "render/Camera.h"
+#include "EffectFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace corelib {
+namespace {
+
+class ParticleMotionTest : public test::EffectFixture {
+protected:
+    void SetUp() override {
+        EffectFixture::SetUp();
+        Cam.SetViewport(1.0f, 64, 64, 0, 0, 64, 64, 0, 0, 64, 64, 0.0f, 1.0f);
+        Cam.SetProjection_Perspective(60.0f, 0.5f, 5000.0f);
+        const double eye[3] = {0, 0, 0};
+        const float nose[3] = {1, 0, 0};
+        const float up[3] = {0, 0, 1};
+        Cam.SetPos(eye, nose, up, 0, nullptr);
+    }
+    Ref<TParticleSystem> make(const char* path, const std::string& system) {
+        particleFile(path, "A", "[A]\n" + system);
+        auto effect = Ref<TEffect3D>::adopt(TEffect3DInit::Load(path));
+        auto* particles = dynamic_cast<TParticleSystem*>(effect.get());
+        EXPECT_NE(particles, nullptr) << path;
+        return particles ? Ref<TParticleSystem>::share(particles) : Ref<TParticleSystem>();
+    }
+    static void frame(TParticleSystem& e, double step = 0.1) {
+        ++g_frameCounter;
+        setClock(rts::GetGameTime() + step, rts::GetRealTime() + step);
+        e.PreRender();
+    }
+    static int live(PS_Node& n) {
+        int count = 0;
+        for (const TParticle& p : n.particles) {
+            count += p.alive ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(ParticleMotionTest, EmissionFollowsTheRateAndTheIntensity) {
+    struct Case {
+        const char* path;
+        const char* system;
+        float intensity;
+        int perStep[4];
+        float life;
+    } cases[] = {
+        {"$fx/slow.eff", "ParticlesPerSec 5\nLife 10\n", 1.0f, {0, 1, 1, 2}, 10.0f},
+        // The intensity divides the rate (at least 0.1) and scales the life.
+        {"$fx/faint.eff", "ParticlesPerSec 10\nLife 10\nnParticles 100\n", 0.05f, {10, 20, 30, 40}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        auto effect = make(c.path, c.system);
+        ASSERT_TRUE(effect);
+        effect->PreRender();
+        effect->setIntensity(c.intensity);
+        for (int step = 0; step < 4; ++step) {
+            frame(*effect);
+            EXPECT_EQ(live(effect->node(0)), c.perStep[step]) << c.path << " step " << step;
+            EXPECT_EQ(effect->node(0).liveCount, c.perStep[step]) << c.path << " step " << step;
+        }
+        EXPECT_NEAR(effect->node(0).particles[0].life, c.life, 1e-4f) << c.path;
+    }
+}
+
+TEST_F(ParticleMotionTest, AParticleFollowsTheClosedFormUnderGravity) {
+    auto effect = make("$fx/ballistic.eff", "ParticlesPerSec 1\nLife 100\nSpeed 5 5\nGravity -9.8\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    for (int f = 0; f < 10; ++f) {
+        frame(*effect);
+    }
+    const TParticle& p = effect->node(0).particles[0];
+    ASSERT_TRUE(p.alive);
+    const float t0 = p.age;
+    const Vector3<float> start{p.pos.x - 5.0f * t0, p.pos.y, p.pos.z + 4.9f * t0 * t0};
+    for (int f = 0; f < 20; ++f) {
+        frame(*effect);
+    }
+    const float t = p.age;
+    EXPECT_NEAR(p.pos.x, start.x + 5.0f * t, 1e-3f);
+    EXPECT_NEAR(p.pos.y, 0.0f, 1e-4f);
+    // Explicit sub-steps of at most 1/30: the fall leads the closed form by about g t h / 2.
+    EXPECT_NEAR(p.pos.z, start.z - 4.9f * t * t, 9.8f * t / 30.0f);
+    EXPECT_NEAR(p.vel.z, -9.8f * t, 1e-3f);
+}
+
+TEST_F(ParticleMotionTest, TheGroundBouncesStopsKillsOrLetsThrough) {
+    struct Case {
+        const char* path;
+        const char* colliding;
+        int outcome;  // 0 bounces up, 1 slides, 2 dies, 3 falls through
+    } cases[] = {{"$fx/bounce.eff", "2", 0}, {"$fx/slide.eff", "1", 1}, {"$fx/sink.eff", "0", 2}, {"$fx/fall.eff", "-1", 3}};
+    for (const Case& c : cases) {
+        TEffect3DInit::SetPos(0, 0, 1);
+        auto effect = make(c.path, std::string("ParticlesPerSec 1\nLife 50\nSpeed 3 3\nGravity -9.8\nColliding ") +
+                                        c.colliding + "\n");
+        ASSERT_TRUE(effect);
+        effect->PreRender();
+        bool rose = false;
+        float lowest = 10.0f;
+        for (int f = 0; f < 30; ++f) {
+            frame(*effect);
+            const TParticle& p = effect->node(0).particles[0];
+            if (p.alive) {
+                rose |= p.vel.z > 0.5f;
+                lowest = std::min(lowest, p.pos.z);
+            }
+        }
+        const TParticle& p = effect->node(0).particles[0];
+        switch (c.outcome) {
+        case 0:
+            EXPECT_TRUE(rose) << "the vertical speed is reversed";
+            break;
+        case 1:
+            EXPECT_TRUE(p.alive);
+            EXPECT_NEAR(p.vel.z, 0.0f, 9.8f / 30.0f) << "only the horizontal speed is kept, and one sub-step's fall";
+            EXPECT_FLOAT_EQ(p.vel.x, 3.0f);
+            EXPECT_GT(lowest, -0.5f);
+            break;
+        case 2:
+            EXPECT_GT(lowest, -0.6f) << "it dies as it sinks below the ground";
+            EXPECT_FALSE(rose);
+            break;
+        default:
+            EXPECT_LT(lowest, -5.0f) << "no collision";
+            break;
+        }
+    }
+}
+
+TEST_F(ParticleMotionTest, ASingleShotSpreadsItsBudgetAroundTheConeAndEnds) {
+    auto effect = make("$fx/shot.eff", "ParticlesPerSec 100\nLife 0.5\nSpeed 2 2\nTheta 90 90\nEmitSingleShot 1\n"
+                                       "nParticles 8\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    frame(*effect);
+    PS_Node& n = effect->node(0);
+    ASSERT_EQ(live(n), 8);
+    std::set<int> sectors;
+    for (const TParticle& p : n.particles) {
+        const double a = std::atan2(p.initialVel.z, p.initialVel.y);
+        sectors.insert(static_cast<int>(std::floor((a < 0 ? a + 2 * M_PI : a) / (M_PI / 4))));
+    }
+    EXPECT_EQ(sectors.size(), 8u) << "one particle in each 45-degree step";
+    for (int f = 0; f < 10 && effect->state() != kEffectFinished; ++f) {
+        frame(*effect);
+        EXPECT_LE(n.emitted, 8);
+    }
+    EXPECT_EQ(effect->state(), kEffectFinished) << "the node ends once the last particle died";
+}
+
+TEST_F(ParticleMotionTest, AnEmitterBeyondItsDistanceEmitsNothing) {
+    // Distances are taken as the camera's zoom scales them.
+    const double scale = std::sqrt(Cam.ComputeUniformDistanceSq(1.0f));
+    TEffect3DInit::SetPos(600 / scale, 0, 0);
+    auto effect = make("$fx/far.eff", "ParticlesPerSec 50\nLife 2\nDistMinMax 0 300\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    for (int f = 0; f < 5; ++f) {
+        frame(*effect);
+    }
+    EXPECT_EQ(live(effect->node(0)), 0);
+    effect->setPos({150 / scale, 0, 0});
+    frame(*effect);  // the jump is too fast a speed for the emitter
+    frame(*effect);
+    EXPECT_GT(live(effect->node(0)), 0);
+}
+
+}  // namespace
+}  // namespace corelib
