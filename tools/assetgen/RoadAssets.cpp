@@ -107,8 +107,9 @@ MeshDescription railProfile() {
     const int strips[][2] = {{0, 1}, {1, 2}, {2, 3}, {4, 5}, {5, 6}, {6, 7}, {8, 9}, {9, 10}, {10, 11}};
     for (const auto& s : strips) {
         const int a = s[0], b = s[1];
-        g.faces.push_back({a, b, n + b});
-        g.faces.push_back({a, n + b, n + a});
+        // Counter-clockwise seen from outside, as the flat roads' ribbons.
+        g.faces.push_back({a, n + b, b});
+        g.faces.push_back({a, n + a, n + b});
     }
     MeshDescription mesh;
     mesh.lods.resize(1);

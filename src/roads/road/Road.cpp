@@ -289,3 +289,21 @@ float v_iterator::find_t(const RoadPoint3& p, float r, int& seg, float t0, float
     }
     return tt;
 }
+
+bool v_iterator::Advance() {
+    const int segments = nodeCount() - 1;
+    int s = segment;
+    if (s < 0 || s >= segments) {
+        return false;
+    }
+    float metres = t * segmentLength(s) + step;
+    while (segmentLength(s) <= 0.0f || metres > segmentLength(s)) {
+        metres -= segmentLength(s);
+        if (++s >= segments) {
+            return false;
+        }
+    }
+    segment = s;
+    t = metres / segmentLength(s);
+    return true;
+}

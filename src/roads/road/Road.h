@@ -19,6 +19,10 @@
 
 class RoadManager;
 class I_HFLand;
+class I_CrossRoad;
+struct cross_road_t;
+struct RoadScratchSet;
+class v_iterator;
 
 struct RoadPoint3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -69,6 +73,18 @@ public:
     void ReleaseMesh();
     void ReleaseSplineInfo() { m_info.reset(); }
 
+    /// Builds the mesh in the scratch set: a ribbon of cross-sections (triangle list) for a flat road, or
+    /// a polyline of point pairs for a profile road (profile not null). Crossroads: a null-terminated list
+    /// or null for the landscape's; their road numbers index road list set. A road of no length or of
+    /// width 0 gets a warning and no mesh. Junctions and spans of flat roads are not cut here: those
+    /// records are gathered and passed over.
+    void BuildMesh(RoadScratchSet& scratch, int set, const RoadProfileMesh* profile, int roadIndex,
+                   I_CrossRoad* const* crossroads);
+    /// Appends the cross-section (left, right) at the surface height, u = distance x tileLength, joined by
+    /// two triangles to the row whose left vertex is base.
+    void AddRow(RoadMeshArrays& out, RoadVert left, RoadVert right, float distance, float tileLength,
+                float tileWidth, int base) const;
+
     const corelib::SplineBezier2d& spline() const { return m_spline; }
     const XMLRoadData& type() const { return m_type; }
     RoadSplineInfo* info() const { return m_info.get(); }
@@ -81,6 +97,12 @@ public:
     RoadMeshArrays mesh;
 
 private:
+    std::vector<cross_road_t*> gatherCrossroads(int set, int roadIndex, I_CrossRoad* const* crossroads) const;
+    void buildRibbon(RoadMeshArrays& out, v_iterator& it, bool fade);
+    void endRibbon(RoadMeshArrays& out, v_iterator& it, bool fade, int base, float w, const RoadVert& lastLeft);
+    void buildPolyline(RoadMeshArrays& out, v_iterator& it, std::vector<cross_road_t*>& markers);
+    void finish(RoadScratchSet& scratch, const RoadMeshArrays& built);
+
     corelib::SplineBezier2d m_spline;
     float m_turnCos;
     XMLRoadData m_type;
@@ -102,6 +124,9 @@ public:
     RoadPoint3* LookAhead(RoadPoint3* out, float k) const;
     /// The t of the current segment (moving along when needed) whose centre point lies |r| from p.
     float find_t(const RoadPoint3& p, float r, int& segment, float t0, float t1);
+    /// Moves one step along the spline, carrying into the following segments (and over empty ones);
+    /// false, leaving the place unchanged, when the step runs past the spline's end.
+    bool Advance();
 
     RoadPoint3 pos;
     RoadPoint3 stepVector;

@@ -47,6 +47,9 @@ RoadManager::RoadManager(I_HFLand* heightField) : corelib::accessorContext(kDevi
     }
     LoadRoadTypes();
     m_geometryTable.assign(kTableWords, 0);
+    m_meshBuilder = [](Road& road, RoadScratchSet& scratch, const RoadProfileMesh* profile, int index) {
+        road.BuildMesh(scratch, 0, profile, index, nullptr);
+    };
     g_current.store(this);
     if (corelib::context) {
         Restore2();
@@ -85,6 +88,13 @@ RoadBlockGeometry* RoadManager::geometryArea(int x, int y) {
 
 Road* RoadManager::road(int id) const {
     return id >= 0 && id < roadCount() ? roads[0][size_t(id)].get() : nullptr;
+}
+
+Road* RoadManager::listedRoad(int set, int id) const {
+    if (set < 0 || set >= kWorkerSlots || id < 0 || size_t(id) >= roads[set].size()) {
+        return nullptr;
+    }
+    return roads[set][size_t(id)].get();
 }
 
 void RoadManager::CreateRoadFromLOS(I_LinearObjectManager& objects, int parentID) {

@@ -164,6 +164,8 @@ public:
     // ---- roads
     void CreateRoadFromLOS(I_LinearObjectManager& objects, int parentID);
     Road* road(int id) const;
+    /// Road id of road list set (0 .. 7), or null.
+    Road* listedRoad(int set, int id) const;
     int roadCount() const { return int(roads[0].size()); }
 
     // ---- staging records
