@@ -17,6 +17,12 @@ namespace Sample
         private const string AircraftFile = "$core/3do/plane/plane.him";
         private const string SmokeFile = "$core/3do/sfx/SmokeTrail.eff", LandingLightFile = "$core/3do/sfx/LandingLight.eff";
         private const double TailOffset = 5.0, LightDownDegrees = 8.0, LightRange = 400.0;
+        private const string WireFile = "$core/3do/sfx/cord.eff";
+        // The aerial wire runs from the tip of the fin to a mast behind the canopy, in the aircraft's frame.
+        private static readonly Point3d WireFin = new Point3d(-4.55, 0.0, 1.74);
+        private static readonly Point3d WireMast = new Point3d(-0.55, 0.0, 1.02);
+        private const float WireSegment = 0.5f;
+        private const int CordFixedInFrame = 1;
         private const double Gravity = 9.81;
         private const double MinSpeed = 35.0, MaxSpeed = 75.0, CruiseSpeed = 55.0;
         private const double MaxBankDegrees = 45.0, MaxPitchDegrees = 20.0;
@@ -32,6 +38,7 @@ namespace Sample
 
         private readonly HMesh aircraft = new HMesh();
         private WEff3D smoke, landingLight;
+        private readonly WEff3D wire;
         private readonly WTTFont font;
         private readonly bool[] held = new bool[600];
         private int joysticks;
@@ -53,6 +60,7 @@ namespace Sample
             if (!Loaded)
                 Console.Error.WriteLine("sample: {0} did not load; {1}", AircraftFile,
                                         aircraft.Loaded ? "the stand-in mesh flies instead" : "nothing is drawn for it");
+            wire = MakeWire();
             font = WTTFont.get("sans");
             MakeEffects();
             try
@@ -72,7 +80,32 @@ namespace Sample
                 smoke.Dispose();
             if (landingLight != null)
                 landingLight.Dispose();
+            if (wire != null)
+                wire.Dispose();
             aircraft.Dispose();
+        }
+
+        /// <summary>The aircraft's place and attitude: the model's nose is its x axis.</summary>
+        private Loc Placement() { return new Loc(x, y, z, 90.0 - heading, pitch, bank); }
+
+        /// <summary>The aerial wire: a cord fixed between two points of the aircraft, null when its file does
+        /// not load.</summary>
+        private WEff3D MakeWire()
+        {
+            WEff3D.initSetLocator(Placement());
+            WEff3D.initSetSubType(CordFixedInFrame);
+            WEff3D.initSetBoundBox((float)WireFin.x, (float)WireFin.y, (float)WireFin.z, (float)WireMast.x,
+                                   (float)WireMast.y, (float)WireMast.z);
+            WEff3D.initSetSize(WireSegment);
+            try
+            {
+                return WEff3D.New(WireFile);
+            }
+            catch (dornel.NativeException error)
+            {
+                Console.Error.WriteLine("sample: the aerial wire {0} did not load: {1}", WireFile, error.Message);
+                return null;
+            }
         }
 
         /// <summary>Reads the keys and the joystick of this frame.</summary>
@@ -167,7 +200,7 @@ namespace Sample
         {
             if (aircraft.Loaded)
             {
-                aircraft.setPos(new Loc(x, y, z, 90.0 - heading, pitch, bank));  // the model's nose is its x axis
+                aircraft.setPos(Placement());
                 if (aircraft.isPotentiallyVisible())
                     WRenderWorld.AddDynamicHierMeshObj(aircraft, null);
             }
@@ -232,6 +265,12 @@ namespace Sample
                 landingLight.setPos(LightLoc());
                 landingLight.PreRender();
                 WRenderWorld.AddDynamicEffObj(landingLight);
+            }
+            if (wire != null)
+            {
+                wire.setPos(Placement());
+                if (wire.PreRender() != 0)
+                    WRenderWorld.AddDynamicEffObj(wire);
             }
         }
 

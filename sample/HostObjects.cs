@@ -71,6 +71,14 @@ namespace dornel.core
         }
     }
 
+    /// <summary>Cords and spline cords: the aircraft's aerial wire.</summary>
+    public class EffCord : WEff3D
+    {
+        public EffCord(IntPtr cppObj) : base(cppObj)
+        {
+        }
+    }
+
     /// <summary>A parameter file the game holds on to.</summary>
     public class FObj : WFObj
     {

@@ -1,5 +1,6 @@
 // Drawing of the cords: the shared unit tube, its programs and render state, the level of detail by distance
 // and the per-segment draws that bend the tube in the vertex program.
+#include "HAL/d3d11/Shader.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/VertexAndIndexBuffer.h"
 #include "HAL/d3d11/VertexArrayManager.h"
@@ -162,6 +163,8 @@ void TCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
         return;
     }
     context->SetTransform(HALTS_VIEW, Cam.GetMatrix().m);
+    // Drawn at once, between the passes' own refreshes: the frame's constants must be the current camera's.
+    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->globalBuffer());
     s.state.Activate();
     VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
     g_ShaderManager->setProgram(program);

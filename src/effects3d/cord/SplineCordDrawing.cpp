@@ -1,5 +1,6 @@
 // Drawing of the spline cords: each has its own tube mesh of three levels of detail, built on the processor
 // from its curve, and draws the level its distance chooses with one call.
+#include "HAL/d3d11/Shader.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/VertexAndIndexBuffer.h"
 #include "HAL/d3d11/VertexArrayManager.h"
@@ -161,6 +162,8 @@ void TSplineCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t
         return;
     }
     context->SetTransform(HALTS_VIEW, Cam.GetMatrix().m);
+    // Drawn at once, between the passes' own refreshes: the frame's constants must be the current camera's.
+    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->globalBuffer());
     s.state.Activate();
     VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
     g_ShaderManager->setProgram(program);

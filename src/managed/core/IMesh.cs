@@ -46,6 +46,10 @@ namespace dornel.core
         void setShaderParameter(int id, int type, float[] values);
         void setAging(float aging);
         void makeAllMaterialsDarker(float factor);
+        void RegisterEffect(WEff3D weff);
+        void RemoveEffect(WEff3D weff);
+        void RemoveEffect(int cord_idx);
+        int AddCordForce(int cord_idx, float cord_t, Vector3d vForce);
         void SetMarkings(object markings);
         void SetDiffuseTexture(string name);
         int LockCounter { get; set; }

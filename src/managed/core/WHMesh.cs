@@ -84,6 +84,18 @@ namespace dornel.core
             }
         }
 
+        ~WHMesh()
+        {
+            try
+            {
+                cords.Free();
+            }
+            catch (Exception)
+            {
+                // Nothing may leave a finalizer.
+            }
+        }
+
         /// <summary>Detaches the mesh from its parent, then gives its reference back.</summary>
         public new void Dispose()
         {
@@ -98,6 +110,7 @@ namespace dornel.core
                     // Detaching only fails for an object that is not a hierarchical mesh.
                 }
             }
+            cords.Free();
             base.Dispose();
         }
 
@@ -372,20 +385,56 @@ namespace dornel.core
             return Native.HMesh_AddDecalMaterial(parentFileName, matNameWithoutExt);
         }
 
+
+        // ---- cords ------------------------------------------------------------------------------------------
+
+        internal readonly MeshCords cords = new MeshCords();
+
+        /// <summary>Hangs a cord effect on this mesh; its shape is then kept for collisions.</summary>
+        public void RegisterEffect(WEff3D weff) { cords.Register(weff); }
+
+        public void RemoveEffect(WEff3D weff) { cords.Remove(weff, false); }
+
+        public void RemoveEffect(int cord_idx) { cords.RemoveAt(cord_idx, false); }
+
+        /// <summary>Pushes cord cord_idx at cord_t of its length; 1 when it broke, 0 without cords.</summary>
+        public int AddCordForce(int cord_idx, float cord_t, Vector3d vForce)
+        {
+            return cords.AddForce(cord_idx, cord_t, vForce);
+        }
+
         // ---- collision --------------------------------------------------------------------------------------
 
+        /// <summary>The shapes of the two meshes, then the cords of each against the other, each side stopping at
+        /// its first cord hit (WMeshTools.collisionCord tells which cords and where along them); 1 for a cord
+        /// hit alone.</summary>
         public int detectCollision(Loc thisPos, WHMesh otherMesh, Loc otherPos)
         {
             if (otherMesh == null)
                 throw new ArgumentNullException("otherMesh");
-            return Native.HMesh_DetectCollision(cppObject, Position(thisPos), Angles(thisPos), otherMesh.cppObject,
-                                                Position(otherPos), Angles(otherPos));
+            int r = Native.HMesh_DetectCollision(cppObject, Position(thisPos), Angles(thisPos), otherMesh.cppObject,
+                                                 Position(otherPos), Angles(otherPos));
+            var otherT = new float[1];
+            var ownT = new float[1];
+            int otherHit = Native.HMesh_DetectCordsHalves(cppObject, Position(thisPos), Angles(thisPos),
+                                                          otherMesh.cords.Native_(), otherT);
+            int ownHit = Native.HMesh_DetectCordsHalves(otherMesh.cppObject, Position(otherPos), Angles(otherPos),
+                                                        cords.Native_(), ownT);
+            WMeshTools.setCollisCord(ownHit, ownT[0], otherHit, otherT[0]);
+            if (r > 0)
+                return r;
+            return ownHit >= 0 || otherHit >= 0 ? 1 : 0;
         }
 
+        /// <summary>The cords of the single mesh against this one first (the first hit is the second cord of
+        /// WMeshTools.collisionCord), then the shapes of the two.</summary>
         public int detectCollisionMesh(Loc thisPos, WMesh otherMesh, Loc otherPos)
         {
             if (otherMesh == null)
                 throw new ArgumentNullException("otherMesh");
+            int hit = Native.HMesh_DetectCordsWhole(cppObject, Position(thisPos), Angles(thisPos),
+                                                    otherMesh.cords.Native_());
+            WMeshTools.setCollisCord(-1, -1.0f, hit, -1.0f);
             return Native.HMesh_DetectCollisionMesh(cppObject, Position(thisPos), Angles(thisPos),
                                                     otherMesh.cppObject, Position(otherPos), Angles(otherPos));
         }

@@ -22,6 +22,18 @@ namespace dornel.core
 
         protected WMesh(IntPtr cppPtr) : base(cppPtr) { }
 
+        ~WMesh()
+        {
+            try
+            {
+                cords.Free();
+            }
+            catch (Exception)
+            {
+                // Nothing may leave a finalizer.
+            }
+        }
+
         // ---- supplied by the host ---------------------------------------------------------------------------
 
         public abstract void setAging(float aging);
@@ -103,6 +115,7 @@ namespace dornel.core
                     // Detaching only fails for an object that is not a mesh; the release below still runs.
                 }
             }
+            cords.Free();
             base.Dispose();
         }
 
@@ -271,6 +284,24 @@ namespace dornel.core
             var f = new float[MatrixFloats];
             Native.Mesh_HookFaceMatrix(cppObject, faceCode, f);
             m = ToManaged(f);
+        }
+
+
+        // ---- cords ------------------------------------------------------------------------------------------
+
+        internal readonly MeshCords cords = new MeshCords();
+
+        /// <summary>Hangs a cord effect on this mesh; its shape is then kept for collisions.</summary>
+        public void RegisterEffect(WEff3D weff) { cords.Register(weff); }
+
+        public void RemoveEffect(WEff3D weff) { cords.Remove(weff, true); }
+
+        public void RemoveEffect(int cord_idx) { cords.RemoveAt(cord_idx, true); }
+
+        /// <summary>Pushes cord cord_idx at cord_t of its length; 1 when it broke, 0 without cords.</summary>
+        public int AddCordForce(int cord_idx, float cord_t, Vector3d vForce)
+        {
+            return cords.AddForce(cord_idx, cord_t, vForce);
         }
 
         // ---- collision --------------------------------------------------------------------------------------

@@ -23,6 +23,25 @@ namespace dornel.core
 
         protected WSMesh(IntPtr cppPtr) : base(cppPtr) { }
 
+        ~WSMesh()
+        {
+            try
+            {
+                cords.Free();
+            }
+            catch (Exception)
+            {
+                // Nothing may leave a finalizer.
+            }
+        }
+
+        /// <summary>Gives the cords and then the mesh's reference back.</summary>
+        public new void Dispose()
+        {
+            cords.Free();
+            base.Dispose();
+        }
+
         // ---- supplied by the host ---------------------------------------------------------------------------
 
         public abstract double getMass();
@@ -142,6 +161,23 @@ namespace dornel.core
         public void materialReplaceToNull(string name) { Native.SMesh_MaterialReplaceToNull(cppObject, name); }
 
         // ---- collision ---------------------------------------------------------------------------------------
+
+        // ---- cords ------------------------------------------------------------------------------------------
+
+        internal readonly MeshCords cords = new MeshCords();
+
+        /// <summary>Hangs a cord effect on this mesh; its shape is then kept for collisions.</summary>
+        public void RegisterEffect(WEff3D weff) { cords.Register(weff); }
+
+        public void RemoveEffect(WEff3D weff) { cords.Remove(weff, true); }
+
+        public void RemoveEffect(int cord_idx) { cords.RemoveAt(cord_idx, true); }
+
+        /// <summary>Pushes cord cord_idx at cord_t of its length; 1 when it broke, 0 without cords.</summary>
+        public int AddCordForce(int cord_idx, float cord_t, Vector3d vForce)
+        {
+            return cords.AddForce(cord_idx, cord_t, vForce);
+        }
 
         public int detectCollision(Loc thisPos, WSMesh other, Loc otherPos)
         {

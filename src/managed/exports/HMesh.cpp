@@ -10,6 +10,7 @@
 #include "3d/mesh/MeshObj.h"
 #include "context/Context.h"
 #include "core/Error.h"
+#include "effects3d/cord/CordList.h"
 #include "managed/exports/Bridge.h"
 #include "render/Camera.h"
 #include "render/LightSource_Point.h"
@@ -461,6 +462,40 @@ DORNEL_EXPORT(int) HMesh_DetectCollision(void* obj, const double* position, cons
         const Matrix4_<float> MB = a.frame.Place(otherPosition, otherYpr);
         const int hit = CollisionMan::DetectCollisionShape(a.subject, a.M, hier(other)->Subject(), MB);
         return hit < 0 ? 0 : hit;
+    });
+}
+
+/// The first cord of the list whose whole length hits this mesh, or -1; a null list has none.
+DORNEL_EXPORT(int) HMesh_DetectCordsWhole(void* obj, const double* position, const float* ypr, void* cords) {
+    return guarded([&] {
+        if (!cords) {
+            return -1;
+        }
+        PlacedQuery q(obj, position, ypr, false);
+        return static_cast<corelib::CordList*>(cords)->firstHitWhole(
+            [&](const Vector3<double>& a, const Vector3<double>& b) {
+                const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+                return CollisionMan::DetectCollisionEdge(q.subject, q.M, q.frame.Point(pa), q.frame.Point(pb));
+            });
+    });
+}
+
+/// The first cord of the list that hits this mesh, tested in halves, or -1; t[0] gets the parameter along
+/// the cord (-1 without a hit).
+DORNEL_EXPORT(int) HMesh_DetectCordsHalves(void* obj, const double* position, const float* ypr, void* cords,
+                                           float* t) {
+    return guarded([&] {
+        t[0] = -1.0f;
+        if (!cords) {
+            return -1;
+        }
+        PlacedQuery q(obj, position, ypr, false);
+        return static_cast<corelib::CordList*>(cords)->firstHitHalves(
+            [&](const Vector3<double>& a, const Vector3<double>& b) {
+                const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+                return CollisionMan::DetectCollisionEdge(q.subject, q.M, q.frame.Point(pa), q.frame.Point(pb));
+            },
+            t);
     });
 }
 

@@ -94,11 +94,6 @@ protected:
         m_files.push_back(path);
     }
 
-    /// The frame's global constants, as the render world refreshes them before it draws.
-    static void refreshGlobals() {
-        halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
-    }
-
     /// The brightest channel of each pixel, top row first.
     std::vector<uint8_t> brightness() {
         Context::renderFlush();
@@ -140,7 +135,6 @@ TEST_F(CordDrawTest, ACordBetweenTwoPointsIsDrawnAcrossThePicture) {
     ++g_frameCounter;
     ASSERT_EQ(cord->PreRender(), 1);
     EXPECT_EQ(cord->lodLevel(), 2);
-    refreshGlobals();
     cord->Render(nullptr, 0, 0, nullptr);
     expectHorizontalTube(brightness(), "cord");
 }
@@ -159,7 +153,6 @@ TEST_F(CordDrawTest, ASplineCordIsDrawnAlongItsCurve) {
     ++g_frameCounter;
     ASSERT_EQ(cord->PreRender(), 1);
     ASSERT_NE(cord->tube(), nullptr);
-    refreshGlobals();
     cord->Render(nullptr, 0, 0, nullptr);
     expectHorizontalTube(brightness(), "spline cord");
 }
