@@ -60,10 +60,15 @@ TEST(HandIns, TextureAndWaterMapsReachTheTextureData) {
     THFBlock b(nullptr, 0, 0);
     Changed changed;
     OnBlockDataChanged().Subscribe(&changed, &changed, Changed::on);
-    std::vector<uint16_t> tex(272 * 272, 3);
-    b.PassTexMap(tex.data(), tex.data());
+    land::setLandTextureClasses({std::vector<int32_t>(5, 0), -1});
+    std::vector<uint16_t> tex(272 * 272, 3), user(272 * 272, 0xFFFF);
+    user[7] = 1;
+    b.PassTexMap(tex.data(), user.data());
+    land::setLandTextureClasses({});
     ASSERT_NE(b.GetData(), nullptr);
-    EXPECT_EQ(b.GetData()->generatedTexMap.size(), tex.size());
+    EXPECT_EQ(b.GetData()->layerCount, 2);
+    EXPECT_EQ(b.GetData()->textureNumbers, (std::vector<int>{3, 1}));
+    EXPECT_EQ(b.GetData()->indexMap[7], 1);
     std::vector<uint8_t> pages(2 * 4096, 255);
     b.PassWaterMask(2, pages.data(), 12.5f);
     EXPECT_EQ(b.GetData()->waterMask.size(), pages.size());

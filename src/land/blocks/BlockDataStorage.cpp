@@ -313,20 +313,4 @@ bool GroundTypeProbe(const TPerBlockTextureData& data, float x, float y) {
     return subType == 214 || subType == 222;
 }
 
-void TPerBlockTextureData::UnpackMaps(BlockDataStorage& storage) {
-    storage.ReadTreeMaskFile(*this);
-}
-
-int TPerBlockTextureData::layerAt(int cx, int cy) const {
-    if (indexMap.size() != size_t(kIndexSide * kIndexSide)) {
-        return -1;
-    }
-    const int row = cy + kIndexBorder;
-    const int column = cx + kIndexBorder;
-    if (row < 0 || row >= kIndexSide || column < 0 || column >= kIndexSide) {
-        return -1;
-    }
-    return indexMap[size_t(row * kIndexSide + column)];
-}
-
 }  // namespace land

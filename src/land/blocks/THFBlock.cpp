@@ -316,21 +316,22 @@ void THFBlock::PassCliffSplines(const CliffSpline* splines, int count) {
 }
 
 void THFBlock::PassTexMap(const uint16_t* generated, const uint16_t* user) {
-    constexpr size_t kTexCells = size_t(land::TPerBlockTextureData::kIndexSide) * land::TPerBlockTextureData::kIndexSide;
     LockForWrite("THFBlock::PassTexMap");
     if (!EnsureTextureData("THFBlock::PassTexMap")) {
         UnlockWrite();
         return;
     }
     land::TPerBlockTextureData& data = *m_textureData;
-    data.generatedTexMap.assign(generated ? generated : nullptr, generated ? generated + kTexCells : nullptr);
-    data.userTexMap.assign(user ? user : nullptr, user ? user + kTexCells : nullptr);
+    if (data.PassTextureMap(reinterpret_cast<const int16_t*>(generated), reinterpret_cast<const int16_t*>(user),
+                            land::landTextureClasses())) {
+        data.UpdateTextureMapMask();
+        ReleaseCellGeometry();
+    }
     UnlockWrite();
     OnBlockDataChanged().raise(this);
 }
 
 void THFBlock::PassWaterMask(int tiles, const uint8_t* data, float height) {
-    constexpr size_t kPageBytes = 4096;
     LockForWrite("THFBlock::PassWaterMask");
     if (!EnsureTextureData("THFBlock::PassWaterMask")) {
         UnlockWrite();
@@ -338,8 +339,10 @@ void THFBlock::PassWaterMask(int tiles, const uint8_t* data, float height) {
     }
     land::TPerBlockTextureData& d = *m_textureData;
     d.waterTiles = data && tiles > 0 ? tiles : 0;
-    d.waterMask.assign(data, data + size_t(d.waterTiles) * kPageBytes);
+    d.waterMask.assign(data, data + size_t(d.waterTiles) * land::TPerBlockTextureData::kWaterPageBytes);
     d.waterHeight = height;
+    d.PassWaterMap(nullptr, data, d.waterTiles);
+    d.CreateWaterTextures(m_owner ? m_owner->defaultTexture(TBlockManager::kDefaultWaterMap) : nullptr);
     UnlockWrite();
     OnBlockDataChanged().raise(this);
 }
