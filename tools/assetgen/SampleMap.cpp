@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleMapTextures.h"
 #include "writers/LandWriters.h"
 
 namespace assetgen {
@@ -302,6 +303,8 @@ void makeSampleMap(const std::filesystem::path& output) {
         }
     }
     lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache(cache));
+    writeSampleMapTextures(map, kBlocks, {[](double x, double y) { return int(Country::groundType(x, y)); },
+                                          [](double x, double y) { return Country::height(x, y); }});
     lw::writeFile(map / "splines.tbin", splines());
     lw::writeText(map / "load.ini",
                   "; The sample's map: 4 x 4 blocks of country.\n"

@@ -1,0 +1,239 @@
+#include "SampleMapTextures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "writers/ImageWriters.h"
+#include "writers/LandTexWriters.h"
+#include "writers/LandWriters.h"
+
+namespace assetgen {
+
+namespace {
+
+namespace tw = assetgen::landtex;
+namespace lw = assetgen::land;
+
+constexpr double kBlock = 8192.0;
+constexpr int kImageSide = 256;
+constexpr int kMapSide = 272;
+constexpr int kBorder = 8;
+constexpr double kCell = 32.0;
+constexpr int kClipmapSide = 1024;
+constexpr double kGrid = 48.0 * kBlock;
+constexpr uint32_t kTreeFinger = 3001;
+constexpr int kSpecialKind = 9;
+
+struct TextureLook {
+    const char* name;
+    uint8_t r, g, b;
+    float roughness;  ///< depth of the noise in the colour and the normal map
+    bool stripes;
+    float tileSize;
+    int subType;  ///< uniform sub-type, or -1 for a tiled map of two
+};
+
+constexpr TextureLook kLooks[kSampleTextures] = {
+    {"grass", 74, 112, 42, 0.25f, false, 1.0f, 1},     {"field", 156, 142, 74, 0.18f, true, 2.0f, -1},
+    {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1},    {"rock", 118, 112, 104, 0.45f, false, 0.5f, 5},
+    {"sand", 204, 188, 142, 0.12f, false, 1.0f, 214},  {"village", 112, 100, 86, 0.30f, false, 0.5f, 6},
+    {"airfield", 92, 124, 62, 0.15f, true, 4.0f, 7},   {"seabed", 82, 92, 72, 0.20f, false, 1.0f, 222},
+};
+
+uint32_t mix(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+/// Tileable value noise, 0 .. 1, with a period of side / cells texels.
+double tiledNoise(int x, int y, int cells, uint32_t seed) {
+    const double fx = double(x) * cells / kImageSide, fy = double(y) * cells / kImageSide;
+    const int x0 = int(fx), y0 = int(fy);
+    const double tx = fx - x0, ty = fy - y0;
+    auto at = [&](int a, int b) { return double(mix(uint32_t(a % cells), uint32_t(b % cells), seed) & 0xFFFF) / 65535.0; };
+    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const double top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const double bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+double surface(const TextureLook& look, int k, int x, int y) {
+    double v = 0.5 * tiledNoise(x, y, 8, uint32_t(k)) + 0.3 * tiledNoise(x, y, 32, uint32_t(k) + 7) +
+               0.2 * tiledNoise(x, y, 128, uint32_t(k) + 13);
+    if (look.stripes) {
+        v = 0.6 * v + 0.4 * (0.5 + 0.5 * std::sin(y * 2.0 * 3.14159265358979 * 8 / kImageSide));
+    }
+    return v;
+}
+
+RgbaImage colourImage(const TextureLook& look, int k) {
+    RgbaImage image{kImageSide, kImageSide, std::vector<uint8_t>(size_t(kImageSide) * kImageSide * 4)};
+    for (int y = 0; y < kImageSide; ++y) {
+        for (int x = 0; x < kImageSide; ++x) {
+            const double shade = 1.0 + look.roughness * (surface(look, k, x, y) - 0.5) * 2.0;
+            uint8_t* p = image.at(x, y);
+            p[0] = uint8_t(std::clamp(look.r * shade, 0.0, 255.0));
+            p[1] = uint8_t(std::clamp(look.g * shade, 0.0, 255.0));
+            p[2] = uint8_t(std::clamp(look.b * shade, 0.0, 255.0));
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+/// Tangent-space normals of the same surface: (128, 128, 255) where it is flat.
+RgbaImage normalImage(const TextureLook& look, int k) {
+    RgbaImage image{kImageSide, kImageSide, std::vector<uint8_t>(size_t(kImageSide) * kImageSide * 4)};
+    const double depth = 6.0 * look.roughness;
+    for (int y = 0; y < kImageSide; ++y) {
+        for (int x = 0; x < kImageSide; ++x) {
+            const double dx = surface(look, k, (x + 1) % kImageSide, y) - surface(look, k, (x + kImageSide - 1) % kImageSide, y);
+            const double dy = surface(look, k, x, (y + 1) % kImageSide) - surface(look, k, x, (y + kImageSide - 1) % kImageSide);
+            double n[3] = {-dx * depth, -dy * depth, 1.0};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            uint8_t* p = image.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                p[c] = uint8_t(std::lround((n[c] / length * 0.5 + 0.5) * 255.0));
+            }
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+std::string dds(const RgbaImage& image) {
+    DdsLayout layout;
+    layout.format = DdsFormat::BGRA32;
+    layout.width = image.width;
+    layout.height = image.height;
+    const std::string pixels = packDdsPixels(image, DdsFormat::BGRA32);
+    return writeDds(layout, [&](int, int) { return pixels; });
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+    lw::writeFile(path, lw::Bytes(bytes.begin(), bytes.end()));
+}
+
+/// Two sub-types in patches of 8 texels, for the tiled maps.
+tw::Bytes tiledSubTypes(int k) {
+    constexpr int kSide = 64;
+    std::vector<uint8_t> values(kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            values[size_t(y * kSide + x)] = uint8_t(10 + 2 * k + (mix(uint32_t(x / 8), uint32_t(y / 8), 99) & 1));
+        }
+    }
+    return tw::tiledSubTypes(kSide, kSide, values);
+}
+
+/// Trees of the woods' pattern: one in each 256-unit cell, jittered, in the period [2048, 4096).
+std::vector<tw::PatternItem> forestPattern() {
+    std::vector<tw::PatternItem> items;
+    for (int cy = 0; cy < 8; ++cy) {
+        for (int cx = 0; cx < 8; ++cx) {
+            const uint32_t h = mix(uint32_t(cx), uint32_t(cy), 5);
+            items.push_back({int32_t(kTreeFinger), float(2048 + cx * 256 + 32 + (h & 0xBF)),
+                             float(2048 + cy * 256 + 32 + ((h >> 8) & 0xBF)), float(h % 360)});
+        }
+    }
+    return items;
+}
+
+void writeTextureFiles(const std::filesystem::path& map) {
+    std::vector<tw::TextureRecord> records;
+    for (int k = 0; k < kSampleTextures; ++k) {
+        const TextureLook& look = kLooks[k];
+        const std::string base = std::string("textures/") + look.name;
+        writeBytes(map / (base + ".dds"), dds(colourImage(look, k)));
+        writeBytes(map / (base + "_N.dds"), dds(normalImage(look, k)));
+        lw::writeFile(map / (base + ".sti"), look.subType >= 0 ? tw::uniformSubTypes(uint8_t(look.subType)) : tiledSubTypes(k));
+        if (k == kForest) {
+            lw::writeFile(map / (base + ".pattern"), tw::patternFile(forestPattern()));
+        }
+        records.push_back({k, k == kSeaBed ? kSpecialKind : 0, look.tileSize, 0.0f, 0.0f, base + ".dds"});
+    }
+    lw::writeFile(map / "textures.dat", tw::textureList(records));
+    lw::writeFile(map / "staticobjects.dat",
+                  tw::staticObjects({{1001, 1, -6, -5, 6, 5},
+                                     {1002, 2, -5, -4, 5, 4},
+                                     {1003, 3, -7, -6, 7, 6},
+                                     {1004, 4, -4, -4, 4, 4},
+                                     {2001, 5, -20, -15, 20, 15},
+                                     {kTreeFinger, 6, -3, -3, 3, 3}}));
+}
+
+void writeBlockTextureMaps(const std::filesystem::path& map, int blocks, const SampleGround& ground) {
+    for (int j = 0; j < blocks; ++j) {
+        for (int i = 0; i < blocks; ++i) {
+            std::vector<uint16_t> cells(size_t(kMapSide) * kMapSide);
+            for (int y = 0; y < kMapSide; ++y) {
+                for (int x = 0; x < kMapSide; ++x) {
+                    const double wx = i * kBlock + (x - kBorder) * kCell + kCell / 2;
+                    const double wy = j * kBlock + (y - kBorder) * kCell + kCell / 2;
+                    cells[size_t(y * kMapSide + x)] = uint16_t(sampleTextureAt(ground, wx, wy));
+                }
+            }
+            lw::writeFile(lw::blockFile(map, "gen_tex", i, j), lw::encodeHeights(cells, lw::HeightEncoding::Words));
+        }
+    }
+}
+
+/// The whole-map images over the 48 x 48 block grid: mean colour of the ground (alpha 0 off the map) and
+/// height in grey.
+void writeClipmaps(const std::filesystem::path& map, int blocks, const SampleGround& ground) {
+    RgbaImage colour{kClipmapSide, kClipmapSide, std::vector<uint8_t>(size_t(kClipmapSide) * kClipmapSide * 4, 0)};
+    RgbaImage height{kClipmapSide, kClipmapSide, std::vector<uint8_t>(size_t(kClipmapSide) * kClipmapSide * 4, 0)};
+    const double texel = kGrid / kClipmapSide;
+    const int covered = int(std::ceil(blocks * kBlock / texel));
+    for (int y = 0; y < covered; ++y) {
+        for (int x = 0; x < covered; ++x) {
+            const double wx = (x + 0.5) * texel, wy = (y + 0.5) * texel;
+            const TextureLook& look = kLooks[sampleTextureAt(ground, wx, wy)];
+            uint8_t* c = colour.at(x, y);
+            c[0] = look.r, c[1] = look.g, c[2] = look.b, c[3] = 255;
+            const uint8_t h = uint8_t(std::clamp(ground.height(wx, wy), 0.0, 510.0) / 2);
+            uint8_t* g = height.at(x, y);
+            g[0] = g[1] = g[2] = h;
+            g[3] = 255;
+        }
+    }
+    writeBytes(map / "clipmap.dds", dds(colour));
+    writeBytes(map / "clipmap_h.dds", dds(height));
+}
+
+}  // namespace
+
+SampleTexture sampleTextureAt(const SampleGround& ground, double x, double y) {
+    const int type = ground.type(x, y);
+    const double h = ground.height(x, y);
+    if (type == 5) {
+        return kSeaBed;
+    }
+    const double slope = std::max(std::fabs(ground.height(x + 16, y) - ground.height(x - 16, y)),
+                                  std::fabs(ground.height(x, y + 16) - ground.height(x, y - 16))) / 32.0;
+    if (slope > 0.6 || h > 300) {
+        return kRock;
+    }
+    if (h < 4) {
+        return kSand;
+    }
+    switch (type) {
+        case 2: return kForest;
+        case 3: return kVillage;
+        case 4: return kAirfield;
+        default: break;
+    }
+    return (mix(uint32_t(x / 1024), uint32_t(y / 1024), 3) % 3) == 0 ? kField : kGrass;
+}
+
+void writeSampleMapTextures(const std::filesystem::path& map, int blocks, const SampleGround& ground) {
+    writeTextureFiles(map);
+    writeBlockTextureMaps(map, blocks, ground);
+    writeClipmaps(map, blocks, ground);
+}
+
+}  // namespace assetgen
