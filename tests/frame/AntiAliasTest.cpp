@@ -1,6 +1,6 @@
 // Anti-aliasing: the technique chosen by its settings, and each technique measured on a slanted edge
 // against the edge's true coverage, with flat areas left as they were.
-#include "HdrFixture.h"
+#include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"

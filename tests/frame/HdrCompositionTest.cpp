@@ -1,6 +1,6 @@
 // The frame end's hand-offs: the mirror and wireframe shortcuts, the headset shortcut, the pixel-shift
 // toggle, anti-aliasing through the intermediate target, and the capture module's sub-frame average.
-#include "HdrFixture.h"
+#include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "context/ContextCaptureHost.h"

@@ -1,7 +1,7 @@
 // The HDR chain's effects measured in pixels: bloom weights and spread, eye adaptation over time, the gamma
 // law of the final composition, deferred point and spot lights, ambient occlusion in a corner and on an open
 // wall, and the low-resolution layer kept off a nearer edge.
-#include "HdrFixture.h"
+#include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "core/Clock.h"

@@ -1,6 +1,6 @@
 // The HDR object's targets, programs and render stages on the device: what a target creation makes, what
 // a frame begin clears, and how the stages push and pop.
-#include "HdrFixture.h"
+#include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"

@@ -2,7 +2,7 @@
 // by a depth-only caster in the shadow pass's mode, then the shared look-up evaluated along the ground
 // where each pole's shadow falls. The shadow is h / tan(elevation) long in every cascade, the lit ground
 // shows no acne, and neighbouring cascades agree where they overlap.
-#include "HdrFixture.h"
+#include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"

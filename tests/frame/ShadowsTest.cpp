@@ -1,7 +1,7 @@
 // Shadow cascades: the light-camera fit measured on its matrices (a pole's shadow has the length
 // h / tan(elevation) in every cascade, neighbouring cascades overlap), the sample offsets, the atlas size
 // from its setting, and the atlas viewports and targets on the device.
-#include "HdrFixture.h"
+#include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"

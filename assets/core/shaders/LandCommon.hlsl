@@ -28,7 +28,7 @@ struct LandVertexOut {
 LandVertexOut landVertex(float3 position, float4 packed) {
     LandVertexOut o;
     const float3 p = position + BlockShift.xyz;
-    o.position = mul(ModelViewProj, float4(p, 1.0));
+    o.position = mul(tm_virt2proj, float4(p, 1.0));
     o.virt = p;
     o.local = position.xy * PackedParams.x;
     o.mask = o.local * OverlappedMaskScaleShift.x + OverlappedMaskScaleShift.y;

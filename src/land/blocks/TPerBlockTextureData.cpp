@@ -8,7 +8,6 @@
 #include "HAL/d3d11/TextureManager.h"
 #include "land/blocks/BlockDataStorage.h"
 #include "land/blocks/THFBlock.h"
-#include "sfs/SFS.h"
 
 namespace land {
 
@@ -21,10 +20,6 @@ constexpr int kFallbackRiverSide = 4;
 constexpr uint32_t kStaticTexture = 0x200000;
 constexpr int kWaterTableSide = 256;
 constexpr int kWaterTableLevels = 9;
-constexpr uint32_t kRoadFileHeader = 4;
-constexpr uint32_t kMostRoadBytes = 1u << 24;
-
-BlockRoadMeshes* g_roadMeshes = nullptr;
 
 std::mutex& classesLock() {
     static std::mutex lock;
@@ -90,9 +85,6 @@ int cellTexture(int16_t generated, int16_t user, int textureCount) {
 }
 
 }  // namespace
-
-void setBlockRoadMeshes(BlockRoadMeshes* roads) { g_roadMeshes = roads; }
-BlockRoadMeshes* blockRoadMeshes() { return g_roadMeshes; }
 
 LandTextureClasses landTextureClasses() {
     std::lock_guard<std::mutex> lock(classesLock());
@@ -355,55 +347,6 @@ void TPerBlockTextureData::CreateWaterTextures(corelib::I_Texture* sharedDefault
         pendingWaterTable.clear();
     } else {
         waterTable = shared();
-    }
-}
-
-// ---- roads and river banks
-
-void TPerBlockTextureData::LoadRiverBanks(BlockDataStorage& storage) {
-    BlockRoadMeshes* roads = blockRoadMeshes();
-    if (!roads || !roads->Enabled()) {
-        return;
-    }
-    std::vector<uint8_t> bytes;
-    if (!storage.ReadWhole(kGenRiverBank, i, j, bytes) || bytes.empty()) {
-        riverBankMesh.reset();
-        return;
-    }
-    roads->UnpackRiverBank(riverBankMesh, i, j, bytes.data(), bytes.size());
-}
-
-void TPerBlockTextureData::LoadRoads(BlockDataStorage& storage) {
-    BlockRoadMeshes* roads = blockRoadMeshes();
-    if (!roads || !roads->Enabled()) {
-        return;
-    }
-    std::vector<uint8_t> blockData;
-    const bool fromBlock = storage.ReadWhole(kGenRoads, i, j, blockData) && !blockData.empty();
-    std::string path;
-    uint32_t offset = 0, size = 0;
-    const bool fromFile = roads->RoadFileEntry(i, j, path, offset, size) && !path.empty() && size > 0 &&
-                          size <= kMostRoadBytes;
-    if (!fromBlock && !fromFile) {
-        roadMesh.reset();
-        return;
-    }
-    if (fromBlock) {
-        roads->UnpackRoads(roadMesh, i, j, blockData.data(), blockData.size(), 0);
-    }
-    if (!fromFile) {
-        return;
-    }
-    const int64_t file = SFS_open(path.c_str(), 0);
-    if (file == -1) {
-        return;
-    }
-    std::vector<uint8_t> buffer(kRoadFileHeader + size_t(size));
-    const bool read = SFS_lseeki64(file, offset, 0) == int64_t(offset) &&
-                      SFS_read(file, buffer.data() + kRoadFileHeader, size) == int(size);
-    SFS_close(file);
-    if (read) {
-        roads->UnpackRoads(roadMesh, i, j, buffer.data(), buffer.size(), 1);
     }
 }
 

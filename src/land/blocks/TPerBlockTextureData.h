@@ -1,8 +1,8 @@
 #pragma once
 /// The render data of one block that streams with the camera: the texture-index map with its list of
 /// textures and tile masks, the GPU textures the land shaders sample for the block (height map, sea and
-/// river mask, water mask and table, texture-map mask), the block's road and river-bank meshes, its tree
-/// masks and its 32 layer records.
+/// river mask, water mask and table, texture-map mask), its tree masks and its 32 layer records. The road
+/// and river-bank meshes are the block's own; the road manager fills them.
 ///
 /// The block creates it when its render data loads (on the block reader thread) or when the editor hands in
 /// maps, and destroys it when the render data unloads. The loads below run on the reader thread inside the
@@ -28,7 +28,7 @@ namespace land {
 
 class BlockDataStorage;
 
-/// What the drawing side keeps per block (road meshes); owned by the texture data.
+/// What the drawing side keeps per block; owned by the texture data.
 class DrawingData {
 public:
     virtual ~DrawingData() = default;
@@ -40,25 +40,6 @@ struct LandTextureClasses {
     std::vector<int32_t> kinds;
     int32_t special = -1;
 };
-
-/// The road code's side of a block's road and river-bank meshes. The road manager installs it; without
-/// one, or while it answers disabled, blocks get no road meshes.
-class BlockRoadMeshes {
-public:
-    virtual ~BlockRoadMeshes() = default;
-    /// False while the "Roads" setting is negative.
-    virtual bool Enabled() const = 0;
-    /// Unpacks packed road data (source 0 the block file, 1 the road geometry file with the data 4 bytes
-    /// into the buffer) into mesh, made for block (i, j) when null.
-    virtual void UnpackRoads(std::unique_ptr<DrawingData>& mesh, int i, int j, const uint8_t* data, size_t size,
-                             int source) = 0;
-    virtual void UnpackRiverBank(std::unique_ptr<DrawingData>& mesh, int i, int j, const uint8_t* data,
-                                 size_t size) = 0;
-    /// The road geometry file and block (i, j)'s byte range in it; false when the map has none for it.
-    virtual bool RoadFileEntry(int i, int j, std::string& path, uint32_t& offset, uint32_t& size) const = 0;
-};
-void setBlockRoadMeshes(BlockRoadMeshes* roads);
-BlockRoadMeshes* blockRoadMeshes();
 
 /// The land texture table's classes as the land texture object last read them (a copy, safe from any
 /// thread); empty before any texture list.
@@ -112,8 +93,6 @@ struct TPerBlockTextureData {
     /// Water mask and table textures from what is staged, else the shared default texture.
     void CreateWaterTextures(corelib::I_Texture* sharedDefault);
     void LoadRiverMap(BlockDataStorage& storage);
-    void LoadRiverBanks(BlockDataStorage& storage);
-    void LoadRoads(BlockDataStorage& storage);
     /// Drops the five device textures (under the texture-manager lock) and the layer records' references.
     void ReleaseTextures();
     void ClearLayerRecords();
@@ -149,8 +128,6 @@ struct TPerBlockTextureData {
     corelib::I_Texture* riverMap = nullptr;
     corelib::I_Texture* waterMap = nullptr;
     corelib::I_Texture* waterTable = nullptr;
-    std::unique_ptr<DrawingData> roadMesh;
-    std::unique_ptr<DrawingData> riverBankMesh;
     std::unique_ptr<DrawingData> drawing;
     std::array<LayerRecord, kMostTextures> layers{};
     /// Set once the layer records are built for this load.

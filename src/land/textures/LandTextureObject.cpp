@@ -15,7 +15,9 @@
 #include "land/blocks/BlockDataStorage.h"
 #include "render/MatTexture.h"
 #include "render/RenderSettings.h"
+#include "land/fog/Fog.h"
 #include "render/RenderStats.h"
+#include "render/ShaderParamSources.h"
 #include "render/TSliderStates.h"
 #include "sfs/SFS.h"
 
@@ -105,6 +107,22 @@ const TexturePattern* findPlacement(int type) {
     LandTextureObject* o = CurrentLandTextureObject();
     LandTextureEntry* e = o ? o->entry(type) : nullptr;
     return e && e->pattern.entryCount > 0 ? &e->placement : nullptr;
+}
+
+/// The land's values of the render core's shader parameters: detail array, whole-map textures, fog.
+const corelib::LandParamView* landParams() {
+    static corelib::LandParamView view;
+    LandTextureObject* o = CurrentLandTextureObject();
+    if (!o) {
+        return nullptr;
+    }
+    view.detail = o->renderer().detailTextures().detailArray();
+    view.globalDiffuse = o->clipmapDiffuse();
+    view.globalNormal = o->clipmapHeight();
+    const Fog& fog = currentFog();
+    std::memcpy(view.fogBounds, fog.shaderBounds(), sizeof view.fogBounds);
+    std::memcpy(view.fogCoefficients, fog.shaderCoefficients(), sizeof view.fogCoefficients);
+    return &view;
 }
 
 int subTypeOf(int type, float x, float y) {
@@ -213,6 +231,7 @@ LandTextureObject::~LandTextureObject() {
     if (deviceExists()) {
         ReleaseDevice();
     }
+    corelib::shaderParamSources().land = nullptr;
     land::setStaticObjectLookup(nullptr);
     land::setPatternLookup(nullptr);
     land::setSubTypeLookup(nullptr);
@@ -226,6 +245,7 @@ LandTextureObject::~LandTextureObject() {
 }
 
 void LandTextureObject::installLookups() {
+    corelib::shaderParamSources().land = land::landParams;
     land::setStaticObjectLookup(land::findStatic);
     land::setPatternLookup(land::findPlacement);
     land::setSubTypeLookup(land::subTypeOf);
@@ -502,8 +522,6 @@ void LandTextureObject::onBlockLoaded(THFBlock& block) {
     if (!deviceExists()) {
         return;
     }
-    data->LoadRoads(*storage);
-    data->LoadRiverBanks(*storage);
     data->CreateHeightTextures(block);
     data->LoadWaterMap(*storage);
     data->CreateWaterTextures(m_blocks->defaultTexture(TBlockManager::kDefaultWaterMap));

@@ -40,6 +40,7 @@ constexpr int kProgramKind = 4;
 constexpr double kBlock = 8192.0;
 constexpr int kStageComposed = 3, kStageFar = 4;
 constexpr float kGroundMaskReach = 12000.0f;
+constexpr float kFarDepth = 1.0f;  // a context clear's depth: 1 is far
 constexpr int kTextureArrayCap = 31, kDerivativesCap = 26, kShadowCap27 = 27, kFetch4Cap = 29;
 constexpr int kApiKind = 2;  // the device layer's API kind: Direct3D 11
 constexpr int kTargetDepth = 2;
@@ -104,23 +105,6 @@ bool drawable(const halShaderProgram2* p) {
 corelib::I_Texture* bundleTexture(const char* bundle, int index) {
     corelib::I_RenderBundle* b = corelib::context ? corelib::context->findRenderBundle(bundle) : nullptr;
     return b ? b->GetColorTexture(uint32_t(index)) : nullptr;
-}
-
-corelib::I_Texture* makeFlat(const char* name, uint32_t rgba, bool point) {
-    if (!corelib::TexMan) {
-        return nullptr;
-    }
-    corelib::HALTexSamplerState s;
-    if (point) {
-        s.magFilter = s.minFilter = corelib::HALTFILTER_NEAREST;
-        s.mipFilter = corelib::HALTMIPFILTER_NEAREST;
-    } else {
-        s.minFilter = corelib::HALTFILTER_ANISOTROPIC;
-        s.maxAnisotropy = 8;
-    }
-    const uint32_t texels[16] = {rgba, rgba, rgba, rgba, rgba, rgba, rgba, rgba,
-                                 rgba, rgba, rgba, rgba, rgba, rgba, rgba, rgba};
-    return corelib::TexMan->CreateTextureWithData(texels, corelib::HALFMT_R8G8B8A8, 0x200000, s, 4, 4, 1, name, 1);
 }
 
 void dropTexture(corelib::I_Texture*& t) {
@@ -320,33 +304,33 @@ void LandTextureRenderer::CreatePrograms() {
     }
 }
 
-void LandTextureRenderer::makeFlatTextures() {
-    releaseFlatTextures();
-    m_flatBump = makeFlat("$$LandFlatBump", 0xFFFF8080u, false);
-    m_flatBumpPoint = makeFlat("$$LandFlatBumpPoint", 0xFFFF8080u, true);
-    m_noise = makeFlat("$$LandUVNoise", 0xFF808080u, false);
-    m_dsdt = makeFlat("$$LandDsDtNoise", 0xFF808080u, false);
-    m_emptyMask = makeFlat("$$LandEmptyTypeMask", 0u, true);
-}
-
-void LandTextureRenderer::releaseFlatTextures() {
-    dropTexture(m_flatBump);
-    dropTexture(m_flatBumpPoint);
-    dropTexture(m_noise);
-    dropTexture(m_dsdt);
+void LandTextureRenderer::makeEmptyMask() {
     dropTexture(m_emptyMask);
+    if (!corelib::TexMan) {
+        return;
+    }
+    corelib::HALTexSamplerState point;
+    point.address = corelib::HALTADDRESS_CLAMP;
+    point.magFilter = point.minFilter = corelib::HALTFILTER_NEAREST;
+    point.mipFilter = corelib::HALTMIPFILTER_NONE;
+    const uint8_t zeros[16] = {};
+    m_emptyMask = corelib::TexMan->CreateTextureWithData(zeros, corelib::HALFMT_A8, 0x200000, point, 4, 4, 1,
+                                                         "$$LandEmptyTypeMask", 1);
 }
 
 void LandTextureRenderer::RestoreDevice() {
     makeStates();
     CreatePrograms();
-    makeFlatTextures();
+    m_detail.Release();
+    m_detail.CreateDetailTextures();
+    makeEmptyMask();
 }
 
 void LandTextureRenderer::ReleaseDevice() {
     InvalidateGroundMask();
     deletePrograms();
-    releaseFlatTextures();
+    m_detail.Release();
+    dropTexture(m_emptyMask);
     for (corelib::MatRenderState_t* s : {&m_mainState, &m_firstLayerState, &m_laterLayerState, &m_composeState,
                                          &m_miscState}) {
         s->ReleaseStateBlocks();
@@ -371,13 +355,13 @@ void LandTextureRenderer::SetLandShaderParams(halShaderProgram2* program) {
     halShader2* vertex = program->shaders[kVertexStage];
     halShader2* pixel = program->shaders[kPixelStage];
     if (kApiKind >= 1) {
-        setParam(pixel, "BumpMap0", SPT_SAMPLER, m_flatBump);
-        setParam(pixel, "sTile0", SPT_SAMPLER, m_flatBump);
-        setParam(pixel, "sTilePointSmpl", SPT_SAMPLER, m_flatBumpPoint);
+        setParam(pixel, "BumpMap0", SPT_SAMPLER, m_detail.flatBump());
+        setParam(pixel, "sTile0", SPT_SAMPLER, m_detail.flatBump());
+        setParam(pixel, "sTilePointSmpl", SPT_SAMPLER, m_detail.flatBumpPoint());
     }
     setParam(pixel, "depthSampler", SPT_SAMPLER, bundleTexture("HDR::Deffered", 3));
-    setParam(pixel, "sDsDt", SPT_SAMPLER, m_dsdt);
-    setParam(pixel, "NoiseMap", SPT_SAMPLER, m_noise);
+    setParam(pixel, "sDsDt", SPT_SAMPLER, m_detail.dsdt());
+    setParam(pixel, "NoiseMap", SPT_SAMPLER, m_detail.vectorNoise());
     setParam(pixel, "AlbedoTex", SPT_SAMPLER, bundleTexture("HDR::LandAlbedo", 0));
     setParam(pixel, "NormalTex", SPT_SAMPLER, bundleTexture("HDR::LandAlbedo", 1));
     setParam(pixel, "GroundMask", SPT_SAMPLER, bundleTexture("HDR::GroundMask", 0));
@@ -417,8 +401,8 @@ void LandTextureRenderer::SetLayerTextures(int pass, TPerBlockTextureData& data,
     float tileScaleShift[kSlots][4] = {};
     for (int i = 0; i < perPass; ++i) {
         const int k = pass * perPass + i;
-        corelib::I_Texture* diffuse = m_flatBump;
-        corelib::I_Texture* normal = m_flatBump;
+        corelib::I_Texture* diffuse = m_detail.flatBump();
+        corelib::I_Texture* normal = m_detail.flatBump();
         if (k < layerCount && k < TPerBlockTextureData::kMostTextures) {
             const TPerBlockTextureData::LayerRecord& layer = data.layers[size_t(k)];
             if (corelib::I_Texture* t = corelib::MatTexture_t::getPTex(layer.diffuse, textureLod)) {
@@ -504,7 +488,6 @@ void LandTextureRenderer::PrepareBlockLayers(int column, int row, bool* pending)
 
 void LandTextureRenderer::RenderBlocks(int mode, halShaderProgram2* program, const float* region,
                                        bool skipVisibility, int level, bool nearSide) {
-    m_blocksDrawn = m_passesDrawn = 0;
     if (!drawable(program) || !corelib::VAMan) {
         return;
     }
@@ -602,7 +585,7 @@ bool LandTextureRenderer::renderGroundMask() {
     }
     corelib::context->pushRenderBundle(mask);
     const int details = std::clamp(sliderState(corelib::renderManagerSettings().LandDetails, 0), 0, 2);
-    corelib::context->clear(true, kGroundMaskReach * float(1 << details), 0, 0, 0, true, 0.0f, false);
+    corelib::context->clear(true, kGroundMaskReach * float(1 << details), 0, 0, 0, true, kFarDepth, false);
     if (due[0]) {
         corelib::MeshObj::RenderGroundMaskList();
         m_groundMaskCounts[0] = counts[0];
@@ -614,7 +597,7 @@ bool LandTextureRenderer::renderGroundMask() {
     corelib::FlushDrawBucket(corelib::context, 0);
     corelib::ResetDrawBuckets();
     corelib::context->popRenderBundle();
-    corelib::context->clear(false, 0, 0, 0, 0, true, 0.0f, false);
+    corelib::context->clear(false, 0, 0, 0, 0, true, kFarDepth, false);
     return true;
 }
 
@@ -633,6 +616,7 @@ void LandTextureRenderer::writeMiscTarget() {
 }
 
 void LandTextureRenderer::Render() {
+    m_blocksDrawn = m_passesDrawn = 0;
     if (!CurrentLandTextureObject() || !corelib::context || !corelib::g_ShaderManager) {
         return;
     }

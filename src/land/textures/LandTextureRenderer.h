@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "land/detail/LandDetailTextures.h"
 #include "render/MatRenderState.h"
 
 namespace corelib {
@@ -81,8 +82,9 @@ public:
 
     corelib::halShaderProgram2* program(Program p) const { return m_programs[p]; }
     corelib::halShaderProgram2* currentProgram() const { return m_current; }
-    corelib::I_Texture* flatBump() const { return m_flatBump; }
-    /// Draw calls of the last `RenderBlocks`: blocks drawn and layer passes.
+    corelib::I_Texture* flatBump() const { return m_detail.flatBump(); }
+    const LandDetailTextures& detailTextures() const { return m_detail; }
+    /// Draws of the last `Render`: blocks and passes (a layered block counts one a layer pass).
     int blocksDrawn() const { return m_blocksDrawn; }
     int passesDrawn() const { return m_passesDrawn; }
 
@@ -90,8 +92,7 @@ private:
     DefineInputs currentInputs() const;
     void deletePrograms();
     void makeStates();
-    void makeFlatTextures();
-    void releaseFlatTextures();
+    void makeEmptyMask();
     bool renderGroundMask();
     void drawBlock(THFBlock& drawn, int column, int row, int mode, corelib::halShaderProgram2* program);
     void writeMiscTarget();
@@ -105,10 +106,7 @@ private:
     corelib::MatRenderState_t m_laterLayerState;
     corelib::MatRenderState_t m_composeState;
     corelib::MatRenderState_t m_miscState;
-    corelib::I_Texture* m_flatBump = nullptr;
-    corelib::I_Texture* m_flatBumpPoint = nullptr;
-    corelib::I_Texture* m_noise = nullptr;
-    corelib::I_Texture* m_dsdt = nullptr;
+    LandDetailTextures m_detail;
     corelib::I_Texture* m_emptyMask = nullptr;
     int m_groundMaskCounts[2] = {-1, -1};
     int m_blocksDrawn = 0;

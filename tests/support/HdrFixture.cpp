@@ -1,4 +1,4 @@
-#include "HdrFixture.h"
+#include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"

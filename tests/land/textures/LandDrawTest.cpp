@@ -1,0 +1,182 @@
+// The ground drawn on the device: a flat block whose west half is one texture and east half another, seen
+// from above, goes through the layer passes and the composition into the G-buffer with the right colours
+// on each side, a blended seam, the view depth and the surface terms.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../MapFixture.h"
+#include "HAL/d3d11/RenderBundle.h"
+#include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/Shader.h"
+#include "land/MapLoader.h"
+#include "render/MatTexture.h"
+#include "land/textures/LandTextureObject.h"
+#include "render/Camera.h"
+#include "render/RenderSettings.h"
+#include "render/TSliderStates.h"
+#include "support/HdrFixture.h"
+#include "support/TempFolder.h"
+#include "writers/ImageWriters.h"
+#include "writers/LandTexWriters.h"
+#include "writers/LandWriters.h"
+
+namespace landtest {
+namespace {
+
+namespace tw = assetgen::landtex;
+using corelib::testing::Rgba;
+
+constexpr int kWidth = corelib::testing::HdrTest::kWidth, kHeight = corelib::testing::HdrTest::kHeight;
+
+std::string plainDds(uint8_t r, uint8_t g, uint8_t b) {
+    assetgen::RgbaImage image{16, 16, {}};
+    for (int k = 0; k < 16 * 16; ++k) {
+        image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    }
+    assetgen::DdsLayout layout;
+    layout.width = layout.height = 16;
+    const std::string pixels = assetgen::packDdsPixels(image, assetgen::DdsFormat::BGRA32);
+    return assetgen::writeDds(layout, [&](int, int) { return pixels; });
+}
+
+class LandDraw : public corelib::testing::HdrTest {
+protected:
+    void SetUp() override {
+        HdrTest::SetUp();
+        writeMap();
+        corelib::renderManagerSettings().InitSliders();
+        corelib::renderManagerSettings().LandShading->setState(2);
+        corelib::CreateStateSliders();
+        corelib::g_MegaTextureSlider->setState(0);  // opaque far ground, as the host sets it
+        corelib::LandConf::Init((m_dir.path() / "map" / "load.ini").string().c_str());
+        m_map = std::make_unique<land::MapData>();
+        m_map->storage().InitStorage();
+        m_map->heightField().LoadTriangulation(0, 0, 0, 0);
+        m_object = GetLandTextureObject(&m_map->heightField());
+        // Textures load at once here, not through the streaming cache.
+        corelib::matTextureHooks().acquireCacheEntry = nullptr;
+        ASSERT_TRUE(m_object->LoadGlobalTextureList2());
+        THFBlock& b = *m_map->heightField().blocks().block(0, 0);
+        b.EnsureTextureData("test");
+        m_object->onBlockLoaded(b);
+        b.setLoadState(THFBlock::kLoaded);
+        b.visible = true;
+        b.textureLod = 0.0f;
+    }
+    void TearDown() override {
+        DestroyLandTextureObject();
+        m_map.reset();
+        corelib::LandConf::Shutdown();
+        HdrTest::TearDown();
+    }
+    void writeMap() {
+        const std::filesystem::path map = m_dir.path() / "map";
+        lw::CacheBlock block;
+        block.heights = lw::encodeHeights(std::vector<uint16_t>(257 * 257, 0), lw::HeightEncoding::Words);
+        block.types = lw::encodeByteRuns(std::vector<uint8_t>(128 * 128, 1));
+        lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache({block}));
+        lw::writeText(map / "load.ini", "[storage]\nrange 0 0 0 0\n");
+        std::vector<uint16_t> cells(272 * 272);
+        for (int y = 0; y < 272; ++y) {
+            for (int x = 0; x < 272; ++x) {
+                cells[size_t(y * 272 + x)] = x - 8 < 128 ? 0 : 1;
+            }
+        }
+        lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0), lw::encodeHeights(cells, lw::HeightEncoding::Words));
+        lw::writeText(map / "t" / "red.dds", plainDds(200, 40, 40));
+        lw::writeText(map / "t" / "blue.dds", plainDds(40, 40, 200));
+        lw::writeFile(map / "t" / "red.sti", tw::uniformSubTypes(1));
+        lw::writeFile(map / "t" / "blue.sti", tw::uniformSubTypes(2));
+        lw::writeFile(map / "textures.dat", tw::textureList({{0, 0, 1.0f, 0, 0, "t/red.dds"}, {1, 0, 1.0f, 0, 0, "t/blue.dds"}}));
+    }
+    /// The camera above the block's middle seam, looking north and down.
+    void lookAtSeam() {
+        corelib::Camera& cam = corelib::Cam;
+        cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+        cam.SetProjection_Perspective(60.0f, 1.0f, 12000.0f);
+        const double position[3] = {4096, 3700, 80};
+        const float nose[3] = {0, 0.6f, -0.8f}, up[3] = {0, 0.8f, 0.6f}, right[3] = {1, 0, 0};
+        cam.SetPos(position, nose, up, 0, right);
+        corelib::Camera::ApplyCurrentToContext();
+        refreshGlobals();
+    }
+    /// Draws the land into the G-buffer stage as the frame does.
+    void drawFrame() {
+        hdr().begin(0, 0, 0);
+        hdr().BeginRenderStage(2);
+        corelib::context->clear(false, 0, 0, 0, 0, true, 1.0f, false);
+        m_object->Render();
+        hdr().SetRenderStage(2);
+    }
+    static Rgba meanOf(const std::vector<Rgba>& t, int x0, int y0, int x1, int y1) {
+        Rgba sum{0, 0, 0, 0};
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    sum[c] += t[size_t(y * kWidth + x)][c];
+                }
+            }
+        }
+        const float n = float((x1 - x0) * (y1 - y0));
+        return {sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n};
+    }
+    static void save(const std::vector<Rgba>& t, const std::string& name) {
+        const char* folder = std::getenv("DORNEL_PICTURES");
+        if (!folder) {
+            return;
+        }
+        std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+        for (const Rgba& p : t) {
+            for (int c = 0; c < 3; ++c) {
+                out.put(char(std::lround(std::clamp(p[c], 0.0f, 1.0f) * 255)));
+            }
+        }
+    }
+
+    dornel::test::TempFolder m_dir;
+    std::unique_ptr<land::MapData> m_map;
+    LandTextureObject* m_object = nullptr;
+};
+
+TEST_F(LandDraw, NearGroundShowsEachTextureOnItsSideOfTheSeam) {
+    ASSERT_NE(m_object->renderer().program(land::LandTextureRenderer::kAlbedo0), nullptr);
+    for (int k = 0; k < land::LandTextureRenderer::kPrograms; ++k) {
+        corelib::halShaderProgram2* p = m_object->renderer().program(land::LandTextureRenderer::Program(k));
+        if (k == land::LandTextureRenderer::kPlain) {
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << k;
+        EXPECT_TRUE(p->shaders[0]->IsCompiled()) << land::LandTextureRenderer::ProgramName(land::LandTextureRenderer::Program(k));
+        EXPECT_TRUE(p->shaders[1]->IsCompiled()) << land::LandTextureRenderer::ProgramName(land::LandTextureRenderer::Program(k));
+    }
+    lookAtSeam();
+    drawFrame();  // the first frame chooses the block's levels
+    drawFrame();
+    EXPECT_EQ(m_object->renderer().blocksDrawn(), 1);
+    EXPECT_EQ(m_object->renderer().passesDrawn(), 1);  // two textures: one pass of four layers
+    const std::vector<Rgba> albedo = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(0));
+    save(albedo, "land-albedo");
+    const Rgba west = meanOf(albedo, 2, kHeight - 16, 24, kHeight - 2);
+    const Rgba east = meanOf(albedo, kWidth - 24, kHeight - 16, kWidth - 2, kHeight - 2);
+    EXPECT_GT(west[0], west[2] + 0.3f) << "red west of the seam";
+    EXPECT_GT(east[2], east[0] + 0.3f) << "blue east of it";
+    EXPECT_NEAR(west[3], 1.0f, 0.01f);
+    const Rgba seam = meanOf(albedo, kWidth / 2 - 1, kHeight - 6, kWidth / 2 + 1, kHeight - 2);
+    EXPECT_GT(seam[0], 0.2f) << "the two blend across the seam";
+    EXPECT_GT(seam[2], 0.2f);
+    const std::vector<Rgba> depth = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(3));
+    EXPECT_GT(depth[size_t((kHeight - 8) * kWidth + kWidth / 2)][0], 50.0f) << "the view depth of the near ground";
+    const std::vector<Rgba> misc = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(2));
+    EXPECT_NEAR(misc[size_t((kHeight - 8) * kWidth + 8)][2], 1.0f, 0.01f) << "lit";
+    EXPECT_NEAR(misc[size_t((kHeight - 8) * kWidth + 8)][3], 1.0f, 0.01f) << "open";
+    const std::vector<Rgba> normal = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(1));
+    EXPECT_NEAR(normal[size_t((kHeight - 8) * kWidth + 8)][2], 1.0f, 0.02f) << "flat ground faces up";
+}
+
+}  // namespace
+}  // namespace landtest
