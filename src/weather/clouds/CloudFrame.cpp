@@ -31,6 +31,13 @@ void ResetCloudFrame() {
     CloudFrame() = SCloudFrame{};
 }
 
+void FrameForward(float out[3]) {
+    const SCloudFrame& f = CloudFrame();
+    for (int i = 0; i < 3; ++i) {
+        out[i] = -f.view[i][2];
+    }
+}
+
 bool FrameSeesSphere(const float centre[3], float radius) {
     const SCloudFrame& f = CloudFrame();
     float rel[3] = {centre[0] - f.viewOrigin[0], centre[1] - f.viewOrigin[1], centre[2] - f.viewOrigin[2]};

@@ -3,8 +3,8 @@
 /// manager writes them once per frame and per drawing pass; the walks only read them (the shift table is
 /// pushed by the manager before it collects clouds that drift apart from the field).
 ///
-/// - The camera position and the view matrix rows (rows 0 to 2 rotation, row 3 translation), in the space of
-///   the cloud field.
+/// - The camera position and the view matrix rows (rows 0 to 2 rotation, row 3 translation; points map as
+///   p x M), in the space of the cloud field.
 /// - The view origin: sphere tests take a centre relative to it.
 /// - The table of horizontal shifts: up to 256 (dx, dy) pairs with a current index; `reset` leaves the single
 ///   entry (0, 0) at index 0, `push` advances the index and stores the pair there. A walk adds the current
@@ -71,6 +71,9 @@ enum CloudsFlagBits : uint32_t {
 SCloudFrame& CloudFrame();
 void ResetCloudFrame();
 
+/// The direction the camera looks along, in the field: the view matrix's third column, negated (the view
+/// looks down its -z axis).
+void FrameForward(float out[3]);
 /// The sphere test of the frame: the hook, else the current camera.
 bool FrameSeesSphere(const float centre[3], float radius);
 /// The light sample of the frame at a point.

@@ -182,8 +182,10 @@ float CCloudPart::sphereDensity(const float point[3], float& light) {
         return 0;
     }
     light = std::min(light, m_smoothedLight);
-    const float* row = CloudFrame().view[2];
-    float k = (c[0] - point[0]) * row[0] + (c[1] - point[1]) * row[1] + (c[2] - point[2]) * row[2];
+    // How far the part lies ahead of the point along the view: parts the camera is about to reach fade.
+    float forward[3];
+    FrameForward(forward);
+    float k = (c[0] - point[0]) * forward[0] + (c[1] - point[1]) * forward[1] + (c[2] - point[2]) * forward[2];
     m_alpha = k > 0 ? k / (kOcclusionRadius * m_radius) : 1.0f;
     return (1.0f - std::sqrt(s / m_innerRadiusSq)) * kCentreDensity;
 }

@@ -389,3 +389,24 @@ TEST_F(SkyInstanceTest, VisiblePartsAreAnimatedBeforeTheyAreColoured) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkyInstanceTest, PartsAheadOfACameraInsideThemFade) {
+    // A camera looking along +x: the view's third column is -x.
+    float (*view)[4] = CloudFrame().view;
+    view[0][0] = 0, view[0][2] = -1;
+    view[2][0] = 1, view[2][2] = 0;
+    auto p = part(0, 0, 0, 100);
+    float light = 1;
+    struct Row {
+        float x, alpha;
+    };
+    for (Row r : {Row{-35, 0.5f}, Row{-7, 0.1f}, Row{10, 1.0f}}) {
+        const float q[3] = {r.x, 0, 0};
+        p->GetDensityAt(q, light);
+        EXPECT_NEAR(p->RawAlpha(), r.alpha, 1e-5) << r.x;
+    }
+}
+
+}  // namespace
