@@ -16,6 +16,8 @@
 
 namespace corelib {
 
+class I_Clipper;
+class LegacyGeometrySink;
 class LightSource_Point;
 class TEffect3D;
 class TParticleSystem;
@@ -74,8 +76,15 @@ public:
     Vector3<float> worldPos() const;
     /// The emitter wind: one value for every node, sampled at most every 30 frames.
     static Vector3<float> emitterWind(const Vector3<float>& at);
-    /// Particles to draw in the current frame (0 leaves the node out of the draw buckets).
-    virtual int CountVisible() const { return liveCount + liveChildren; }
+    /// Flags the particles each view sees (main camera, reflection camera, shadow) and counts them; the
+    /// live children when no particle lives. 0 leaves the node out of the draw buckets.
+    virtual int CountVisible(const I_Clipper* clipper);
+    /// The flagged particles of the current pass as sprites: the number of records met, -1 without live
+    /// particles. Without continueBatch the node starts its own sprite batch.
+    virtual int Draw(LegacyGeometrySink& sink, bool continueBatch);
+    /// Whether the particles darken the shadow: not emissive, not excluded, a material that casts, facing
+    /// the camera or the velocity, and big enough at one end of the life.
+    bool CastsShadow() const;
 
     const PS_Params& params() const { return (*m_records)[static_cast<size_t>(m_index)]; }
     int type() const { return params().Type; }
@@ -101,6 +110,8 @@ public:
     int firstLive = -1;
     int liveChildren = 0;
     int lastLive = -1;
+    int visibleCounts[3] = {0, 0, 0};  ///< main, reflection, shadow
+    float visibleAlpha = 0.0f;
     int emitted = 0;
     int emissionStopped = 0;
     float phi = 0.0f;

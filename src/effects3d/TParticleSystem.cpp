@@ -8,12 +8,14 @@
 #include "effects3d/ParticleRandom.h"
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/TParticleSystemParams.h"
+#include "effects3d/legacy/LegacyGeometrySink.h"
 #include "frame/RenderPassMode.h"
 #include "frame/RenderWorld.h"
 #include "platform/tasks/Tasks.h"
 #include "render/Camera.h"
 #include "render/I_Clipper.h"
 #include "render/LightSource_Point.h"
+#include "render/MeshMaterial.h"
 #include "render/RenderSettings.h"
 #include "render/TSliderStates.h"
 
@@ -42,6 +44,18 @@ constexpr float kMinFreq = 0.000001f;
 constexpr float kFlickerBase = 0.9f;
 constexpr float kFlickerDepth = 0.1f;
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+/// The camera the visible counts are taken with: the main camera as it stood at the frame's PreRender,
+/// so counts taken later in the frame (after a parallel move) do not see a mirrored or shadow camera.
+struct CountCamera {
+    Camera camera{Camera::Blank{}};
+    int frame = -1;
+};
+
+CountCamera& countCamera() {
+    static CountCamera c;
+    return c;
+}
 
 /// The particle moves scheduled this frame; made on first use.
 dornel::platform::tasks::TaskGroup& moveTasks() {
@@ -240,8 +254,30 @@ float TParticleSystem::GetVisibilityRadius() {
 
 void TParticleSystem::waitAllMoves() { moveTasks().wait(); }
 
+Camera& TParticleSystem::ReflectionCamera() {
+    static Camera mirror{Camera::Blank{}};
+    static int frame = -1;
+    if (frame == g_frameCounter) {
+        return mirror;
+    }
+    frame = g_frameCounter;
+    const double position[3] = {Cam.pos.x, Cam.pos.y, -Cam.pos.z};
+    const Vector3<float> nose{Cam.nose.x, Cam.nose.y, -Cam.nose.z};
+    const Vector3<float> up = cross(nose, Cam.right);
+    mirror = Cam;
+    if (Cam.type == PROJECTION_2D) {
+        CoreERROR("Camera setSt(): not perspective");
+    }
+    mirror.SetPos(position, &nose.x, &up.x, 0, &Cam.right.x);
+    return mirror;
+}
+
 int TParticleSystem::PreRender() {
     waitMove();
+    if (countCamera().frame != g_frameCounter) {
+        countCamera().frame = g_frameCounter;
+        countCamera().camera = Cam;
+    }
     if (m_nodes.empty() || effectsOff()) {
         return 0;
     }
@@ -335,7 +371,7 @@ int TParticleSystem::prepareNodes(bool fromPreRender) {
     }
     int total = 0;
     for (auto& np : m_nodes) {
-        const int visible = np->CountVisible();
+        const int visible = np->CountVisible(fromPreRender ? &Cam : &countCamera().camera);
         if (visible == 0) {
             continue;
         }
@@ -404,6 +440,11 @@ void TParticleSystem::Render(const I_Clipper* clipper, int, int, const uint32_t*
     const uint32_t mode = GetRenderPassMode();
     const int b = mode == kPassReflection ? kReflectionBucket : static_cast<int>(mode & kShadowTechniqueBit);
     for (PS_Node* n : m_buckets[b]) {
+        auto* material = dynamic_cast<MeshMaterial_t*>(n->params().material.get());
+        if (material && n->liveCount > 0) {  // a system without a material moves but draws nothing
+            ContextGeometrySink sink(material->Queued());
+            n->Draw(sink, false);
+        }
         for (TParticle& particle : n->particles) {
             if (particle.child) {
                 particle.child->Render(clipper, 0, 0, nullptr);
@@ -417,7 +458,7 @@ bool TParticleSystem::CastsShadow() {
     if (m_radius < 0.2f) {
         return false;
     }
-    return std::any_of(m_nodes.begin(), m_nodes.end(), [](const auto& n) { return n->params().NoCastShadow == 0; });
+    return std::any_of(m_nodes.begin(), m_nodes.end(), [](const auto& n) { return n->CastsShadow(); });
 }
 
 bool TParticleSystem::GetBoundBox(float min[3], float max[3]) {

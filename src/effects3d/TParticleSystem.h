@@ -19,6 +19,7 @@
 
 namespace corelib {
 
+class Camera;
 class TParticleSystemParams;
 
 class TParticleSystem : public TEffect3D {
@@ -64,6 +65,8 @@ public:
     void setPos2(const Vector3<double>& p) override;
     void setOrient(const Vector3<float>& ypr) override;
 
+    /// The main camera mirrored at height 0, rebuilt once a render frame.
+    static Camera& ReflectionCamera();
     /// Waits for every scheduled move of every particle effect.
     static void waitAllMoves();
     /// The particle capacities of all live nodes.

@@ -6,6 +6,7 @@
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/TParticleSystemParams.h"
 #include "frame/RenderWorld.h"
+#include "render/Camera.h"
 #include "render/LightSource_Point.h"
 #include "EffectFixture.h"
 #include "support/LogCapture.h"
@@ -178,8 +179,15 @@ TEST_F(TParticleSystemTest, LightsFollowTheirVisibleParticles) {
     ASSERT_EQ(effect->node(0).capacity, 15);
     effect->PreRender();
     effect->setIntensity(0.0f);  // no new particles: only the two below shine
+    Cam.SetViewport(1.0f, 64, 64, 0, 0, 64, 64, 0, 0, 64, 64, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(60.0f, 0.5f, 5000.0f);
+    const double eye[3] = {0, 0, 0};
+    const float nose[3] = {1, 0, 0};
+    const float up[3] = {0, 0, 1};
+    Cam.SetPos(eye, nose, up, 0, nullptr);  // the particles are in view
     for (int i = 0; i < 2; ++i) {
         PS_Node& n = effect->node(i);
+        n.particles[0].pos = n.particles[1].pos = {100, 0, 0};
         n.particles[0].alive = n.particles[1].alive = true;
         n.particles[0].life = n.particles[1].life = 10.0f;
         n.particles[0].colourOffset = {0, 0, 0, 0.6f};

@@ -19,6 +19,12 @@ public:
     virtual void beginSprites(int mode) = 0;
     /// One sprite of the sizes the context's sprite call takes, angle in radians.
     virtual void sprite(const Vector3<float>& centre, float w, float h, uint32_t colour, float angle) = 0;
+    /// A sprite showing the rectangle (u0, v0, u1, v1) of its texture.
+    virtual void spriteRect(const Vector3<float>& centre, float w, float h, uint32_t colour, float angle,
+                            const float uv[4]) {
+        (void)uv;
+        sprite(centre, w, h, colour, angle);
+    }
     /// An indexed triangle list of view-space vertices; the sink may keep neither array.
     virtual void triangles(const ImmediateVertex* vertices, int count, const uint16_t* indices, int triangles) = 0;
 };
@@ -29,6 +35,10 @@ public:
     void beginSprites(int mode) override { Context::drawBeginSprites(mode, m_material); }
     void sprite(const Vector3<float>& c, float w, float h, uint32_t colour, float angle) override {
         Context::drawPushSprite(c.x, c.y, c.z, w, h, colour, angle, 0.0f, 0.0f, 1.0f, 1.0f, nullptr, nullptr);
+    }
+    void spriteRect(const Vector3<float>& c, float w, float h, uint32_t colour, float angle,
+                    const float uv[4]) override {
+        Context::drawPushSprite(c.x, c.y, c.z, w, h, colour, angle, uv[0], uv[1], uv[2], uv[3], nullptr, nullptr);
     }
     void triangles(const ImmediateVertex* vertices, int count, const uint16_t* indices, int n) override {
         Context::batchTriangles(m_material, Context::kDrawNone, vertices, count, indices, n);

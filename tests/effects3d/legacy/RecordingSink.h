@@ -14,6 +14,7 @@ struct RecordedSprite {
     uint32_t colour;
     float angle;
     int mode;
+    float uv[4];
 };
 
 class RecordingSink : public LegacyGeometrySink {
@@ -23,7 +24,11 @@ public:
         ++batches;
     }
     void sprite(const Vector3<float>& c, float w, float h, uint32_t colour, float angle) override {
-        sprites.push_back({c, w, h, colour, angle, mode});
+        sprites.push_back({c, w, h, colour, angle, mode, {0, 0, 1, 1}});
+    }
+    void spriteRect(const Vector3<float>& c, float w, float h, uint32_t colour, float angle,
+                    const float uv[4]) override {
+        sprites.push_back({c, w, h, colour, angle, mode, {uv[0], uv[1], uv[2], uv[3]}});
     }
     void triangles(const ImmediateVertex* v, int count, const uint16_t* idx, int n) override {
         vertices.assign(v, v + count);

@@ -1,0 +1,240 @@
+// What a particle node shows: the particles each view sees, and the flagged ones drawn as sprites that
+// face the camera or stretch along an axis, with animation frames from a texture grid.
+#include "context/Context.h"
+#include "core/FastMath.h"
+#include "effects3d/PS_Node.h"
+#include "effects3d/TParticleSystem.h"
+#include "effects3d/legacy/LegacyGeometrySink.h"
+#include "frame/RenderPassMode.h"
+#include "frame/shadow/I_Shadows.h"
+#include "render/Camera.h"
+#include "render/MatTexture.h"
+#include "render/MeshMaterial.h"
+#include "render/RenderSettings.h"
+#include "HAL/d3d11/Texture.h"
+#include "sky/Sun.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corelib {
+
+namespace {
+
+constexpr float kMinEmissive = 1e-8f;
+constexpr float kMinShadowSize = 0.2f;
+constexpr float kShadowReach = 0.7f;
+constexpr uint32_t kReflectionFlag = 16;
+constexpr int kAlignCamera = 0;
+constexpr int kAlignVelocity = 1;
+constexpr int kAlignLocalX = 2;
+constexpr int kAlignAttractor = 3;
+constexpr int kAlignAcceleration = 4;
+constexpr int kAlignMirrored = 5;
+constexpr int kFlags[3] = {1, 4, 8};
+constexpr float kMainThreshold = 1.0f / 512.0f;
+constexpr float kShadowThreshold = 1.0f / 128.0f;
+constexpr float kSquare = 0.707f;
+constexpr float kEndOn = 0.7f;
+constexpr float kEndOnSpan = 0.3f;
+constexpr float kQuarterTurn = 1.5708f;
+constexpr float kMinOffsetSq = 1e-6f;
+
+int colourByte(float c) { return static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f); }
+
+Vector3<float> rowOf(const Matrix4_<float>& m, int r) { return {m.m[4 * r], m.m[4 * r + 1], m.m[4 * r + 2]}; }
+
+}  // namespace
+
+bool PS_Node::CastsShadow() const {
+    const PS_Params& p = params();
+    const auto* material = dynamic_cast<const MeshMaterial_t*>(p.material.get());
+    if (p.Emissive >= kMinEmissive || p.NoCastShadow || !material || (material->flags & kMatNoCastShadow)) {
+        return false;
+    }
+    if (p.Align != kAlignCamera && p.Align != kAlignVelocity) {
+        return false;
+    }
+    return p.size.evaluate(0.0f) > kMinShadowSize || p.size.evaluate(1.0f) > kMinShadowSize;
+}
+
+int PS_Node::CountVisible(const I_Clipper* clipper) {
+    const PS_Params& p = params();
+    I_Shadows* shadows = context && CastsShadow() ? GetGlobalShadowsObject() : nullptr;
+    visibleCounts[0] = visibleCounts[1] = visibleCounts[2] = 0;
+    if (liveCount == 0) {
+        return liveChildren;
+    }
+    if (firstLive < 0) {
+        return 0;
+    }
+    Vector3<float> shadowOffset{0, 0, 0};
+    if (shadows) {
+        const float* inv = shadows->GetInvShadowDistances();
+        const float last = inv && inv[3] > 0.0f ? 1.0f / inv[3] : kShadowReach * p.DistMinMax[1];
+        const float reach = std::min(last, kShadowReach * p.DistMinMax[1]);
+        shadowOffset.set(Sun::lightDir.x * reach, Sun::lightDir.y * reach, Sun::lightDir.z * reach);
+    }
+    const Vector3<float> origin = Cam.virtOrigin;
+    visibleAlpha = 0.0f;
+    TTexFlagStates* flags = renderManagerSettings().TexFlags;
+    const bool reflection = flags && (flags->flags() & kReflectionFlag) && p.Align != kAlignMirrored;
+    Camera* mirror = reflection ? &TParticleSystem::ReflectionCamera() : nullptr;
+    int hidden[3] = {0, 0, 0};
+    for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
+        TParticle& part = particles[static_cast<size_t>(i)];
+        part.visibility = 0;
+        if (!part.alive) {
+            continue;
+        }
+        const float rel[3] = {part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
+        const float radius = part.size;
+        if (shadows) {
+            const float from[3] = {rel[0] + shadowOffset.x, rel[1] + shadowOffset.y, rel[2] + shadowOffset.z};
+            const bool seen = clipper && clipper->IsSegmentVisible(from, rel, radius);
+            part.visibility |= seen ? kFlags[2] : 0;
+            hidden[2] += seen ? 0 : 1;
+        }
+        if (mirror) {
+            const float own[3] = {part.pos.x - mirror->virtOrigin.x, part.pos.y - mirror->virtOrigin.y,
+                                  part.pos.z - mirror->virtOrigin.z};
+            const bool seen = mirror->IsSphereVisibleRel(own, radius);
+            part.visibility |= seen ? kFlags[1] : 0;
+            hidden[1] += seen ? 0 : 1;
+        }
+        const bool seen = !clipper || clipper->IsSphereVisibleRel(rel, radius);
+        if (seen) {
+            part.visibility |= kFlags[0];
+            visibleAlpha += part.colour[3];
+        }
+        hidden[0] += seen ? 0 : 1;
+    }
+    visibleCounts[0] = liveCount - hidden[0];
+    visibleCounts[1] = mirror ? liveCount - hidden[1] : 0;
+    visibleCounts[2] = shadows ? liveCount - hidden[2] : 0;
+    return visibleCounts[0] + visibleCounts[1] + visibleCounts[2];
+}
+
+int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
+    const PS_Params& p = params();
+    if (firstLive < 0) {
+        return -1;
+    }
+    if (!continueBatch) {
+        sink.beginSprites(Context::kDrawWorldView);
+    }
+    const float* grid = p.texParams.v;
+    const int frames = static_cast<int>(grid[0] * grid[1]);
+    const float du = frames ? 1.0f / grid[0] : 1.0f;
+    const float dv = frames ? 1.0f / grid[1] : 1.0f;
+    const float q = p.Aspect[0] == 1.0f ? kSquare : 1.0f;
+    const uint32_t mode = GetRenderPassMode();
+    const bool shadowPass = (mode & kShadowTechniqueBit) != 0;
+    float threshold = kMainThreshold;
+    Vector3<float> view = Cam.nose;
+    Vector3<float> P0 = rowOf(Cam.GetMatrix(), 0);
+    Vector3<float> P1 = rowOf(Cam.GetMatrix(), 1);
+    Vector3<float> P2 = rowOf(Cam.GetMatrix(), 2);
+    if (shadowPass) {
+        threshold = kShadowThreshold;
+        view = Sun::shadowLightDir;
+        Vector3<float> right{view.z, 0.0f, -view.x};
+        right.normalize();
+        P0 = view;
+        P1 = cross(right, view);
+        P2 = right;
+    }
+    float hu = 0.0f;
+    float hv = 0.0f;
+    auto* material = dynamic_cast<MeshMaterial_t*>(p.material.get());
+    auto* reference = dynamic_cast<MatTexture_t*>(p.diffuseTexture.get());
+    if (I_Texture* texture = reference ? MatTexture_t::getPTex(reference, 0.0f) : nullptr) {
+        const float sx = material ? material->atlas.uvScale[0] : 1.0f;
+        const float sy = material ? material->atlas.uvScale[1] : 1.0f;
+        const int w = static_cast<int>(static_cast<float>(texture->GetWidth()) * sx);
+        const int h = static_cast<int>(static_cast<float>(texture->GetHeight()) * sy);
+        hu = w > 0 ? 0.5f / static_cast<float>(w) : 0.0f;
+        hv = h > 0 ? 0.5f / static_cast<float>(h) : 0.0f;
+    }
+    const int bucket = mode == kPassReflection ? 1 : (shadowPass ? 2 : 0);
+    const int flag = kFlags[bucket];
+    const int limit = visibleCounts[bucket];
+    int met = 0;
+    for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
+        const TParticle& part = particles[static_cast<size_t>(i)];
+        if (!(part.visibility & flag)) {
+            continue;
+        }
+        if (met >= limit) {
+            break;
+        }
+        ++met;
+        float fu = 0.0f;
+        float fv = 0.0f;
+        if (frames) {
+            const float rate = grid[2] >= 0.0f ? grid[2] : grid[0] * grid[1] * -grid[2] / part.life;
+            const int f = ((static_cast<int>(part.animPhase + part.age * rate) % frames) + frames) % frames;
+            const int columns = static_cast<int>(grid[0]);
+            const int row = f / columns;
+            fu = static_cast<float>(f - row * columns) * du;
+            fv = static_cast<float>(row) * dv;
+        }
+        float A = part.colour[3];
+        float C = 0.0f;
+        float stretch = 1.0f;
+        float angle = part.angle;
+        if (p.Align != kAlignCamera && p.Align != kAlignMirrored) {
+            Vector3<float> axis = part.vel;
+            if (p.Align == kAlignLocalX) {
+                axis.set(owner.orientMatrix()(0, 0), owner.orientMatrix()(1, 0), owner.orientMatrix()(2, 0));
+            } else if (p.Align == kAlignAttractor) {
+                axis.set(p.Attractor[0], p.Attractor[1], p.Attractor[2]);
+            } else if (p.Align == kAlignAcceleration) {
+                axis = part.accDir;
+            }
+            if (!axis.normalizeChecked()) {
+                A = C = 0.0f;
+            } else {
+                const float d = std::fabs(axis.dot(view));
+                if (d > kEndOn) {
+                    const float k = (1.0f - d) / kEndOnSpan;
+                    C = (1.0f - k) * A;
+                    A = k * A;
+                }
+                stretch = 1.0f - d;
+                Vector3<float> screen{axis.x * P0.x + axis.y * P1.x + axis.z * P2.x,
+                                      axis.x * P0.y + axis.y * P1.y + axis.z * P2.y, 0.0f};
+                screen.normalize();
+                angle = std::atan2(screen.y, screen.x) - kQuarterTurn + part.startAngle;
+            }
+        }
+        if (A > threshold) {
+            const uint32_t colour = PackColorBytes(colourByte(part.colour[0]), colourByte(part.colour[1]),
+                                                   colourByte(part.colour[2]), colourByte(A));
+            float width = part.size / q;
+            const float height = width + (p.Aspect[0] - 1.0f) * width * stretch;
+            const float* o = p.SpriteOffset;
+            if (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] > kMinOffsetSq) {
+                Context::pendingSpriteOffset[0] = 0.0f;
+                Context::pendingSpriteOffset[1] = height * q * o[1];
+                Context::pendingSpriteOffset[2] = 0.0f;
+            }
+            if (p.Align == kAlignMirrored) {
+                width = -width;
+            }
+            const float uv[4] = {fu + hu, fv * grid[4] + grid[3] + hv, fu + du - hu, fv * grid[4] + grid[3] + dv * grid[4] - hv};
+            sink.spriteRect(part.pos, width, height, colour, angle, uv);
+        }
+        if (p.Aspect[1] > 0.01f && C > threshold) {
+            const float* r = p.texParams2.v;
+            const uint32_t colour = PackColorBytes(colourByte(part.colour[0]), colourByte(part.colour[1]),
+                                                   colourByte(part.colour[2]), colourByte(C));
+            const float uv[4] = {fu * r[1] + r[0] + hu, fv * r[3] + r[2] + hv, fu * r[1] + du * r[1] + r[0] - hu,
+                                 fv * r[3] + dv * r[3] + r[2] - hv};
+            sink.spriteRect(part.pos, part.size, part.size, colour, part.angle, uv);
+        }
+    }
+    return met;
+}
+
+}  // namespace corelib
