@@ -31,10 +31,16 @@ CCloudEngine* g_engine = nullptr;
 SpriteFog* g_spriteFog = nullptr;
 bool g_devicePresent = false;
 
+constexpr const char* kClouds = "QVWeather: Unknown exception in clouds";
+constexpr const char* kWind = "QVWeather: Unknown exception in wind";
+constexpr const char* kFront = "QVWeather: Unknown exception in front";
+constexpr const char* kSpriteFog = "QVWeather: Unknown exception in spritefog";
+constexpr const char* kControl = "QVWeather: Unknown exception in control module";
+
 /// Runs body; a thrown text is logged as it is, anything else as the module's unknown exception, and the
 /// failure value is answered.
 template <class Result, class Body>
-Result guarded(const char* module, Result failure, Body&& body) {
+Result guarded(const char* unknown, Result failure, Body&& body) {
     try {
         return body();
     } catch (const char* text) {
@@ -42,14 +48,14 @@ Result guarded(const char* module, Result failure, Body&& body) {
     } catch (const std::exception& e) {
         corelib::WARNING("%s", e.what());
     } catch (...) {
-        corelib::WARNING("QVWeather: Unknown exception in %s", module);
+        corelib::WARNING("%s", unknown);
     }
     return failure;
 }
 
 template <class Body>
-void guardedVoid(const char* module, Body&& body) {
-    guarded(module, 0, [&] {
+void guardedVoid(const char* unknown, Body&& body) {
+    guarded(unknown, 0, [&] {
         body();
         return 0;
     });
@@ -125,7 +131,7 @@ void CQVWeather::Unload() {
 // Control.
 
 void CQVWeather::SendResetToQVCore() {
-    guardedVoid("control module", [] {
+    guardedVoid(kControl, [] {
         WindMan::Reset();
         FrontMan::DeleteAllSystems();
     });
@@ -159,12 +165,12 @@ bool CQVWeather::weatherGetIsMissionStartingFlg() {
 }
 
 float CQVWeather::weatherAskVisibilityOnHeight(float height) {
-    return guarded("control module", 1.0f,
+    return guarded(kControl, 1.0f,
                    [&] { return g_engine ? g_engine->askVisibilityOnHeight(height) : 1.0f; });
 }
 
 double CQVWeather::weatherAskTemperatureOnHeight(double height) {
-    return guarded("wind", 0.0, [&] { return WindMan::GetTemperatureOnHeight(height); });
+    return guarded(kWind, 0.0, [&] { return WindMan::GetTemperatureOnHeight(height); });
 }
 
 void CQVWeather::weatherClearWeatherInfo() {
@@ -218,7 +224,7 @@ bool CQVWeather::weatherGetShiftsByID(int id, float* x, float* y) {
 // Clouds.
 
 int CQVWeather::cloudsLoad(int type, int height) {
-    return guarded("clouds", 0, [&] {
+    return guarded(kClouds, 0, [&] {
         CloudsMan::UseQualityPreset(extendedPreset());
         g_devicePresent = corelib::context != nullptr;
         destroyEngine();
@@ -400,7 +406,7 @@ bool CQVWeather::cloudsIsInCloud(double x, double y, double z, float* density) {
 // Wind.
 
 int CQVWeather::windAddLineFlow(float x, float y, float z, float bottom, float top, float gustPow, float gustAngle) {
-    return guarded("wind", 0, [&] { return WindMan::AddLineFlow(x, y, z, bottom, top, gustPow, gustAngle); });
+    return guarded(kWind, 0, [&] { return WindMan::AddLineFlow(x, y, z, bottom, top, gustPow, gustAngle); });
 }
 
 void CQVWeather::windFinalizeLineFlows() {
@@ -408,15 +414,15 @@ void CQVWeather::windFinalizeLineFlows() {
 }
 
 bool CQVWeather::windSetCloudThermicParams(float thermicPower) {
-    return guarded("wind", false, [&] { return WindMan::SetCloudThermicParams(thermicPower); });
+    return guarded(kWind, false, [&] { return WindMan::SetCloudThermicParams(thermicPower); });
 }
 
 bool CQVWeather::windSetBreezeParams(float breezePower) {
-    return guarded("wind", false, [&] { return WindMan::SetBreezeParams(breezePower); });
+    return guarded(kWind, false, [&] { return WindMan::SetBreezeParams(breezePower); });
 }
 
 bool CQVWeather::windPointQuery(float x, float y, float z, float out[5], bool (*query)(const float*, float*)) {
-    return guarded("wind", false, [&] {
+    return guarded(kWind, false, [&] {
         m_lastWindPoint[0] = x;
         m_lastWindPoint[1] = y;
         m_lastWindPoint[2] = z;
@@ -454,18 +460,18 @@ bool CQVWeather::windGetWindInPointLOD3(float x, float y, float z, float out[5])
 }
 
 bool CQVWeather::windGetStatisticalWindOnHeight(float height, float out[3]) {
-    return guarded("wind", false, [&] {
+    return guarded(kWind, false, [&] {
         WindMan::GetStatisticalWindOnHeight(height, out);
         return true;
     });
 }
 
 void CQVWeather::windSetStartGameTime(float hours) {
-    guardedVoid("wind", [&] { WindMan::SetStartGameTime(hours); });
+    guardedVoid(kWind, [&] { WindMan::SetStartGameTime(hours); });
 }
 
 void CQVWeather::windSetLandTemp(double temperature) {
-    guardedVoid("wind", [&] { WindMan::SetLandTemp(temperature); });
+    guardedVoid(kWind, [&] { WindMan::SetLandTemp(temperature); });
 }
 
 // Fronts.
@@ -555,7 +561,7 @@ bool CQVWeather::frontAddFlatDensityData(int density) {
 }
 
 int CQVWeather::frontActivateElliptic() {
-    return guarded("front", 0, [&] {
+    return guarded(kFront, 0, [&] {
         if (!m_frontDone) {
             return 0;
         }
@@ -572,11 +578,11 @@ int CQVWeather::frontActivateElliptic() {
 // Sprite fog.
 
 bool CQVWeather::spritefogIsShowed() {
-    return guarded("spritefog", false, [] { return g_spriteFog ? g_spriteFog->IsShowed() : false; });
+    return guarded(kSpriteFog, false, [] { return g_spriteFog ? g_spriteFog->IsShowed() : false; });
 }
 
 bool CQVWeather::spritefogLoad() {
-    return guarded("spritefog", false, [] {
+    return guarded(kSpriteFog, false, [] {
         if (g_spriteFog) {
             return false;
         }
@@ -588,11 +594,11 @@ bool CQVWeather::spritefogLoad() {
 }
 
 int CQVWeather::spritefogPreRender() {
-    return guarded("spritefog", 0, [] { return g_spriteFog ? g_spriteFog->PreRender() : 0; });
+    return guarded(kSpriteFog, 0, [] { return g_spriteFog ? g_spriteFog->PreRender() : 0; });
 }
 
 void CQVWeather::spritefogRender() {
-    guardedVoid("spritefog", [] {
+    guardedVoid(kSpriteFog, [] {
         if (g_spriteFog) {
             g_spriteFog->Render(g_engine);
         }
@@ -600,7 +606,7 @@ void CQVWeather::spritefogRender() {
 }
 
 void CQVWeather::spritefogSetShow(bool show) {
-    guardedVoid("spritefog", [&] {
+    guardedVoid(kSpriteFog, [&] {
         if (g_spriteFog) {
             g_spriteFog->SetShow(show);
         }

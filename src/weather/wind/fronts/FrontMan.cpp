@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace FrontMan {
 
@@ -238,7 +239,11 @@ int ActivateElliptic(const FrontDefinition& definition) {
     system->SetThunder(record.thunder);
     system->StartDriftClock(rts::GetGameTime());
     int id = system->GetId();
-    state().systems.push_back(std::move(system));
+    try {
+        state().systems.push_back(std::move(system));
+    } catch (const std::bad_alloc&) {
+        corelib::CoreERROR("QV:Frontal system. Can not allocate memory.");
+    }
     resetLookups();
     return id;
 }
