@@ -4,11 +4,12 @@
 
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/Texture.h"
+#include "land/LandShaderParams.h"
 #include "land/blocks/TBlockManager.h"
 #include "land/blocks/THFBlock.h"
 #include "render/Camera.h"
 #include "render/MatRenderState.h"
-#include "render/ShaderParamRegistry.h"
+#include "render/ShaderParamTypes.h"
 
 namespace land {
 
@@ -43,18 +44,6 @@ void cacheState(corelib::MatRenderState_t& s, bool additive) {
     s.SetDepthMask(false);
     s.SetCullMode(corelib::kCullNone);
     s.SetColorWriteMask(corelib::MatRenderState_t::kAllChannels);
-}
-
-/// The registry id of a land parameter, registered (without provider) when no one has yet.
-int paramId(const char* name, int type) {
-    const int id = corelib::ShaderParamRegistry::FindByName(name, type);
-    return id >= 0 ? id : corelib::ShaderParamRegistry::Register(name, type, nullptr, 1);
-}
-
-void setTemporary(const char* name, int type, const void* value) {
-    if (value) {
-        corelib::ShaderParamRegistry::SetValue(corelib::ShaderParamRegistry::kTemporaryLevel, paramId(name, type), value, 0);
-    }
 }
 
 bool drawable(corelib::halShaderProgram2* program) {
@@ -118,23 +107,23 @@ int CacheDrawing::RenderBlockToCache(LandCacheServices& land, int column, int ro
     corelib::I_Texture* typeMask = orDefault(textures.typeMask, TBlockManager::kDefaultHeightMap);
     corelib::I_Texture* heightMap = orDefault(textures.heightMap, TBlockManager::kDefaultHeightMap);
     corelib::I_Texture* riverMap = orDefault(textures.riverMap, TBlockManager::kDefaultRiverMap);
-    setTemporary("WaterTableTex", SPT_SAMPLER, waterTable);
-    setTemporary("WaterMap", SPT_SAMPLER, waterMap);
-    setTemporary("sTypeMask", SPT_SAMPLER, typeMask);
+    SetLandParam("WaterTableTex", SPT_SAMPLER, waterTable);
+    SetLandParam("WaterMap", SPT_SAMPLER, waterMap);
+    SetLandParam("sTypeMask", SPT_SAMPLER, typeMask);
     if (waterMap) {
         const float size[4] = {float(waterMap->GetWidth()), float(waterMap->GetHeight()), 0.0f, 0.0f};
-        setTemporary("WaterMap_Size", SPT_FLOAT4, size);
+        SetLandParam("WaterMap_Size", SPT_FLOAT4, size);
     }
     if (typeMask) {
         const float size[4] = {float(typeMask->GetWidth()), float(typeMask->GetHeight()), 0.0f, 0.0f};
-        setTemporary("sTypeMask_Size", SPT_FLOAT4, size);
+        SetLandParam("sTypeMask_Size", SPT_FLOAT4, size);
     }
-    setTemporary("GlobalDiffuseMap", SPT_SAMPLER, land.globalDiffuse());
-    setTemporary("GlobalNormalMap", SPT_SAMPLER, land.globalNormal());
-    setTemporary("HeightMap", SPT_SAMPLER, heightMap);
-    setTemporary("HeightMapMask", SPT_FLOAT4, heightMask);
-    setTemporary("RiverMap", SPT_SAMPLER, riverMap);
-    setTemporary("BlockShift", SPT_FLOAT4, shift);
+    SetLandParam("GlobalDiffuseMap", SPT_SAMPLER, land.globalDiffuse());
+    SetLandParam("GlobalNormalMap", SPT_SAMPLER, land.globalNormal());
+    SetLandParam("HeightMap", SPT_SAMPLER, heightMap);
+    SetLandParam("HeightMapMask", SPT_FLOAT4, heightMask);
+    SetLandParam("RiverMap", SPT_SAMPLER, riverMap);
+    SetLandParam("BlockShift", SPT_FLOAT4, shift);
 
     TPerBlockTextureData* data = block->GetData();
     const int layers = data->layerCount;
@@ -142,7 +131,7 @@ int CacheDrawing::RenderBlockToCache(LandCacheServices& land, int column, int ro
     for (int p = 0; p < passes; ++p) {
         land.SetLayerTextures(p, data, layers, program, kCacheTextureLod, kLayersPerPass);
         const float count = float(p + 1);
-        setTemporary("Pass_Count", SPT_FLOAT, &count);
+        SetLandParam("Pass_Count", SPT_FLOAT, &count);
         (p == 0 ? firstPassState() : laterPassState()).Activate();
         clipmaps.DrawBatch(batch);
     }
@@ -153,7 +142,7 @@ void CacheDrawing::RenderRegion(LandCacheServices& land, int x, int y, int width
                                 corelib::halShaderProgram2* program) {
     land.SetLandShaderParams(program);
     const float rect[4] = {float(x), float(y), float(width), float(height)};
-    setTemporary("RegionRect", SPT_FLOAT4, rect);
+    SetLandParam("RegionRect", SPT_FLOAT4, rect);
     const int region[4] = {x, y, width, height};
     land.RenderBlocks(0, program, region, true, kRegionLevel, true);
     if (corelib::g_ShaderManager) {

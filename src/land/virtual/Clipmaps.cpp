@@ -420,7 +420,8 @@ int Clipmaps::CollectLevelQuads(int k, int x0, int y0, int x1, int y1) {
                 continue;
             }
             m_contents[k].blocks[(source->j() << 16) + source->i()] = -1;
-            if (!source->GetData()) {
+            // A block whose render data the reader is filling (state 1) is drawn once it is loaded.
+            if (!source->GetData() || source->loadState() == THFBlock::kRequested) {
                 continue;
             }
             if (hooks.layerTextures) {

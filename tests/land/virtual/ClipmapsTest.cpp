@@ -90,6 +90,11 @@ TEST_F(ClipmapQuads, ALevelSplitsItsSquareByBlockIntoAtlasAndGroundRectangles) {
     EXPECT_FLOAT_EQ(clipmaps.batch(-3, -3).vertices[0].x, -20000.0f + 3 * 8192);
     EXPECT_TRUE(clipmaps.levelHoldsBlock(3, 0));
     EXPECT_FALSE(clipmaps.levelHoldsBlock(3, 1));
+    // A block the reader is still filling gives no quad, but its level is redrawn when it arrives.
+    manager().block(1, 1)->setLoadState(THFBlock::kRequested);
+    EXPECT_EQ(clipmaps.CollectLevelQuads(2, 8192 - 100, 8192 - 100, 8192 + 100, 8192 + 100), 3);
+    EXPECT_TRUE(clipmaps.levelHoldsBlock(2, (1 << 16) + 1));
+    manager().block(1, 1)->setLoadState(THFBlock::kNotLoaded);
 }
 
 TEST_F(ClipmapQuads, LevelsRecentreOutsideSixtyThreeTexelsAndAChangedBlockRedrawsTheLevelsItFed) {

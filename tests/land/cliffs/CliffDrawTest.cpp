@@ -1,0 +1,121 @@
+// A cliff wall drawn by the cliff pass on a headless target with the stock rock material: the wall stands
+// where the cliff runs, in rock colour, and nothing is drawn beside it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "CliffFixture.h"
+#include "context/ContextHooks.h"
+#include "context/D3D11context.h"
+#include "engine/Engine.h"
+#include "frame/RenderPassMode.h"
+#include "frame/RenderQueue.h"
+#include "land/HFLand.h"
+#include "land/blocks/TBlockManager.h"
+#include "land/draw/THFB_BuildCellGeo.h"
+#include "render/Camera.h"
+#include "sfs/SFS.h"
+
+namespace landtest {
+namespace {
+
+using namespace corelib;
+
+constexpr int kSize = 64;
+
+class CliffDraw : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(dornel::engine::attach()); }
+    void SetUp() override {
+        m_savedHooks = g_contextHooks;
+        g_contextHooks.renderFlags = [] { return 0u; };
+        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const std::u16string jat = (std::filesystem::current_path() / "assets" / "jat").u16string();
+        const char16_t* coreDirs[] = {core.c_str()};
+        const char16_t* jatDirs[] = {jat.c_str()};
+        SFS_SetPathMap(u"core", u"", coreDirs, 1);
+        SFS_SetPathMap(u"jat", u"", jatDirs, 1);
+        Context::initStartUp();
+        ContextMode mode{};
+        mode.cx = kSize;
+        mode.cy = kSize;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"cliff test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+        Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
+        Cam.SetProjection_Perspective(60.0f, 1.0f, 5000.0f);
+    }
+    void TearDown() override {
+        m_land.reset();
+        d3d11context.destroy(true);
+        context = nullptr;
+        g_contextHooks = m_savedHooks;
+        SFS_ClearPathMap();
+        SetRenderPassMode(0);
+    }
+    std::vector<uint8_t> pixels() {
+        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
+        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
+        return bytes;
+    }
+    ContextHooks m_savedHooks;
+    std::unique_ptr<HFLand> m_land;
+};
+
+TEST_F(CliffDraw, TheWallStandsOnTheCliffLineInRockColour) {
+    m_land = std::make_unique<HFLand>();
+    TBlockManager& manager = m_land->blocks();
+    manager.SetEditorWorkZone(0, 0, 1, 1);
+    THFBlock& block = *manager.block(0, 0);
+    std::vector<uint16_t> samples(257 * 257);
+    for (int r = 0; r < 257; ++r) {
+        for (int c = 0; c < 257; ++c) {
+            samples[size_t(r * 257 + c)] = uint16_t(r > 100 ? kHigh : kLow);
+        }
+    }
+    const std::vector<uint16_t> noUser(257 * 257, THFBlock::kNoUserHeight);
+    block.PassHeightMap(samples.data(), noUser.data());
+    const float line[] = {40.5f * 32, 100.5f * 32, 200.5f * 32, 100.5f * 32};
+    land::AddCliffPolyline(block, 2, line, 0);
+    land::ApplyCliffs(block);
+    ASSERT_TRUE(block.EnsureTextureData("test"));
+    land::THFB_BuildCellGeo::Start(&block, 0, &block.wholeGeometry(), 0, 0, 256);
+    ASSERT_TRUE(block.wholeGeometry().HasGeometry());
+    ASSERT_NE(manager.GetCliffType(0)->material(), nullptr);
+    block.visible = true;
+
+    // From the low ground, 300 units before the wall, looking along +y at its middle height.
+    const double eye[3] = {3800, 2900, 200};
+    const float nose[3] = {0, 1, 0};
+    const float up[3] = {0, 0, 1};
+    Cam.SetPos(eye, nose, up, 0, nullptr);
+    Camera::ApplyCurrentToContext();
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    SetRenderPassMode(kPassMain);
+    ASSERT_NE(renderQueueHooks().refreshGlobalConstants, nullptr);
+    renderQueueHooks().refreshGlobalConstants();
+    manager.RenderCliffs(nullptr);
+    const std::vector<uint8_t> p = pixels();
+    if (const char* out = std::getenv("DORNEL_TEST_PICTURES")) {
+        std::ofstream(std::string(out) + "/cliff.rgba", std::ios::binary)
+            .write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
+    }
+    auto at = [&](int x, int y) { return &p[(size_t(y) * kSize + size_t(x)) * 4]; };
+    const uint8_t* centre = at(kSize / 2, kSize / 2);
+    EXPECT_GT(int(centre[0]) + centre[1] + centre[2], 60) << "the wall in front";
+    EXPECT_GE(centre[2] + 8, centre[0]) << "rock, warm rather than blue (the bytes are blue first)";
+    // The wall reaches from 100 to 300: at 300 units and 60 degrees the view shows 200 +- 173, so the top
+    // and bottom rows of the picture see past it.
+    const uint8_t* top = at(kSize / 2, 1);
+    EXPECT_EQ(int(top[0]) + top[1] + top[2], 0) << "above the wall's top";
+}
+
+}  // namespace
+}  // namespace landtest
