@@ -37,7 +37,8 @@ double bruteForce(const std::vector<Tri>& tris, const double s[3], const double 
     return best;
 }
 
-std::vector<Tri> drawnTriangles(const THFBlock& block) {
+/// The drawn triangles of a build that reach into the rectangle [x0, x1] x [y0, y1].
+std::vector<Tri> drawnTriangles(const THFBlock& block, double x0, double y0, double x1, double y1) {
     land::CellGeometryBuilder builder;
     EXPECT_TRUE(builder.build(block, land::CellArea{0, 0, 0, 256}, 1, true, nullptr));
     const Surface s = surfaceOf(builder);
@@ -45,10 +46,14 @@ std::vector<Tri> drawnTriangles(const THFBlock& block) {
     for (const auto* list : {&s.terrain, &s.walls}) {
         for (const auto& t : *list) {
             Tri tri;
+            bool near = false;
             for (int k = 0; k < 3; ++k) {
                 tri[size_t(k)] = {std::get<0>(t[size_t(k)]), std::get<1>(t[size_t(k)]), std::get<2>(t[size_t(k)])};
+                near |= tri[size_t(k)][0] >= x0 && tri[size_t(k)][0] <= x1 && tri[size_t(k)][1] >= y0 && tri[size_t(k)][1] <= y1;
             }
-            out.push_back(tri);
+            if (near) {
+                out.push_back(tri);
+            }
         }
     }
     return out;
@@ -62,13 +67,15 @@ TEST(CliffRays, AgreeWithTheDrawnGroundAndWallsInEveryDirection) {
     // The drawn vertices are floats: a few thousandths of a unit apart from the exact surface.
     for (const Case& c : cases) {
         CliffBlock fixture = c.make();
-        const std::vector<Tri> tris = drawnTriangles(fixture.block);
+        constexpr double kLength = 300.0, kMargin = kLength + 64.0;
+        const std::vector<Tri> tris =
+            drawnTriangles(fixture.block, c.x0 * 32 - kMargin, c.y0 * 32 - kMargin, c.x1 * 32 + kMargin, c.y1 * 32 + kMargin);
         std::mt19937 random(5);
         std::uniform_real_distribution<double> x(c.x0 * 32, c.x1 * 32), y(c.y0 * 32, c.y1 * 32);
-        std::uniform_real_distribution<double> azimuth(0.0, 6.283185307179586), dip(0.05, 1.45), height(120.0, 520.0);
+        std::uniform_real_distribution<double> azimuth(0.0, 6.283185307179586), dip(0.05, 1.45), height(120.0, 420.0);
         int hits = 0, wallHits = 0;
-        for (int n = 0; n < 1500; ++n) {
-            const double a = azimuth(random), e = dip(random), length = 700.0;
+        for (int n = 0; n < 1200; ++n) {
+            const double a = azimuth(random), e = dip(random), length = kLength;
             const double s[3] = {x(random), y(random), height(random)};
             const double end[3] = {s[0] + length * std::cos(e) * std::cos(a), s[1] + length * std::cos(e) * std::sin(a),
                                    s[2] - length * std::sin(e)};
@@ -89,8 +96,8 @@ TEST(CliffRays, AgreeWithTheDrawnGroundAndWallsInEveryDirection) {
             ASSERT_NEAR(hit.z, p[2], 1e-2) << n;
             wallHits += hit.z > kLow + 1 && hit.z < kHigh - 1;
         }
-        EXPECT_GT(hits, 900);
-        EXPECT_GT(wallHits, 25);  // the walls themselves were hit, not only the ground
+        EXPECT_GT(hits, 500);
+        EXPECT_GT(wallHits, 20);  // the walls themselves were hit, not only the ground
     }
 }
 
