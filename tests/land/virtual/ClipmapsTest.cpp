@@ -3,6 +3,9 @@
 // changed block; the virtual-texture factory with the "MegaTexture" slider.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "../MapFixture.h"
 #include "land/MapLoader.h"
 #include "land/blocks/TBlockManager.h"
@@ -43,6 +46,9 @@ protected:
             for (int i = 0; i <= 1; ++i) {
                 manager().block(i, j)->EnsureTextureData("test");
             }
+        }
+        while (manager().pendingLoads() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the reader's work, done before the tests
         }
         s_manager = &manager();
         m_saved = Clipmaps::blockManager;
