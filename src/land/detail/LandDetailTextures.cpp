@@ -6,9 +6,7 @@
 #include "context/Context.h"
 #include "core/Error.h"
 #include "file/File.h"
-#include "land/LandShaderParams.h"
 #include "land/detail/LandNoise.h"
-#include "render/ShaderParamTypes.h"
 
 namespace land {
 
@@ -150,14 +148,6 @@ void LandDetailTextures::createDetailArray() {
         }
         m_detail->LoadSliceFromFile(name, uint32_t(i));
     }
-}
-
-void LandDetailTextures::SetShaderParams() const {
-    SetLandParam("NoiseMap", SPT_SAMPLER, m_noise);
-    SetLandParam("sDsDt", SPT_SAMPLER, m_dsdt);
-    SetLandParam("sTilePointSmpl", SPT_SAMPLER, m_flatBumpPoint);
-    SetLandParam("BumpMap0", SPT_SAMPLER, m_flatBump);
-    SetLandParam("sTile0", SPT_SAMPLER, m_flatBump);
 }
 
 void LandDetailTextures::Release() {

@@ -43,9 +43,6 @@ public:
     /// array, in that order.
     void CreateDetailTextures();
     void CreateDsDtTexture();
-    /// Binds the made textures for the next land draw: "NoiseMap", "sDsDt", "sTilePointSmpl", and the flat
-    /// bump as "BumpMap0" and "sTile0" (the land renderer binds a layer's own textures over these).
-    void SetShaderParams() const;
     /// Gives every texture back and forgets the detail set.
     void Release();
 

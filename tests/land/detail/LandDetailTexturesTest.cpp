@@ -4,8 +4,6 @@
 #include "support/TempFolder.h"
 #include "land/LandConf.h"
 #include "land/detail/LandDetailTextures.h"
-#include "render/ShaderParamRegistry.h"
-#include "render/ShaderParamTypes.h"
 
 namespace landtest {
 namespace {
@@ -69,13 +67,6 @@ TEST_F(DetailTextures, AreMadeOnEveryRestoreAndGivenBackOnRelease) {
         ASSERT_NE(textures.detailArray(), nullptr);  // the device has texture arrays
         EXPECT_EQ(textures.detailArray()->GetDepth(), 7u);
         ASSERT_NE(textures.detailSet(), nullptr);
-
-        textures.SetShaderParams();
-        const int noise = corelib::ShaderParamRegistry::FindByName("NoiseMap", SPT_SAMPLER);
-        ASSERT_GE(noise, 0);
-        EXPECT_EQ(corelib::ShaderParamRegistry::GetLevelValue(corelib::ShaderParamRegistry::kTemporaryLevel, noise),
-                  textures.vectorNoise());
-        corelib::ShaderParamRegistry::ClearLevel(corelib::ShaderParamRegistry::kTemporaryLevel);
 
         std::vector<uint8_t> flat(8 * 8 * 4);
         textures.flatBump()->GetDataCopy(0, flat.data());
