@@ -2,7 +2,7 @@
 
 #include "context/Context.h"
 #include "core/Error.h"
-#include "effects3d/EmitterWind.h"
+#include "effects3d/PS_Node.h"
 #include "effects3d/ParticleRandom.h"
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/cord/TCordEff3DParams.h"
@@ -348,7 +348,7 @@ void TCordEff3D::stepCord(Cord& c, const Vector3<float>& speed, float dt) {
 void TCordEff3D::Move() {
     m_radius = m_cords[0].length;
     if (g_frameCounter % kWindFrames == 0) {
-        m_wind = EmitterWind::at(m_pos);
+        m_wind = PS_Node::emitterWind(asFloat(m_pos));
     }
     const float dt = std::min(m_timeStep, kMaxStep);
     const Vector3<float> speed = asFloat(m_speed);

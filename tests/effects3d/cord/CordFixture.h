@@ -3,7 +3,6 @@
 
 #include "../EffectFixture.h"
 #include "core/Clock.h"
-#include "effects3d/EmitterWind.h"
 #include "effects3d/TEffect3D.h"
 #include "effects3d/TEffect3DInit.h"
 
@@ -16,7 +15,6 @@ protected:
     void SetUp() override {
         EffectFixture::SetUp();
         TEffect3D::_globalWind[0] = TEffect3D::_globalWind[1] = TEffect3D::_globalWind[2] = 0.0f;
-        EmitterWind::invalidate();
     }
 
     /// A cord file: the class header, then "[General]" with the keys given.
