@@ -45,7 +45,11 @@ SharedCordResources& shared() {
     return s;
 }
 
+/// The program of that name, made when the shader manager has none (it forgets them with the device).
 halShaderProgram2* makeProgram(const char* name, const char* extra) {
+    if (halShaderProgram2* made = g_ShaderManager->FindProgram(name)) {
+        return made;
+    }
     const ShaderMacros& macros = context->getShaderMacros();
     String_<char, 32> vertexDefines = macros[kVertexStage];
     vertexDefines.append(kDefines);
@@ -105,6 +109,7 @@ void TCordEff3D::Restore() {
 void TCordEff3D::Release() {
     SharedCordResources& s = shared();
     s.tube.reset();
+    s.main = s.shadow = nullptr;
     s.state.ReleaseStateBlocks();
     s.lastSetting = 0;
     if (m_params) {
@@ -157,9 +162,12 @@ void TCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
         return;
     }
     halShaderProgram2* program = (GetRenderPassMode() & kShadowPassBit) ? s.shadow : s.main;
-    halShader2* vertex = program ? program->shaders[kVertexStage] : nullptr;
-    halShader2* pixel = program ? program->shaders[kPixelStage] : nullptr;
-    if (!s.tube || !vertex || !vertex->IsDrawable() || !context || !VAMan) {
+    if (!s.tube || !program || !context || !VAMan) {
+        return;
+    }
+    halShader2* vertex = program->shaders[kVertexStage];
+    halShader2* pixel = program->shaders[kPixelStage];
+    if (!vertex || !vertex->IsDrawable()) {
         return;
     }
     context->SetTransform(HALTS_VIEW, Cam.GetMatrix().m);

@@ -44,7 +44,11 @@ SharedSplineResources& shared() {
     return s;
 }
 
+/// The program of that name, made when the shader manager has none (it forgets them with the device).
 halShaderProgram2* makeProgram(const char* name, const char* extra) {
+    if (halShaderProgram2* made = g_ShaderManager->FindProgram(name)) {
+        return made;
+    }
     const ShaderMacros& macros = context->getShaderMacros();
     String_<char, 32> vertexDefines = macros[kVertexStage];
     vertexDefines.append(kDefines);
@@ -153,9 +157,12 @@ void TSplineCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t
     SharedSplineResources& s = shared();
     const bool shadow = (GetRenderPassMode() & kShadowPassBit) != 0;
     halShaderProgram2* program = s.programs[shadow ? 1 : 0];
-    halShader2* vertex = program ? program->shaders[kVertexStage] : nullptr;
-    halShader2* pixel = program ? program->shaders[kPixelStage] : nullptr;
-    if (!vertex || !pixel || !m_tube || !vertex->IsDrawable() || !context || !VAMan) {
+    if (!m_tube || !program || !context || !VAMan) {
+        return;
+    }
+    halShader2* vertex = program->shaders[kVertexStage];
+    halShader2* pixel = program->shaders[kPixelStage];
+    if (!vertex || !pixel || !vertex->IsDrawable()) {
         return;
     }
     if (clipper && !IsVisible(clipper)) {
