@@ -16,6 +16,8 @@ namespace Sample
     {
         private const string AircraftFile = "$core/3do/plane/plane.him";
         private const string SmokeFile = "$core/3do/sfx/SmokeTrail.eff", LandingLightFile = "$core/3do/sfx/LandingLight.eff";
+        private const string ExhaustFile = "$core/3do/sfx/Exhaust.eff";
+        private const double ExhaustOffset = 2.0;
         private const double TailOffset = 5.0, LightDownDegrees = 8.0, LightRange = 400.0;
         private const string WireFile = "$core/3do/sfx/cord.eff";
         // The aerial wire runs from the tip of the fin to a mast behind the canopy, in the aircraft's frame.
@@ -37,7 +39,7 @@ namespace Sample
         private const int MouseDown = 0, MouseUp = 1, MouseMove = 2, LeftButton = 0;
 
         private readonly HMesh aircraft = new HMesh();
-        private WEff3D smoke, landingLight;
+        private WEff3D smoke, landingLight, exhaust;
         private readonly WEff3D wire;
         private readonly WTTFont font;
         private readonly bool[] held = new bool[600];
@@ -221,14 +223,16 @@ namespace Sample
                 WRenderWorld.AddText(font, Yellow, 16, top - 3 * line, 0.5f, "autopilot", 1);
         }
 
-        /// <summary>A smoke trail from the tail and a landing light under the nose; a missing file leaves its
-        /// effect out.</summary>
+        /// <summary>A smoke trail from the tail, the engine's exhaust and a landing light under the nose; a
+        /// missing file leaves its effect out.</summary>
         private void MakeEffects()
         {
             try
             {
                 WEff3D.initSetLocator(TailLoc());
                 smoke = WEff3D.New(SmokeFile);
+                WEff3D.initSetLocator(ExhaustLoc());
+                exhaust = WEff3D.New(ExhaustFile);
                 WEff3D.initSetLocator(LightLoc());
                 landingLight = WEff3D.New(LandingLightFile);
                 if (landingLight != null)
@@ -249,6 +253,13 @@ namespace Sample
             return new Loc(x - TailOffset * Math.Sin(h), y - TailOffset * Math.Cos(h), z, 90.0 - heading, 0, 0);
         }
 
+        /// <summary>Behind the engine, the exhaust's cone pointing backwards.</summary>
+        private Loc ExhaustLoc()
+        {
+            double h = Radians(heading);
+            return new Loc(x + ExhaustOffset * Math.Sin(h), y + ExhaustOffset * Math.Cos(h), z - 0.3, 270.0 - heading, 0, 0);
+        }
+
         private Loc LightLoc() { return new Loc(x, y, z - 0.5, 90.0 - heading, pitch + LightDownDegrees, 0); }
 
         /// <summary>Moves the effects with the aircraft, steps them and lists them for the frame.</summary>
@@ -259,6 +270,12 @@ namespace Sample
                 smoke.setPos(TailLoc());
                 smoke.PreRender();
                 WRenderWorld.AddDynamicEffObj(smoke);
+            }
+            if (exhaust != null)
+            {
+                exhaust.setPos(ExhaustLoc());
+                exhaust.PreRender();
+                WRenderWorld.AddDynamicEffObj(exhaust);
             }
             if (landingLight != null)
             {
