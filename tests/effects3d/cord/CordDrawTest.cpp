@@ -9,10 +9,12 @@
 #include "core/Ref.h"
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/cord/TCordEff3D.h"
+#include "effects3d/cord/TCordEff3DParams.h"
 #include "effects3d/cord/TSplineCordEff3D.h"
 #include "frame/RenderQueue.h"
 #include "frame/hdr/HDR.h"
 #include "render/Camera.h"
+#include "render/MatTexture.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
 #include "sky/Sun.h"
@@ -72,6 +74,9 @@ protected:
         file("$core/3do/sfx/thick.eff",
              "[ClassInfo]\nClassName TCordEff3DParams\n[General]\nm_fTotalLen 10\nm_fTickness 2\nm_nSegments 4\n"
              "m_fToughness 5000\nm_nFacetes 9\nMaterial res/white.mma\n");
+        file("$core/3do/sfx/based.eff",
+             "[ClassInfo]\nClassName TCordEff3DParams\nBasedOn thick.eff\n[General]\nm_fTotalLen 10\nm_fTickness 2\n"
+             "m_nSegments 4\nm_fToughness 5000\nm_nFacetes 9\n");
         file("$core/3do/sfx/thickspline.eff",
              "[ClassInfo]\nClassName TCordEff3DParams\nBasedOn thick.eff\n[General]\nm_fTotalLen 10\n"
              "m_fTickness 2\nm_nSegments 4\nm_fToughness 5000\nm_nFacetes 9\nm_spline 1\n");
@@ -120,6 +125,15 @@ protected:
         }
     }
 
+    /// A cord between two points across the picture, made from the file.
+    static Ref<TCordEff3D> acrossThePicture(const char* file) {
+        TEffect3DInit::SetPos(-12, 0, 0);
+        TEffect3DInit::SetSubType(TCordEff3D::kTrailing);
+        TEffect3DInit::SetBoundBox(12, 0, 0, 12, 0, 0);
+        TEffect3DInit::SetSize(6.0f);
+        return Ref<TCordEff3D>::adopt(dynamic_cast<TCordEff3D*>(TEffect3DInit::Load(file)));
+    }
+
     ContextHooks m_savedHooks;
     std::vector<std::string> m_files;
 };
@@ -137,6 +151,35 @@ TEST_F(CordDrawTest, ACordBetweenTwoPointsIsDrawnAcrossThePicture) {
     EXPECT_EQ(cord->lodLevel(), 2);
     cord->Render(nullptr, 0, 0, nullptr);
     expectHorizontalTube(brightness(), "cord");
+}
+
+TEST_F(CordDrawTest, ADeviceReleaseKeepsAnInheritedMaterialAndRestoresTakeNoExtraTexture) {
+    auto own = acrossThePicture("$core/3do/sfx/thick.eff");
+    auto based = acrossThePicture("$core/3do/sfx/based.eff");
+    ASSERT_TRUE(own && based);
+    ASSERT_NE(based->params()->material, nullptr) << "the material comes from the base file";
+    EXPECT_EQ(based->params()->material, own->params()->material);
+    own->PreRender();
+    based->PreRender();
+    MatTexture_t* texture = based->params()->diffuseTexture;
+    ASSERT_NE(texture, nullptr);
+    const int links = texture->LinkCount();
+    for (int i = 0; i < 3; ++i) {
+        based->Restore();
+    }
+    EXPECT_EQ(texture->LinkCount(), links) << "each restore gives the old reference back";
+
+    own->Release();
+    based->Release();
+    EXPECT_EQ(own->params()->material, nullptr) << "a material named by the file is fetched again";
+    ASSERT_NE(based->params()->material, nullptr) << "the base's material could not be fetched again";
+    EXPECT_EQ(TCordEff3D::lastCordEffect(), 0);
+    ++g_frameCounter;
+    ASSERT_EQ(based->PreRender(), 1) << "the shared tube is built again";
+    own->Restore();
+    EXPECT_NE(own->params()->material, nullptr) << "its restore takes it again";
+    based->Render(nullptr, 0, 0, nullptr);
+    expectHorizontalTube(brightness(), "cord after a release");
 }
 
 TEST_F(CordDrawTest, ASplineCordIsDrawnAlongItsCurve) {

@@ -5,6 +5,9 @@
 #include "CordFixture.h"
 #include "effects3d/cord/TCordEff3DParams.h"
 #include "render/Camera.h"
+#include "render/GenericSlider.h"
+#include "render/RenderSettings.h"
+#include "render/TSlidersList.h"
 
 #include <gtest/gtest.h>
 
@@ -140,22 +143,36 @@ TEST_F(TCordEff3DTest, WindBowsTheCordDownwind) {
     run(*cord, 60.0, 0.05);
     EXPECT_FLOAT_EQ(cord->wind().x, 4.0f);
     const float low = 0.5f * 4.0f * 10.0f / 200.0f, high = low / 0.7f;
-    EXPECT_GT(cord->cord(0).sag.x, 0.9f * low);
-    EXPECT_LT(cord->cord(0).sag.x, 1.3f * high);
+    double sum = 0.0;
+    for (int i = 0; i < 100; ++i) {
+        step(*cord, 0.05);
+        sum += cord->cord(0).sag.x;
+    }
+    EXPECT_GT(sum / 100, low) << "on average between the bounds of the random stiffness";
+    EXPECT_LT(sum / 100, high);
 }
 
 TEST_F(TCordEff3DTest, AFreeCordHangsAndAStiffOnePointingUpStaysBounded) {
     // Free: its sag z follows from x and y, so the free end keeps its distance from the effect.
-    // Dragged along +x at 5 m/s, it trails behind: 0 = -0.5 x 5 - T r sag.x, with T 50 and L 1.
+    // Dragged along +x at 5 m/s, it trails behind: 0 = -0.5 x 5 - T r sag.x, with T 50, L 1 and r between
+    // 0.7 and 1 (the random part of the stiffness), so on average sag.x lies between -2.5 / 50 and
+    // -2.5 / 35.
     auto limp = make<TCordEff3D>("$c/limp.eff");
     limp->PreRender();
-    for (int i = 1; i <= 100; ++i) {
+    const TCordEff3D::Cord& c = limp->cord(0);
+    double sum = 0.0;
+    int counted = 0;
+    for (int i = 1; i <= 200; ++i) {
         limp->setPos(Vector3<double>(0.5 * i, 0, 100));
         step(*limp, 0.1);
+        if (i > 100) {
+            sum += c.sag.x;
+            ++counted;
+        }
     }
-    const TCordEff3D::Cord& c = limp->cord(0);
-    EXPECT_LT(c.sag.x, -0.5f * 5.0f / 50.0f * 0.99f);
-    EXPECT_GT(c.sag.x, -0.5f * 5.0f / (50.0f * 0.7f) * 1.3f) << "the random stiffness lets it swing a little";
+    const double mean = sum / counted;
+    EXPECT_LT(mean, -2.5 / 50.0);
+    EXPECT_GT(mean, -2.5 / 35.0);
     EXPECT_FLOAT_EQ(c.length, 1.0f);
     EXPECT_NEAR(c.sag.z, 1.0f - std::sqrt(1.0f + c.sag.x * c.sag.x + c.sag.y * c.sag.y), 1e-6f);
 
@@ -251,6 +268,24 @@ TEST_F(TCordEff3DTest, SegmentDrawsWalkTheCordThenCapIt) {
     const CordSegmentDraw& last = plan.draws[3];
     EXPECT_NEAR(last.force[2] * 8.0f + last.force1[2], 0.0f, 1e-5f);
     EXPECT_NEAR(last.force[2] * 2.0f + last.force1[2], f, 1e-5f);
+}
+
+TEST_F(TCordEff3DTest, CordsOffNeitherStepNorDraw) {
+    RenderManagerSettings& settings = renderManagerSettings();
+    settings.InitSliders();
+    ASSERT_NE(settings.CordEffect, nullptr);
+    auto cord = trailing("$c/taut.eff", {0, 0, 100}, {10, 0, 100}, 2.5f);
+    cord->PreRender();
+    cord->SetForce(0.5f, 0, 0, 0.1f);
+    settings.CordEffect->setState(0);
+    EXPECT_EQ(step(*cord, 0.1), 0);
+    EXPECT_FLOAT_EQ(cord->force().z, 0.1f) << "not stepped";
+    settings.CordEffect->setState(1);
+    EXPECT_EQ(step(*cord, 0.1), 1);
+    EXPECT_FLOAT_EQ(cord->force().z, 0.1f * TCordEff3D::kForceDecay);
+    EXPECT_EQ(TCordEff3D::lastCordEffect(), 1) << "the shared resources were made for the setting";
+    SlidersList.ClearAll();
+    ResetRenderSettings();
 }
 
 TEST(CordLod, DistancesChooseTheSidesOrHideTheCord) {
