@@ -30,7 +30,7 @@ namespace Sample
         private const double MaxBankDegrees = 45.0, MaxPitchDegrees = 20.0;
         private const double BankRate = 40.0, PitchRate = 15.0, ThrottleRate = 0.3;
         private const double AutoBankDegrees = 15.0, IdleSeconds = 2.0;
-        private const double MinHeight = 120.0;
+        private const double MinClearance = 120.0, CruiseClearance = 300.0;
         private const double ChaseDistance = 28.0, ChaseHeight = 6.0;
         private const int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeyA = 65, KeyZ = 90;
         private const int AxisX = 32, AxisY = 33, AxisZ = 34, Slider = 38;
@@ -41,6 +41,7 @@ namespace Sample
         private readonly HMesh aircraft = new HMesh();
         private WEff3D smoke, landingLight, exhaust;
         private readonly WEff3D wire;
+        private readonly Func<float, float, float> ground;
         private readonly WTTFont font;
         private readonly bool[] held = new bool[600];
         private int joysticks;
@@ -52,12 +53,17 @@ namespace Sample
 
         // The aircraft's state: position in metres (x east, y north, z up), heading in degrees clockwise from
         // north, pitch and bank in degrees, speed in metres a second, throttle 0 .. 1.
-        private double x, y, z = 350.0, heading, pitch, bank, speed = CruiseSpeed, throttle = 0.5;
+        private double x, y, z, heading, pitch, bank, speed = CruiseSpeed, throttle = 0.5;
 
         internal bool Loaded { get; private set; }
 
-        internal Flight()
+        /// <summary>The aircraft at (startX, startY), cruising above the ground that ground(x, y) answers.</summary>
+        internal Flight(double startX, double startY, Func<float, float, float> ground)
         {
+            this.ground = ground;
+            x = startX;
+            y = startY;
+            z = Ground() + CruiseClearance;
             Loaded = aircraft.load(AircraftFile, null);
             if (!Loaded)
                 Console.Error.WriteLine("sample: {0} did not load; {1}", AircraftFile,
@@ -161,7 +167,7 @@ namespace Sample
             {
                 // Nobody flies: a level circle at cruise power.
                 bankInput = Math.Max(-1, Math.Min(1, (AutoBankDegrees - bank) / 10.0));
-                pitchInput = Math.Max(-1, Math.Min(1, -pitch / 5.0 + (350.0 - z) / 200.0));
+                pitchInput = Math.Max(-1, Math.Min(1, -pitch / 5.0 + (Ground() + CruiseClearance - z) / 200.0));
                 throttle += (0.5 - throttle) * Math.Min(1.0, dt);
             }
             bank = Clamp(bank + Clamp(bankInput, -1, 1) * BankRate * dt, -MaxBankDegrees, MaxBankDegrees);
@@ -176,7 +182,7 @@ namespace Sample
             double horizontal = speed * Math.Cos(Radians(pitch));
             x += horizontal * Math.Sin(Radians(heading)) * dt;
             y += horizontal * Math.Cos(Radians(heading)) * dt;
-            z = Math.Max(MinHeight, z + speed * Math.Sin(Radians(pitch)) * dt);
+            z = Math.Max(Ground() + MinClearance, z + speed * Math.Sin(Radians(pitch)) * dt);
         }
 
         /// <summary>The chase camera behind and above the aircraft, looking along its heading.</summary>
@@ -289,6 +295,12 @@ namespace Sample
                 if (wire.PreRender() != 0)
                     WRenderWorld.AddDynamicEffObj(wire);
             }
+        }
+
+        /// <summary>The ground under the aircraft; the sea's level where there is no map.</summary>
+        private double Ground()
+        {
+            return Math.Max(0.0, ground((float)x, (float)y));
         }
 
         private static double Clamp(double v, double low, double high) { return Math.Max(low, Math.Min(high, v)); }

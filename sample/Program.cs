@@ -72,6 +72,36 @@ namespace Sample
             }
         }
 
+        /// <summary>Loads the sample's map through the landscape, reporting its progress.</summary>
+        private static bool LoadMap(Options options)
+        {
+            string ini = Path.GetFullPath(Path.Combine(options.Assets, "maps", "sample", "load.ini"));
+            if (!File.Exists(ini))
+            {
+                Console.Error.WriteLine("sample: {0} is missing; ./run makes the assets (or build the 'assets' target).", ini);
+                return false;
+            }
+            // Textured land, water that lights with the sky, and roads, as the map's parts expect.
+            SetState("MegaTexture", 0);
+            SetState("LandShading", 1);
+            SetState("Roads", 1);
+            double done = 0;
+            delegateAdvanceProgressStep report = (dt, steps) =>
+            {
+                done += dt;
+                Console.WriteLine("Loading the map: {0,3:F0} %", done * 100);
+            };
+            WLandscape.AddProgressDelegates(report);
+            try
+            {
+                return WLandscape.cLoadMap(ini);
+            }
+            finally
+            {
+                WLandscape.RemoveProgressDelegates(report);
+            }
+        }
+
         private static int Fly(Options options)
         {
             var sun = new WSun();
@@ -97,12 +127,14 @@ namespace Sample
                 rc.created(new List<string>());
                 if (WHDR.isExist())
                     WHDR.sky_recompute();
+                if (!LoadMap(options))
+                    return 1;
                 MainWin32Impl.set(rc.getWindowHandle(), false);
                 KeyboardWinImpl.create();
                 MouseWinImpl.create();
                 Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
                 using (var weather = SampleWeather.Create(options.Scene, options.TimeOfDay))
-                using (var flight = new Flight())
+                using (var flight = new Flight(StartX, StartY, WLandscape.cHQ))
                 for (int frame = 0; frame < options.Frames; frame++)
                 {
                     double time = frame * FrameSeconds;
@@ -113,6 +145,7 @@ namespace Sample
                     flight.Update(FrameSeconds);
                     rc.PrePreRenders();
                     flight.PlaceCamera(options.Width, options.Height, FieldOfView);
+                    WLandscape.cPreRender();
                     rc.PostPreRenders();
                     rc.clear(true, sky[0], sky[1], sky[2], 1.0f, true, 1.0f, true);
                     // The world of the frame: the lists are emptied, filled with what moves, then drawn.
@@ -127,6 +160,7 @@ namespace Sample
                     rc.SwapBuffers();
                 }
                 WRenderWorld.ClearDynamic();
+                WLandscape.cUnLoadMap();
                 KeyboardWinImpl.destroy();
                 MouseWinImpl.destroy();
                 MainWin32Impl.set(IntPtr.Zero, false);
@@ -134,6 +168,9 @@ namespace Sample
             }
             return 0;
         }
+
+        /// <summary>Where the aircraft starts: over the village, heading north towards the lake.</summary>
+        private const double StartX = 7600, StartY = 9000;
 
         /// <summary>The "TexFlags" flag that makes the HDR object, and the "Sky" state of the scattering sky.</summary>
         private const int CreateHdrFlag = 3, ScatteringSky = 3;

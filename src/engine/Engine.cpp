@@ -12,6 +12,7 @@
 #include "core/LibraryEvents.h"
 #include "engine/FrameJoin.h"
 #include "fonts/FontHooks.h"
+#include "land/LandscapeHooks.h"
 #include "land/fog/Fog.h"
 #include "frame/StereoHooks.h"
 #include "frame/hdr/HDR.h"
@@ -79,6 +80,7 @@ bool attach() {
     corelib::InstallSkyHooks();
     land::InstallFogSkyHook();
     WeatherBase::InstallWeatherHooks();
+    land::InstallLandscapeHooks();
     corelib::InstallFontHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.

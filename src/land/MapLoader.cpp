@@ -19,6 +19,7 @@ namespace land {
 namespace {
 
 LandscapeFactory g_factory = nullptr;
+void (*g_beforeLoad)() = nullptr;
 ProgressCallback g_progress = nullptr;
 MapRange g_range;
 
@@ -144,6 +145,10 @@ void setLandscapeFactory(LandscapeFactory factory) {
     g_factory = factory;
 }
 
+void setBeforeMapLoad(void (*hook)()) {
+    g_beforeLoad = hook;
+}
+
 void setProgressCallback(ProgressCallback callback) {
     g_progress = callback;
 }
@@ -220,6 +225,9 @@ void LoadMapInto(MapLandscape& landscape) {
 namespace corelib {
 
 int wLand_LoadMap(const char* mapIniPath) {
+    if (land::g_beforeLoad) {
+        land::g_beforeLoad();
+    }
     LandConf::Init(mapIniPath);
     land::MapLandscape* landscape = land::g_factory ? land::g_factory() : nullptr;
     if (!landscape) {

@@ -54,6 +54,9 @@ private:
 using LandscapeFactory = MapLandscape* (*)();
 void setLandscapeFactory(LandscapeFactory factory);
 
+/// Runs before a load reads the new map ini: the previous landscape stops reading blocks.
+void setBeforeMapLoad(void (*hook)());
+
 /// The host's progress callback: dt of the whole, and the step count 39.
 using ProgressCallback = void (*)(double dt, int steps);
 void setProgressCallback(ProgressCallback callback);

@@ -262,6 +262,7 @@ std::vector<lw::UserStatic> blockBuildings(int i, int j) {
 
 lw::Bytes splines() {
     const lw::Bytes empty = {0, 0, 0, 0};
+    const lw::Bytes noElements = {0, 0, 0, 0, 0, 0, 0, 0};  // a header and a record count of 0
     const lw::Bytes labels = lw::labelBlob({
         {"places",
          0xFFE0E0E0,
@@ -270,7 +271,7 @@ lw::Bytes splines() {
           {"Harrow Field", Country::kFieldX, Country::kFieldY, 2}}},
         {"water", 0xFF4080FF, {{"Long River", Country::riverX(12000), 12000, 1}}},
     });
-    return lw::splinesFile({{lw::kTagElements, empty},
+    return lw::splinesFile({{lw::kTagElements, noElements},
                             {lw::kTagCrossroads, empty},
                             {lw::kTagConfig, empty},
                             {lw::kTagLabels, labels}});

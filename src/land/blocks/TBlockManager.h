@@ -144,11 +144,12 @@ public:
     int pendingLoads() const;
     HFLand* owner() const { return m_owner; }
 
+    /// Takes every block out of the queue and the loaded list and waits for the block being read.
+    void StopLoads();
+
 private:
     /// The reader thread: drains the request queue until the manager ends.
     void BlockReaderThread();
-    /// Takes every block out of the queue and the loaded list and waits for the block being read.
-    void StopLoads();
     void destroyBlocks();
     void loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t rowStart);
     void buildGridMesh(int n, float spacing, std::vector<land::GridVertex>& vertices, std::vector<uint32_t>& indices);

@@ -1,0 +1,325 @@
+// The landscape's part of a frame: the visible lists, the blocks' visibility pass, the drawing of the
+// current pass, the statics' instance groups, and cliff splines turned into block cliffs.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "3d/mesh/LODMesh.h"
+#include "3d/mesh/StaticsStorage.h"
+#include "frame/RenderPassMode.h"
+#include "frame/RenderWorld.h"
+#include "land/HFLand.h"
+#include "land/Landscape.h"
+#include "land/LandscapeParts.h"
+#include "land/LandscapeSettings.h"
+#include "land/blocks/CliffMap.h"
+#include "land/blocks/TBlockManager.h"
+#include "land/draw/BlockDraw.h"
+#include "render/Camera.h"
+#include "render/LightedMesh.h"
+#include "render/MeshMaterial.h"
+
+namespace land {
+namespace {
+
+constexpr uint32_t kDrawnPasses = corelib::kPassMirrorCall | corelib::kPassMain;
+constexpr int kGrid = TBlockManager::kGridSide;
+constexpr double kBlockSize = 8192.0;
+constexpr double kCurveStep = 32.0;
+constexpr float kBoxStart = 500000.0f;
+
+VisibleBlockList* g_current = nullptr;
+
+/// A pair of points as read from the node stream.
+struct Point2 {
+    double x;
+    double y;
+};
+
+/// One cliff node: {incoming control point, position, outgoing control point}.
+struct CliffNode {
+    Point2 in;
+    Point2 pos;
+    Point2 out;
+};
+
+double readDouble(const uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+float readFloat(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+/// The nodes of a cliff element: the first as doubles, the others as float offsets from the first.
+std::vector<CliffNode> readCliffNodes(const uint8_t*& reader, int count) {
+    constexpr size_t kFirstNode = 48, kNextNode = 24;
+    std::vector<CliffNode> nodes(size_t(std::max(count, 0)));
+    if (nodes.empty()) {
+        return nodes;
+    }
+    CliffNode& first = nodes[0];
+    first.pos = {readDouble(reader), readDouble(reader + 8)};
+    first.in = {readDouble(reader + 16), readDouble(reader + 24)};
+    first.out = {readDouble(reader + 32), readDouble(reader + 40)};
+    reader += kFirstNode;
+    for (size_t k = 1; k < nodes.size(); ++k, reader += kNextNode) {
+        const auto offset = [&](size_t at, const Point2& base) {
+            return Point2{base.x + double(readFloat(reader + at)), base.y + double(readFloat(reader + at + 4))};
+        };
+        nodes[k].pos = offset(0, first.pos);
+        nodes[k].in = offset(8, first.in);
+        nodes[k].out = offset(16, first.out);
+    }
+    return nodes;
+}
+
+Point2 bezier(const Point2& p0, const Point2& p1, const Point2& p2, const Point2& p3, double t) {
+    const double s = 1.0 - t;
+    const double w0 = s * s * s, w1 = 3.0 * t * s * s, w2 = 3.0 * t * t * s, w3 = t * t * t;
+    return {w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
+}
+
+/// The blocks a coordinate range touches, truncated towards zero as the cliffs have always been filed.
+int blockOf(float v) {
+    return int(std::clamp(double(v) / kBlockSize, -1.0, double(kGrid)));
+}
+
+bool finiteNodes(const std::vector<CliffNode>& nodes) {
+    for (const CliffNode& n : nodes) {
+        for (double v : {n.in.x, n.in.y, n.pos.x, n.pos.y, n.out.x, n.out.y}) {
+            if (!std::isfinite(v)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// The visibility pass of the block manager over its view range: fills the list, nearest block first.
+int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const corelib::I_Clipper* clipper) {
+    blocks.PreRender();
+    const double camera[2] = {corelib::Cam.pos.x, corelib::Cam.pos.y};
+    const int landDetails = settingState("LandDetails", 0);
+    int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
+    blocks.GetViewRange(&i0, &j0, &i1, &j1);
+    for (int j = std::max(0, j0); j <= std::min(kGrid - 1, j1); ++j) {
+        for (int i = std::max(0, i0); i <= std::min(kGrid - 1, i1); ++i) {
+            THFBlock* block = blocks.block(i, j);
+            if (block && BlockDraw::IsBlockVisible_Calc(*block, clipper, camera, landDetails)) {
+                const double dx = block->x0() + kBlockSize / 2 - camera[0];
+                const double dy = block->y0() + kBlockSize / 2 - camera[1];
+                list.keys.push_back({float(dx * dx + dy * dy), int(list.blocks.size())});
+                list.AddBlock(block);
+            }
+        }
+    }
+    std::stable_sort(list.keys.begin(), list.keys.end(),
+                     [](const BlockDistanceKey& a, const BlockDistanceKey& b) { return a.key < b.key; });
+    std::vector<THFBlock*> sorted;
+    sorted.reserve(list.blocks.size());
+    for (const BlockDistanceKey& k : list.keys) {
+        sorted.push_back(list.blocks[size_t(k.block)]);
+    }
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        list.blocks[k] = sorted[k];
+        list.keys[k].block = int(k);
+    }
+    list.statics.count = 0;
+    return list.blocks.empty() ? 0 : 1;
+}
+
+/// Restores the visible flags of a list reused within its frame.
+int reuseList(TBlockManager& blocks, VisibleBlockList& list) {
+    int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
+    blocks.GetLoadedBlocks(&i0, &j0, &i1, &j1);
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            if (THFBlock* block = blocks.block(i, j)) {
+                block->visible = false;
+            }
+        }
+    }
+    for (THFBlock* block : list.blocks) {
+        block->visible = true;
+    }
+    return int(list.blocks.size());
+}
+
+void queueGroupInstances(StaticInstanceGroup& group) {
+    corelib::MeshMaterial_t* material = corelib::GetStaticsStorage().boxMaterial;
+    if (!group.instancedObject || group.instances.empty() || !material || !material->GetCurrentPass()) {
+        return;
+    }
+    if (!material->EnsureQueued()) {
+        return;
+    }
+    auto* entry = static_cast<corelib::LODMesh::Entry*>(group.instancedObject);
+    material->AddPendingObject(entry);
+    const corelib::Vector3<float>& origin = corelib::Cam.virtOrigin;
+    const float shift[3] = {float(group.origin[0] - double(origin.x)), float(group.origin[1] - double(origin.y)),
+                            float(group.origin[2] - double(origin.z))};
+    for (corelib::Matrix4_<float> m : group.instances) {
+        m.m[12] += shift[0];
+        m.m[13] += shift[1];
+        m.m[14] += shift[2];
+        entry->boxInstances.push_back(m);
+    }
+}
+
+}  // namespace
+
+// ---- the lists
+
+VisibleBlockList::VisibleBlockList() {
+    blocks.reserve(kInitialCapacity);
+    keys.reserve(kInitialCapacity);
+}
+
+void VisibleBlockList::BeginBuild() {
+    progress = 0;
+    blocks.clear();
+    keys.clear();
+    treeEntries.clear();
+    built = true;
+}
+
+void VisibleBlockList::Reset() {
+    progress = 0;
+    blocks.clear();
+    keys.clear();
+    built = false;
+    treeEntries.clear();
+}
+
+void VisibleBlockList::AddBlock(THFBlock* block) {
+    blocks.push_back(block);
+}
+
+void VisibleBlockList::AddGroup(StaticInstanceGroup* group) {
+    if (groups.size() == groups.capacity()) {
+        groups.reserve(std::max<size_t>(4, std::bit_ceil(groups.size() + 1)));
+    }
+    groups.push_back(group);
+}
+
+VisibleBlockList* currentVisibleList() {
+    return g_current;
+}
+
+// ---- the frame
+
+int TLandscape::PreRender(const corelib::I_Clipper* clipper) {
+    const LandscapeParts& parts = landscapeParts();
+    if (m_forest && parts.forestPreRender) {
+        parts.forestPreRender(m_forest);
+    }
+    if (!m_land) {
+        return 0;
+    }
+    TBlockManager& blocks = m_land->blocks();
+    VisibleBlockList* list = m_otherList.get();
+    if (corelib::GetRenderPassMode() == corelib::kPassMain) {
+        list = m_mainList.get();
+        g_current = list;
+        if (list->built) {
+            return reuseList(blocks, *list);
+        }
+    }
+    g_current = list;
+    list->BeginBuild();
+    return selectVisibleBlocks(blocks, *list, clipper);
+}
+
+void TLandscape::Render() {
+    if (!(corelib::GetRenderPassMode() & kDrawnPasses)) {
+        return;
+    }
+    const LandscapeParts& parts = landscapeParts();
+    if (m_textures && parts.renderLand) {
+        parts.renderLand(m_textures);
+    }
+    if (parts.renderCliffs && g_current) {
+        parts.renderCliffs(*g_current);
+    }
+    if (m_roads && parts.renderRoads) {
+        parts.renderRoads(m_roads);
+    }
+    if (m_toolLayer && parts.renderToolLayer) {
+        parts.renderToolLayer(m_toolLayer);
+    }
+}
+
+void TLandscape::FlushStaticInstances(int flagMask, int flagValue) {
+    VisibleBlockList* list = g_current;
+    if (!list || list->groups.empty()) {
+        return;
+    }
+    for (StaticInstanceGroup* group : list->groups) {
+        for (corelib::RenderStaticMeshObj* entity : group->entities) {
+            if (entity && entity->mesh) {
+                corelib::RenderWorld::ApplyEntityTransform(entity);
+                entity->mesh->Render(nullptr, flagMask, flagValue, nullptr);
+            }
+        }
+    }
+    for (StaticInstanceGroup* group : list->groups) {
+        queueGroupInstances(*group);
+    }
+    list->groups.clear();
+}
+
+void TLandscape::AddStaticGroup(StaticInstanceGroup* group) {
+    if (g_current && group) {
+        g_current->AddGroup(group);
+    }
+}
+
+// ---- cliff splines
+
+void TLandscape::AddCliffSpline(const uint8_t*& reader, bool closed, int type, int nodeCount, CliffPoints& points) {
+    std::vector<CliffNode> nodes = readCliffNodes(reader, nodeCount);
+    if (nodes.empty() || !finiteNodes(nodes)) {
+        return;
+    }
+    if (closed) {
+        nodes.back() = nodes.front();
+    }
+    points.clear();
+    points.reserve(size_t(nodeCount + 1) * 2);
+    float lo[2] = {kBoxStart, kBoxStart}, hi[2] = {-kBoxStart, -kBoxStart};
+    const auto append = [&](const Point2& p) {
+        const float x = float(p.x), y = float(p.y);
+        points.push_back(x);
+        points.push_back(y);
+        lo[0] = std::min(lo[0], x), lo[1] = std::min(lo[1], y);
+        hi[0] = std::max(hi[0], x), hi[1] = std::max(hi[1], y);
+    };
+    append(nodes[0].pos);
+    for (size_t k = 0; k + 1 < nodes.size(); ++k) {
+        const CliffNode& a = nodes[k];
+        const CliffNode& b = nodes[k + 1];
+        const double span = std::max(std::fabs(b.pos.x - a.pos.x), std::fabs(b.pos.y - a.pos.y));
+        const int steps = std::max(1, int(std::min(span / kCurveStep, 1.0e6)));
+        for (int s = 1; s <= steps; ++s) {
+            append(bezier(a.pos, a.out, b.in, b.pos, double(s) / steps));
+        }
+    }
+    const int i0 = std::max(0, blockOf(lo[0])), i1 = std::min(kGrid - 1, blockOf(hi[0]));
+    const int j0 = std::max(0, blockOf(lo[1])), j1 = std::min(kGrid - 1, blockOf(hi[1]));
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            if (THFBlock* block = blockAt(i, j)) {
+                AddCliffPolyline(*block, int(points.size() / 2), points.data(), type);
+            }
+        }
+    }
+}
+
+}  // namespace land

@@ -1,0 +1,107 @@
+#pragma once
+/// The parts of a landscape that are built beside it: the land texture object, the tool layer, the road
+/// manager, the water surface, the forest, the grass and the virtual texture. The landscape makes, uses and
+/// destroys them only through this table; each part's owner fills its entries when the library starts
+/// (never from a static initialiser). An entry left null means the part does not exist: the landscape then
+/// holds null for it, and every operation that would use it answers its no-data value.
+/// Render thread only, except the creators called by `Init` on the map loader's worker.
+
+#include <cstdint>
+
+class HFLand;
+class I_LandTextureObject;
+class I_LandTrees;
+class I_ToolLayer;
+class NewWater;
+class RoadManager;
+class THFBlock;
+
+namespace corelib {
+class I_VirtualTexture;
+}
+
+namespace land {
+
+class VisibleBlockList;
+
+struct LandscapeParts {
+    // ---- the land texture object
+    I_LandTextureObject* (*createLandTextures)(HFLand& land) = nullptr;
+    void (*destroyLandTextures)(I_LandTextureObject* textures) = nullptr;
+    /// Draws the land blocks of the current pass.
+    void (*renderLand)(I_LandTextureObject* textures) = nullptr;
+    bool (*loadGlobalTextureList)(I_LandTextureObject* textures) = nullptr;
+    bool (*loadStaticObjectData)(I_LandTextureObject* textures) = nullptr;
+    bool (*loadGlobalTextures)(I_LandTextureObject* textures) = nullptr;
+    /// The ground sub-type at a world point, -1 when unknown.
+    int (*groundSubType)(I_LandTextureObject* textures, float x, float y) = nullptr;
+    /// The distinct static-object fingers the map names; a new array (freed with delete[]) or null.
+    int* (*preloadedStatics)(I_LandTextureObject* textures, int* count) = nullptr;
+    /// Rebuilds the land programs after a "LandShading" change.
+    void (*reloadShading)(I_LandTextureObject* textures) = nullptr;
+
+    // ---- the editor's tool layer
+    I_ToolLayer* (*createToolLayer)(HFLand& land) = nullptr;
+    void (*destroyToolLayer)(I_ToolLayer* layer) = nullptr;
+    void (*renderToolLayer)(I_ToolLayer* layer) = nullptr;
+    void (*passTextureMap)(I_ToolLayer* layer, int iBlock, int jBlock, int layerIndex, int channels,
+                           const uint8_t* map, int mapSize) = nullptr;
+    void (*setLayer)(I_ToolLayer* layer, int num, bool enable) = nullptr;
+    bool (*getLayer)(I_ToolLayer* layer, int num) = nullptr;
+    void (*setLayerAlpha)(I_ToolLayer* layer, int num, uint8_t alpha) = nullptr;
+    uint8_t (*getLayerAlpha)(I_ToolLayer* layer, int num) = nullptr;
+
+    // ---- the road manager
+    RoadManager* (*createRoads)(HFLand& land) = nullptr;
+    void (*destroyRoads)(RoadManager* roads) = nullptr;
+    void (*renderRoads)(RoadManager* roads) = nullptr;
+    /// The road configuration blob of the splines file: the stored-type conversion table (count entries),
+    /// owned by the road manager, or null.
+    const int* (*buildTypeConversionTable)(RoadManager* roads, const void* conf, int* count) = nullptr;
+    /// Builds the roads of the loaded network (0, -1: all).
+    void (*createAllRoads)(RoadManager* roads, int startID, int endID) = nullptr;
+    char* (*createBlockGeometry)(RoadManager* roads, int threadID, int x, int y, void* pData, int dataCount,
+                                 void* pCrossData, int crossCount, void* pBridgeData, int bridgeCount,
+                                 void* pGenHeightMap, void* pUserHeightMap) = nullptr;
+    char* (*createRiverBankGeometry)(RoadManager* roads, int threadID, int x, int y, void* pData, int dataCount,
+                                     void* pGenHeightMap, void* pUserHeightMap) = nullptr;
+    void (*passRoadTypeNames)(RoadManager* roads, char** names) = nullptr;
+    /// Unpacks a block's packed road mesh (source 0: the host's data) or river-bank mesh into the block.
+    void (*unpackBlockRoads)(RoadManager* roads, THFBlock& block, const void* data, int source) = nullptr;
+    void (*unpackBlockRiverBank)(RoadManager* roads, THFBlock& block, const void* data) = nullptr;
+    /// Table 0 widths, 1 tree-clearance widths, 2 transport types: 32 ints each.
+    int* (*roadTable)(RoadManager* roads, int which) = nullptr;
+
+    // ---- cliff types of the map
+    int (*cliffTypeCount)() = nullptr;
+    /// The cliff pass over the visible blocks of the current pass.
+    void (*renderCliffs)(VisibleBlockList& list) = nullptr;
+
+    // ---- water, forest and grass
+    NewWater* (*createWater)() = nullptr;
+    void (*destroyWater)(NewWater* water) = nullptr;
+    /// The process-wide forest, made on first use for the height field.
+    I_LandTrees* (*createForest)(HFLand& land) = nullptr;
+    void (*destroyForest)() = nullptr;
+    void (*forestPreRender)(I_LandTrees* forest) = nullptr;
+    void* (*createGrass)(HFLand& land) = nullptr;
+    void (*destroyGrass)(void* grass) = nullptr;
+    void (*renderGrass)(void* grass, int pass) = nullptr;
+
+    // ---- the weather
+    /// The clouds' two pre-render steps, when the clouds exist, hold clouds and are active.
+    void (*cloudsPreRender)() = nullptr;
+
+    // ---- the virtual texture (clipmap or megatexture)
+    /// Makes the process-wide virtual texture, or answers the existing one.
+    corelib::I_VirtualTexture* (*createVirtualTexture)() = nullptr;
+    void (*destroyVirtualTexture)() = nullptr;
+    corelib::I_VirtualTexture* (*currentVirtualTexture)() = nullptr;
+    /// The clipmaps' device objects: 1 made, 0 released.
+    void (*clipmapDevice)(int made) = nullptr;
+};
+
+/// The one table of the process.
+LandscapeParts& landscapeParts();
+
+}  // namespace land
