@@ -47,6 +47,8 @@ public:
     HFLand& operator=(const HFLand&) = delete;
 
     TBlockManager& blocks() { return *m_manager; }
+    /// The same, for the forest and the other parts that walk the blocks.
+    TBlockManager* GetBlockManager() { return m_manager.get(); }
     const TBlockManager& blocks() const { return *m_manager; }
 
     // ---- set-up

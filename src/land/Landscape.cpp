@@ -393,8 +393,7 @@ void TLandscape::ForceLoadRenderData() {
 // ---- cliff records of the road network
 
 int TLandscape::cliffTypeCount() {
-    const LandscapeParts& parts = landscapeParts();
-    return parts.cliffTypeCount ? parts.cliffTypeCount() : 0;
+    return m_land->blocks().cliffTypes().count();
 }
 
 size_t TLandscape::readCliff(const uint8_t* header, const uint8_t* data, size_t available, int type) {

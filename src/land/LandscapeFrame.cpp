@@ -245,8 +245,8 @@ void TLandscape::Render() {
     if (m_textures && parts.renderLand) {
         parts.renderLand(m_textures);
     }
-    if (parts.renderCliffs && g_current) {
-        parts.renderCliffs(*g_current);
+    if (m_land && settingState("UseLandConnectedObject", 1) != 0) {
+        m_land->blocks().RenderCliffs(g_current ? &g_current->blocks : nullptr);
     }
     if (m_roads && parts.renderRoads) {
         parts.renderRoads(m_roads);

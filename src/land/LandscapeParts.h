@@ -22,8 +22,6 @@ class I_VirtualTexture;
 
 namespace land {
 
-class VisibleBlockList;
-
 struct LandscapeParts {
     // ---- the land texture object
     I_LandTextureObject* (*createLandTextures)(HFLand& land) = nullptr;
@@ -71,11 +69,6 @@ struct LandscapeParts {
     void (*unpackBlockRiverBank)(RoadManager* roads, THFBlock& block, const void* data) = nullptr;
     /// Table 0 widths, 1 tree-clearance widths, 2 transport types: 32 ints each.
     int* (*roadTable)(RoadManager* roads, int which) = nullptr;
-
-    // ---- cliff types of the map
-    int (*cliffTypeCount)() = nullptr;
-    /// The cliff pass over the visible blocks of the current pass.
-    void (*renderCliffs)(VisibleBlockList& list) = nullptr;
 
     // ---- water, forest and grass
     NewWater* (*createWater)() = nullptr;

@@ -11,6 +11,7 @@
 #include "land/LandConf.h"
 #include "image/ImageBuffers.h"
 #include "land/LandScale.h"
+#include "land/MapIniKeys.h"
 #include "land/water/WaterLighting.h"
 #include "platform/tasks/Tasks.h"
 
@@ -85,7 +86,8 @@ private:
 
 void loadSplines(MapLandscape& landscape) {
     char name[corelib::LandConf::kFolderSize + 1];
-    corelib::LandConf::GetFullNameOrDefault("[STORAGE]", "splinestbin", "splines.tbin", name);
+    const mapini::FileKey& key = mapini::kSplines;
+    corelib::LandConf::GetFullNameOrDefault(key.section, key.key, key.defaultName, name);
     SplinesFile file;
     file.Open(name);
     progress(1.0 / 7);
@@ -159,9 +161,10 @@ const MapRange& mapRange() {
 
 MapRange ReadMapRange() {
     char value[corelib::LandConf::kValueSize];
-    if (!corelib::LandConf::_Value("[storage]", "range", value, sizeof value)) {
+    const mapini::FileKey& range = mapini::kRange;
+    if (!corelib::LandConf::_Value(range.section, range.key, value, sizeof value)) {
         corelib::CoreERROR("Not found: %s %s %s", corelib::LandConf::iniPath() ? corelib::LandConf::iniPath() : "",
-                           "[storage]", "range");
+                           range.section, range.key);
     }
     // The value itself, or its part after a last '/'.
     const char* text = std::strrchr(value, '/');

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Error.h"
+#include "land/MapIniKeys.h"
 #include "land/blocks/BlockCodecs.h"
 #include "land/blocks/TPerBlockTextureData.h"
 #include "sfs/ByteReader.h"
@@ -83,7 +84,8 @@ bool BlockDataStorage::InitStorage() {
         }
     }
     char cache[LandConf::kFolderSize + 1];
-    LandConf::GetFullNameOrDefault("[STORAGE]", "landcachedat", "blocks/landcache.dat", cache);
+    const land::mapini::FileKey& key = land::mapini::kLandCache;
+    LandConf::GetFullNameOrDefault(key.section, key.key, key.defaultName, cache);
     m_cachePath = cache;
     return true;
 }

@@ -99,6 +99,8 @@ public:
     void SetViewRange(int i0, int j0, int i1, int j1);
     void GetLoadedBlocks(int* i0, int* j0, int* i1, int* j1) const;
     THFBlock* block(int i, int j) const;
+    /// The block at (i, j), null outside 0..47 or when absent.
+    THFBlock* GetBlock(int i, int j) const { return block(i, j); }
     THFBlock* GetBlockClamped(int i, int j) const;
     bool HasHeightMap(int i, int j) const;
     void SetLightParam(const float dir[3], const float ka[4], const float kd[4], const float third[4]);
