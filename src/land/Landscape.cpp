@@ -17,6 +17,8 @@
 #include "land/blocks/CliffMap.h"
 #include "land/blocks/TBlockManager.h"
 #include "render/I_VirtualTexture.h"
+#include "roads/road/RoadManager.h"
+#include "roads/road/RoadTypes.h"
 #include "sky/I_Cube.h"
 #include "sky/I_Sky.h"
 #include "sky/SkySingleton.h"
@@ -100,9 +102,11 @@ TLandscape::~TLandscape() {
     if (m_grass && parts.destroyGrass) {
         parts.destroyGrass(m_grass);
     }
-    if (m_roads && parts.destroyRoads) {
-        parts.destroyRoads(m_roads);
+    if (g_PrerenderRes == &m_mainList->roadView || g_PrerenderRes == &m_otherList->roadView) {
+        g_PrerenderRes = nullptr;
     }
+    delete m_roads;
+    m_roads = nullptr;
     m_labels.reset();
     if (m_linear) {
         if (landscapeLinearObjectManager() == m_linear) {
@@ -135,8 +139,8 @@ void TLandscape::Init() {
         m_linear = CreateLinearObjectManager();
         setLandscapeLinearObjectManager(m_linear);
     }
-    if (findSetting("Roads") && settingState("Roads", -1) >= 0 && parts.createRoads) {
-        m_roads = parts.createRoads(*m_land);
+    if (findSetting("Roads") && settingState("Roads", -1) >= 0) {
+        m_roads = new RoadManager(m_land);
     }
     if (!deviceExists()) {
         return;
@@ -298,41 +302,33 @@ void TLandscape::DeleteArrayPtr(void* p) {
 }
 
 void TLandscape::PassRoadTypeNames(char** names) {
-    const LandscapeParts& parts = landscapeParts();
-    if (m_roads && parts.passRoadTypeNames) {
-        parts.passRoadTypeNames(m_roads, names);
+    if (m_roads && names) {
+        m_roads->PassRoadTypeNames(names);
     }
 }
 
 void TLandscape::PassRoads(int x, int y, void* pData) {
-    const LandscapeParts& parts = landscapeParts();
-    THFBlock* block = blockAt(x, y);
-    if (block && m_roads && parts.unpackBlockRoads) {
-        parts.unpackBlockRoads(m_roads, *block, pData, 0);
+    if (m_roads && blockAt(x, y) && pData) {
+        m_roads->PassRoads(x, y, pData);
     }
 }
 
 void TLandscape::PassRiverBank(int x, int y, void* pData) {
-    const LandscapeParts& parts = landscapeParts();
-    THFBlock* block = blockAt(x, y);
-    if (block && m_roads && parts.unpackBlockRiverBank) {
-        parts.unpackBlockRiverBank(m_roads, *block, pData);
+    if (m_roads && blockAt(x, y) && pData) {
+        m_roads->PassRiverBank(x, y, pData);
     }
 }
 
 int* TLandscape::GetRoadWidthArray() {
-    const LandscapeParts& parts = landscapeParts();
-    return m_roads && parts.roadTable ? parts.roadTable(m_roads, 0) : nullptr;
+    return m_roads ? m_roads->GetRoadWidthArray() : nullptr;
 }
 
 int* TLandscape::GetRoadTreeWidthArray() {
-    const LandscapeParts& parts = landscapeParts();
-    return m_roads && parts.roadTable ? parts.roadTable(m_roads, 1) : nullptr;
+    return m_roads ? m_roads->GetRoadTreeWidthArray() : nullptr;
 }
 
 int* TLandscape::GetRoadTransportTypeArray() {
-    const LandscapeParts& parts = landscapeParts();
-    return m_roads && parts.roadTable ? parts.roadTable(m_roads, 2) : nullptr;
+    return m_roads ? m_roads->GetRoadTransportTypeArray() : nullptr;
 }
 
 // ---- loading
@@ -353,12 +349,12 @@ bool TLandscape::LoadGlobalTextures() {
 }
 
 void TLandscape::LoadRoads(SplinesFile& file) {
-    const LandscapeParts& parts = landscapeParts();
     const int* table = nullptr;
     int typeCount = 0;
-    if (m_roads && parts.buildTypeConversionTable) {
+    if (m_roads) {
         const std::vector<uint8_t> conf = file.Read(SplinesFile::kConfig);
-        table = parts.buildTypeConversionTable(m_roads, conf.data(), &typeCount);
+        table = m_roads->BuildTypeConversionTable(conf.data(), conf.size());
+        typeCount = RoadTypeTable::kMaxTypes;
     }
     if (m_linear) {
         constexpr uint32_t kChunkHeader = 8;
@@ -366,8 +362,8 @@ void TLandscape::LoadRoads(SplinesFile& file) {
         m_linear->Load(file.handle(), file.position(SplinesFile::kElements), content(SplinesFile::kElements),
                        file.position(SplinesFile::kCrossroads), content(SplinesFile::kCrossroads), table, typeCount);
     }
-    if (m_roads && parts.createAllRoads) {
-        parts.createAllRoads(m_roads, 0, -1);
+    if (m_roads) {
+        m_roads->Create(0, -1);
     }
 }
 

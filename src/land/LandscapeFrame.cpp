@@ -20,6 +20,7 @@
 #include "render/Camera.h"
 #include "render/LightedMesh.h"
 #include "render/MeshMaterial.h"
+#include "roads/road/RoadManager.h"
 
 namespace land {
 namespace {
@@ -132,6 +133,7 @@ int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const cor
         list.keys[k].block = int(k);
     }
     list.statics.count = 0;
+    list.PublishForRoads();
     return list.blocks.empty() ? 0 : 1;
 }
 
@@ -209,6 +211,26 @@ void VisibleBlockList::AddGroup(StaticInstanceGroup* group) {
     groups.push_back(group);
 }
 
+void VisibleBlockList::PublishForRoads() {
+    roadEntries.clear();
+    const double* camera = &corelib::Cam.pos.x;
+    for (THFBlock* block : blocks) {
+        const land::Box3& box = block->bounds();
+        RoadVisibleBlock e{};
+        e.centre[0] = block->x0() + float(kBlockSize / 2);
+        e.centre[1] = block->y0() + float(kBlockSize / 2);
+        e.centre[2] = (box.min[2] + box.max[2]) / 2;
+        const double dx = e.centre[0] - camera[0], dy = e.centre[1] - camera[1], dz = e.centre[2] - camera[2];
+        e.distance = float(std::sqrt(dx * dx + dy * dy + dz * dz));
+        e.textureDetail = block->textureLod;
+        e.block = block;
+        roadEntries.push_back(e);
+    }
+    roadView.count = int(roadEntries.size());
+    roadView.blocks = roadEntries.data();
+    g_PrerenderRes = &roadView;
+}
+
 VisibleBlockList* currentVisibleList() {
     return g_current;
 }
@@ -229,6 +251,7 @@ int TLandscape::PreRender(const corelib::I_Clipper* clipper) {
         list = m_mainList.get();
         g_current = list;
         if (list->built) {
+            g_PrerenderRes = &list->roadView;
             return reuseList(blocks, *list);
         }
     }
@@ -248,8 +271,8 @@ void TLandscape::Render() {
     if (m_land && settingState("UseLandConnectedObject", 1) != 0) {
         m_land->blocks().RenderCliffs(g_current ? &g_current->blocks : nullptr);
     }
-    if (m_roads && parts.renderRoads) {
-        parts.renderRoads(m_roads);
+    if (m_roads) {
+        m_roads->Render();
     }
     if (m_toolLayer && parts.renderToolLayer) {
         parts.renderToolLayer(m_toolLayer);

@@ -1,6 +1,6 @@
 #pragma once
 /// The parts of a landscape that are built beside it: the land texture object, the tool layer, the road
-/// manager, the water surface, the forest, the grass and the virtual texture. The landscape makes, uses and
+/// manager's editor geometry, the water surface, the forest, the grass and the virtual texture. The landscape makes, uses and
 /// destroys them only through this table; each part's owner fills its entries when the library starts
 /// (never from a static initialiser). An entry left null means the part does not exist: the landscape then
 /// holds null for it, and every operation that would use it answers its no-data value.
@@ -49,26 +49,12 @@ struct LandscapeParts {
     void (*setLayerAlpha)(I_ToolLayer* layer, int num, uint8_t alpha) = nullptr;
     uint8_t (*getLayerAlpha)(I_ToolLayer* layer, int num) = nullptr;
 
-    // ---- the road manager
-    RoadManager* (*createRoads)(HFLand& land) = nullptr;
-    void (*destroyRoads)(RoadManager* roads) = nullptr;
-    void (*renderRoads)(RoadManager* roads) = nullptr;
-    /// The road configuration blob of the splines file: the stored-type conversion table (count entries),
-    /// owned by the road manager, or null.
-    const int* (*buildTypeConversionTable)(RoadManager* roads, const void* conf, int* count) = nullptr;
-    /// Builds the roads of the loaded network (0, -1: all).
-    void (*createAllRoads)(RoadManager* roads, int startID, int endID) = nullptr;
+    // ---- the road manager's editor geometry
     char* (*createBlockGeometry)(RoadManager* roads, int threadID, int x, int y, void* pData, int dataCount,
                                  void* pCrossData, int crossCount, void* pBridgeData, int bridgeCount,
                                  void* pGenHeightMap, void* pUserHeightMap) = nullptr;
     char* (*createRiverBankGeometry)(RoadManager* roads, int threadID, int x, int y, void* pData, int dataCount,
                                      void* pGenHeightMap, void* pUserHeightMap) = nullptr;
-    void (*passRoadTypeNames)(RoadManager* roads, char** names) = nullptr;
-    /// Unpacks a block's packed road mesh (source 0: the host's data) or river-bank mesh into the block.
-    void (*unpackBlockRoads)(RoadManager* roads, THFBlock& block, const void* data, int source) = nullptr;
-    void (*unpackBlockRiverBank)(RoadManager* roads, THFBlock& block, const void* data) = nullptr;
-    /// Table 0 widths, 1 tree-clearance widths, 2 transport types: 32 ints each.
-    int* (*roadTable)(RoadManager* roads, int which) = nullptr;
 
     // ---- water, forest and grass
     NewWater* (*createWater)() = nullptr;

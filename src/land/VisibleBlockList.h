@@ -10,6 +10,7 @@
 
 #include "core/Matrix4.h"
 #include "frame/FrameHooks.h"
+#include "roads/road/RoadManager.h"
 
 class THFBlock;
 
@@ -45,6 +46,8 @@ public:
     void Reset();
     void AddBlock(THFBlock* block);
     void AddGroup(StaticInstanceGroup* group);
+    /// The visible blocks as the road draw reads them, made the roads' current list.
+    void PublishForRoads();
 
     corelib::VisibleStatics statics;
     std::vector<THFBlock*> blocks;
@@ -52,6 +55,9 @@ public:
     std::vector<StaticInstanceGroup*> groups;
     /// Two per visible block: the block's quadtree root and the node the walk stands on.
     std::vector<StaticObjectQuadTree*> treeEntries;
+    /// What the road draw walks: one entry per visible block.
+    std::vector<RoadVisibleBlock> roadEntries;
+    RoadVisibleBlocks roadView;
     int progress = 0;
     bool built = false;
 };

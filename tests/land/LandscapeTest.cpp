@@ -13,6 +13,7 @@
 #include "land/LandscapeQueries.h"
 #include "land/LandscapeSettings.h"
 #include "land/MapLoader.h"
+#include "roads/road/RoadManager.h"
 #include "render/GenericSlider.h"
 #include "render/TSliderStates.h"
 #include "render/TSlidersList.h"
@@ -24,21 +25,23 @@ using dornel::test::fatalLine;
 
 /// Stand-ins for the parts built beside the landscape, counting what the landscape asks of them.
 struct PartCounts {
-    static inline int toolLayersMade = 0, toolLayersDestroyed = 0, roadsMade = 0, landRenders = 0;
-    static void reset() { toolLayersMade = toolLayersDestroyed = roadsMade = landRenders = 0; }
+    static inline int toolLayersMade = 0, toolLayersDestroyed = 0, landRenders = 0;
+    static void reset() { toolLayersMade = toolLayersDestroyed = landRenders = 0; }
 };
 
 // Opaque stand-ins: the landscape only holds and hands back these pointers.
-alignas(16) char g_partStorage[3][16];
+alignas(16) char g_partStorage[2][16];
 I_ToolLayer* const g_toolLayer = reinterpret_cast<I_ToolLayer*>(g_partStorage[0]);
-RoadManager* const g_roads = reinterpret_cast<RoadManager*>(g_partStorage[1]);
-I_LandTextureObject* const g_textures = reinterpret_cast<I_LandTextureObject*>(g_partStorage[2]);
-int g_roadTable[32] = {7};
+I_LandTextureObject* const g_textures = reinterpret_cast<I_LandTextureObject*>(g_partStorage[1]);
 
 class Landscape : public LandTest {
 protected:
     void SetUp() override {
         LandTest::SetUp();
+        // The stock road types, for the road manager.
+        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* core[] = {stock.c_str()};
+        SFS_SetPathMap(u"core", u"", core, 1);
         m_savedParts = land::landscapeParts();
         PartCounts::reset();
         land::LandscapeParts& parts = land::landscapeParts();
@@ -47,11 +50,6 @@ protected:
             return g_toolLayer;
         };
         parts.destroyToolLayer = [](I_ToolLayer*) { ++PartCounts::toolLayersDestroyed; };
-        parts.createRoads = [](HFLand&) -> RoadManager* {
-            ++PartCounts::roadsMade;
-            return g_roads;
-        };
-        parts.roadTable = [](RoadManager*, int which) -> int* { return which == 0 ? g_roadTable : nullptr; };
         parts.createLandTextures = [](HFLand&) { return g_textures; };
         parts.renderLand = [](I_LandTextureObject*) { ++PartCounts::landRenders; };
         parts.loadGlobalTextureList = [](I_LandTextureObject*) { return true; };
@@ -123,8 +121,8 @@ TEST_F(Landscape, CreationFlagsAndSettingsChooseTheParts) {
     l = CreateLandscape();
     EXPECT_EQ(l->GetLandTextureObject(), g_textures);
     l->Init();
-    EXPECT_EQ(l->GetRoadManager(), g_roads);
-    EXPECT_EQ(l->GetRoadWidthArray(), g_roadTable);
+    ASSERT_NE(l->GetRoadManager(), nullptr);
+    EXPECT_EQ(l->GetRoadWidthArray(), l->GetRoadManager()->GetRoadWidthArray());
     EXPECT_NE(l->GetLinearObjectManager(), nullptr);
     EXPECT_EQ(landscapeLinearObjectManager(), l->GetLinearObjectManager());
 
@@ -133,7 +131,6 @@ TEST_F(Landscape, CreationFlagsAndSettingsChooseTheParts) {
     l = CreateLandscape();
     l->Init();
     EXPECT_EQ(l->GetRoadManager(), nullptr) << "\"DontCreated\"";
-    EXPECT_EQ(PartCounts::roadsMade, 1);
 }
 
 TEST_F(Landscape, BlockOperationsOutsideTheGridAnswerNothing) {
