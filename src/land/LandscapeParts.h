@@ -67,10 +67,6 @@ struct LandscapeParts {
     void (*destroyGrass)(void* grass) = nullptr;
     void (*renderGrass)(void* grass, int pass) = nullptr;
 
-    // ---- the weather
-    /// The clouds' two pre-render steps, when the clouds exist, hold clouds and are active.
-    void (*cloudsPreRender)() = nullptr;
-
     // ---- the virtual texture (clipmap or megatexture)
     /// Makes the process-wide virtual texture, or answers the existing one.
     corelib::I_VirtualTexture* (*createVirtualTexture)() = nullptr;

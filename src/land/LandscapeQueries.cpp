@@ -39,13 +39,6 @@ void wLand_PreRender() {
     land::currentFog().Recompute();
 }
 
-void wLand_CloudsPreRender() {
-    const land::LandscapeParts& parts = land::landscapeParts();
-    if (parts.cloudsPreRender) {
-        parts.cloudsPreRender();
-    }
-}
-
 float wLand_HQ(float x, float y) {
     const HFLand* land = heightField();
     return land ? land->HQ(x, y) : kNoHeight;

@@ -12,8 +12,6 @@ void wLand_UnLoadMap();
 void wLand_SetFullUpdate();
 /// The frame's fog: the landscape's own, else the default fog, recomputed for the sun of this frame.
 void wLand_PreRender();
-/// The clouds' pre-render steps, when the weather has clouds to show.
-void wLand_CloudsPreRender();
 
 float wLand_HQ(float x, float y);
 float wLand_Hmax(float x, float y);

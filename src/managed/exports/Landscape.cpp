@@ -19,6 +19,7 @@
 #include "land/MapLoader.h"
 #include "managed/exports/Bridge.h"
 #include "render/ShaderParamSources.h"
+#include "weather/WeatherHooks.h"
 
 using dornel::bridge::guarded;
 
@@ -89,11 +90,7 @@ DORNEL_EXPORT(void) WLandscape_cPreRender() {
         } catch (...) {
             corelib::WARNING("Exception! wLand_PreRender()");
         }
-        try {
-            corelib::wLand_CloudsPreRender();
-        } catch (...) {
-            corelib::WARNING("Exception!QV_CLOUDS_PreRender()");
-        }
+        WeatherBase::LandscapeCloudsPreRender();  // logs "Exception!QV_CLOUDS_PreRender()" itself
     });
 }
 
