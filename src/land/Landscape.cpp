@@ -78,12 +78,15 @@ TLandscape::TLandscape()
     }
     setGlobalHeightField(m_land);
     setLinearObjectLand(this);
+    m_typeMaps = std::make_unique<HeightFieldTypeMaps>(*m_land);
+    installHeightFieldSeams(*m_typeMaps);
 }
 
 TLandscape::~TLandscape() {
     const LandscapeParts& parts = landscapeParts();
     // Nothing may be read for a block while the parts it is read for go.
     m_land->blocks().StopLoads();
+    removeHeightFieldSeams();
     setLinearObjectLand(nullptr);
     if (m_textures && parts.destroyLandTextures) {
         parts.destroyLandTextures(m_textures);

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "land/HeightFieldSeams.h"
 #include "land/I_Landscape.h"
 #include "land/MapLoader.h"
 #include "land/VisibleBlockList.h"
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<VisibleBlockList> m_mainList;
     std::unique_ptr<VisibleBlockList> m_otherList;
     CliffPoints m_cliffPoints;
+    std::unique_ptr<HeightFieldTypeMaps> m_typeMaps;
     bool m_initDone = false;
 };
 

@@ -1,6 +1,7 @@
 #include "land/LandscapeQueries.h"
 
 #include "land/HFLand.h"
+#include "land/HeightFieldSeams.h"
 #include "land/Landscape.h"
 #include "land/LandscapeParts.h"
 #include "land/MapLoader.h"
@@ -39,13 +40,9 @@ void wLand_PreRender() {
     land::currentFog().Recompute();
 }
 
-float wLand_HQ(float x, float y) {
+float wLand_Hmax(float x, float y) {
     const HFLand* land = heightField();
     return land ? land->HQ(x, y) : kNoHeight;
-}
-
-float wLand_Hmax(float x, float y) {
-    return wLand_HQ(x, y);
 }
 
 float wLand_Hmin(float, float) {

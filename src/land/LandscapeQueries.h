@@ -13,7 +13,7 @@ void wLand_SetFullUpdate();
 /// The frame's fog: the landscape's own, else the default fog, recomputed for the sun of this frame.
 void wLand_PreRender();
 
-float wLand_HQ(float x, float y);
+/// (The finest height, wLand_HQ, is declared with the height field's seams.)
 float wLand_Hmax(float x, float y);
 /// Always -32.
 float wLand_Hmin(float x, float y);
