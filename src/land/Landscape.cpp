@@ -16,7 +16,7 @@
 #include "land/blocks/BlockDataStorage.h"
 #include "land/blocks/CliffMap.h"
 #include "land/blocks/TBlockManager.h"
-#include "render/I_VirtualTexture.h"
+#include "land/virtual/I_VirtualTexture.h"
 #include "roads/road/RoadManager.h"
 #include "roads/road/RoadTypes.h"
 #include "sky/I_Cube.h"
@@ -59,8 +59,8 @@ TLandscape::TLandscape()
     corelib::g_EndFrameEvent.Subscribe(this, this, onEndFrame);
     g_landscape = this;
     const LandscapeParts& parts = landscapeParts();
-    if (deviceExists() && settingState("MegaTexture", -1) >= 0 && parts.createVirtualTexture) {
-        parts.createVirtualTexture();
+    if (deviceExists() && settingState("MegaTexture", -1) >= 0) {
+        CreateVirtualTexture();  // an existing one is kept
     }
     m_land = createHFLand();
     m_storage = std::make_unique<BlockDataStorage>();
@@ -123,9 +123,7 @@ TLandscape::~TLandscape() {
     if (m_sky) {
         corelib::DeleteCube();
     }
-    if (parts.destroyVirtualTexture) {
-        parts.destroyVirtualTexture();
-    }
+    DestroyVirtualTexture();
     m_storage.reset();
     if (g_landscape == this) {
         g_landscape = nullptr;

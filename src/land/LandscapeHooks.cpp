@@ -7,7 +7,6 @@
 #include "land/LandscapeParts.h"
 #include "land/LandscapeSettings.h"
 #include "land/MapLoader.h"
-#include "render/I_VirtualTexture.h"
 #include "sky/SkyHooks.h"
 
 namespace land {
@@ -78,18 +77,6 @@ void installSkyEntries() {
     corelib::g_skyHooks.useLandCube = [] { return settingState("UseLandCube", 0); };
 }
 
-corelib::accessor& requests() {
-    static corelib::accessor instance;
-    return instance;
-}
-
-void answerVirtualTexture(void*, corelib::I_VirtualTexture** out) {
-    const LandscapeParts& parts = landscapeParts();
-    if (out && parts.currentVirtualTexture) {
-        *out = parts.currentVirtualTexture();
-    }
-}
-
 MapLandscape* makeLandscape() {
     CreateLandscape();
     return globalLandscape();
@@ -106,7 +93,6 @@ void stopLandscapeLoads() {
 void InstallLandscapeHooks() {
     installFrameEntries();
     installSkyEntries();
-    corelib::g_GetVirtualTexture.Subscribe(&requests(), nullptr, answerVirtualTexture);
     setLandscapeFactory(makeLandscape);
     setBeforeMapLoad(stopLandscapeLoads);
     InstallLandscapeSettings();

@@ -1,8 +1,7 @@
 #pragma once
 /// Joins the landscape to the engine when the library starts: the render world's frame entries (pre-render,
-/// drawing, statics, view distance), the sky's questions about the landscape, the render core's request
-/// for the virtual texture, map loading's landscape factory and the landscape's settings. Called by the
-/// attach step; a second call changes nothing.
+/// drawing, statics, view distance), the sky's questions about the landscape, map loading's landscape
+/// factory and the landscape's settings. Called by the attach step; a second call changes nothing.
 
 namespace land {
 

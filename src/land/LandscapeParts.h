@@ -1,6 +1,6 @@
 #pragma once
 /// The parts of a landscape that are built beside it: the land texture object, the tool layer, the road
-/// manager's editor geometry, the water surface, the forest, the grass and the virtual texture. The landscape makes, uses and
+/// manager's editor geometry, the water surface, the forest and the grass. The landscape makes, uses and
 /// destroys them only through this table; each part's owner fills its entries when the library starts
 /// (never from a static initialiser). An entry left null means the part does not exist: the landscape then
 /// holds null for it, and every operation that would use it answers its no-data value.
@@ -15,10 +15,6 @@ class I_ToolLayer;
 class NewWater;
 class RoadManager;
 class THFBlock;
-
-namespace corelib {
-class I_VirtualTexture;
-}
 
 namespace land {
 
@@ -66,14 +62,6 @@ struct LandscapeParts {
     void* (*createGrass)(HFLand& land) = nullptr;
     void (*destroyGrass)(void* grass) = nullptr;
     void (*renderGrass)(void* grass, int pass) = nullptr;
-
-    // ---- the virtual texture (clipmap or megatexture)
-    /// Makes the process-wide virtual texture, or answers the existing one.
-    corelib::I_VirtualTexture* (*createVirtualTexture)() = nullptr;
-    void (*destroyVirtualTexture)() = nullptr;
-    corelib::I_VirtualTexture* (*currentVirtualTexture)() = nullptr;
-    /// The clipmaps' device objects: 1 made, 0 released.
-    void (*clipmapDevice)(int made) = nullptr;
 };
 
 /// The one table of the process.

@@ -8,6 +8,7 @@
 #include "land/HFLand.h"
 #include "land/Landscape.h"
 #include "land/LandscapeParts.h"
+#include "land/virtual/I_VirtualTexture.h"
 #include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
 #include "render/TSlidersList.h"
@@ -87,16 +88,13 @@ void registerAll(const SliderSpec* specs, int count) {
 }
 
 void onMegaTexture(corelib::TSliderStates& slider) {
-    const LandscapeParts& parts = landscapeParts();
     const bool created = corelib::context && corelib::context->isCreated();
     if (created && corelib::TSliderStates::GetPrevState() >= 0) {
         corelib::VidRestartReload();
-        if (parts.destroyVirtualTexture) {
-            parts.destroyVirtualTexture();
-        }
+        DestroyVirtualTexture();
     }
-    if (slider.getState() >= 0 && parts.createVirtualTexture) {
-        parts.createVirtualTexture();
+    if (slider.getState() >= 0) {
+        CreateVirtualTexture();
     }
 }
 
@@ -135,13 +133,6 @@ void onSettingChanged(void*, corelib::TSliderStates* slider) {
         onForest();
     } else if (std::strcmp(name, "LandShading") == 0) {
         onLandShading();
-    }
-}
-
-void onDeviceObjects(void*, int made) {
-    const LandscapeParts& parts = landscapeParts();
-    if (settingState("MegaTexture", -1) == 0 && parts.clipmapDevice) {
-        parts.clipmapDevice(made);
     }
 }
 
@@ -191,7 +182,6 @@ void MarkSettingsForDevice() {
             slider->changeEvent.Subscribe(&listener(), nullptr, onSettingChanged);
         }
     }
-    corelib::g_DeviceEvent.Subscribe(&listener(), nullptr, onDeviceObjects);
 }
 
 void InstallLandscapeSettings() {
