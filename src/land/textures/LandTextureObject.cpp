@@ -13,6 +13,7 @@
 #include "land/HFLand.h"
 #include "land/LandConf.h"
 #include "land/blocks/BlockDataStorage.h"
+#include "land/draw/THFB_BuildCellGeo.h"
 #include "render/MatTexture.h"
 #include "render/RenderSettings.h"
 #include "land/fog/Fog.h"
@@ -125,6 +126,11 @@ const corelib::LandParamView* landParams() {
     return &view;
 }
 
+int layersPerPass() {
+    LandTextureObject* o = CurrentLandTextureObject();
+    return o ? o->GetLayersPerPass() : 1;
+}
+
 int subTypeOf(int type, float x, float y) {
     LandTextureObject* o = CurrentLandTextureObject();
     LandTextureEntry* e = o ? o->entry(type) : nullptr;
@@ -232,6 +238,7 @@ LandTextureObject::~LandTextureObject() {
         ReleaseDevice();
     }
     corelib::shaderParamSources().land = nullptr;
+    land::THFB_BuildCellGeo::setLayersPerPass(nullptr);
     land::setStaticObjectLookup(nullptr);
     land::setPatternLookup(nullptr);
     land::setSubTypeLookup(nullptr);
@@ -246,6 +253,7 @@ LandTextureObject::~LandTextureObject() {
 
 void LandTextureObject::installLookups() {
     corelib::shaderParamSources().land = land::landParams;
+    land::THFB_BuildCellGeo::setLayersPerPass(land::layersPerPass);
     land::setStaticObjectLookup(land::findStatic);
     land::setPatternLookup(land::findPlacement);
     land::setSubTypeLookup(land::subTypeOf);

@@ -116,6 +116,19 @@ void dropTexture(corelib::I_Texture*& t) {
 
 int registryId(const char* name, int kind) { return corelib::ShaderParamRegistry::FindByName(name, kind); }
 
+/// A float4 array of the registry's fixed entries: set on the shader (which then sends its constants again)
+/// when it declares it, else stored in the registry.
+void storeValues(halShader2* shader, const char* name, const void* values, unsigned count) {
+    if (shader && shader->FindParameter(name, SPT_FLOAT4)) {
+        shader->SetParameter(name, SPT_FLOAT4, values, count);
+        return;
+    }
+    const int id = registryId(name, SPT_FLOAT4);
+    if (id >= 0) {
+        corelib::ShaderParamRegistry::SetValue(corelib::ShaderParamRegistry::kTemporaryLevel, id, values, count);
+    }
+}
+
 }  // namespace
 
 LandDrawHooks& landDrawHooks() { return g_drawHooks; }
@@ -430,16 +443,9 @@ void LandTextureRenderer::SetLayerTextures(int pass, TPerBlockTextureData& data,
             }
         }
     }
-    const int typeSelId = registryId("TypeSel", SPT_FLOAT4);
-    const int tilingId = registryId("TileScaleShift", SPT_FLOAT4);
-    if (typeSelId >= 0) {
-        corelib::ShaderParamRegistry::SetValue(corelib::ShaderParamRegistry::kTemporaryLevel, typeSelId, typeSel,
-                                               unsigned(std::max(perPass / 4, 1)));
-    }
-    if (tilingId >= 0) {
-        corelib::ShaderParamRegistry::SetValue(corelib::ShaderParamRegistry::kTemporaryLevel, tilingId,
-                                               tileScaleShift, unsigned(perPass));
-    }
+    // Through the pixel shader when it declares them, so that its constants are sent again for this pass.
+    storeValues(program->shaders[kPixelStage], "TypeSel", typeSel, unsigned(std::max(perPass / 4, 1)));
+    storeValues(program->shaders[kPixelStage], "TileScaleShift", tileScaleShift, unsigned(perPass));
 }
 
 void LandTextureRenderer::PrepareBlockLayers(int column, int row, bool* pending) {

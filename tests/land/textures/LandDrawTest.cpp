@@ -3,15 +3,18 @@
 // on each side, a blended seam, the view depth and the surface terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "../MapFixture.h"
+#include "land/blocks/TBlockManager.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/Texture.h"
 #include "land/MapLoader.h"
 #include "render/MatTexture.h"
 #include "land/textures/LandTextureObject.h"
@@ -176,6 +179,83 @@ TEST_F(LandDraw, NearGroundShowsEachTextureOnItsSideOfTheSeam) {
     EXPECT_NEAR(misc[size_t((kHeight - 8) * kWidth + 8)][3], 1.0f, 0.01f) << "open";
     const std::vector<Rgba> normal = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(1));
     EXPECT_NEAR(normal[size_t((kHeight - 8) * kWidth + 8)][2], 1.0f, 0.02f) << "flat ground faces up";
+}
+
+TEST_F(LandDraw, FiveTexturesTakeTwoPassesAndTheSecondAddsItsLayer) {
+    // Five stripes across x: textures 0 .. 4; the fifth is drawn by the second pass only.
+    const std::filesystem::path map = m_dir.path() / "map";
+    const uint8_t colours[5][3] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {40, 200, 200}};
+    std::vector<tw::TextureRecord> records;
+    for (int k = 0; k < 5; ++k) {
+        const std::string base = "t/s" + std::to_string(k);
+        lw::writeText(map / (base + ".dds"), plainDds(colours[k][0], colours[k][1], colours[k][2]));
+        lw::writeFile(map / (base + ".sti"), tw::uniformSubTypes(1));
+        records.push_back({k, 0, 1.0f, 0, 0, base + ".dds"});
+    }
+    lw::writeFile(map / "textures.dat", tw::textureList(records));
+    std::vector<uint16_t> cells(272 * 272);
+    for (int y = 0; y < 272; ++y) {
+        for (int x = 0; x < 272; ++x) {
+            cells[size_t(y * 272 + x)] = uint16_t(std::clamp(x - 8 - 126, 0, 4));  // one cell each near x = 4096
+        }
+    }
+    lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0), lw::encodeHeights(cells, lw::HeightEncoding::Words));
+    ASSERT_TRUE(m_object->LoadGlobalTextureList2());
+    THFBlock& b = *m_map->heightField().blocks().block(0, 0);
+    m_object->onBlockLoaded(b);
+    ASSERT_EQ(b.GetData()->layerCount, 5);
+    lookAtSeam();
+    drawFrame();
+    drawFrame();
+    EXPECT_EQ(m_object->renderer().passesDrawn(), 2);
+    const std::vector<Rgba> albedo = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(0));
+    save(albedo, "land-stripes");
+    // Far off on either side: the easternmost stripe (cyan) and the westernmost (red), each whole.
+    const Rgba east = meanOf(albedo, kWidth - 8, 2, kWidth - 2, 10);
+    const Rgba west = meanOf(albedo, 2, 2, 8, 10);
+    // Colours are read as sRGB: 200 is about 0.58 in linear terms, 40 about 0.02.
+    EXPECT_GT(east[1], 0.5f) << "cyan from the second pass";
+    EXPECT_GT(east[2], 0.5f);
+    EXPECT_LT(east[0], 0.1f);
+    EXPECT_NEAR(east[3], 1.0f, 0.01f);
+    EXPECT_GT(west[0], 0.5f) << "red from the first";
+    EXPECT_LT(west[2], 0.1f);
+}
+
+TEST_F(LandDraw, BlockTexturesHoldTheirMaps) {
+    THFBlock& b = *m_map->heightField().blocks().block(0, 0);
+    land::TPerBlockTextureData& d = *b.GetData();
+    ASSERT_NE(d.heightMap, nullptr);
+    EXPECT_EQ(d.heightMap->format, corelib::HALFMT_A8);  // flat ground: 8-bit samples
+    EXPECT_EQ(d.heightMap->width, 257u);
+    ASSERT_NE(d.riverMap, nullptr);
+    EXPECT_EQ(d.riverMap->width, 4u);  // no river data
+    ASSERT_NE(d.typeMask, nullptr);
+    std::vector<uint8_t> mask(272 * 272 * 4);
+    d.typeMask->GetDataCopy(0, mask.data());
+    EXPECT_EQ(mask[(100 * 272 + 20) * 4 + 3], 0);  // local 0 west, read from alpha
+    EXPECT_EQ(mask[(100 * 272 + 250) * 4 + 3], 4);  // local 1 east: 4 x its index
+    // Without water data both water textures are the block manager's shared default.
+    corelib::I_Texture* shared = m_map->heightField().blocks().defaultTexture(TBlockManager::kDefaultWaterMap);
+    EXPECT_EQ(d.waterMap, shared);
+    EXPECT_EQ(d.waterTable, shared);
+    const int held = shared->refCount;
+    std::vector<uint16_t> table(land::TPerBlockTextureData::kWaterTableValues, 1);
+    std::vector<uint8_t> pages(2 * 4096, 127);
+    d.PassWaterMap(table.data(), pages.data(), 2);
+    d.CreateWaterTextures(shared);
+    EXPECT_EQ(shared->refCount, held - 2);
+    ASSERT_NE(d.waterTable, nullptr);
+    EXPECT_EQ(d.waterTable->levels, 9u);
+    EXPECT_EQ(d.waterMap->height, 2u);
+    // The editor's heights are 16-bit: the height map holds them as floats.
+    std::vector<uint16_t> heights(257 * 257, 700);
+    b.PassHeightMap(heights.data(), std::vector<uint16_t>(257 * 257, 0xD8F0).data());
+    d.CreateHeightTextures(b);
+    EXPECT_EQ(d.heightMap->format, corelib::HALFMT_R32F);
+    d.ReleaseTextures();
+    EXPECT_EQ(d.typeMask, nullptr);
+    EXPECT_EQ(d.waterMap, nullptr);
 }
 
 }  // namespace
