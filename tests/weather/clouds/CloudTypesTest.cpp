@@ -3,6 +3,8 @@
 #include "weather/clouds/CloudTypes.h"
 
 #include "weather/clouds/CloudGenerator.h"
+#include "weather/clouds/CloudsGroup.h"
+#include "weather/SquareKey.h"
 #include "weather/clouds/CloudPart.h"
 #include "weather/clouds/DynamicCloudPart.h"
 #include "weather/wind/fronts/FrontGenerator.h"
@@ -174,6 +176,62 @@ TEST_F(CloudTypesTest, AnAbsurdDensityMakesABoundedCloud) {
     ASSERT_TRUE(chain.Build(&generator, 0, 0, 6000, 1000, 1000, 800));
     EXPECT_LE(chain.ChildCount(), kMaxChainParts);
     EXPECT_LE(chain.CountParts(), kMaxCirroParts);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CloudTypesTest, FrontalSquaresKeepTheirFirstIndexAndMayBeEmpty) {
+    CCloudsGroup group;
+    SCloudFieldDef field;
+    LayerFront layer;
+    CFrontCloudGenerator front(&layer);
+    SSquareRequest request;
+    request.generator = &front;
+    request.field = &field;
+    request.squareKey = PackSquareKey(-3, 2);
+    // The plain front generator lists no clouds: the square is entered with index 0 and nothing is added.
+    uint8_t count = 0;
+    EXPECT_TRUE(group.populateFrontalSquare(request, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(group.ChildCount(), 0);
+    EXPECT_EQ(group.FirstIndexOf(request.squareKey), 0);
+
+    // A plain generator is no front generator.
+    request.generator = &generator;
+    EXPECT_FALSE(group.populateFrontalSquare(request, &count));
+
+    // Two fronts on one square: the square keeps the index of the first one's clouds.
+    struct OneCloud : FrontMan::CBaseFrontGenerator {
+        bool GenerateSquare(int, FrontMan::PlacementList* list) override {
+            list->Clear();
+            FrontMan::PlacementRecord r;
+            r.flags = FrontMan::kBasePart;
+            r.kind = FrontMan::kDynamicPart;
+            r.radius = 100;
+            r.z = 3000;
+            list->Append(r);
+            list->CloseGroup();
+            return true;
+        }
+    };
+    OneCloud a;
+    OneCloud b;
+    CFrontCloudGenerator frontA(&a);
+    CFrontCloudGenerator frontB(&b);
+    request.squareKey = PackSquareKey(4, -1);
+    request.generator = &frontA;
+    ASSERT_TRUE(group.populateFrontalSquare(request, &count));
+    request.generator = &frontB;
+    ASSERT_TRUE(group.populateFrontalSquare(request, &count));
+    EXPECT_EQ(group.ChildCount(), 2);
+    EXPECT_EQ(group.FirstIndexOf(request.squareKey), 0);
+    EXPECT_EQ(frontB.nextGroup(), 1);
+    int first = 0;
+    int end = 0;
+    ASSERT_TRUE(group.SquareRange(request.squareKey, &first, &end));
+    EXPECT_EQ(end - first, 2);
 }
 
 }  // namespace
