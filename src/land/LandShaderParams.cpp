@@ -1,6 +1,9 @@
 #include "land/LandShaderParams.h"
 
+#include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/ShaderManager.h"
 #include "render/ShaderParamRegistry.h"
+#include "render/ShaderParamTypes.h"
 
 namespace land {
 
@@ -13,6 +16,25 @@ void SetLandParam(const char* name, int type, const void* value) {
     if (value) {
         corelib::ShaderParamRegistry::SetValue(corelib::ShaderParamRegistry::kTemporaryLevel, LandParamId(name, type),
                                                value, 0);
+    }
+}
+
+void SetLandParam(corelib::halShaderProgram2* program, const char* name, int type, const void* value) {
+    SetLandParam(name, type, value);
+    if (!program || !value) {
+        return;
+    }
+    for (corelib::halShader2* shader : program->shaders) {
+        if (!shader) {
+            continue;
+        }
+        if (type == SPT_SAMPLER) {
+            if (!shader->SetParameter(name, SPT_SAMPLER, value, 0)) {
+                shader->SetParameter(name, SPT_RESOURCEVIEW, value, 0);
+            }
+        } else {
+            shader->SetParameter(name, type, value, 0);
+        }
     }
 }
 

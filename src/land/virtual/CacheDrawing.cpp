@@ -107,23 +107,23 @@ int CacheDrawing::RenderBlockToCache(LandCacheServices& land, int column, int ro
     corelib::I_Texture* typeMask = orDefault(textures.typeMask, TBlockManager::kDefaultHeightMap);
     corelib::I_Texture* heightMap = orDefault(textures.heightMap, TBlockManager::kDefaultHeightMap);
     corelib::I_Texture* riverMap = orDefault(textures.riverMap, TBlockManager::kDefaultRiverMap);
-    SetLandParam("WaterTableTex", SPT_SAMPLER, waterTable);
-    SetLandParam("WaterMap", SPT_SAMPLER, waterMap);
-    SetLandParam("sTypeMask", SPT_SAMPLER, typeMask);
+    SetLandParam(program, "WaterTableTex", SPT_SAMPLER, waterTable);
+    SetLandParam(program, "WaterMap", SPT_SAMPLER, waterMap);
+    SetLandParam(program, "sTypeMask", SPT_SAMPLER, typeMask);
     if (waterMap) {
         const float size[4] = {float(waterMap->GetWidth()), float(waterMap->GetHeight()), 0.0f, 0.0f};
-        SetLandParam("WaterMap_Size", SPT_FLOAT4, size);
+        SetLandParam(program, "WaterMap_Size", SPT_FLOAT4, size);
     }
     if (typeMask) {
         const float size[4] = {float(typeMask->GetWidth()), float(typeMask->GetHeight()), 0.0f, 0.0f};
-        SetLandParam("sTypeMask_Size", SPT_FLOAT4, size);
+        SetLandParam(program, "sTypeMask_Size", SPT_FLOAT4, size);
     }
-    SetLandParam("GlobalDiffuseMap", SPT_SAMPLER, land.globalDiffuse());
-    SetLandParam("GlobalNormalMap", SPT_SAMPLER, land.globalNormal());
-    SetLandParam("HeightMap", SPT_SAMPLER, heightMap);
-    SetLandParam("HeightMapMask", SPT_FLOAT4, heightMask);
-    SetLandParam("RiverMap", SPT_SAMPLER, riverMap);
-    SetLandParam("BlockShift", SPT_FLOAT4, shift);
+    SetLandParam(program, "GlobalDiffuseMap", SPT_SAMPLER, land.globalDiffuse());
+    SetLandParam(program, "GlobalNormalMap", SPT_SAMPLER, land.globalNormal());
+    SetLandParam(program, "HeightMap", SPT_SAMPLER, heightMap);
+    SetLandParam(program, "HeightMapMask", SPT_FLOAT4, heightMask);
+    SetLandParam(program, "RiverMap", SPT_SAMPLER, riverMap);
+    SetLandParam(program, "BlockShift", SPT_FLOAT4, shift);
 
     TPerBlockTextureData* data = block->GetData();
     const int layers = data->layerCount;
@@ -131,7 +131,7 @@ int CacheDrawing::RenderBlockToCache(LandCacheServices& land, int column, int ro
     for (int p = 0; p < passes; ++p) {
         land.SetLayerTextures(p, data, layers, program, kCacheTextureLod, kLayersPerPass);
         const float count = float(p + 1);
-        SetLandParam("Pass_Count", SPT_FLOAT, &count);
+        SetLandParam(program, "Pass_Count", SPT_FLOAT, &count);
         (p == 0 ? firstPassState() : laterPassState()).Activate();
         clipmaps.DrawBatch(batch);
     }
@@ -142,7 +142,7 @@ void CacheDrawing::RenderRegion(LandCacheServices& land, int x, int y, int width
                                 corelib::halShaderProgram2* program) {
     land.SetLandShaderParams(program);
     const float rect[4] = {float(x), float(y), float(width), float(height)};
-    SetLandParam("RegionRect", SPT_FLOAT4, rect);
+    SetLandParam(program, "RegionRect", SPT_FLOAT4, rect);
     const int region[4] = {x, y, width, height};
     land.RenderBlocks(0, program, region, true, kRegionLevel, true);
     if (corelib::g_ShaderManager) {

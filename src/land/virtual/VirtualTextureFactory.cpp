@@ -6,6 +6,7 @@
 #include "core/Event.h"
 #include "land/virtual/Clipmaps.h"
 #include "land/virtual/I_VirtualTexture.h"
+#include "land/virtual/LandTextureCache.h"
 #include "render/RenderSettings.h"
 #include "render/TSliderStates.h"
 
@@ -37,6 +38,7 @@ I_VirtualTexture* CreateVirtualTexture() {
     auto* clipmaps = new (std::nothrow) Clipmaps();
     g_virtualTexture = clipmaps;
     if (clipmaps) {
+        InstallLandTextureCache();
         clipmaps->RestoreDevice();
         answerRenderCore();
     }
@@ -44,6 +46,9 @@ I_VirtualTexture* CreateVirtualTexture() {
 }
 
 void DestroyVirtualTexture() {
+    if (g_virtualTexture) {
+        RemoveLandTextureCache();
+    }
     delete g_virtualTexture;
     g_virtualTexture = nullptr;
 }

@@ -3,7 +3,14 @@
 // region draw that binds and unbinds its program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <vector>
+
+#include "../LandDevice.h"
+#include "frame/hdr/HDR.h"
+#include "render/TRenderManager.h"
+#include "sfs/SFS.h"
 
 #include "HAL/d3d11/ShaderManager.h"
 #include "land/HFLand.h"
@@ -59,45 +66,58 @@ const float* temporary(const char* name, int type) {
                         corelib::ShaderParamRegistry::GetLevelValue(corelib::ShaderParamRegistry::kTemporaryLevel, id));
 }
 
-class CacheDraw : public ::testing::Test {
+/// A device with shaders, so that the cache program exists, and a land of two blocks.
+class CacheDraw : public LandDevice {
 protected:
     void SetUp() override {
-        m_land.blocks().SetEditorWorkZone(0, 0, 2, 1);
+        corelib::InstallShaderHooks();
+        corelib::TRenderManager::InstallContextHooks();
+        corelib::InstallHdrHooks();
+        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
+        const char16_t* core[] = {stock.c_str()};
+        SFS_SetPathMap(u"core", u"", core, 1);
+        LandDevice::SetUp();
+        m_land = std::make_unique<HFLand>();
+        m_clipmaps = std::make_unique<Clipmaps>();
+        m_clipmaps->RestoreDevice();
+        m_land->blocks().SetEditorWorkZone(0, 0, 2, 1);
         for (int i = 0; i < 2; ++i) {
-            m_land.blocks().block(i, 0)->EnsureTextureData("test");
+            m_land->blocks().block(i, 0)->EnsureTextureData("test");
         }
         std::vector<uint16_t> samples(257 * 257);
         for (size_t k = 0; k < samples.size(); ++k) {
             samples[k] = uint16_t(int16_t(-120 + int(k % 100)));
         }
         const std::vector<uint16_t> noUser(257 * 257, THFBlock::kNoUserHeight);
-        m_land.blocks().block(1, 0)->LoadHeightMapFromCache(samples.data(), noUser.data());
-        s_manager = &m_land.blocks();
+        m_land->blocks().block(1, 0)->LoadHeightMapFromCache(samples.data(), noUser.data());
+        s_manager = &m_land->blocks();
         m_saved = Clipmaps::blockManager;
         Clipmaps::blockManager = [] { return s_manager; };
-        m_fake.program = &m_program;
-        m_program.shaders[0] = reinterpret_cast<corelib::halShader2*>(&m_program);  // only tested for presence
-        m_program.shaders[1] = reinterpret_cast<corelib::halShader2*>(&m_program);
+        m_program = corelib::g_ShaderManager->FindProgram(Clipmaps::kQuadProgram);
+        ASSERT_NE(m_program, nullptr);
+        m_fake.program = m_program;
     }
     void TearDown() override {
-        m_program.shaders[0] = m_program.shaders[1] = nullptr;
         Clipmaps::blockManager = m_saved;
         corelib::ShaderParamRegistry::ClearLevel(corelib::ShaderParamRegistry::kTemporaryLevel);
         CacheDrawing::ReleaseStates();
+        m_clipmaps.reset();
+        m_land.reset();
+        LandDevice::TearDown();
     }
 
     static inline TBlockManager* s_manager = nullptr;
     TBlockManager* (*m_saved)() = nullptr;
-    HFLand m_land;
+    std::unique_ptr<HFLand> m_land;
     FakeLand m_fake;
-    corelib::halShaderProgram2 m_program;
-    Clipmaps m_clipmaps;
+    corelib::halShaderProgram2* m_program = nullptr;
+    std::unique_ptr<Clipmaps> m_clipmaps;
     Clipmaps::QuadBatch m_batch;
 };
 
 TEST_F(CacheDraw, ABlockDrawsOnePassPerFourLayersWithItsHeightPacking) {
-    m_land.blocks().block(1, 0)->GetData()->layerCount = 6;
-    ASSERT_EQ(CacheDrawing::RenderBlockToCache(m_fake, 1, 0, m_clipmaps, m_batch), 0);
+    m_land->blocks().block(1, 0)->GetData()->layerCount = 6;
+    ASSERT_EQ(CacheDrawing::RenderBlockToCache(m_fake, 1, 0, *m_clipmaps, m_batch), 0);
     EXPECT_EQ(m_fake.passes, (std::vector<int>{0, 1}));
     EXPECT_EQ(*temporary("Pass_Count", SPT_FLOAT), 2.0f);
     const float* mask = temporary("HeightMapMask", SPT_FLOAT4);
@@ -115,7 +135,7 @@ TEST_F(CacheDraw, ABlockDrawsOnePassPerFourLayersWithItsHeightPacking) {
 
 TEST_F(CacheDraw, BeyondTheRangeTheNearestBlockDrawsAtTheAskedPlace) {
     m_fake.pending = true;
-    EXPECT_EQ(CacheDrawing::RenderBlockToCache(m_fake, 5, -2, m_clipmaps, m_batch), 1);  // still streaming
+    EXPECT_EQ(CacheDrawing::RenderBlockToCache(m_fake, 5, -2, *m_clipmaps, m_batch), 1);  // still streaming
     ASSERT_EQ(m_fake.prepared.size(), 1u);
     EXPECT_EQ(m_fake.prepared[0], std::make_pair(1, 0));
     const float* shift = temporary("BlockShift", SPT_FLOAT4);
@@ -123,16 +143,16 @@ TEST_F(CacheDraw, BeyondTheRangeTheNearestBlockDrawsAtTheAskedPlace) {
     EXPECT_EQ(shift[1], -2 * 8192.0f);
     EXPECT_EQ(temporary("HeightMapMask", SPT_FLOAT4)[0], 0.0f);
     // A block without texture data, or no land program: nothing drawn.
-    m_land.blocks().block(0, 0)->ReleaseRenderData();
-    EXPECT_EQ(CacheDrawing::RenderBlockToCache(m_fake, -3, 0, m_clipmaps, m_batch), 1);
+    m_land->blocks().block(0, 0)->ReleaseRenderData();
+    EXPECT_EQ(CacheDrawing::RenderBlockToCache(m_fake, -3, 0, *m_clipmaps, m_batch), 1);
     m_fake.program = nullptr;
-    EXPECT_EQ(CacheDrawing::RenderBlockToCache(m_fake, 1, 0, m_clipmaps, m_batch), 0);
+    EXPECT_EQ(CacheDrawing::RenderBlockToCache(m_fake, 1, 0, *m_clipmaps, m_batch), 0);
     EXPECT_EQ(m_fake.prepared.size(), 1u);
 }
 
 TEST_F(CacheDraw, ARegionBindsItsProgramAndDrawsTheBlocksUnderIt) {
-    CacheDrawing::RenderRegion(m_fake, 100, 200, 3000, 4000, &m_program);
-    EXPECT_EQ(m_fake.landParams, &m_program);
+    CacheDrawing::RenderRegion(m_fake, 100, 200, 3000, 4000, m_program);
+    EXPECT_EQ(m_fake.landParams, m_program);
     EXPECT_EQ(m_fake.regions, 1);
     EXPECT_EQ(m_fake.region[2], 3000);
     const float* rect = temporary("RegionRect", SPT_FLOAT4);
