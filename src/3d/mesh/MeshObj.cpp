@@ -64,6 +64,7 @@ void MeshObj::Reset() {
     SetScale(1.0f);
     m_collision.Reset();
     m_collision.radius = -1.0f;
+    m_decals.Clear();  // they were clipped from the geometry just let go
     m_shadowMode = 0;
     m_personal.Clear();
 }

@@ -9,6 +9,7 @@
 /// one reference each. Render thread only.
 
 #include "3d/collision/CollisionObje.h"
+#include "3d/decal/ObjDecals.h"
 #include "3d/mesh/LodsContainer.h"
 #include "core/Array.h"
 #include "core/Ref.h"
@@ -69,6 +70,13 @@ public:
     void GetHookMatrix(int hookIndex, Matrix4_<float>* out);
     /// The name of hook idx, or null.
     const char* GetHook(int idx) const;
+    /// Clips a decal placed by `place` (its first row the direction into the surface, its translation the
+    /// point; model space) onto LODs 0 to 2 and keeps it: 0 when decals are off or full, or when nothing was
+    /// clipped; -1 halfWidth <= 0; -6 no face under the decal; -7 no decal axis; the clipping's limit codes
+    /// (-101, -102) or the merge's result otherwise.
+    int applyDecal(uint8_t matCode, float halfWidth, float roll, int mirror, const Matrix4_<float>& place,
+                   const Vector3<float>& normal);
+    const ObjDecals& Decals() const { return m_decals; }
 
     SIM* Sim() const { return m_sim.get(); }
     Skin* Geometry() const { return m_geometry.get(); }
@@ -117,6 +125,7 @@ private:
     void DecideInstanceValues(LODMesh& lod, Matrix4_<float>& instance) const;
     void DrawBox(LODMesh& lod);
     void DrawCollisions();
+    void DrawDecals(int lodIndex, float mip);
     void QueueEntries(LODMesh& lod, int lodIndex, float mip, int instanceIndex, int instanceCount,
                       const Matrix4_<float>& instance, int flagMask, int flagValue);
     bool BoxInstance(Matrix4_<float>& placement) const;
@@ -128,6 +137,7 @@ private:
     Materials m_drawnMaterials;
     Ref<Skin> m_geometry;
     CollisionObje m_collision;
+    ObjDecals m_decals;
     int m_shadowMode = 0;
 };
 

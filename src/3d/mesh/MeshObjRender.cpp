@@ -390,6 +390,18 @@ void MeshObj::Render(const I_Clipper* clipper, int flagMask, int flagValue, cons
     }
     const float mip = GetMipLevelForLod(m_sim ? &m_sim->mipDegradation : nullptr, blend, lodIndex);
     QueueEntries(*lod, lodIndex, mip, instanceIndex, instanceCount, instance, flagMask, flagValue);
+    DrawDecals(lodIndex, mip);
+}
+
+void MeshObj::DrawDecals(int lodIndex, float mip) {
+    const DecalLodBuffer* buffer = m_decals.GetLod(lodIndex);
+    if (lodIndex >= ObjDecals::kMaxLods || !(GetRenderPassMode() & kPassMain) || m_decals.RecordsInUse() < 1 ||
+        !buffer) {
+        return;
+    }
+    Matrix4_<float> objectToView;
+    objectToView.mul(Cam.GetMatrix(), m_loc.rotation);  // the unscaled location, then the camera
+    buffer->Draw(&objectToView, 1, mip);
 }
 
 void MeshObj::QueueGroundMaskInstance(MeshObj* mesh, int lodIndex, const Matrix4_<float>& matrix,

@@ -287,6 +287,23 @@ namespace dornel.core
         }
 
 
+        // ---- decals -----------------------------------------------------------------------------------------
+
+        /// <summary>Clips a decal placed by m (model space) onto the mesh; the native result code.</summary>
+        public int ApplyDecal(int matCode, double decalHalfWd, double rollAngle, bool mirrorMap, Matrix4d m,
+                              Vector3d surfaceNormal)
+        {
+            return Native.Mesh_ApplyDecal(cppObject, matCode & 0xFF, (float)decalHalfWd, (float)rollAngle,
+                                          mirrorMap ? 1 : 0, ToNative(m),
+                                          new[] { (float)surfaceNormal.x, (float)surfaceNormal.y, (float)surfaceNormal.z });
+        }
+
+        /// <summary>Loads a decal material; its code, or -1 without a render context or past the last code.</summary>
+        public int addDecalMaterial(string parentFileName, string matNameWithoutExt)
+        {
+            return Native.HMesh_AddDecalMaterial(parentFileName, matNameWithoutExt);
+        }
+
         // ---- cords ------------------------------------------------------------------------------------------
 
         internal readonly MeshCords cords = new MeshCords();

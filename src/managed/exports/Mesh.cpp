@@ -457,3 +457,14 @@ DORNEL_EXPORT(int) Mesh_HeightMapGetPlane(void* obj, double x, double y, double*
 DORNEL_EXPORT(float) Mesh_HeightMapGetRayHit(void* obj, const double* p0, const double* p1) {
     return guarded([&] { return single(obj)->hmm_getRayHit(p0, p1); });
 }
+
+// ---- decals ------------------------------------------------------------------------------------------------
+
+/// place: sixteen native floats in model space; normal: three floats. The result of the native call.
+DORNEL_EXPORT(int) Mesh_ApplyDecal(void* obj, int matCode, float halfWidth, float roll, int mirror,
+                                   const float* place, const float* normal) {
+    return guarded([&] {
+        return single(obj)->applyDecal(static_cast<uint8_t>(matCode), halfWidth, roll, mirror, fetch(place),
+                                       Vector3<float>(normal[0], normal[1], normal[2]));
+    });
+}

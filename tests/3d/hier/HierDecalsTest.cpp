@@ -2,6 +2,7 @@
 // the per-object limit, merging into LOD buffers and their limits, grabbing from one chunk and applying to
 // another object's chunk.
 #include "3d/decal/ObjDecals.h"
+#include "3d/DecalPlacement.h"
 #include "3d/hier/HierFixture.h"
 #include "3d/mesh/MeshSettings.h"
 #include "support/LogCapture.h"
@@ -16,20 +17,6 @@ using assetgen::HimWriter;
 
 namespace dornel::test {
 namespace {
-
-/// A placement that projects along -z onto the point (x, y, z).
-Matrix4_<float> downOnto(float x, float y, float z) {
-    Matrix4_<float> m;
-    m.setIdentity();
-    m.m[0] = 0;
-    m.m[2] = -1;
-    m.m[8] = 1;
-    m.m[10] = 0;
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    return m;
-}
 
 class HierDecalsTest : public HierFiles {
 protected:
