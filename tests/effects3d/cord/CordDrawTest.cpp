@@ -202,3 +202,42 @@ TEST_F(CordDrawTest, ASplineCordIsDrawnAlongItsCurve) {
 
 }  // namespace
 }  // namespace corelib
+
+namespace corelib {
+namespace {
+
+TEST_F(CordDrawTest, AMovedEndOfASubType4SplineCordRebuildsItsTube) {
+    TEffect3DInit::SetPos(-12, 0, 0);
+    TEffect3DInit::SetSubType(4);
+    TEffect3DInit::SetBoundBox(-12, 0, 0, 12, 0, 0);
+    TEffect3DInit::SetExtData(nullptr, 0);
+    TEffect3DInit::SetAnglesYPR2(0, 0, 0);
+    TEffect3DInit::SetSize(6.0f);
+    auto cord = Ref<TSplineCordEff3D>::adopt(
+        dynamic_cast<TSplineCordEff3D*>(TEffect3DInit::Load("$core/3do/sfx/thickspline.eff")));
+    ASSERT_TRUE(cord);
+    cord->PreRender();
+    ++g_frameCounter;
+    ASSERT_EQ(cord->PreRender(), 1);
+    cord->setIndexPos(0);  // without extra points: the end
+    cord->setPos(Vector3<double>(20, 0, 8));
+    ASSERT_EQ(cord->cord().rebuild, 1);
+    ++g_frameCounter;
+    ASSERT_EQ(cord->PreRender(), 1);
+    cord->Render(nullptr, 0, 0, nullptr);
+    const std::vector<uint8_t> b = brightness();
+    int upper = 0, rightMiddle = 0;
+    for (int x = kWidth / 2; x < kWidth; ++x) {
+        for (int y = 4; y < kHeight / 2 - 6; ++y) {
+            upper += b[size_t(y) * kWidth + x] > 16;
+        }
+    }
+    for (int x = kWidth * 3 / 4; x < kWidth; ++x) {
+        rightMiddle += b[size_t(kHeight / 2) * kWidth + x] > 16;
+    }
+    EXPECT_GT(upper, 20) << "the tube now rises to the upper right";
+    EXPECT_EQ(rightMiddle, 0) << "and no longer crosses the right of the middle";
+}
+
+}  // namespace
+}  // namespace corelib
