@@ -136,17 +136,39 @@ protected:
     int m_index;
 };
 
-/// A node whose particles lay a trail; its box is in world coordinates.
+/// A node whose particles are the points of a trail laid behind the moving emitter, kept in a ring over
+/// the particle array (oldest at ringStart); drawn as a camera-facing ribbon. Its box is in world
+/// coordinates. A point's alphaFactor holds its texture mark, the ribbon's u there.
 class PS_NodeTrail : public PS_Node {
 public:
     using PS_Node::PS_Node;
+    int Step() override;
+    void Emit() override;
+    int CountVisible(const I_Clipper* clipper) override;
+    int Draw(LegacyGeometrySink& sink, bool continueBatch) override;
     void boxInEffectFrame(const Vector3<double>& effectPos, float min[3], float max[3]) const override;
+
+    /// The i-th point from the oldest.
+    TParticle& point(int i) { return particles[static_cast<size_t>((ringStart + i) % capacity)]; }
+    int ringStart = 0;
+    int ringCount = 0;
+
+protected:
+    /// Drops the oldest points, all of them when n reaches the count.
+    void dropOldest(int n);
+    bool gatesPass(bool withWind) const;
 };
 
-/// A tracer between two points that the host sets.
-class PS_NodeTracer : public PS_Node {
+/// A glowing streak between two points the host sets each frame: point[0] the head, point[1] the tail.
+/// It never finishes by itself.
+class PS_NodeTracer : public PS_NodeTrail {
 public:
-    using PS_Node::PS_Node;
+    using PS_NodeTrail::PS_NodeTrail;
+    int Step() override;
+    void Emit() override;
+    int CountVisible(const I_Clipper* clipper) override;
+    int Draw(LegacyGeometrySink& sink, bool continueBatch) override;
+
     float point[2][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
 };
 

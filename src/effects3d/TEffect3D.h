@@ -98,6 +98,8 @@ public:
 
     int state() const { return m_state; }
     void setState(int s) { m_state = s; }
+    /// Replaces this step's length (a trail cuts a long pause to one particle life).
+    void setTimeStep(float dt) { m_timeStep = dt; }
     float intensity() const { return m_intensity; }
     void setIntensity(float v) { m_intensity = v; }
     float age() const { return m_age; }

@@ -441,7 +441,7 @@ void TParticleSystem::Render(const I_Clipper* clipper, int, int, const uint32_t*
     const int b = mode == kPassReflection ? kReflectionBucket : static_cast<int>(mode & kShadowTechniqueBit);
     for (PS_Node* n : m_buckets[b]) {
         auto* material = dynamic_cast<MeshMaterial_t*>(n->params().material.get());
-        if (material && n->liveCount > 0) {  // a system without a material moves but draws nothing
+        if (material && (n->liveCount > 0 || n->type() == kNodeTracer)) {  // without a material: nothing
             ContextGeometrySink sink(material->Queued());
             n->Draw(sink, false);
         }

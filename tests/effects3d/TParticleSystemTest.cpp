@@ -149,7 +149,7 @@ TEST_F(TParticleSystemTest, TracerEndsFollowTheIndex) {
     auto& tracer = static_cast<PS_NodeTracer&>(effect->node(0));
     EXPECT_FLOAT_EQ(tracer.point[0][2], 3.0f);
     EXPECT_FLOAT_EQ(tracer.point[1][0], 4.0f);
-    EXPECT_EQ(effect->PreRender(), 0) << "nothing to draw yet";
+    EXPECT_EQ(effect->PreRender(), 1) << "a tracer always has its streak to draw";
     EXPECT_EQ(effect->frameStamp(), -1) << "a lone tracer skips the clock step";
 }
 

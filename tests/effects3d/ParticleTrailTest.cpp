@@ -1,0 +1,109 @@
+// Trails and tracers: points laid along the emitter's path at the segment spacing, a full ring that
+// pushes out its oldest points, a long pause that empties it, the ribbon's transparent tail, and a
+// tracer drawn as one quad, as a body with two caps, or not at all.
+#include "effects3d/TParticleSystem.h"
+
+#include "effects3d/TEffect3DInit.h"
+#include "legacy/RecordingSink.h"
+#include "EffectFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace corelib {
+namespace {
+
+class ParticleTrailTest : public test::EffectFixture {
+protected:
+    void SetUp() override {
+        EffectFixture::SetUp();
+        test::lookFrom(0, -200, 50, 0.0f, 1.0f, -0.2f);
+    }
+    Ref<TParticleSystem> make(const std::string& path, const std::string& system) {
+        particleFile(path, "A", "[A]\n" + system);
+        auto effect = Ref<TEffect3D>::adopt(TEffect3DInit::Load(path.c_str()));
+        auto* particles = dynamic_cast<TParticleSystem*>(effect.get());
+        EXPECT_NE(particles, nullptr) << path;
+        return particles ? Ref<TParticleSystem>::share(particles) : Ref<TParticleSystem>();
+    }
+    static void frame(TParticleSystem& e, double step, Vector3<double> to) {
+        ++g_frameCounter;
+        setClock(rts::GetGameTime() + step, rts::GetRealTime() + step);
+        e.setPos(to);
+        e.PreRender();
+    }
+    static PS_NodeTrail& trail(TParticleSystem& e) { return static_cast<PS_NodeTrail&>(e.node(0)); }
+};
+
+TEST_F(ParticleTrailTest, PointsFollowThePathAtTheSegmentSpacing) {
+    auto effect = make("$fx/trail.eff", "Type 1\nLife 20\nSegmentParams 10 0 1\nSize 1 1\nnParticles 64\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    frame(*effect, 0.1, {0, 0, 0});
+    EXPECT_EQ(trail(*effect).ringCount, 1) << "a still emitter lays its first point";
+    frame(*effect, 0.1, {0, 0, 0});
+    EXPECT_EQ(trail(*effect).ringCount, 1) << "and no more";
+    frame(*effect, 1.0, {100, 0, 0});
+    PS_NodeTrail& t = trail(*effect);
+    ASSERT_EQ(t.ringCount, 11) << "100 units along its motion at spacing 10";
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_NEAR(t.point(i).pos.x, 10.0f * i, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(t.point(i).alphaFactor, 1.0f) << "the texture mark";
+    }
+    frame(*effect, 1.0, {700, 0, 0});
+    EXPECT_EQ(t.ringCount, 64) << "a full ring pushes out its oldest points";
+    EXPECT_NEAR(t.point(63).pos.x, 700.0f, 1e-3f);
+    EXPECT_NEAR(t.point(0).pos.x, 70.0f, 1e-3f);
+    frame(*effect, 25.0, {700, 0, 0});
+    EXPECT_FLOAT_EQ(effect->timeStep(), 20.0f) << "a pause beyond the points' life is cut to it";
+    EXPECT_EQ(t.ringCount, 1) << "and empties the ring, which lays one point anew";
+}
+
+TEST_F(ParticleTrailTest, TheRibbonFadesToItsTail) {
+    auto effect = make("$fx/ribbon.eff", "Type 1\nLife 20\nSegmentParams 5 0 1\nSize 1 1\nTrailSprite TransitionK=0.01\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    for (int f = 1; f <= 6; ++f) {
+        frame(*effect, 0.5, {10.0 * f, 0, 0});
+    }
+    ASSERT_GT(trail(*effect).ringCount, 5);
+    EXPECT_GT(effect->node(0).CountVisible(&Cam), 5);
+    test::RecordingSink sink;
+    EXPECT_EQ(effect->node(0).Draw(sink, false), 1);
+    ASSERT_EQ(sink.triangleCalls, 1);
+    ASSERT_GE(sink.vertices.size(), 8u);
+    for (uint16_t i : sink.indices) {
+        ASSERT_LT(i, sink.vertices.size());
+    }
+    EXPECT_EQ(test::byteOf(sink.vertices.back().colour, 3), 0) << "the oldest point is transparent";
+    EXPECT_GT(test::byteOf(sink.vertices[2].colour, 3), 200) << "a ribbon seen from the side is opaque";
+}
+
+TEST_F(ParticleTrailTest, TracersDrawAQuadABodyWithCapsOrNothing) {
+    struct Case {
+        Vector3<float> head, tail;
+        int calls, triangles;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, 0, 0},    // the two points coincide
+        {{0.2f, 0, 0}, {0, 0, 0}, 1, 2},  // shorter than its width: one quad
+        {{30, 0, 0}, {0, 0, 0}, 2, 6},    // a body and two caps
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        auto effect = make("$fx/tracer" + std::to_string(i++) + ".eff", "Type 2\nLife 1\nSize 1 1\n");
+        ASSERT_TRUE(effect);
+        effect->setIndexPos(0);
+        effect->setData(c.head.x, c.head.y, c.head.z);
+        effect->setIndexPos(1);
+        effect->setData(c.tail.x, c.tail.y, c.tail.z);
+        test::RecordingSink sink;
+        auto& tracer = static_cast<PS_NodeTracer&>(effect->node(0));
+        EXPECT_EQ(tracer.Draw(sink, false), c.calls ? 1 : 0);
+        EXPECT_EQ(sink.triangleCalls, c.calls);
+        if (c.calls) {
+            EXPECT_EQ(static_cast<int>(sink.indices.size()), 3 * (c.calls == 1 ? 2 : 4));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corelib
