@@ -198,8 +198,10 @@ struct FinalReleases {
     std::vector<LightedMesh*> queued;
 };
 
+/// Never destroyed: the library's detach processes it at exit, after the destructors of statics made later
+/// than the library's start.
 FinalReleases& finalReleases() {
-    static FinalReleases releases;
+    static FinalReleases& releases = *new FinalReleases;
     return releases;
 }
 

@@ -78,8 +78,10 @@ struct State {
     GroundHeightHook ground = nullptr;
 };
 
+/// Never destroyed: the library's detach, which unloads the wind, runs at exit after the destructors of
+/// statics made later than the library's start.
 State& state() {
-    static State instance;
+    static State& instance = *new State;
     return instance;
 }
 
