@@ -269,7 +269,6 @@ void RoadManager::RenderBlock(const RoadVisibleBlock* entry, const RoadVisibleBl
     }
     const bool grassPass = g_grassMaskBundle && corelib::context &&
                            static_cast<const void*>(corelib::context->getCurrentRenderBundle()) == g_grassMaskBundle;
-    corelib::VAMan->SetVertexDeclaration(m_declaration);
     corelib::VAMan->SetPrimitiveType(corelib::HALPT_TRIANGLELIST);
     if (grassPass) {
         if (!m_grassProgram) {
@@ -308,6 +307,7 @@ void RoadManager::drawLayer(RoadLayer& layer, bool grassPass, bool steep, LayerK
         return;
     }
     set->SetStream(0, kStride);
+    corelib::VAMan->SetVertexDeclaration(m_declaration);  // after the stream, which selects none of its own
     std::vector<std::pair<int, int>> order;
     for (int k = 0; k < layer.typeCount(); ++k) {
         const XMLRoadData* type = types.type(layer.types[size_t(k)]);

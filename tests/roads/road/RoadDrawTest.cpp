@@ -15,10 +15,14 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
+#include "render/MatTexture.h"
+#include "HAL/d3d11/TextureCache.h"
+#include "roads/road/Road.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
+#include "platform/gpu/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,7 @@ protected:
         InstallVertexArrayHooks();
         TRenderManager::InstallContextHooks();
         InstallHdrHooks();
+        installCameraParamSource();
         const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
         const char16_t* core[] = {stock.c_str()};
         SFS_SetPathMap(u"core", u"", core, 1);
@@ -69,7 +74,14 @@ protected:
 
     /// A map ini naming a road-type file of one flat type with two small textures.
     void writeMap() {
-        const std::string tga = assetgen::writeTga(assetgen::patternImage(8, 8));
+        assetgen::RgbaImage image = assetgen::patternImage(8, 8);
+        for (size_t i = 3; i < image.rgba.size(); i += 4) {
+            image.rgba[i] = 255;
+        }
+        assetgen::TgaOptions options;
+        options.depth = 32;
+        options.alphaBits = 8;
+        const std::string tga = assetgen::writeTga(image, options);
         folder.write("road.tga", tga);
         folder.write("bump.tga", tga);
         folder.write("Roads.xml", "<GROUP><Anisotropy>1</Anisotropy><ROAD><DescriptionString>Road</DescriptionString>"
@@ -117,9 +129,15 @@ TEST_F(RoadDrawTest, ProgramsCompileAndFollowTheDevice) {
     EXPECT_EQ(g_ShaderManager->FindProgram("RoadShader"), nullptr);  // given back with the manager
 }
 
+/// The landscape's "Roads" setting, registered once for the process.
+TSliderStates* roadsSetting() {
+    static TSliderStates* roads = new TSliderStates(-1, 1, 1, 0, "Roads", nullptr);
+    return roads;
+}
+
 TEST_F(RoadDrawTest, AVisibleBlockUploadsItsLayersAndDraws) {
     writeMap();
-    static TSliderStates* roads = new TSliderStates(-1, 1, 1, 0, "Roads", nullptr);
+    TSliderStates* roads = roadsSetting();
     ASSERT_EQ(roads->getState(), 1);
     auto manager = std::make_unique<RoadManager>(nullptr);
     ASSERT_EQ(manager->types.count(), 1);
@@ -158,6 +176,69 @@ TEST_F(RoadDrawTest, AVisibleBlockUploadsItsLayersAndDraws) {
     EXPECT_EQ(liveVertexBufferCount(), buffers);
     roads->setState(1);
     g_PrerenderRes = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadDrawTest, ARoadSeenFromAboveCoversItsStripOfTheTarget) {
+    writeMap();
+    roadsSetting()->setState(1);
+    auto manager = std::make_unique<RoadManager>(nullptr);
+    // A camera 60 m above (100, 100) looking down, north up the picture.
+    Cam.SetViewport(1.0f, 64, 48, 0, 0, 64, 48, 0, 0, 64, 48, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
+    const double eye[3] = {100.5, 100.25, 60.0};
+    const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
+    Cam.SetPos(eye, nose, up, 0, right);
+    Camera::ApplyCurrentToContext();
+    // An east-west road 8 m wide through the middle of the view, drawn as built by the mesh builder.
+    corelib::SplineBezier2d spline;
+    spline.nodes.count = 0;
+    spline.nodes.Add({{0, 100}, {0, 100}, {60, 100}});
+    spline.nodes.Add({{140, 100}, {200, 100}, {200, 100}});
+    Road road(manager.get(), manager->types.types[0], 0, spline, nullptr, 0);
+    road.BuildMesh(roadScratchSet(0), 0, nullptr, 0, nullptr);
+    ASSERT_FALSE(road.mesh.vertices.empty());
+    roadpack::BlockMeshData d;
+    d.vertices = road.mesh.vertices;
+    d.indices[0].assign(road.mesh.indices.begin(), road.mesh.indices.end());
+    THFBlock block(nullptr, 0, 0);
+    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
+    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
+
+    // The frame's texture-cache step swaps the loaded textures in; until then the blank texture draws.
+    if (g_pTextureCache) {
+        g_pTextureCache->Process(true);
+    }
+    context->clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    const RoadVisibleBlock entry{{100, 100, 0}, 100.0f, 1.0f, &block};
+    const RoadVisibleBlocks list{1, &entry};
+    g_PrerenderRes = &list;
+    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
+    const uint64_t messages = dornel::platform::gpu::Device::validationMessages();
+    manager->Render();
+    g_PrerenderRes = nullptr;
+    Context::renderFlush();
+    std::vector<uint8_t> rgba(64 * 48 * 4);
+    d3d11context.readRenderTarget(64, 48, rgba.data());
+    auto lit = [&](int x, int y) {
+        const uint8_t* p = &rgba[(size_t(y) * 64 + size_t(x)) * 4];
+        return p[0] + p[1] + p[2] > 0;
+    };
+    // The view is 2 x 60 x tan 30 = 69 m tall over 48 rows: the road's 8 m make about 5.5 rows.
+    EXPECT_EQ(dornel::platform::gpu::Device::validationMessages(), messages);
+    int rows = 0;
+    for (int y = 0; y < 48; ++y) {
+        rows += lit(32, y) ? 1 : 0;
+        EXPECT_EQ(lit(8, y), lit(56, y)) << y;  // the road runs across the whole picture
+    }
+    EXPECT_GE(rows, 4);
+    EXPECT_LE(rows, 7);
+    EXPECT_TRUE(lit(32, 24));
+    EXPECT_FALSE(lit(32, 2));
+    EXPECT_FALSE(lit(32, 45));
 }
 
 }  // namespace
