@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace FrontMan {
 class CBaseFrontGenerator;
@@ -21,6 +22,7 @@ class CBaseFrontGenerator;
 namespace CloudsMan {
 
 class CCloudCellGrid;
+class CSkyInstance;
 class CTriangleListHolder;
 
 /// What one light command gives the lighting.
@@ -82,6 +84,9 @@ public:
     virtual void computeColors() = 0;
     /// Draws the collected parts, last first.
     virtual void drawVisible(const CloudDrawRequest& request) = 0;
+    /// The list of collected parts, to which the frontal cloud sets add theirs; null when the model keeps
+    /// none.
+    virtual std::vector<CSkyInstance*>* visibleParts() { return nullptr; }
 
     /// The occlusion (0 clear .. 1 opaque) of the segment a-b by the clouds of one square.
     virtual float occlusion(uint32_t key, const float a[3], const float b[3]) = 0;

@@ -130,6 +130,17 @@ void CCloudsWrapper::setShadowOffsets() {
     const float d[3] = {corelib::Sun::shadowLightDir.x, corelib::Sun::shadowLightDir.y,
                         corelib::Sun::shadowLightDir.z};
     m_grid->setSunDirection(d);
+    m_sets->setSunDirection(d);
+}
+
+SLightRequest CCloudsWrapper::lightBase() const {
+    SLightRequest base;
+    base.lightDirection[0] = corelib::Sun::toMain.x;
+    base.lightDirection[1] = corelib::Sun::toMain.y;
+    base.lightDirection[2] = corelib::Sun::toMain.z;
+    base.stamp = static_cast<uint16_t>(m_relightCounter + 1);
+    base.shadows = true;
+    return base;
 }
 
 void CCloudsWrapper::updateRoll() {
@@ -184,6 +195,7 @@ int CCloudsWrapper::preRender() {
     if (f - m_lastCleanUp > kCleanUpFrames) {
         if (m_cameraInitialised) {
             post(kCleanUp, 0, kCleanUpPriority);
+            m_sets->postCleanUps();
         }
         m_lastCleanUp = f;
     }
@@ -194,6 +206,7 @@ int CCloudsWrapper::preRender() {
             m_driftVelocity[1] = statisticalWindAt(m_height, 1);
         }
         driftStep();
+        m_sets->followCamera(g_frame.camera, m_preset.w, CurrentQualityPreset().w);
         if (updateWindow()) {
             registerMissingSquares();
         }
@@ -333,7 +346,14 @@ void CCloudsWrapper::runQueue() {
 
 void CCloudsWrapper::execute(const CloudCommand& command) {
     if (command.target != 0) {
-        return;  // the frontal cloud sets are not built here
+        SSetCommand set;
+        set.kind = command.kind;
+        set.key = command.key;
+        set.priority = command.priority;
+        set.relight = command.relight != 0;
+        set.target = command.target;
+        m_sets->execute(set, lightBase(), m_preset.w, corelib::g_frameCounter);
+        return;
     }
     switch (command.kind) {
         case kBuildSquare:
@@ -502,8 +522,12 @@ void CCloudsWrapper::nearCollection() {
         }
     }
     m_model->collectVisible(m_visibleSquares.data(), static_cast<int>(m_visibleSquares.size()));
-    (void)kShadowPassKind;
-    (void)kFrontalPassRadius;
+    if (InstanceList* parts = m_model->visibleParts()) {
+        const bool shadowPass = corelib::GetRenderPassMode() == kShadowPassKind;
+        const bool far = m_oddPass || !m_drawFromOutside;
+        const int n = shadowPass ? (far ? m_preset.p2 : m_preset.w) : kFrontalPassRadius;
+        m_sets->collect(g_frame.camera[2], n, corelib::g_frameCounter, *parts);
+    }
 }
 
 void CCloudsWrapper::draw() {

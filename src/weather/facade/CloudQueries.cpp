@@ -5,6 +5,7 @@
 
 #include "render/Camera.h"
 #include "sky/Sun.h"
+#include "weather/clouds/CloudRay.h"
 #include "weather/facade/QVWeather.h"
 #include "weather/wind/fronts/FrontMan.h"
 
@@ -16,9 +17,6 @@ namespace CloudsMan {
 
 namespace {
 
-/// No frontal cloud set: the lowest base of the sets' fronts.
-constexpr float kNoFrontBase = 100000.0f;
-constexpr float kOpaque = 0.97f;
 constexpr float kTopVisibility = 0.99f;
 constexpr float kTypeVisibility[] = {0.99f, 0.95f, 0.90f, 0.85f, 0.80f, 0.75f, 0.70f};
 constexpr float kSunFactors[] = {1.0f, 1.0f, 1.0f, 0.9f, 0.8f, 0.7f, 0.5f};
@@ -67,30 +65,86 @@ float CCloudsWrapper::fieldOcclusion(const float a[3], const float b[3]) {
     return o;
 }
 
+float CCloudsWrapper::frontalOcclusion(const float a[3], const float b[3]) {
+    float o = 0;
+    for (int i = 0; i < m_sets->count() && o < kOpaque; ++i) {
+        CFrontCloudSet* set = m_sets->at(i);
+        FrontMan::CEllipticFrontSystem* front = set->inUse() ? set->front() : nullptr;
+        if (!front || (a[2] < front->BaseHeight() && b[2] < front->BaseHeight()) ||
+            (a[2] > front->TopHeight() && b[2] > front->TopHeight())) {
+            continue;
+        }
+        float la[3], lb[3];
+        set->toSet(a, la);
+        set->toSet(b, lb);
+        SquaresOnSegment(la, lb, m_crossed);
+        float setOcclusion = 0;
+        CTerminatedRay ray;
+        ray.set(la, lb);
+        for (uint32_t key : m_crossed) {
+            const CFrontCloudSet::Square* square = set->square(key);
+            if (square && square->clouds > 0) {
+                combine(&setOcclusion, set->group().occlusionInSquare(ray, key));
+            }
+            if (setOcclusion >= kOpaque) {
+                break;
+            }
+        }
+        m_crossed.clear();
+        combine(&o, setOcclusion);
+    }
+    return o;
+}
+
 float CCloudsWrapper::getVisibility(float x1, float y1, float z1, float x2, float y2, float z2) {
     const float a[3] = {x1, y1, z1};
     const float b[3] = {x2, y2, z2};
     if (!finite3(a) || !finite3(b)) {
         return 1.0f;
     }
-    const float base = kNoFrontBase;
+    const float base = m_sets->lowestBase();
     if (z1 < base && z2 < base) {
         return std::clamp(1.0f - fieldOcclusion(a, b), 0.0f, 1.0f);
     }
     if (z1 >= base && z2 >= base) {
-        return 1.0f;  // no frontal cloud set holds clouds up there
+        return std::clamp(1.0f - frontalOcclusion(a, b), 0.0f, 1.0f);
     }
     const float t = (base - z1) / (z2 - z1);
     const float q[3] = {x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, base};
     const float* low = z1 < base ? a : b;
+    const float* high = z1 < base ? b : a;
     const float of = fieldOcclusion(low, q);
-    return std::clamp(1.0f - of, 0.0f, 1.0f);
+    if (of >= kOpaque) {
+        return std::clamp(1.0f - of, 0.0f, 1.0f);
+    }
+    const float oa = frontalOcclusion(q, high);
+    return std::clamp((1.0f - oa) * (1.0f - of), 0.0f, 1.0f);
+}
+
+float CCloudsWrapper::frontalDensity(const float p[3]) {
+    float density = 0;
+    for (int i = 0; i < m_sets->count(); ++i) {
+        CFrontCloudSet* set = m_sets->at(i);
+        FrontMan::CEllipticFrontSystem* front = set->inUse() ? set->front() : nullptr;
+        if (!front || p[2] < front->BaseHeight() || p[2] > front->TopHeight()) {
+            continue;
+        }
+        float local[3];
+        set->toSet(p, local);
+        const uint32_t key = SquareKeyOf(local[0], local[1], InverseSize());
+        density = set->group().ChildCount() == 0 ? 0.0f : set->group().densityInSquare(local, key, m_grey);
+    }
+    return density;
 }
 
 float CCloudsWrapper::isInCloud(float x, float y, float z) {
     const float p[3] = {x - m_drift[0], y - m_drift[1], z};
-    if (!finite3(p) || z >= kNoFrontBase) {
+    if (!finite3(p)) {
         return 0.0f;
+    }
+    if (z >= m_sets->lowestBase()) {
+        const float world[3] = {x, y, z};
+        return frontalDensity(world);
     }
     m_grey = 1.0f;
     if (m_model->empty()) {
@@ -107,8 +161,11 @@ float CCloudsWrapper::getCameraDensity() {
     const float p[3] = {corelib::Cam.posFloat.x - m_drift[0], corelib::Cam.posFloat.y - m_drift[1],
                         corelib::Cam.posFloat.z};
     m_grey = 1.0f;
-    if (!finite3(p) || p[2] >= kNoFrontBase || m_camX == kNoSquare || m_model->empty() ||
-        !m_squares.count(m_camKey)) {
+    if (finite3(p) && p[2] >= m_sets->lowestBase()) {
+        const float world[3] = {corelib::Cam.posFloat.x, corelib::Cam.posFloat.y, corelib::Cam.posFloat.z};
+        return frontalDensity(world);
+    }
+    if (!finite3(p) || m_camX == kNoSquare || m_model->empty() || !m_squares.count(m_camKey)) {
         return 0.0f;
     }
     return m_model->density(m_camKey, p, &m_grey);
@@ -259,8 +316,20 @@ int CCloudsWrapper::getFrontFlagAt(const float p[3]) {
 }
 
 float CCloudsWrapper::frontalShadowFactor(const float p[3]) {
-    (void)p;
-    return 1.0f;  // no frontal cloud set lies above
+    if (!finite3(p) || p[2] >= m_sets->highestTop()) {
+        return 1.0f;
+    }
+    float factor = 1.0f;
+    for (int i = 0; i < m_sets->count(); ++i) {
+        CFrontCloudSet* set = m_sets->at(i);
+        if (!set->inUse() || !set->front() || !(set->grid().planeHeight() > p[2])) {
+            continue;
+        }
+        float local[3];
+        set->toSet(p, local);
+        factor *= 1.0f - static_cast<float>(set->grid().shadeAt(local[0], local[1])) / 256.0f;
+    }
+    return std::min(factor, 1.0f);
 }
 
 }  // namespace CloudsMan

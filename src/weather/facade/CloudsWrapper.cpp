@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "render/Camera.h"
 #include "render/MeshMaterial.h"
+#include "weather/clouds/CloudFrame.h"
 #include "weather/facade/CloudMaterials.h"
 #include "weather/facade/CloudsSettings.h"
 #include "weather/facade/FieldCloudModel.h"
@@ -48,6 +49,12 @@ constexpr TypeRow kTypeRows[] = {
     {0.275f, 0.95f, 2, 7, 0.2f, 600.0f},
     {0.275f, 0.95f, 2, 9, 0.2f, 1000.0f},
 };
+
+/// The light reaching a point of the field through the frontal sets above it.
+float frontalLightSample(const float point[3]) {
+    auto* manager = dynamic_cast<CCloudsWrapper*>(WeatherBase::CloudEngine());
+    return manager ? manager->frontalShadowFactor(point) : 1.0f;
+}
 
 double gameSeconds() {
     return static_cast<double>(rts::GetGameTimeMs()) * kMsToSeconds;
@@ -103,6 +110,9 @@ CCloudsWrapper::CCloudsWrapper(int type, float height, bool missionStarting) {
     const int side = 2 * m_preset.w - 1;
     m_grid = std::make_unique<CCloudCellGrid>(this, side * side, m_height);
     m_model = MakeCloudField();
+    m_sets = std::make_unique<CFrontCloudSets>();
+    m_sets->setSink(this);
+    CloudFrame().lightSample = frontalLightSample;
     m_missionStarting = missionStarting;
     m_shown = true;
 }
@@ -110,6 +120,12 @@ CCloudsWrapper::CCloudsWrapper(int type, float height, bool missionStarting) {
 CCloudsWrapper::~CCloudsWrapper() {
     if (WindMan::GetCloudsWind() == this) {
         WindMan::SetCloudsWind(nullptr);
+    }
+    if (FrontMan::GetFrontalSetHost() == m_sets.get()) {
+        FrontMan::SetFrontalSetHost(nullptr);
+    }
+    if (CloudFrame().lightSample == frontalLightSample) {
+        CloudFrame().lightSample = nullptr;
     }
     destroyField();
     if (m_devicePresent) {
@@ -181,6 +197,7 @@ void CCloudsWrapper::buildField(float cx, float cy, float extent, int n) {
     m_camKey = 0xFFFFFFFFu;
     choosePreset();
     WindMan::SetCloudsWind(this);
+    FrontMan::SetFrontalSetHost(m_sets.get());
     m_driftClock = gameSeconds();
     m_driftVelocity[0] = statisticalWindAt(m_height, 0);
     m_driftVelocity[1] = statisticalWindAt(m_height, 1);
@@ -216,10 +233,14 @@ void CCloudsWrapper::destroyField() {
 }
 
 void CCloudsWrapper::dropFieldCommands() {
+    drop(0);
+}
+
+void CCloudsWrapper::drop(int target) {
     std::vector<CloudCommand> kept;
     CloudCommand c;
     while (m_queue.pop(&c)) {
-        if (c.target != 0) {
+        if (c.target != target) {
             kept.push_back(c);
         }
     }
@@ -227,6 +248,16 @@ void CCloudsWrapper::dropFieldCommands() {
     for (const CloudCommand& k : kept) {
         m_queue.insert(k);
     }
+}
+
+void CCloudsWrapper::post(const SSetCommand& command) {
+    CloudCommand c;
+    c.kind = command.kind;
+    c.key = command.key;
+    c.priority = command.priority;
+    c.relight = command.relight ? 1 : 0;
+    c.target = command.target;
+    m_queue.insert(c);
 }
 
 void CCloudsWrapper::rebuildField() {

@@ -17,6 +17,7 @@
 #include "weather/CloudTypeParams.h"
 #include "weather/CloudsWind.h"
 #include "weather/clouds/CloudCellGrid.h"
+#include "weather/clouds/FrontCloudSet.h"
 #include "weather/clouds/LogicSqIndexes.h"
 #include "weather/facade/CloudEngine.h"
 #include "weather/facade/CloudFieldModel.h"
@@ -64,7 +65,10 @@ struct CloudFrameValues {
 };
 const CloudFrameValues& FrameValues();
 
-class CCloudsWrapper : public WeatherBase::CCloudEngine, public CCloudsWind, public CLogicSqIndexes {
+class CCloudsWrapper : public WeatherBase::CCloudEngine,
+                       public CCloudsWind,
+                       public CLogicSqIndexes,
+                       private CSetCommandSink {
 public:
     static constexpr float kSquareSize = 4000.0f;
     static constexpr int16_t kNoSquare = -12000;
@@ -146,6 +150,9 @@ public:
     uint32_t roll() const { return m_roll; }
     int visibleSquareCount() const { return static_cast<int>(m_visibleSquares.size()); }
     CTriangleListHolder& holder() { return m_holder; }
+    CFrontCloudSets& sets() { return *m_sets; }
+    /// The lowest base and highest top of the fronts that hold sets (100000 and 0 when none).
+    float frontalBase() { return m_sets->lowestBase(); }
     /// Runs one command as the queue would.
     void execute(const CloudCommand& command);
     /// Runs the queue's next command (a batch whole).
@@ -192,8 +199,17 @@ private:
 
     // Queries (CloudQueries.cpp).
     float fieldOcclusion(const float a[3], const float b[3]);
+    float frontalOcclusion(const float a[3], const float b[3]);
+    /// The density of the frontal sets whose layer holds z, the last of them answering; 0 when none.
+    float frontalDensity(const float p[3]);
+
+    // The frontal sets' commands.
+    void post(const SSetCommand& command) override;
+    void drop(int target) override;
+    SLightRequest lightBase() const;
 
     std::unique_ptr<CloudFieldModel> m_model;
+    std::unique_ptr<CFrontCloudSets> m_sets;
     std::unique_ptr<CCloudCellGrid> m_grid;
     CCommandQueue m_queue;
     CTriangleListHolder m_holder;

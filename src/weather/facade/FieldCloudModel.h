@@ -37,6 +37,7 @@ public:
     int visibleCount() const override { return static_cast<int>(m_visible.size()); }
     void computeColors() override;
     void drawVisible(const CloudDrawRequest& request) override;
+    InstanceList* visibleParts() override { return &m_visible; }
     float occlusion(uint32_t key, const float a[3], const float b[3]) override;
     float density(uint32_t key, const float p[3], float* grey) override;
     bool randomPoint(const uint32_t* keys, int count, float out[3]) override;

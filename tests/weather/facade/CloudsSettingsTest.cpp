@@ -1,6 +1,7 @@
 #include "FacadeFixture.h"
 
 #include "render/GenericSlider.h"
+#include "render/RenderSettings.h"
 #include "render/TFlagStates.h"
 
 namespace dornel::test {
@@ -59,7 +60,7 @@ TEST_F(CloudsSettingsTest, EffectiveFlagsDropFarAndNeedTheLevel) {
         EXPECT_EQ(CloudsFlagsWord(), c.word);
         EXPECT_EQ(EffectiveCloudsFlags(), c.effective) << c.word;
     }
-    corelib::SlidersList.ClearAll();
+    corelib::ReleaseRenderSettings();
     ResetCloudsSliders();
     EXPECT_EQ(CloudsLevel(), -1);
     EXPECT_EQ(CloudsLevel(-2), -2);

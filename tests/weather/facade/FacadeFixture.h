@@ -6,6 +6,7 @@
 
 #include "context/Context.h"
 #include "render/Camera.h"
+#include "render/RenderSettings.h"
 #include "render/TSlidersList.h"
 #include "weather/SquareKey.h"
 #include "weather/facade/CloudFieldModel.h"
@@ -156,7 +157,7 @@ protected:
         CloudsMan::SetCloudFieldFactory(nullptr);
         CloudsMan::UseQualityPreset(false);
         SphereField::forget();
-        corelib::SlidersList.ClearAll();
+        corelib::ReleaseRenderSettings();
         WeatherBase::ResetCloudsSliders();
         corelib::g_frameCounter = 0;
     }

@@ -6,6 +6,8 @@
 #include "weather/facade/FieldCloudModel.h"
 #include "writers/CloudDataWriter.h"
 
+#include <array>
+
 namespace dornel::test {
 namespace {
 
@@ -96,6 +98,59 @@ TEST_F(FieldCloudsTest, ChangingTypeHeightAndPassesAgainAndAgainKeepsTheFieldWho
             EXPECT_EQ(m->squareCount(), 225);
         }
     }
+}
+
+TEST_F(FieldCloudsTest, AHighFrontKeepsItsCloudsInASetThatTheQueriesFindAndItsDeletionFrees) {
+    auto m = make(1);
+    FrontMan::EllipticGeometry g;
+    g.centerX = 2000, g.centerY = 2000, g.a = 30000, g.b = 20000, g.flatLayers = 1, g.layers = 3;
+    FrontMan::FrontDefinition d;
+    d.generatorType = FrontMan::kOvercastGenerator;
+    d.baseHeight = 3000;
+    d.thickness = 1500;
+    d.cloudDensity = 10;
+    d.middleCloudSize = 300;
+    d.geometry = &g;
+    const float wind[FrontMan::kWindValues] = {20, 4, 6, 2, 3, 0.5f, 0.7f, 0.9f};
+    std::copy(wind, wind + FrontMan::kWindValues, d.windData);
+    const int id = FrontMan::ActivateElliptic(d);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(FrontMan::SystemAt(0)->HasOwnSet());
+    run(*m, 6);
+    EXPECT_EQ(m->frontalBase(), 3000.0f);
+    CloudsMan::CFrontCloudSet* set = m->sets().at(FrontMan::SystemAt(0)->OwnSet());
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(set->inUse());
+    ASSERT_GT(set->squareCount(), 0);
+    ASSERT_GT(set->group().ChildCount(), 0);
+    int inside = 0;
+    for (int i = 0; i < set->group().ChildCount(); i += 5) {
+        float p[3];
+        if (!set->group().CloudAt(i)->GetRandomPoint(p)) {
+            continue;
+        }
+        const float world[3] = {p[0] + FrontMan::SystemAt(0)->DriftX(), p[1] + FrontMan::SystemAt(0)->DriftY(), p[2]};
+        if (world[2] < 3000) {
+            continue;
+        }
+        const float density = m->isInCloud(world[0], world[1], world[2]);
+        inside += density > 0;
+        if (density > 0) {
+            EXPECT_LT(m->getVisibility(world[0] - 20000, world[1], world[2], world[0] + 20000, world[1], world[2]),
+                      1.0f);
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LE(m->frontalShadowFactor(std::array<float, 3>{2000, 2000, 500}.data()), 1.0f);
+    EXPECT_EQ(m->frontalShadowFactor(std::array<float, 3>{2000, 2000, 9000}.data()), 1.0f);
+
+    EXPECT_TRUE(FrontMan::DeleteSystemByID(id));
+    EXPECT_FALSE(set->inUse());
+    EXPECT_EQ(m->frontalBase(), 100000.0f);
+    for (int i = 0; i < m->queue().pending(); ++i) {
+        EXPECT_EQ(m->queue().unread(i).target, 0);
+    }
+    run(*m, 4);
 }
 
 TEST_F(FieldCloudsTest, AMissingDataFileBuildsNoCloudsAndSaysSo) {
