@@ -73,7 +73,7 @@ CFrontCloudSet::CFrontCloudSet(CLogicSqIndexes* squares)
     m_table.Alloc(0);
 }
 
-void CFrontCloudSet::take(int frontId) {
+void CFrontCloudSet::bindSet(int frontId) {
     release();
     m_frontId = frontId;
     m_inUse = true;
@@ -357,19 +357,28 @@ CFrontCloudSets::CFrontCloudSets() {
 
 CFrontCloudSets::~CFrontCloudSets() = default;
 
-int CFrontCloudSets::takeFrontalSet(int frontId) {
-    for (int i = 0; i < count(); ++i) {
-        if (!m_sets[static_cast<size_t>(i)]->inUse()) {
-            m_sets[static_cast<size_t>(i)]->take(frontId);
-            return i;
+CFrontCloudSet* CFrontCloudSets::takeSet() {
+    for (auto& s : m_sets) {
+        if (!s->inUse()) {
+            return s.get();
         }
     }
     if (count() == m_capacity) {
         m_capacity += kGrowth;
     }
     m_sets.push_back(std::make_unique<CFrontCloudSet>(&m_squares));
-    m_sets.back()->take(frontId);
-    return count() - 1;
+    return m_sets.back().get();
+}
+
+int CFrontCloudSets::takeFrontalSet(int frontId) {
+    CFrontCloudSet* set = takeSet();
+    set->bindSet(frontId);
+    for (int i = 0; i < count(); ++i) {
+        if (m_sets[static_cast<size_t>(i)].get() == set) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void CFrontCloudSets::releaseFrontalSet(int set) {

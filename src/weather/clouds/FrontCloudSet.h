@@ -79,8 +79,9 @@ public:
 
     explicit CFrontCloudSet(CLogicSqIndexes* squares);
 
-    /// Taken for a front id; the front is found by it when needed.
-    void take(int frontId);
+    /// In use for a front id. The front is found by its id whenever the set needs it (a front being activated
+    /// is not listed yet when it takes its set).
+    void bindSet(int frontId);
     /// Back to free: no front, no squares, no clouds, no shadow.
     void release();
     bool inUse() const { return m_inUse; }
@@ -145,7 +146,10 @@ public:
     CFrontCloudSets();
     ~CFrontCloudSets() override;
 
-    // FrontalSetHost.
+    /// The first free set, else a new one appended (the capacity grows by 5 when full).
+    CFrontCloudSet* takeSet();
+
+    // FrontalSetHost: a set taken and bound to the front's id; its index.
     int takeFrontalSet(int frontId) override;
     void releaseFrontalSet(int set) override;
     ShadeSource* frontalSetGrid(int set) override;
