@@ -81,8 +81,8 @@ namespace Sample
                 Console.Error.WriteLine("sample: {0} is missing; ./run makes the assets (or build the 'assets' target).", ini);
                 return false;
             }
-            // Textured land, water that lights with the sky, and roads, as the map's parts expect.
-            SetState("MegaTexture", 0);
+            // Land drawn from its block layers (the virtual texture stays off), shaded, and with roads.
+            SetState("MegaTexture", -1);
             SetState("LandShading", 1);
             SetState("Roads", 1);
             double done = 0;

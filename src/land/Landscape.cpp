@@ -16,6 +16,7 @@
 #include "land/blocks/BlockDataStorage.h"
 #include "land/blocks/CliffMap.h"
 #include "land/blocks/TBlockManager.h"
+#include "land/textures/LandTextureObject.h"
 #include "land/virtual/I_VirtualTexture.h"
 #include "roads/road/RoadManager.h"
 #include "roads/road/RoadTypes.h"
@@ -67,8 +68,8 @@ TLandscape::TLandscape()
     m_land->blocks().setStorage(m_storage.get());
     m_labels = std::make_unique<LabelManager>();
     m_land->SetScaleSize(kCellScale);
-    if (bG_UseTexture && parts.createLandTextures) {
-        m_textures = parts.createLandTextures(*m_land);
+    if (bG_UseTexture) {
+        m_textures = ::GetLandTextureObject(m_land);
     }
     if (bG_UseToolLayer && parts.createToolLayer) {
         m_toolLayer = parts.createToolLayer(*m_land);
@@ -88,8 +89,8 @@ TLandscape::~TLandscape() {
     m_land->blocks().StopLoads();
     removeHeightFieldSeams();
     setLinearObjectLand(nullptr);
-    if (m_textures && parts.destroyLandTextures) {
-        parts.destroyLandTextures(m_textures);
+    if (m_textures) {
+        ::DestroyLandTextureObject();
     }
     m_textures = nullptr;
     destroyHFLand(m_land);
@@ -335,18 +336,15 @@ int* TLandscape::GetRoadTransportTypeArray() {
 // ---- loading
 
 bool TLandscape::LoadGlobalTextureList() {
-    const LandscapeParts& parts = landscapeParts();
-    return m_textures && parts.loadGlobalTextureList && parts.loadGlobalTextureList(m_textures);
+    return m_textures && m_textures->LoadGlobalTextureList2();
 }
 
 bool TLandscape::LoadStaticObjectData() {
-    const LandscapeParts& parts = landscapeParts();
-    return m_textures && parts.loadStaticObjectData && parts.loadStaticObjectData(m_textures);
+    return m_textures && m_textures->LoadStaticObjectData2();
 }
 
 bool TLandscape::LoadGlobalTextures() {
-    const LandscapeParts& parts = landscapeParts();
-    return m_textures && parts.loadGlobalTextures && parts.loadGlobalTextures(m_textures);
+    return m_textures && m_textures->LoadGlobalTextures2();
 }
 
 void TLandscape::LoadRoads(SplinesFile& file) {

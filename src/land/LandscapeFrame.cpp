@@ -15,6 +15,7 @@
 #include "land/LandscapeParts.h"
 #include "land/LandscapeSettings.h"
 #include "land/blocks/CliffMap.h"
+#include "land/textures/I_LandTextureObject.h"
 #include "land/blocks/TBlockManager.h"
 #include "land/draw/BlockDraw.h"
 #include "render/Camera.h"
@@ -265,8 +266,8 @@ void TLandscape::Render() {
         return;
     }
     const LandscapeParts& parts = landscapeParts();
-    if (m_textures && parts.renderLand) {
-        parts.renderLand(m_textures);
+    if (m_textures) {
+        m_textures->Render();
     }
     if (m_land && settingState("UseLandConnectedObject", 1) != 0) {
         m_land->blocks().RenderCliffs(g_current ? &g_current->blocks : nullptr);

@@ -1,6 +1,5 @@
 #pragma once
-/// The parts of a landscape that are built beside it: the land texture object, the tool layer, the road
-/// manager's editor geometry, the water surface, the forest and the grass. The landscape makes, uses and
+/// The parts of a landscape that are built beside it: the tool layer, the road manager's editor geometry, the water surface, the forest and the grass. The landscape makes, uses and
 /// destroys them only through this table; each part's owner fills its entries when the library starts
 /// (never from a static initialiser). An entry left null means the part does not exist: the landscape then
 /// holds null for it, and every operation that would use it answers its no-data value.
@@ -9,7 +8,6 @@
 #include <cstdint>
 
 class HFLand;
-class I_LandTextureObject;
 class I_LandTrees;
 class I_ToolLayer;
 class NewWater;
@@ -19,21 +17,6 @@ class THFBlock;
 namespace land {
 
 struct LandscapeParts {
-    // ---- the land texture object
-    I_LandTextureObject* (*createLandTextures)(HFLand& land) = nullptr;
-    void (*destroyLandTextures)(I_LandTextureObject* textures) = nullptr;
-    /// Draws the land blocks of the current pass.
-    void (*renderLand)(I_LandTextureObject* textures) = nullptr;
-    bool (*loadGlobalTextureList)(I_LandTextureObject* textures) = nullptr;
-    bool (*loadStaticObjectData)(I_LandTextureObject* textures) = nullptr;
-    bool (*loadGlobalTextures)(I_LandTextureObject* textures) = nullptr;
-    /// The ground sub-type at a world point, -1 when unknown.
-    int (*groundSubType)(I_LandTextureObject* textures, float x, float y) = nullptr;
-    /// The distinct static-object fingers the map names; a new array (freed with delete[]) or null.
-    int* (*preloadedStatics)(I_LandTextureObject* textures, int* count) = nullptr;
-    /// Rebuilds the land programs after a "LandShading" change.
-    void (*reloadShading)(I_LandTextureObject* textures) = nullptr;
-
     // ---- the editor's tool layer
     I_ToolLayer* (*createToolLayer)(HFLand& land) = nullptr;
     void (*destroyToolLayer)(I_ToolLayer* layer) = nullptr;

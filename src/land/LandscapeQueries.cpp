@@ -6,6 +6,7 @@
 #include "land/LandscapeParts.h"
 #include "land/MapLoader.h"
 #include "land/fog/Fog.h"
+#include "land/textures/I_LandTextureObject.h"
 #include "sky/I_Cube.h"
 
 namespace {
@@ -120,12 +121,8 @@ int wLand_getMinMax(float* minX, float* minY, float* maxX, float* maxY) {
 
 int wLand_getWorldMapGroundSubType(double x, double y) {
     land::TLandscape* landscape = land::globalLandscape();
-    const land::LandscapeParts& parts = land::landscapeParts();
     I_LandTextureObject* textures = landscape ? landscape->GetLandTextureObject() : nullptr;
-    if (!textures || !parts.groundSubType) {
-        return -1;
-    }
-    return parts.groundSubType(textures, float(x), float(y));
+    return textures ? textures->GetSubType(float(x), float(y)) : -1;
 }
 
 }  // namespace corelib

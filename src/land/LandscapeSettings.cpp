@@ -8,6 +8,7 @@
 #include "land/HFLand.h"
 #include "land/Landscape.h"
 #include "land/LandscapeParts.h"
+#include "land/textures/I_LandTextureObject.h"
 #include "land/virtual/I_VirtualTexture.h"
 #include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
@@ -119,9 +120,8 @@ void onForest() {
 
 void onLandShading() {
     TLandscape* landscape = globalLandscape();
-    const LandscapeParts& parts = landscapeParts();
-    if (landscape && landscape->GetLandTextureObject() && parts.reloadShading) {
-        parts.reloadShading(landscape->GetLandTextureObject());
+    if (landscape && landscape->GetLandTextureObject()) {
+        landscape->GetLandTextureObject()->CreatePrograms();
     }
 }
 

@@ -25,14 +25,13 @@ using dornel::test::fatalLine;
 
 /// Stand-ins for the parts built beside the landscape, counting what the landscape asks of them.
 struct PartCounts {
-    static inline int toolLayersMade = 0, toolLayersDestroyed = 0, landRenders = 0;
-    static void reset() { toolLayersMade = toolLayersDestroyed = landRenders = 0; }
+    static inline int toolLayersMade = 0, toolLayersDestroyed = 0, layerRenders = 0;
+    static void reset() { toolLayersMade = toolLayersDestroyed = layerRenders = 0; }
 };
 
 // Opaque stand-ins: the landscape only holds and hands back these pointers.
-alignas(16) char g_partStorage[2][16];
-I_ToolLayer* const g_toolLayer = reinterpret_cast<I_ToolLayer*>(g_partStorage[0]);
-I_LandTextureObject* const g_textures = reinterpret_cast<I_LandTextureObject*>(g_partStorage[1]);
+alignas(16) char g_partStorage[16];
+I_ToolLayer* const g_toolLayer = reinterpret_cast<I_ToolLayer*>(g_partStorage);
 
 class Landscape : public LandTest {
 protected:
@@ -50,10 +49,7 @@ protected:
             return g_toolLayer;
         };
         parts.destroyToolLayer = [](I_ToolLayer*) { ++PartCounts::toolLayersDestroyed; };
-        parts.createLandTextures = [](HFLand&) { return g_textures; };
-        parts.renderLand = [](I_LandTextureObject*) { ++PartCounts::landRenders; };
-        parts.loadGlobalTextureList = [](I_LandTextureObject*) { return true; };
-        parts.loadStaticObjectData = [](I_LandTextureObject*) { return true; };
+        parts.renderToolLayer = [](I_ToolLayer*) { ++PartCounts::layerRenders; };
         land::setLandscapeFactory([]() -> land::MapLandscape* {
             CreateLandscape();
             return land::globalLandscape();
@@ -119,7 +115,7 @@ TEST_F(Landscape, CreationFlagsAndSettingsChooseTheParts) {
     land::RegisterSettingsOnInit();
     bG_UseTexture = 1;
     l = CreateLandscape();
-    EXPECT_EQ(l->GetLandTextureObject(), g_textures);
+    EXPECT_NE(l->GetLandTextureObject(), nullptr);
     l->Init();
     ASSERT_NE(l->GetRoadManager(), nullptr);
     EXPECT_EQ(l->GetRoadWidthArray(), l->GetRoadManager()->GetRoadWidthArray());
@@ -229,6 +225,7 @@ TEST_F(Landscape, FlatQueriesAnswerTheGroundOrTheirNoDataValue) {
 // ---- the frame
 
 TEST_F(Landscape, TheMainListIsBuiltOnceAFrameAndOtherPassesKeepTheirOwn) {
+    bG_UseToolLayer = 1;  // its drawing shows which passes the landscape draws in
     MapSpec spec;
     spec.iMax = 2;
     spec.jMax = 2;
@@ -255,7 +252,7 @@ TEST_F(Landscape, TheMainListIsBuiltOnceAFrameAndOtherPassesKeepTheirOwn) {
         }
     }
     l.Render();
-    EXPECT_EQ(PartCounts::landRenders, 0) << "nothing is drawn in the shadow pass";
+    EXPECT_EQ(PartCounts::layerRenders, 0) << "nothing is drawn in the shadow pass";
     corelib::SetRenderPassMode(corelib::kPassMain);
     EXPECT_EQ(l.PreRender(nullptr), int(seen.size())) << "the reused list answers its count";
     EXPECT_EQ(l.mainList().blocks, seen);
@@ -263,7 +260,7 @@ TEST_F(Landscape, TheMainListIsBuiltOnceAFrameAndOtherPassesKeepTheirOwn) {
         EXPECT_TRUE(b->visible);
     }
     l.Render();
-    EXPECT_EQ(PartCounts::landRenders, 1);
+    EXPECT_EQ(PartCounts::layerRenders, 1);
     // Nearest first: the distance keys ascend.
     for (size_t k = 1; k < l.mainList().keys.size(); ++k) {
         EXPECT_LE(l.mainList().keys[k - 1].key, l.mainList().keys[k].key);

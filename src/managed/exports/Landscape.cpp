@@ -17,6 +17,8 @@
 #include "land/LandscapeParts.h"
 #include "land/LandscapeQueries.h"
 #include "land/MapLoader.h"
+#include "land/textures/I_LandTextureObject.h"
+#include "core/Memory.h"
 #include "managed/exports/Bridge.h"
 #include "render/ShaderParamSources.h"
 #include "weather/WeatherHooks.h"
@@ -235,11 +237,8 @@ DORNEL_EXPORT(void*) WLandscape_TakePreloadedStatics(DORNEL_OUT int* count) {
     return guarded([&]() -> void* {
         *count = 0;
         land::TLandscape* l = land::globalLandscape();
-        const land::LandscapeParts& parts = land::landscapeParts();
-        if (!l || !l->GetLandTextureObject() || !parts.preloadedStatics) {
-            return nullptr;
-        }
-        return parts.preloadedStatics(l->GetLandTextureObject(), count);
+        I_LandTextureObject* textures = l ? l->GetLandTextureObject() : nullptr;
+        return textures ? static_cast<void*>(textures->GetPreloadedStatics(count)) : nullptr;
     });
 }
 
@@ -250,7 +249,7 @@ DORNEL_EXPORT(void) WLandscape_FreePreloadedStatics(void* list, int* fingers, in
         if (held && fingers && count > 0) {
             std::memcpy(fingers, held, size_t(count) * sizeof(int));
         }
-        delete[] held;
+        corelib::mem_free(held);
     });
 }
 
