@@ -288,13 +288,15 @@ void TCordEff3D::shapeByKind(Cord& c, Vector3<float>& axis, int& taut) {
         axis = column(m_orientMatrix, 0);
         taut = -m_params->m_fToughness > kTautToughness ? 1 : 0;
         break;
-    case kFixed:
+    case kFixed: {
         taut = 1;
+        const Vector3<float> P0 = asFloat(localToWorld(c.start)), P1 = asFloat(localToWorld(c.end));
         if (!c.points.empty()) {
-            c.calcPoints(asFloat(localToWorld(c.start)), asFloat(localToWorld(c.end)), a, b, m_forcePosition);
-            axis = c.axis;
+            c.calcPoints(P0, P1, a, b, m_forcePosition);
         }
+        axis.sub(P1, P0);  // the ends are in the effect's frame: its direction turns with the effect
         break;
+    }
     case kTrailing:
     case kTrailingBetween: {
         taut = 1;
@@ -347,6 +349,11 @@ void TCordEff3D::stepCord(Cord& c, const Vector3<float>& speed, float dt) {
 
 void TCordEff3D::Move() {
     m_radius = m_cords[0].length;
+    if (m_cords[0].kind == kFixed) {
+        // The sphere about the effect must reach both ends, which may lie away from the effect.
+        const Vector3<float> a = asFloat(m_cords[0].start), b = asFloat(m_cords[0].end);
+        m_radius = std::max({m_radius, a.length(), b.length()});
+    }
     if (g_frameCounter % kWindFrames == 0) {
         m_wind = PS_Node::emitterWind(asFloat(m_pos));
     }

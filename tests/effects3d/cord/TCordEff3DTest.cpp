@@ -79,6 +79,17 @@ TEST_F(TCordEff3DTest, CreationSizeIsTheFreeLengthOrTheSegmentLength) {
     EXPECT_EQ(fixed->cord(0).segments, 5);
     EXPECT_EQ(fixed->GetWrapClass()->Name(), std::string("dornel.core.EffCord"));
 
+    // A fixed cord away from the effect: its sphere about the effect reaches the far end.
+    TEffect3DInit::SetSubType(TCordEff3D::kFixed);
+    TEffect3DInit::SetBoundBox(0, 10, 0, 0, 12, 0);
+    TEffect3DInit::SetSize(1.0f);
+    auto away = make<TCordEff3D>("$c/taut.eff");
+    away->PreRender();
+    EXPECT_FLOAT_EQ(away->cord(0).length, 2.0f);
+    EXPECT_FLOAT_EQ(away->GetVisibilityRadius(), 12.0f);
+    EXPECT_EQ(away->SetForce(0.5f, 0, 5, 0), 0) << "a push along the cord (world y) bends nothing";
+    EXPECT_NEAR(away->cord(0).sideForce.length(), 0.0f, 1e-5f);
+
     TEffect3DInit::SetSubType(3);
     auto odd = make<TCordEff3D>("$c/taut.eff");
     EXPECT_FLOAT_EQ(odd->cord(0).length, 0.0f);
