@@ -77,7 +77,7 @@ void CEllipticFrontGenerator_Cumulus::layOutCloud(float x, float y, float z, flo
     params.parts = kFewestParts + static_cast<int>(kExtraParts * draw());
     params.crossWind = kCrossWind;
     m_radialScale = kRadialShare * size;
-    LayoutFrontalCumulus(params, m_radialScale, &m_parts);
+    layoutFrontalCumulus(params, m_radialScale, &m_parts);
     sortIntoBaseLists();
     m_list->CloseGroup();
     m_list->Reserve(static_cast<int>(m_parts.size()));

@@ -15,6 +15,7 @@ using CloudsMan::CNoiseGenerator;
 constexpr float kLift = 0.707f;
 constexpr float kDegreeScale = 0.01111f;
 constexpr int kTiers = 3;
+constexpr size_t kMaxParts = 40;  // the layout's arrays hold at most this many parts
 
 struct Tier {
     int index = 0;
@@ -79,8 +80,9 @@ int nearestSpoke(int deg, int step, int first, int ring) {
     return index > first + ring - 1 ? first + 1 : index;
 }
 
-void layTier(const CumulusLayoutParams& p, float radialScale, Tier& t, std::vector<LaidPart>* parts) {
-    if (t.count <= 0) {
+void layoutFrontalCumulusTier(const CumulusLayoutParams& p, float radialScale, Tier& t,
+                              std::vector<LaidPart>* parts) {
+    if (t.count <= 0 || parts->size() >= kMaxParts) {
         return;
     }
     const float h = p.heightStep;
@@ -100,7 +102,7 @@ void layTier(const CumulusLayoutParams& p, float radialScale, Tier& t, std::vect
     LaidPart first = partAt(dist, angle, radius, t, tierFlag | kFirstOfTier | kRingBase);
     first.parent = k;
     parts->push_back(first);
-    for (int j = 1; j < t.count; ++j) {
+    for (int j = 1; j < t.count && parts->size() < kMaxParts; ++j) {
         float a = draw(), b = draw();
         float dev = std::fabs((a + b) * 0.5f - 0.5f) * t.q;
         if (dev > 0.25f) {
@@ -139,13 +141,13 @@ void layTier(const CumulusLayoutParams& p, float radialScale, Tier& t, std::vect
 
 }  // namespace
 
-void LayoutFrontalCumulus(const CumulusLayoutParams& params, float radialScale, std::vector<LaidPart>* parts) {
+void layoutFrontalCumulus(const CumulusLayoutParams& params, float radialScale, std::vector<LaidPart>* parts) {
     parts->clear();
     Tier tier;
     for (int index = 0; index < kTiers; ++index) {
         tier.index = index;
         startTier(params, static_cast<int>(parts->size()), tier);
-        layTier(params, radialScale, tier, parts);
+        layoutFrontalCumulusTier(params, radialScale, tier, parts);
     }
 }
 

@@ -34,7 +34,8 @@ struct LaidPart {
     int parent = 0;
 };
 
-/// Lays out the parts relative to the cloud; radialScale is 0.6 x the cloud's size.
-void LayoutFrontalCumulus(const CumulusLayoutParams& params, float radialScale, std::vector<LaidPart>* parts);
+/// Lays out the parts relative to the cloud, tier by tier, at most 40 of them; radialScale is 0.6 x the
+/// cloud's size.
+void layoutFrontalCumulus(const CumulusLayoutParams& params, float radialScale, std::vector<LaidPart>* parts);
 
 }  // namespace FrontMan

@@ -10,6 +10,7 @@
 
 #include "FrontFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -233,7 +234,7 @@ TEST(FrontalCumulusLayout, ThreeTiersWithRingsAndPartsThatHangFromThem) {
     p.heightStep = 300;
     p.parts = 30;
     std::vector<FrontMan::LaidPart> parts;
-    FrontMan::LayoutFrontalCumulus(p, 0.6f * 300, &parts);
+    FrontMan::layoutFrontalCumulus(p, 0.6f * 300, &parts);
     ASSERT_EQ(parts.size(), 30u);
     // Tier 0 has 21 parts and a ring of 5 (21 >> 2, odd), tier 1 has 6 parts, tier 2 the last 3.
     const int firsts[3] = {0, 21, 27};
@@ -259,6 +260,20 @@ TEST(FrontalCumulusLayout, ThreeTiersWithRingsAndPartsThatHangFromThem) {
     }
     EXPECT_EQ(rings, 5 + 1 + 1);
     EXPECT_NEAR(parts[21].z - 0.707f * parts[21].radius, 0.15f * 300, 1e-3);
+}
+
+TEST(FrontalCumulusLayout, KeepsToFortyPartsWhateverTheCount) {
+    FrontMan::CumulusLayoutParams p;
+    p.heightStep = 100;
+    for (int n : {39, 40, 41, 200}) {
+        p.parts = n;
+        std::vector<FrontMan::LaidPart> parts;
+        FrontMan::layoutFrontalCumulus(p, 60, &parts);
+        EXPECT_EQ(parts.size(), size_t(std::min(n, 40))) << n;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_LT(parts[i].parent, int(parts.size())) << n << " " << i;
+        }
+    }
 }
 
 TEST(SquareKeys, UnpackWithTheirSigns) {
