@@ -86,6 +86,8 @@ namespace Sample
             JoyDXImpl.destroy();
             if (smoke != null)
                 smoke.Dispose();
+            if (exhaust != null)
+                exhaust.Dispose();
             if (landingLight != null)
                 landingLight.Dispose();
             if (wire != null)

@@ -53,6 +53,8 @@ namespace Sample
                     return 1;
                 }
                 WSFS.SetPathMap("core", "", new[] { core });
+                // The terrain's detail pictures and cliff shapes.
+                WSFS.SetPathMap("jat", "", new[] { Path.Combine(options.Assets, "jat") });
                 // Shader cache and crash reports.
                 string user = Path.GetFullPath(Path.Combine(options.Assets, "..", "user"));
                 Directory.CreateDirectory(user);
@@ -133,31 +135,16 @@ namespace Sample
                 KeyboardWinImpl.create();
                 MouseWinImpl.create();
                 Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
-                using (var weather = SampleWeather.Create(options.Scene, options.TimeOfDay))
-                using (var flight = new Flight(StartX, StartY, WLandscape.cHQ))
-                for (int frame = 0; frame < options.Frames; frame++)
+                var weather = SampleWeather.Create(options.Scene, options.TimeOfDay);
+                try
                 {
-                    double time = frame * FrameSeconds;
-                    TimeCurrent.set(time, time);
-                    if ((rc.LoopMsgs(true) & WindowClosed) != 0)
-                        break;
-                    flight.ReadInput();
-                    flight.Update(FrameSeconds);
-                    rc.PrePreRenders();
-                    flight.PlaceCamera(options.Width, options.Height, FieldOfView);
-                    WLandscape.cPreRender();
-                    rc.PostPreRenders();
-                    rc.clear(true, sky[0], sky[1], sky[2], 1.0f, true, 1.0f, true);
-                    // The world of the frame: the lists are emptied, filled with what moves, then drawn.
-                    WHDR.begin();
-                    WRenderWorld.ClearDynamic();
-                    flight.AddToWorld(options.Width, options.Height);
-                    WRenderWorld.Render(false, true, true);
-                    WHDR.end(false);
-                    if (frame == options.Frames - 1 && options.Screenshot != null)
-                        TakeScreenshot(options.Screenshot);
-                    rc.PostRenders();
-                    rc.SwapBuffers();
+                    using (var flight = new Flight(StartX, StartY, WLandscape.cHQ))
+                        FlyFrames(rc, flight, options, sky);
+                }
+                finally
+                {
+                    // The clouds hold device textures: they go before the device does.
+                    SampleWeather.Destroy(weather);
                 }
                 WRenderWorld.ClearDynamic();
                 WLandscape.cUnLoadMap();
@@ -167,6 +154,35 @@ namespace Sample
                 rc.destroy(true);
             }
             return 0;
+        }
+
+        /// <summary>The frame loop: controls, flight, camera, the render context's hooks, the world, present.</summary>
+        private static void FlyFrames(WRenderContext rc, Flight flight, Options options, float[] sky)
+        {
+            for (int frame = 0; frame < options.Frames; frame++)
+            {
+                double time = frame * FrameSeconds;
+                TimeCurrent.set(time, time);
+                if ((rc.LoopMsgs(true) & WindowClosed) != 0)
+                    break;
+                flight.ReadInput();
+                flight.Update(FrameSeconds);
+                rc.PrePreRenders();
+                flight.PlaceCamera(options.Width, options.Height, FieldOfView);
+                WLandscape.cPreRender();
+                rc.PostPreRenders();
+                rc.clear(true, sky[0], sky[1], sky[2], 1.0f, true, 1.0f, true);
+                // The world of the frame: the lists are emptied, filled with what moves, then drawn.
+                WHDR.begin();
+                WRenderWorld.ClearDynamic();
+                flight.AddToWorld(options.Width, options.Height);
+                WRenderWorld.Render(false, true, true);
+                WHDR.end(false);
+                if (frame == options.Frames - 1 && options.Screenshot != null)
+                    TakeScreenshot(options.Screenshot);
+                rc.PostRenders();
+                rc.SwapBuffers();
+            }
         }
 
         /// <summary>Where the aircraft starts: over the village, heading north towards the lake.</summary>

@@ -37,6 +37,13 @@ namespace Sample
             return weather;
         }
 
+        /// <summary>Destroys the clouds and forgets the facade.</summary>
+        internal static void Destroy(WWeather weather)
+        {
+            weather.cloudsDestroy();
+            weather.Dispose();
+        }
+
         /// <summary>A thunderstorm 12 km north of the start, 15 by 8 km, from 900 m up to 9 km.</summary>
         private static void AddThunderstorm(WWeather weather)
         {

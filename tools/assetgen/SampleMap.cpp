@@ -271,9 +271,11 @@ lw::Bytes splines() {
           {"Harrow Field", Country::kFieldX, Country::kFieldY, 2}}},
         {"water", 0xFF4080FF, {{"Long River", Country::riverX(12000), 12000, 1}}},
     });
+    // The map's road types, in the order of the stock road-type file.
+    const lw::Bytes roadTypes = lw::roadTypeNames({{}, {"Road", "Dirt", "Rail", "Embankment"}});
     return lw::splinesFile({{lw::kTagElements, noElements},
                             {lw::kTagCrossroads, empty},
-                            {lw::kTagConfig, empty},
+                            {lw::kTagConfig, roadTypes},
                             {lw::kTagLabels, labels}});
 }
 

@@ -23,9 +23,14 @@ float g_lastCamera[3] = {0, 0, 0};
 
 }  // namespace
 
-SpriteFog::SpriteFog(bool devicePresent) : m_devicePresent(devicePresent) {}
+SpriteFog::SpriteFog(bool devicePresent) : m_devicePresent(devicePresent) {
+    m_device.node().target = this;
+    m_device.node().release = [](void* self) { static_cast<SpriteFog*>(self)->releaseMaterial(); };
+    m_device.node().restore = [](void* self) { static_cast<SpriteFog*>(self)->restoreMaterial(); };
+}
 
 SpriteFog::~SpriteFog() {
+    m_device.Unregister();
     if (m_devicePresent) {
         ReleaseCloudMaterial(m_material);
     }
@@ -33,7 +38,19 @@ SpriteFog::~SpriteFog() {
 
 void SpriteFog::LoadMaterial(const char* dataFile) {
     if (m_devicePresent && !m_material) {
+        m_dataFile = dataFile;
         m_material = LoadCloudMaterial(dataFile, kMaterialName);
+        m_device.Register();
+    }
+}
+
+void SpriteFog::releaseMaterial() {
+    ReleaseCloudMaterial(m_material);
+}
+
+void SpriteFog::restoreMaterial() {
+    if (!m_material && !m_dataFile.empty()) {
+        m_material = LoadCloudMaterial(m_dataFile.c_str(), kMaterialName);
     }
 }
 

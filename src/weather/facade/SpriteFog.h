@@ -5,9 +5,15 @@
 /// square of the cloud density at the camera, its colour the clouds' grey level; nothing is drawn at a
 /// density of 0.01 or less, without a device, without a material or without a clouds engine.
 ///
+/// The material is a device holder: it is given back when the device goes away and loaded again when the
+/// device is back, so no texture of the fog outlives the device.
+///
 /// The show flag is kept for the host only; drawing does not read it. Render thread only.
 
+#include "context/DeviceResources.h"
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace corelib {
@@ -25,6 +31,7 @@ public:
     static constexpr float kSize = 83.0f;
     static constexpr float kNearLimit = 0.1f;
     static constexpr float kMinDensity = 0.01f;
+    static constexpr int kDevicePriority = 50;
 
     struct Sprite {
         float centre[3];
@@ -63,6 +70,9 @@ public:
     static const float* LastCamera();
 
 private:
+    void releaseMaterial();
+    void restoreMaterial();
+
     bool m_show = false;
     bool m_devicePresent = false;
     float m_density = 0;
@@ -70,6 +80,8 @@ private:
     uint32_t m_colour = 0x00FFFFFF;
     float m_camera[3] = {0, 0, 0};
     std::vector<Sprite> m_sprites;
+    std::string m_dataFile;  ///< what the material is named relative to, once loaded
+    corelib::accessorContext m_device{kDevicePriority};
 };
 
 }  // namespace WeatherBase

@@ -21,6 +21,7 @@
 #include "weather/facade/CloudMaterials.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/facade/FieldCloudModel.h"
+#include "weather/facade/SpriteFog.h"
 
 #include <filesystem>
 
@@ -45,16 +46,7 @@ protected:
         const char16_t* core[] = {stock.c_str()};
         SFS_SetPathMap(u"core", u"", core, 1);
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = 64;
-        mode.cy = 48;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"cloud test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        openDevice();
     }
     void TearDown() override {
         WeatherBase::Facade().Unload();
@@ -81,8 +73,38 @@ protected:
         EXPECT_NE(material->GetParam_Texture("DiffuseTexture"), nullptr) << name;
     }
 
+    void openDevice() {
+        ContextMode mode{};
+        mode.cx = 64;
+        mode.cy = 48;
+        mode.bpp = 32;
+        mode.frequency = 60;
+        ContextCaps caps{};
+        context = &d3d11context;
+        const char* error = d3d11context.create(u"cloud test", &mode, &caps, -2000, -2000);
+        ASSERT_EQ(error, nullptr) << error;
+        d3d11context.createdNoSplash();
+    }
+
     ContextHooks m_savedHooks;
 };
+
+// The fog lives as long as the library, the device does not: its texture goes with the device and comes
+// back with the next one.
+TEST_F(CloudDrawTest, TheSpriteFogGivesItsTextureBackWithTheDeviceAndTakesItAgain) {
+    WeatherBase::SpriteFog fog(true);
+    fog.LoadMaterial(WeatherBase::kCloudDataFile);
+    ASSERT_NE(fog.Material(), nullptr);
+    {
+        LogCapture log(1);
+        d3d11context.destroy(true);
+        context = nullptr;
+        EXPECT_FALSE(log.contains("Leak")) << log.lines().front();
+    }
+    EXPECT_EQ(fog.Material(), nullptr);
+    openDevice();
+    expectCloudPainter(fog.Material(), "SpriteFog.mma");
+}
 
 TEST_F(CloudDrawTest, EveryCloudMaterialBlendsSortedAndCastsShadow) {
     for (const char* sub : {"Cloud4x4.mma Near", "Cloud4x4.mma Mid", "Cloud4x4.mma Far", "SpriteFog.mma"}) {

@@ -363,6 +363,26 @@ Bytes splinesFile(const std::vector<Chunk>& chunks, uint32_t version) {
     return out;
 }
 
+Bytes roadTypeNames(const std::vector<std::vector<std::string>>& groups) {
+    constexpr size_t kHeader = 98, kGroupHeader = 13, kCountAt = 9;
+    Bytes out;
+    putU32(out, uint32_t(groups.size()));
+    out.resize(kHeader, 0);
+    putU32(out, 0);  // pairs
+    putU32(out, 0);  // named records
+    for (const std::vector<std::string>& group : groups) {
+        out.resize(out.size() + kCountAt, 0);
+        putU32(out, uint32_t(group.size()));
+        static_assert(kCountAt + 4 == kGroupHeader);
+        for (const std::string& name : group) {
+            out.insert(out.end(), name.begin(), name.end());
+            out.push_back(0);
+            putU32(out, 0);
+        }
+    }
+    return out;
+}
+
 Bytes labelBlob(const std::vector<LabelGroup>& groups) {
     Bytes out;
     putU32(out, uint32_t(groups.size()));

@@ -84,6 +84,11 @@ struct LabelGroup {
 };
 Bytes labelBlob(const std::vector<LabelGroup>& groups);
 
+/// The road-type name table of the splines file's config chunk: the group count, a header of 98 bytes,
+/// empty lists of pairs and of named records, then each group: 13 header bytes (the entry count at 9) and
+/// its names, each zero-terminated and followed by 4 unread bytes. Group 1 names the map's road types.
+Bytes roadTypeNames(const std::vector<std::vector<std::string>>& groups);
+
 /// The path of a block file of a kind: "<map>/blocks/<kind>/%02d-%02d.block" (row first).
 std::filesystem::path blockFile(const std::filesystem::path& map, const std::string& kind, int i, int j);
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
