@@ -76,8 +76,8 @@ public:
     /// Builds the mesh in the scratch set: a ribbon of cross-sections (triangle list) for a flat road, or
     /// a polyline of point pairs for a profile road (profile not null). Crossroads: a null-terminated list
     /// or null for the landscape's; their road numbers index road list set. A road of no length or of
-    /// width 0 gets a warning and no mesh. Junctions and spans of flat roads are not cut here: those
-    /// records are gathered and passed over.
+    /// width 0 gets a warning and no mesh. A flat road is cut and patched at its crossings and leaves a
+    /// gap over its spans (see `RoadRibbon`).
     void BuildMesh(RoadScratchSet& scratch, int set, const RoadProfileMesh* profile, int roadIndex,
                    I_CrossRoad* const* crossroads);
     /// Appends the cross-section (left, right) at the surface height, u = distance x tileLength, joined by
@@ -98,8 +98,6 @@ public:
 
 private:
     std::vector<cross_road_t*> gatherCrossroads(int set, int roadIndex, I_CrossRoad* const* crossroads) const;
-    void buildRibbon(RoadMeshArrays& out, v_iterator& it, bool fade);
-    void endRibbon(RoadMeshArrays& out, v_iterator& it, bool fade, int base, float w, const RoadVert& lastLeft);
     void buildPolyline(RoadMeshArrays& out, v_iterator& it, std::vector<cross_road_t*>& markers);
     void finish(RoadScratchSet& scratch, const RoadMeshArrays& built);
 

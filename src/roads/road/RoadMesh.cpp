@@ -4,10 +4,10 @@
 #include "roads/road/Road.h"
 
 #include "core/Error.h"
-#include "effects3d/ParticleRandom.h"
 #include "render/RenderSettings.h"
 #include "roads/linear/LinearObjectManager.h"
 #include "roads/road/RoadManager.h"
+#include "roads/road/RoadRibbon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +23,7 @@ constexpr float kNoTurn = 1e-6f;
 constexpr double kZeroLength = 0.001;
 constexpr float kTextureWrap = 16.0f;
 constexpr float kBeforeWrap = 15.99976f;
-constexpr float kRowSpacingWidths = 15.0f;
-constexpr double kFadeApron = 2.4;
-constexpr float kFadeRun = 2.0f;
-constexpr float kRandomWidthRange = 2.0f;
-constexpr float kWidthChange = 0.3f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kFaded = 0xFFFF00FFu;
-constexpr double kAtStart = 1e-8;
 
 bool isProfile(const XMLRoadData& type) { return type.isProfileType(); }
 
@@ -124,92 +117,9 @@ void Road::BuildMesh(RoadScratchSet& scratch, int set, const RoadProfileMesh* pr
     if (profile || isProfile(m_type)) {
         buildPolyline(build, it, records);
     } else {
-        buildRibbon(build, it, fade);
+        RoadRibbon(*this, build, it, fade, records, set, roadIndex).Build();
     }
     finish(scratch, build);
-}
-
-void Road::buildRibbon(RoadMeshArrays& out, v_iterator& it, bool fade) {
-    const float tileLength = m_type.TileLength, tileWidth = m_type.TileWidth;
-    const float rowSpacing = kRowSpacingWidths * m_info->width;
-    float w = 1.0f;
-    auto section = [&](RoadVert& left, RoadVert& right) {
-        left = point({it.pos.x - it.side.x * w, it.pos.y - it.side.y * w, 0.0f}, 0.0f);
-        right = point({it.pos.x + it.side.x * w, it.pos.y + it.side.y * w, 0.0f}, 0.0f);
-    };
-    RoadVert lastLeft, lastRight;
-    section(lastLeft, lastRight);
-    lastLeft.z = m_info->GetHeight(lastLeft.x, lastLeft.y);
-    lastRight.z = m_info->GetHeight(lastRight.x, lastRight.y);
-    int base = 0;
-    for (;;) {
-        // The fresh row: the last cross-section again, the start of the next quad.
-        const bool atStart = it.segment == 0 && double(it.t) < kAtStart;
-        base = int(out.vertices.size());
-        RoadVert l = lastLeft, r = lastRight;
-        l.u = r.u = it.distance * tileLength;
-        l.v = 0.0f;
-        r.v = tileWidth;
-        l.colour = r.colour = atStart && fade ? kFaded : kWhite;
-        out.vertices.push_back(l);
-        out.vertices.push_back(r);
-        bool needRow = atStart;
-        for (;;) {
-            if (m_typeIndex == kRandomWidthType) {
-                const float target = 1.0f + kRandomWidthRange * float(corelib::ParticleRandom::next()) / 32767.0f;
-                w = std::fabs(target - w) <= kWidthChange ? target : w + std::copysign(kWidthChange, target - w);
-            }
-            RoadPoint3 ahead;
-            if (!it.LookAhead(&ahead, 1.0f) || !it.Advance()) {
-                endRibbon(out, it, fade, base, w, lastLeft);
-                return;
-            }
-            const int step = it.Update();
-            if (step == v_iterator::kLeft) {
-                endRibbon(out, it, fade, base, w, lastLeft);
-                return;
-            }
-            needRow = needRow || step == v_iterator::kNewSection || it.distance >= kTextureWrap ||
-                      planar(it.pos, {lastLeft.x, lastLeft.y, 0.0f}) >= rowSpacing;
-            if (needRow) {
-                break;
-            }
-        }
-        float distance = it.distance;
-        const bool wrap = distance > kTextureWrap;
-        if (wrap) {
-            distance = kBeforeWrap;
-        }
-        RoadVert left, right;
-        section(left, right);
-        AddRow(out, left, right, distance, tileLength, tileWidth, base);
-        lastLeft = out.vertices[out.vertices.size() - 2];
-        lastRight = out.vertices.back();
-        if (wrap) {
-            it.distance = 0.0f;
-        }
-    }
-}
-
-void Road::endRibbon(RoadMeshArrays& out, v_iterator& it, bool fade, int base, float w, const RoadVert& lastLeft) {
-    const float tileLength = m_type.TileLength, tileWidth = m_type.TileWidth;
-    RoadVert left = point({it.pos.x - it.side.x * w, it.pos.y - it.side.y * w, 0.0f}, 0.0f);
-    RoadVert right = point({it.pos.x + it.side.x * w, it.pos.y + it.side.y * w, 0.0f}, 0.0f);
-    if (fade && std::hypot(double(left.x) - lastLeft.x, double(left.y) - lastLeft.y) > kFadeApron) {
-        RoadVert backLeft = left, backRight = right;
-        for (RoadVert* v : {&backLeft, &backRight}) {
-            v->x -= kFadeRun * it.heading.x;
-            v->y -= kFadeRun * it.heading.y;
-        }
-        AddRow(out, backLeft, backRight, std::max(0.0f, it.distance - kFadeRun * it.distanceScale), tileLength,
-               tileWidth, base);
-        base = int(out.vertices.size()) - 2;
-    }
-    AddRow(out, left, right, std::min(it.distance, kBeforeWrap), tileLength, tileWidth, base);
-    if (out.vertices.size() > 4 && fade) {
-        out.vertices[out.vertices.size() - 1].colour = kFaded;
-        out.vertices[out.vertices.size() - 2].colour = kFaded;
-    }
 }
 
 void Road::buildPolyline(RoadMeshArrays& out, v_iterator& it, std::vector<cross_road_t*>& markers) {
