@@ -12,11 +12,11 @@
 // billboard, so the mesh is dissolved by a screen-space dither with visibility 1 + value, and the
 // billboard by the complementary one.
 //
-// Wind, 23 floats: direction (3); times (primary, branch, leaf, leaf twitch: phases in radians); distances
-// (primary bend, branch sway, leaf, frond ripple: metres at full weight); leaves (amplitude, tumble,
-// twitch); frond ripple (time, distance, tile); gust (strength, frequency, rise); gust hints (unused here).
-// Per vertex the wind bytes carry (primary weight, phase, branch weight, branch phase); the level's wind
-// scalar (0 for a level without wind) scales everything.
+// Wind, 23 floats: direction (3); times (trunk, branch, leaf, frond: phases in radians); distances (trunk,
+// branch, leaf, frond: metres of sway, strength and gusts included); leaves (tumble, twitch, flutter);
+// frond ripple (phase, distance, tiling); gust (factor 0..1, gusting strength, steady sway offset); gust
+// hints. Per vertex the wind bytes carry (trunk weight, trunk phase, branch weight, branch phase); the
+// level's wind scalar (0 for a level without wind) scales everything.
 #ifndef DORNEL_SPEEDTREE_COMMON
 #define DORNEL_SPEEDTREE_COMMON
 
@@ -85,13 +85,11 @@ float3 treeWind(float3 p, float4 windBytes, float scalar, float3 origin) {
     if (scalar <= 0.0) {
         return p;
     }
-    const float gust = 1.0 + g_vWindGust.x * (0.5 + 0.5 * sin(g_vWindTimes.x * g_vWindGust.y + origin.x * 0.05));
-    const float primaryPhase = g_vWindTimes.x + windBytes.y * kTwoPi + dot(origin.xy, float2(0.013, 0.017));
-    const float bend = g_vWindDistances.x * windBytes.x * windBytes.x * (0.65 + 0.35 * sin(primaryPhase)) * gust;
-    const float branchPhase = g_vWindTimes.y + windBytes.w * kTwoPi;
-    const float sway = g_vWindDistances.y * windBytes.z * sin(branchPhase);
-    float3 dir = g_vWindDir;
-    dir.z = 0.0;
+    const float weight = windBytes.x * windBytes.x;
+    const float trunkPhase = g_vWindTimes.x + windBytes.y * kTwoPi + dot(origin.xy, float2(0.013, 0.017));
+    const float bend = weight * (g_vWindDistances.x * (0.65 + 0.35 * sin(trunkPhase)) + g_vWindGust.z);
+    const float sway = g_vWindDistances.y * windBytes.z * sin(g_vWindTimes.y + windBytes.w * kTwoPi);
+    float3 dir = float3(g_vWindDir.xy, 0.0);
     dir = dot(dir, dir) > 0.0 ? normalize(dir) : float3(1, 0, 0);
     const float3 across = float3(-dir.y, dir.x, 0.0);
     float3 moved = p + (dir * bend + (dir * 0.4 + across * 0.6) * sway) * scalar;
@@ -105,8 +103,8 @@ float3 leafWind(float3 p, float3 normal, float amplitude, float scalar, float ph
     if (scalar <= 0.0 || amplitude == 0.0) {
         return p;
     }
-    const float flutter = sin(g_vWindTimes.z + phase) + 0.5 * sin(g_vWindTimes.w * 1.7 + phase * 3.1);
-    return p + normal * (flutter * amplitude * 0.01 * g_vWindDistances.z * g_vWindLeaves.x * scalar);
+    const float flutter = sin(g_vWindTimes.z + phase) + g_vWindLeaves.y * sin(g_vWindTimes.z * 2.3 + phase * 3.1);
+    return p + normal * (flutter * amplitude * 0.1 * g_vWindDistances.z * (0.5 + g_vWindLeaves.z) * scalar);
 }
 
 float4 treeClip(float3 virt) { return mul(ModelViewProj, float4(virt, 1.0)); }
