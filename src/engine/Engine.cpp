@@ -19,6 +19,7 @@
 #include "render/LightedMesh.h"
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
+#include "roads/road/RoadManager.h"
 #include "sfs/SFS.h"
 #include "sky/SkySingleton.h"
 #include "weather/WeatherHooks.h"
@@ -81,6 +82,7 @@ bool attach() {
     land::InstallFogSkyHook();
     WeatherBase::InstallWeatherHooks();
     land::InstallLandscapeHooks();
+    InstallRoadEditorParts();
     corelib::InstallFontHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.

@@ -17,6 +17,8 @@ namespace ZEVAN
         public int type;
         public double posx;
         public double posy;
+        /// <summary>Kept for the editor; the road geometry does not read it.</summary>
+        public double posz;
     }
 
     public interface IW_TLandscape

@@ -1,8 +1,10 @@
 // The road manager for the host and its editor (ZEVAN.W_RoadManager) and the manager's exported member
-// functions. Handles are the native manager, which the landscape owns; file names arrive as UTF-8.
+// functions. Handles are the native manager, which the landscape owns. The wrapper's file names arrive as
+// UTF-16; the exported member functions take the file system's 8-bit names.
 
 #include "roads/road/RoadManager.h"
 
+#include "core/Utf16.h"
 #include "managed/exports/Bridge.h"
 
 #include <cstdint>
@@ -10,6 +12,10 @@
 namespace {
 
 RoadManager* manager(void* handle) { return static_cast<RoadManager*>(handle); }
+
+/// The host's text as an 8-bit name of the file system, the conversion `wcstombs_s` makes for the current
+/// code page; for disk names that page is UTF-8 here, so nothing is lost.
+std::string narrowName(const char16_t* name) { return corelib::Utf16ToUtf8(name); }
 
 }  // namespace
 
@@ -26,18 +32,19 @@ DORNEL_EXPORT(void) RM_Create(void* m, int startID, int endID) {
     });
 }
 
-DORNEL_EXPORT(void) RM_Load(void* m, const char* fileName) {
+DORNEL_EXPORT(void) RM_Load(void* m, const char16_t* fileName) {
     dornel::bridge::guarded([&] {
         if (m && fileName) {
-            manager(m)->Load(fileName);
+            manager(m)->Load(narrowName(fileName).c_str());
         }
     });
 }
 
-DORNEL_EXPORT(void) RM_Save(void* m, const char* fileName) {
+DORNEL_EXPORT(void) RM_Save(void* m, const char16_t* fileName) {
     dornel::bridge::guarded([&] {
         if (m) {
-            manager(m)->Save(fileName);
+            const std::string name = narrowName(fileName);
+            manager(m)->Save(fileName ? name.c_str() : nullptr);
         }
     });
 }

@@ -132,6 +132,9 @@ bool PathSearch::floodFill(const PassMap& map, SearchBlock& block) {
                 continue;
             }
             if (at == block.head) {
+                if (block.head == block.tail) {
+                    INTERNAL_ERROR("ring buffer: del");
+                }
                 ++block.head;
             } else {
                 block.ring[at & (block.ring.size() - 1)] = index | (3u << kAgeShift);

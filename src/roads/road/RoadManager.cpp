@@ -97,6 +97,15 @@ Road* RoadManager::listedRoad(int set, int id) const {
     return roads[set][size_t(id)].get();
 }
 
+void RoadManager::CreateRoadFromLOS(int parentID) {
+    I_LinearObjectManager* objects = landscapeLinearObjectManager();
+    if (!objects) {
+        OutDebugInfoMB("RoadManager::CreateRoadFromLOS() - There is no LinearObjectManager interface.");
+        return;
+    }
+    CreateRoadFromLOS(*objects, parentID);
+}
+
 void RoadManager::CreateRoadFromLOS(I_LinearObjectManager& objects, int parentID) {
     I_BaseElement* e = objects.GetFirstElement(parentID);
     if (!e || parentID < 0) {

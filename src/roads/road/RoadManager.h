@@ -18,6 +18,8 @@
 
 #include "render/MatRenderState.h"
 #include "context/DeviceResources.h"
+#include "roads/road/EditorRecords.h"
+#include "roads/road/PackedBlockMesh.h"
 #include "roads/road/Road.h"
 #include "roads/road/RoadBlockMesh.h"
 #include "roads/road/RoadTypes.h"
@@ -161,7 +163,23 @@ public:
     /// test).
     static bool SteepView(float distance, float cameraZ, float viewDirZ, bool cabin);
 
+    // ---- the editor's block geometry (RoadManagerEditor.cpp)
+    /// Roads of the host's records in road list threadID (0 .. 7), built with their crossroads and bridges;
+    /// the triangles touching block (x, y) as a packed block buffer (its first word the whole size, freed
+    /// with delete[]), or null when none touches it or the call is refused. Heights: both maps or none.
+    char* CreateBlockGeometry(int threadID, int x, int y, void* pData, int dataCount, void* pCrossData, int crossCount,
+                              void* pBridgeData, int bridgeCount, void* pGenHeightMap, void* pUserHeightMap);
+    /// The same for river banks, each of the "Embankment" type, 2.5 m off its source spline.
+    char* CreateRiverBankGeometry(int threadID, int x, int y, void* pData, int dataCount, void* pGenHeightMap,
+                                  void* pUserHeightMap);
+    /// Records road number road's node m (the last of spline) in the crossroad records it stands on and in
+    /// the bridges over the segment it closes.
+    static void MatchNodeToCrossings(int road, int m, const corelib::SplineBezier2d& spline, EditorCrossroad* cross,
+                                     int crossCount, EditorBridge* bridges, int bridgeCount);
+
     // ---- roads
+    /// The road of a ParentID of the landscape's linear objects (a message box when there are none).
+    void CreateRoadFromLOS(int parentID);
     void CreateRoadFromLOS(I_LinearObjectManager& objects, int parentID);
     Road* road(int id) const;
     /// Road id of road list set (0 .. 7), or null.
@@ -194,6 +212,17 @@ private:
     void sortIntoAreas(Road& road);
     void fillStagingLayer(RoadBlockMesh& record, const RoadBlockGeometry& area);
     void distributeGeometry();
+    bool beginEditorBuild(int threadID, int x, int y);
+    Road* appendEditorRoad(int threadID, int type, const corelib::SplineBezier2d& spline, int flip);
+    char* finishEditorBuild(int threadID, int x, int y, I_CrossRoad* const* crossroads, const char* what,
+                            void* generated, void* user);
+    void gatherBlockPrimitives(const Road& road, int x, int y, roadpack::BlockMeshData& block) const;
+    void makeBlockRoads(int threadID, const EditorRoadRecord& record, int& number, EditorCrossroad* cross,
+                        int crossCount, EditorBridge* bridges, int bridgeCount);
+    std::vector<cross_road_t> crossingList(int threadID, const EditorCrossroad* cross, int crossCount,
+                                           const EditorBridge* bridges, int bridgeCount) const;
+    bool crossroadOf(int threadID, const EditorCrossroad& c, cross_road_t* out) const;
+    bool bankSpline(const EditorBankRecord& record, int x, int y, int index, corelib::SplineBezier2d& out) const;
     TBlockManager* blockManager() const { return m_blocks; }
 
     corelib::MatRenderState_t m_blended;
@@ -221,6 +250,12 @@ private:
     corelib::MatRenderState_t* m_lastState = nullptr;
     corelib::halShaderProgram2* m_lastProgram = nullptr;
     std::mutex m_typesLock;
+    /// Guards the road-type reload and the clearing of the landscape's linear objects, which the editor's
+    /// block builders of several worker slots may reach at once.
+    std::mutex m_editorLock;
     /// Guards the road geometry path and table, which the block reader thread reads.
     mutable std::mutex m_geometryLock;
 };
+
+/// Fills the landscape's entries for the editor's block and river-bank geometry; at library start.
+void InstallRoadEditorParts();
