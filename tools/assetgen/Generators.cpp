@@ -16,6 +16,7 @@
 #include "ScatteringTables.h"
 #include "SkyAssets.h"
 #include "StockArchive.h"
+#include "TreeAssets.h"
 
 namespace assetgen {
 
@@ -37,6 +38,7 @@ const std::vector<Generator>& generators() {
         {"cloud data file", makeCloudAssets},
         {"cord texture", makeCordAssets},
         {"road textures and the rail profile", makeRoadAssets},
+        {"tree species and far-forest textures", makeTreeAssets},
     };
     return list;
 }
