@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Error.h"
 #include "render/Camera.h"
+#include "render/MeshMaterial.h"
 #include "sky/Cube.h"
 #include "sky/NewSky.h"
 #include "HAL/d3d11/Texture.h"
@@ -99,6 +100,24 @@ TEST_F(OlderSkyTest, TheMoonIsDrawnDownToATenthBelowTheHorizon) {
         Sun::toMoon.set(0, std::sqrt(1 - c.z * c.z), c.z);
         m_sky->render(I_Sky::RP_EARTH);
         EXPECT_EQ(m_sky->moonsDrawn() - before, c.drawn) << c.z;
+    }
+}
+
+TEST_F(OlderSkyTest, TheStockMoonMaterialFollowsThePhase) {
+    struct Case {
+        float phase;
+        int index;
+    };
+    Sun::toMoon.set(0, 0.7071f, 0.7071f);
+    for (Case c : {Case{0.0f, 0}, Case{0.5f, 13}, Case{0.999f, 26}, Case{1.0f, 0}}) {
+        Sun::moonPhase = c.phase;
+        m_sky->render(I_Sky::RP_EARTH);
+        ASSERT_NE(Sky::moonMaterial(), nullptr) << c.phase;
+        EXPECT_EQ(Sky::moonMaterialIndex(), c.index) << c.phase;
+        char section[16];
+        std::snprintf(section, sizeof section, "Moon%04d", c.index);
+        EXPECT_NE(std::string(Sky::moonMaterial()->Name()).find(section), std::string::npos)
+            << Sky::moonMaterial()->Name();
     }
 }
 

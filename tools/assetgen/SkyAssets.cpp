@@ -239,6 +239,26 @@ RgbaImage clouds(int side, int period, uint32_t seed, bool noise) {
     return image;
 }
 
+/// One material a moon phase, "Moon0000" (new) to "Moon0026", each drawing its phase picture as a soft
+/// blended sprite; the older sky layer picks one by the phase.
+std::string moonMaterials() {
+    std::string text = "; The moon sprite of the older sky layer, one material a phase (0 new, 13 full).\n";
+    for (int i = 0; i < kMoonPhases; ++i) {
+        char section[160];
+        std::snprintf(section, sizeof section,
+                      "[Moon%04d]\nPainter Particle\nDiffuseTexture @asis Sprite $core/effects/SunGlare/Moon%04d.tga\n\n",
+                      i, i);
+        text += section;
+    }
+    return text;
+}
+
+/// The glow drawn over bright point lights.
+std::string lightGlareMaterial() {
+    return "; The glow sprite over bright point lights: added to the scene.\n"
+           "[LightZ]\nPainter ParticleAdd\nDiffuseTexture @asis Sprite $core/effects/SunGlare/glow.tga\n";
+}
+
 }  // namespace
 
 std::string starCatalogLine(int number, const char* name, int raH, int raM, double raS, char sign, int decD,
@@ -273,6 +293,8 @@ void makeSkyAssets(const std::filesystem::path& output) {
         save(glareFolder / name, tga32(moon(i)));
     }
     save(glareFolder / "Glare02_1.tga", tga32(glare()));
+    save(glareFolder / "Sun.mma", moonMaterials());
+    save(glareFolder / "lightglare.mma", lightGlareMaterial());
     save(glareFolder / "glow.tga", tga32(sunGlow()));
     save(glareFolder / "sky.tga", tga32(skyGradient()));
     save(core / "clouds" / "cloudsnoise.tga", tga32(clouds(128, 8, 5, true)));
