@@ -22,6 +22,12 @@ if(DORNEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 endif()
+if(DORNEL_FUZZ)
+  # Every object carries libFuzzer's coverage counters; only the fuzz targets link its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined -Wno-error)  # g++ is the compiler whose warnings count
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
+endif()
 
 define_property(GLOBAL PROPERTY DORNEL_FOLDERS BRIEF_DOCS "object libraries of the engine" FULL_DOCS "in build order")
 

@@ -15,10 +15,39 @@ constexpr double kPi = 3.14159265358979323846;
 /// Beyond this many periods away, WrapAngle takes the remainder before stepping.
 constexpr float kStepLimit = 16.0f;
 
+// g++ evaluates std::sin and std::cos at compile time; clang (which builds only the fuzz targets) does not, so
+// there the tables use a series in long double, which rounds to the same doubles for these arguments.
+#if defined(__clang__)
+constexpr long double seriesSin(long double x) {
+    constexpr long double kTwoPi = 6.283185307179586476925286766559L;
+    while (x > kTwoPi / 2) {
+        x -= kTwoPi;
+    }
+    while (x < -kTwoPi / 2) {
+        x += kTwoPi;
+    }
+    long double term = x, sum = x;
+    for (int n = 1; n < 30; ++n) {
+        term *= -x * x / ((2 * n) * (2 * n + 1));
+        sum += term;
+    }
+    return sum;
+}
+constexpr double tableSin(double x) { return static_cast<double>(seriesSin(x)); }
+constexpr double tableCos(double x) { return static_cast<double>(seriesSin(x + 1.570796326794896619231321691639751L)); }
+constexpr float tableSinF(float x) { return static_cast<float>(seriesSin(x)); }
+constexpr float tableCosF(float x) { return static_cast<float>(seriesSin(x + 1.570796326794896619231321691639751L)); }
+#else
+constexpr double tableSin(double x) { return std::sin(x); }
+constexpr double tableCos(double x) { return std::cos(x); }
+constexpr float tableSinF(float x) { return std::sin(x); }
+constexpr float tableCosF(float x) { return std::cos(x); }
+#endif
+
 constexpr std::array<float, kSinTableSize> makeSinTable() {
     std::array<float, kSinTableSize> table{};
     for (int i = 0; i < kSinTableSize; ++i) {
-        table[i] = static_cast<float>(std::sin(i * kPi / kHalf));
+        table[i] = static_cast<float>(tableSin(i * kPi / kHalf));
     }
     table[0] = 0.0f;
     table[kQuarter] = 1.0f;
@@ -30,8 +59,8 @@ constexpr SinCos4096 makeSinCos4096() {
     t.indexBits = 12;
     t.shift = 20;
     for (int i = 0; i < SinCos4096::kEntries; ++i) {
-        t.sin[i] = std::sin(i * SinCos4096::kStep);
-        t.cos[i] = std::cos(i * SinCos4096::kStep);
+        t.sin[i] = tableSin(i * SinCos4096::kStep);
+        t.cos[i] = tableCos(i * SinCos4096::kStep);
     }
     return t;
 }
@@ -41,8 +70,8 @@ constexpr float degreeAngle(size_t d) { return static_cast<float>(static_cast<do
 /// Each entry is made in place, so building the table counts no object.
 template <size_t... D>
 constexpr std::array<AngleSinCos, sizeof...(D)> makeDegreeTable(std::index_sequence<D...>) {
-    return {{AngleSinCos(AngleSinCos::TableEntry{}, degreeAngle(D), std::sin(degreeAngle(D)),
-                         std::cos(degreeAngle(D)))...}};
+    return {{AngleSinCos(AngleSinCos::TableEntry{}, degreeAngle(D), tableSinF(degreeAngle(D)),
+                         tableCosF(degreeAngle(D)))...}};
 }
 
 std::atomic<int> g_angleSinCosCount{360};

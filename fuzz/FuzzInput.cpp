@@ -1,0 +1,37 @@
+#include "FuzzInput.h"
+
+#include "core/Error.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace dornel::fuzz {
+
+namespace {
+
+std::filesystem::path folder() {
+    static const std::filesystem::path made = [] {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("dornel-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return made;
+}
+
+}  // namespace
+
+std::string writeInput(const uint8_t* data, size_t size, const char* extension) {
+    const std::string path = (folder() / (std::string("input") + extension)).string();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+        throw std::runtime_error("cannot write the fuzz input to " + path);
+    }
+    return path;
+}
+
+void quietLog() { corelib::logLevel = 0; }
+
+}  // namespace dornel::fuzz
