@@ -395,8 +395,6 @@ void DeleteTextureManager() {
     TexMan = nullptr;
 }
 
-namespace {
-
 HALTexSamplerState SamplerOf(const TexSamplerFields& fields) {
     HALTexSamplerState record;
     record.address = fields.address;
@@ -407,6 +405,8 @@ HALTexSamplerState SamplerOf(const TexSamplerFields& fields) {
     record.srgb = fields.srgb ? 1 : 0;
     return record;
 }
+
+namespace {
 
 I_Texture* FindSharedTexture(const char* name) {
     std::lock_guard<std::recursive_mutex> hold(TextureManagerLock());

@@ -106,6 +106,9 @@ extern uint32_t g_textureStreamBudgetMiB;
 void DownsampleBox2x2(uint32_t width, uint32_t height, uint32_t bytesPerPixel, const uint8_t* source,
                       uint8_t* destination);
 
+/// The sampler record of a parameter file's sampler settings.
+HALTexSamplerState SamplerOf(const TexSamplerFields& fields);
+
 /// The reader's pixel-format code as a texture format (HALFMT_UNKNOWN for the formats that are converted).
 HALFORMAT HalFormatOfImage(int readerFormat);
 
