@@ -7,6 +7,7 @@
 #include "land/LandscapeParts.h"
 #include "land/LandscapeSettings.h"
 #include "land/MapLoader.h"
+#include "land/water/NewWater.h"
 #include "sky/SkyHooks.h"
 
 namespace land {
@@ -96,6 +97,7 @@ void InstallLandscapeHooks() {
     setLandscapeFactory(makeLandscape);
     setBeforeMapLoad(stopLandscapeLoads);
     InstallLandscapeSettings();
+    InstallWater();
 }
 
 }  // namespace land

@@ -17,6 +17,7 @@
 #include "SkyAssets.h"
 #include "StockArchive.h"
 #include "TreeAssets.h"
+#include "WaterAssets.h"
 
 namespace assetgen {
 
@@ -39,6 +40,7 @@ const std::vector<Generator>& generators() {
         {"cord texture", makeCordAssets},
         {"road textures and the rail profile", makeRoadAssets},
         {"tree species and far-forest textures", makeTreeAssets},
+        {"water waves and foam", makeWaterAssets},
     };
     return list;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SampleMapTextures.h"
+#include "SampleNavMap.h"
 #include "writers/LandWriters.h"
 
 namespace assetgen {
@@ -306,8 +307,10 @@ void makeSampleMap(const std::filesystem::path& output) {
         }
     }
     lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache(cache));
-    writeSampleMapTextures(map, kBlocks, {[](double x, double y) { return int(Country::groundType(x, y)); },
-                                          [](double x, double y) { return Country::height(x, y); }});
+    const SampleGround ground{[](double x, double y) { return int(Country::groundType(x, y)); },
+                              [](double x, double y) { return Country::height(x, y); }};
+    writeSampleMapTextures(map, kBlocks, ground);
+    writeSampleNavMap(map, kBlocks, ground);
     lw::writeFile(map / "splines.tbin", splines());
     lw::writeText(map / "load.ini",
                   "; The sample's map: 4 x 4 blocks of country.\n"

@@ -66,6 +66,66 @@ float4 layerWeights(sampler2D typeMask, float2 maskUV, float4 sel) {
     return w;
 }
 
+#ifdef PIXEL_SHADER
+// The block's water. "WaterTableTex" holds for each 32-unit cell 0 land, 1 water, or the index + 2 of a
+// page of "WaterMap" (the value's low byte in red, its high byte in green); a page is 64 x 64 texels of half
+// a unit, stored as one row of 4096, water where its byte (read from alpha) is above a quarter. A page the
+// block does not have counts as land.
+sampler2D WaterTableTex;
+sampler2D WaterMap;
+float4 WaterMap_Size;
+SamplerState sTile0;
+#ifdef USE_TEX_ARRAY
+Texture2DArray LayerTex0RV;
+#else
+sampler3D LayerTex0;
+#endif
+sampler2D FoamMap;
+
+static const float kWaveTile = 96.0;  // world units a wave frame covers
+static const float kWaveFrames = 24.0;
+static const float kWaveLoop = 3.0;   // seconds of the 24 frames
+
+float landWater(float2 local) {
+    const float2 cell = clamp(floor(local * 256.0), 0.0, 255.0);
+    const float4 t = tex2Dlod(WaterTableTex, float4((cell + 0.5) / 256.0, 0, 0));
+    const float value = floor(t.r * 255.0 + 0.5) + 256.0 * floor(t.g * 255.0 + 0.5);
+    if (value < 0.5) {
+        return 0.0;
+    }
+    if (value < 1.5) {
+        return 1.0;
+    }
+    const float page = value - 2.0;
+    if (page >= WaterMap_Size.y) {
+        return 0.0;
+    }
+    const float2 texel = clamp(floor(frac(local * 256.0) * 64.0), 0.0, 63.0);
+    const float2 uv = float2((texel.y * 64.0 + texel.x + 0.5) / 4096.0, (page + 0.5) / max(WaterMap_Size.y, 1.0));
+    return tex2Dlod(WaterMap, float4(uv, 0, 0)).a > 0.25 ? 1.0 : 0.0;
+}
+
+// The animated waves at a world point: xyz the surface normal, w the wave's height (0.5 the mean).
+float4 waterWaves(float2 world) {
+    const float2 uv = world / kWaveTile;
+    const float frame = floor(frac(Time / kWaveLoop) * kWaveFrames);
+#ifdef USE_TEX_ARRAY
+    const float4 w = LayerTex0RV.SampleGrad(sTile0, float3(frac(uv), frame), ddx(uv), ddy(uv));
+#else
+    const float4 w = tex3Dgrad(LayerTex0, float3(frac(uv), (frame + 0.5) / kWaveFrames), float3(ddx(uv), 0),
+                               float3(ddy(uv), 0));
+#endif
+    const float2 slope = w.rg * 2.0 - 1.0;
+    return float4(normalize(float3(slope, max(w.b * 2.0 - 1.0, 0.2))), w.a);
+}
+
+// Foam on the crests: 0 .. 1.
+float waterFoam(float2 world, float waveHeight) {
+    const float bubbles = tex2D(FoamMap, world / 40.0).a;
+    return bubbles * saturate((waveHeight - 0.72) * 6.0);
+}
+#endif
+
 #ifdef USE_GROUND_MASK
 sampler2D GroundMask;
 // False where a ground-mask mesh nearer than the ground cuts the ground away.

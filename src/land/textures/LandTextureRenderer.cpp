@@ -391,6 +391,7 @@ void LandTextureRenderer::SetLandShaderParams(halShaderProgram2* program) {
     setParam(vertex, "LodRadius", SPT_FLOAT4, m_owner.blockManager()->lodDistances());
     const float maskScaleShift[2] = {m_owner.maskScale(), m_owner.maskShift()};
     setParam(vertex, "OverlappedMaskScaleShift", SPT_FLOAT2, maskScaleShift);
+    setDefaultWaves(program);
     if (sliderState(corelib::g_MegaTextureSlider, -1) >= 0) {
         if (g_drawHooks.setWaterParams) {
             g_drawHooks.setWaterParams(program);
@@ -399,6 +400,16 @@ void LandTextureRenderer::SetLandShaderParams(halShaderProgram2* program) {
         if (g_drawHooks.setVirtualTextureParams) {
             g_drawHooks.setVirtualTextureParams(program);
         }
+    }
+}
+
+void LandTextureRenderer::setDefaultWaves(halShaderProgram2* program) {
+    // Without the landscape's water the water shows calm and without foam.
+    corelib::I_Texture* black = corelib::TexMan ? corelib::TexMan->FindTexture("$$BlackTexture") : nullptr;
+    corelib::I_Texture* blackArray = corelib::TexMan ? corelib::TexMan->FindTexture("$$Black2dArray") : nullptr;
+    for (halShader2* shader : {program->shaders[kVertexStage], program->shaders[kPixelStage]}) {
+        setParam(shader, "LayerTex0RV", SPT_RESOURCEVIEW, blackArray);
+        setParam(shader, "FoamMap", SPT_SAMPLER, black);
     }
 }
 
@@ -558,6 +569,7 @@ void LandTextureRenderer::drawBlock(THFBlock& drawn, int column, int row, int mo
                             -cam.VirtOffsetZ(), 1.0f};
     setBoth(program, "BlockShift", SPT_FLOAT4, shift);
     setParam(program->shaders[kPixelStage], "DbgTexLod", SPT_FLOAT, &drawn.textureLod);
+    setBlockWater(program, drawn);
     if (mode == kWholeWithTrees && g_drawHooks.treeCellTexture) {
         setParam(program->shaders[kPixelStage], "BlockTreeTexture", SPT_SAMPLER,
                  g_drawHooks.treeCellTexture(drawn.i(), drawn.j()));
@@ -577,6 +589,17 @@ void LandTextureRenderer::drawBlock(THFBlock& drawn, int column, int row, int mo
         BlockDraw::Render(drawn, p, &cam);
         ++m_passesDrawn;
     }
+}
+
+void LandTextureRenderer::setBlockWater(halShaderProgram2* program, const THFBlock& drawn) {
+    const TPerBlockTextureData& data = *drawn.GetData();
+    TBlockManager* manager = m_owner.blockManager();
+    corelib::I_Texture* table = data.waterTable ? data.waterTable : manager->defaultTexture(TBlockManager::kWaterTable);
+    corelib::I_Texture* pages =
+        data.waterMap ? data.waterMap : manager->defaultTexture(TBlockManager::kDefaultWaterMap);
+    halShader2* pixel = program->shaders[kPixelStage];
+    setParam(pixel, "WaterTableTex", SPT_SAMPLER, table);
+    setTextureAndSize(pixel, "WaterMap", pages);
 }
 
 bool LandTextureRenderer::renderGroundMask() {

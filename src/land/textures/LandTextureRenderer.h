@@ -95,6 +95,10 @@ private:
     void makeEmptyMask();
     bool renderGroundMask();
     void drawBlock(THFBlock& drawn, int column, int row, int mode, corelib::halShaderProgram2* program);
+    /// The block's water table and pages for the land shaders' water.
+    void setBlockWater(corelib::halShaderProgram2* program, const THFBlock& drawn);
+    /// Calm waves and no foam, for a landscape without water (its water sets its own after).
+    void setDefaultWaves(corelib::halShaderProgram2* program);
     void writeMiscTarget();
 
     LandTextureObject& m_owner;

@@ -17,9 +17,13 @@
 #include "HAL/d3d11/Texture.h"
 #include "land/MapLoader.h"
 #include "render/MatTexture.h"
+#include "land/textures/LandDrawHooks.h"
 #include "land/textures/LandTextureObject.h"
+#include "land/water/NewWater.h"
 #include "render/Camera.h"
 #include "render/RenderSettings.h"
+#include "render/ShaderParamRegistry.h"
+#include "render/ShaderParamTypes.h"
 #include "render/TSliderStates.h"
 #include "support/HdrFixture.h"
 #include "support/TempFolder.h"
@@ -256,6 +260,133 @@ TEST_F(LandDraw, BlockTexturesHoldTheirMaps) {
     d.ReleaseTextures();
     EXPECT_EQ(d.typeMask, nullptr);
     EXPECT_EQ(d.waterMap, nullptr);
+}
+
+/// The value the program's shader of a stage holds for a texture parameter, or null.
+const void* textureValue(corelib::halShaderProgram2* program, int stage, const char* name, int kind) {
+    corelib::halShaderParameter2* p = program->shaders[stage]->FindParameter(name, kind);
+    return p ? corelib::ShaderParamRegistry::GetValue(p->registryId, nullptr) : nullptr;
+}
+
+NewWater* g_water = nullptr;
+
+class WaterDraw : public LandDraw {
+protected:
+    void SetUp() override {
+        LandDraw::SetUp();
+        m_savedWaterHook = land::landDrawHooks().setWaterParams;
+        land::landDrawHooks().setWaterParams = [](corelib::halShaderProgram2* program) {
+            if (g_water) {
+                g_water->SetShaderParams(program);
+            }
+        };
+    }
+    void TearDown() override {
+        land::landDrawHooks().setWaterParams = m_savedWaterHook;
+        NewWater::capabilityOverride = -1;
+        LandDraw::TearDown();
+    }
+    /// West of x = 4096 open water, then 64 units of cells that share one half-water page (its western
+    /// 32 texel columns wet, 16 units of each 32-unit cell), then land.
+    void passWater() {
+        THFBlock& b = *m_map->heightField().blocks().block(0, 0);
+        std::vector<uint16_t> table(land::TPerBlockTextureData::kWaterTableValues, 0);
+        for (int cy = 0; cy < 256; ++cy) {
+            for (int cx = 0; cx < 130; ++cx) {
+                table[size_t(cy * 256 + cx)] = cx < 128 ? 1 : 2;
+            }
+        }
+        std::vector<uint8_t> page(4096, 0);
+        for (int py = 0; py < 64; ++py) {
+            for (int px = 0; px < 32; ++px) {
+                page[size_t(py * 64 + px)] = 127;
+            }
+        }
+        b.GetData()->PassWaterMap(table.data(), page.data(), 1);
+        b.GetData()->CreateWaterTextures(nullptr);
+    }
+    void (*m_savedWaterHook)(corelib::halShaderProgram2*) = nullptr;
+};
+
+TEST_F(WaterDraw, WaterCellsAndPagesGetTheWaterFlagAndTheWaves) {
+    NewWater water;
+    g_water = &water;
+    passWater();
+    lookAtSeam();
+    drawFrame();
+    drawFrame();
+    g_water = nullptr;
+    const std::vector<Rgba> flags = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(4));
+    const std::vector<Rgba> normal = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(1));
+    const std::vector<Rgba> albedo = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(0));
+    save(flags, "water-flags");
+    save(normal, "water-normal");
+    // Near the bottom of the view the ground at x = 4096 lies at the picture's middle column; each pixel
+    // there spans a few units, so the half-water cells east of it average to about half.
+    const Rgba west = meanOf(flags, 2, kHeight - 12, kWidth / 2 - 4, kHeight - 2);
+    const Rgba pages = meanOf(flags, kWidth / 2 + 2, kHeight - 4, kWidth - 2, kHeight - 1);
+    const Rgba farEast = meanOf(flags, kWidth - 6, 2, kWidth - 2, 8);
+    EXPECT_GT(west[0], 0.9f) << "open water";
+    EXPECT_GT(pages[0], 0.2f) << "half-water pages";
+    EXPECT_LT(pages[0], 0.8f);
+    EXPECT_LT(farEast[0], 0.1f) << "land";
+    // The waves tilt the water's normals, and differently from pixel to pixel; the land stays flat.
+    float lowest = 1.0f, highest = 0.0f;
+    for (int x = 2; x < kWidth / 2 - 4; ++x) {
+        const float up = normal[size_t((kHeight - 6) * kWidth + x)][2];
+        lowest = std::min(lowest, up);
+        highest = std::max(highest, up);
+    }
+    EXPECT_LT(lowest, 0.99f);
+    EXPECT_GT(highest - lowest, 0.005f);
+    EXPECT_NEAR(normal[size_t(4 * kWidth + kWidth - 4)][2], 1.0f, 0.02f);
+    EXPECT_GT(albedo[size_t(4 * kWidth + kWidth - 4)][2], 0.3f) << "the far land keeps its texture";
+}
+
+TEST_F(WaterDraw, WavesLoadAsAnArrayOrAsOneVolume) {
+    corelib::halShaderProgram2* arrays = m_object->renderer().program(land::LandTextureRenderer::kVirtual0);
+    ASSERT_NE(arrays, nullptr);
+    {
+        NewWater::capabilityOverride = 1;
+        NewWater water;
+        ASSERT_TRUE(water.textureArrays());
+        ASSERT_NE(water.waves(), nullptr);
+        EXPECT_EQ(water.waves()->GetType(), corelib::HALTEXTURE_ARRAY);
+        EXPECT_EQ(water.waves()->GetDepth(), 24u);
+        EXPECT_EQ(water.waves()->getName(), NewWater::kArrayName);
+        ASSERT_NE(water.foam(), nullptr);
+        corelib::g_ShaderManager->setProgram(arrays);
+        water.SetShaderParams(arrays);
+        EXPECT_EQ(textureValue(arrays, 1, "LayerTex0RV", SPT_RESOURCEVIEW), water.waves());
+        corelib::halShaderProgram2* composition = m_object->renderer().program(land::LandTextureRenderer::kMain);
+        corelib::g_ShaderManager->setProgram(composition);
+        water.SetShaderParams(composition);
+        EXPECT_EQ(textureValue(composition, 1, "FoamMap", SPT_SAMPLER), water.foam());
+        // A device restore makes both textures again on the same object.
+        water.node().release(water.node().target);
+        EXPECT_EQ(water.waves(), nullptr);
+        EXPECT_EQ(water.foam(), nullptr);
+        water.node().restore(water.node().target);
+        EXPECT_NE(water.waves(), nullptr);
+        EXPECT_NE(water.foam(), nullptr);
+    }
+    NewWater::capabilityOverride = 0;
+    NewWater water;
+    ASSERT_FALSE(water.textureArrays());
+    ASSERT_NE(water.waves(), nullptr);
+    EXPECT_EQ(water.waves()->GetType(), corelib::HALTEXTURE_3D);
+    EXPECT_EQ(water.waves()->GetDepth(), 24u);
+    EXPECT_EQ(water.waves()->getName(), NewWater::kVolumeName);
+    // A land program built for volumes takes "LayerTex0".
+    corelib::ShaderMacros defines = corelib::context->getShaderMacros();
+    corelib::halShader2* vertex = corelib::g_ShaderManager->createShader("Land_Virtual", 0, defines[0], 1);
+    corelib::halShader2* pixel = corelib::g_ShaderManager->createShader("Land_Virtual", 1, defines[1], 1);
+    corelib::halShaderProgram2* volumes = corelib::g_ShaderManager->AddProgram(
+        "waterTestVolumes", vertex, pixel, nullptr, nullptr, nullptr, nullptr, 4);
+    ASSERT_TRUE(pixel->IsCompiled());
+    corelib::g_ShaderManager->setProgram(volumes);
+    water.SetShaderParams(volumes);
+    EXPECT_EQ(textureValue(volumes, 1, "LayerTex0", SPT_SAMPLER), water.waves());
 }
 
 }  // namespace
