@@ -214,7 +214,7 @@ private:
     void distributeGeometry();
     bool beginEditorBuild(int threadID, int x, int y);
     Road* appendEditorRoad(int threadID, int type, const corelib::SplineBezier2d& spline, int flip);
-    char* finishEditorBuild(int threadID, int x, int y, I_CrossRoad* const* crossroads, const char* what,
+    char* finishEditorBuild(int threadID, int x, int y, I_CrossRoad* const* crossroads, bool banks,
                             void* generated, void* user);
     void gatherBlockPrimitives(const Road& road, int x, int y, roadpack::BlockMeshData& block) const;
     void makeBlockRoads(int threadID, const EditorRoadRecord& record, int& number, EditorCrossroad* cross,

@@ -196,7 +196,7 @@ Road* RoadManager::appendEditorRoad(int threadID, int type, const corelib::Splin
     return list.back().get();
 }
 
-char* RoadManager::finishEditorBuild(int threadID, int x, int y, I_CrossRoad* const* crossroads, const char* what,
+char* RoadManager::finishEditorBuild(int threadID, int x, int y, I_CrossRoad* const* crossroads, bool banks,
                                      void* generated, void* user) {
     const bool both = generated && user;
     const auto* generatedHeights = both ? static_cast<const int16_t*>(generated) : nullptr;
@@ -220,7 +220,12 @@ char* RoadManager::finishEditorBuild(int threadID, int x, int y, I_CrossRoad* co
         gatherBlockPrimitives(*r, x, y, block);
         r->ReleaseMesh();
     }
-    corelib::LOG("%s [%d, %d] verts %d/%d ", what, x, y, int(block.vertices.size()), int(block.vertices.capacity()));
+    const int made = int(block.vertices.size()), room = int(block.vertices.capacity());
+    if (banks) {
+        corelib::LOG("Create River Bank [%d, %d] verts %d/%d ", x, y, made, room);
+    } else {
+        corelib::LOG("Create Block Roads [%d, %d] verts %d/%d ", x, y, made, room);
+    }
     if (block.vertices.empty()) {
         return nullptr;
     }
@@ -302,7 +307,7 @@ char* RoadManager::CreateBlockGeometry(int threadID, int x, int y, void* pData, 
         list.push_back(&c);
     }
     list.push_back(nullptr);
-    return finishEditorBuild(threadID, x, y, list.data(), "Create Block Roads", pGenHeightMap, pUserHeightMap);
+    return finishEditorBuild(threadID, x, y, list.data(), false, pGenHeightMap, pUserHeightMap);
 }
 
 void RoadManager::makeBlockRoads(int threadID, const EditorRoadRecord& record, int& number, EditorCrossroad* cross,
@@ -427,7 +432,7 @@ char* RoadManager::CreateRiverBankGeometry(int threadID, int x, int y, void* pDa
     }
     // The map's crossroads number other roads: banks take none.
     I_CrossRoad* none[] = {nullptr};
-    return finishEditorBuild(threadID, x, y, none, "Create River Bank", pGenHeightMap, pUserHeightMap);
+    return finishEditorBuild(threadID, x, y, none, true, pGenHeightMap, pUserHeightMap);
 }
 
 bool RoadManager::bankSpline(const EditorBankRecord& r, int x, int y, int index, corelib::SplineBezier2d& out) const {

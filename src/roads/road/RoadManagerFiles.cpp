@@ -6,6 +6,7 @@
 #include "roads/road/RoadManager.h"
 
 #include "core/Error.h"
+#include "image/ImageBuffers.h"
 #include "land/LandConf.h"
 #include "land/blocks/TBlockManager.h"
 #include "land/blocks/THFBlock.h"
@@ -302,7 +303,9 @@ void RoadManager::fillStagingLayer(RoadBlockMesh& record, const RoadBlockGeometr
     RoadLayer& layer = m_editor ? record.editor : record.block;
     layer.Clear();
     auto mesh = std::make_unique<RoadLayerMesh>();
-    std::vector<RoadVert> vertices = area.vertices;
+    // Profile types are extruded first; their strips follow the area's vertices in one list.
+    std::vector<RoadMeshArrays> strips;
+    size_t total = area.vertices.size();
     for (int t = 0; t < roadpack::kTypes; ++t) {
         const std::vector<uint32_t>& list = area.indices[t];
         if (list.empty()) {
@@ -326,14 +329,20 @@ void RoadManager::fillStagingLayer(RoadBlockMesh& record, const RoadBlockGeometr
         if (strip.vertices.empty()) {
             continue;
         }
-        const uint32_t base = uint32_t(vertices.size());
-        vertices.insert(vertices.end(), strip.vertices.begin(), strip.vertices.end());
         const std::vector<uint32_t> indices(strip.indices.begin(), strip.indices.end());
-        mesh->AddIndices(indices.data(), uint32_t(indices.size()), base);
+        mesh->AddIndices(indices.data(), uint32_t(indices.size()), uint32_t(total));
         layer.PushType(t);
+        total += strip.vertices.size();
+        strips.push_back(std::move(strip));
     }
     if (mesh->setCount() > 0) {
-        mesh->SetVertices(vertices.data(), vertices.size());
+        corelib::TImageBuffers::Lock scratch("RM:CrGeom");
+        auto* gathered = static_cast<RoadVert*>(scratch.Reserve(total * sizeof(RoadVert)));
+        RoadVert* at = std::copy(area.vertices.begin(), area.vertices.end(), gathered);
+        for (const RoadMeshArrays& strip : strips) {
+            at = std::copy(strip.vertices.begin(), strip.vertices.end(), at);
+        }
+        mesh->SetVertices(gathered, total);
     }
     layer.mesh = std::move(mesh);
 }

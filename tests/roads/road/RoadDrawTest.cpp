@@ -17,6 +17,7 @@
 #include "render/TSliderStates.h"
 #include "render/MatTexture.h"
 #include "HAL/d3d11/TextureCache.h"
+#include "roads/linear/LinearObjectManager.h"
 #include "roads/road/Road.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -58,10 +60,10 @@ protected:
         LandConf::Init(nullptr);
         SFS_ClearPathMap();
     }
-    void open() {
+    void open(int width = 64, int height = 48) {
         ContextMode mode{};
-        mode.cx = 64;
-        mode.cy = 48;
+        mode.cx = width;
+        mode.cy = height;
         mode.bpp = 32;
         mode.frequency = 60;
         ContextCaps caps{};
@@ -72,11 +74,16 @@ protected:
         ASSERT_NE(g_ShaderManager, nullptr);
     }
 
-    /// A map ini naming a road-type file of one flat type with two small textures.
-    void writeMap() {
+    /// A map ini naming a road-type file of one flat type with two small textures: a pattern, or one grey
+    /// at half opacity, under which an overlap of two triangles shows brighter.
+    void writeMap(bool halfGrey = false) {
         assetgen::RgbaImage image = assetgen::patternImage(8, 8);
-        for (size_t i = 3; i < image.rgba.size(); i += 4) {
-            image.rgba[i] = 255;
+        for (size_t i = 0; i < image.rgba.size(); ++i) {
+            if (i % 4 == 3) {
+                image.rgba[i] = halfGrey ? 128 : 255;
+            } else if (halfGrey) {
+                image.rgba[i] = 160;
+            }
         }
         assetgen::TgaOptions options;
         options.depth = 32;
@@ -239,6 +246,89 @@ TEST_F(RoadDrawTest, ARoadSeenFromAboveCoversItsStripOfTheTarget) {
     EXPECT_TRUE(lit(32, 24));
     EXPECT_FALSE(lit(32, 2));
     EXPECT_FALSE(lit(32, 45));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadDrawTest, ACrossroadSeenFromAboveIsOnePlusWithoutHolesOrOverlaps) {
+    constexpr int kW = 128, kH = 96;
+    d3d11context.destroy(true);
+    context = nullptr;
+    open(kW, kH);
+    writeMap(true);
+    roadsSetting()->setState(1);
+    auto manager = std::make_unique<RoadManager>(nullptr);
+    Cam.SetViewport(1.0f, kW, kH, 0, 0, kW, kH, 0, 0, kW, kH, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
+    const double eye[3] = {100.0, 100.0, 60.0};
+    const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
+    Cam.SetPos(eye, nose, up, 0, right);
+    Camera::ApplyCurrentToContext();
+    // Two roads of the one type, 8 m wide, crossing at right angles at (100, 100), their middle nodes.
+    auto spline = [](double x0, double y0, double dx, double dy) {
+        corelib::SplineBezier2d s;
+        s.nodes.count = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double x = x0 + dx * i, y = y0 + dy * i;
+            s.nodes.Add({{x - dx / 3, y - dy / 3}, {x, y}, {x + dx / 3, y + dy / 3}});
+        }
+        return s;
+    };
+    auto& list = manager->roads[4];
+    list.push_back(std::make_unique<Road>(manager.get(), manager->types.types[0], 0, spline(20, 100, 80, 0), nullptr, 0));
+    list.push_back(std::make_unique<Road>(manager.get(), manager->types.types[0], 0, spline(100, 20, 0, 80), nullptr, 0));
+    cross_road_t c;
+    c.turn = 1.0f;
+    c.point = {100.0f, 100.0f, 0.0f};
+    c.roadA = 0;
+    c.roadB = 1;
+    c.nodeA = c.nodeB = 1;
+    I_CrossRoad* crossings[] = {&c, nullptr};
+    roadpack::BlockMeshData d;
+    for (int k = 0; k < 2; ++k) {
+        Road& road = *list[size_t(k)];
+        road.BuildMesh(roadScratchSet(4), 4, nullptr, k, crossings);
+        const uint32_t base = uint32_t(d.vertices.size());
+        d.vertices.insert(d.vertices.end(), road.mesh.vertices.begin(), road.mesh.vertices.end());
+        for (int i : road.mesh.indices) {
+            d.indices[0].push_back(base + uint32_t(i));
+        }
+    }
+    THFBlock block(nullptr, 0, 0);
+    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
+    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
+    if (g_pTextureCache) {
+        g_pTextureCache->Process(true);
+    }
+    context->clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    const RoadVisibleBlock entry{{100, 100, 0}, 100.0f, 1.0f, &block};
+    const RoadVisibleBlocks visible{1, &entry};
+    g_PrerenderRes = &visible;
+    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
+    manager->Render();
+    g_PrerenderRes = nullptr;
+    Context::renderFlush();
+    std::vector<uint8_t> rgba(size_t(kW) * kH * 4);
+    d3d11context.readRenderTarget(kW, kH, rgba.data());
+    auto level = [&](int x, int y) { return int(rgba[(size_t(y) * kW + size_t(x)) * 4 + 1]); };
+    // The view is 2 x 60 x tan 30 = 69.3 m tall: 0.72 m a pixel, the roads 11 pixels wide about the middle.
+    const double metres = 2.0 * 60.0 * std::tan(30.0 * 3.14159265358979 / 180.0) / kH;
+    const int road = level(kW / 2 + 30, kH / 2);
+    ASSERT_GT(road, 20);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const double mx = (x + 0.5 - kW / 2.0) * metres, my = (y + 0.5 - kH / 2.0) * metres;
+            const bool inside = std::fabs(mx) < 3.2 || std::fabs(my) < 3.2;
+            const bool outside = std::fabs(mx) > 5.5 && std::fabs(my) > 5.5;
+            if (inside) {
+                ASSERT_NEAR(level(x, y), road, 3) << "hole or overlap at pixel " << x << ", " << y;
+            } else if (outside) {
+                ASSERT_EQ(level(x, y), 0) << "road outside the plus at pixel " << x << ", " << y;
+            }
+        }
+    }
 }
 
 }  // namespace
