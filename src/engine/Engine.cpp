@@ -22,6 +22,7 @@
 #include "roads/road/RoadManager.h"
 #include "sfs/SFS.h"
 #include "sky/SkySingleton.h"
+#include "vegetation/forest/ForestHooks.h"
 #include "weather/WeatherHooks.h"
 #include "weather/wind/WindMan.h"
 
@@ -83,6 +84,7 @@ bool attach() {
     WeatherBase::InstallWeatherHooks();
     land::InstallLandscapeHooks();
     InstallRoadEditorParts();
+    forest::InstallForestHooks();
     corelib::InstallFontHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.

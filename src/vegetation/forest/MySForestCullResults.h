@@ -1,0 +1,39 @@
+#pragma once
+/// What the forest's update chose this frame: the cells of the window that are in range and visible, the
+/// cells that became visible or invisible since the last update, and per species the trees to draw with
+/// their level-of-detail records. The drawing, the billboard lists and the collision query read it after
+/// the update; it holds this frame's cells and trees only.
+
+#include <memory>
+#include <vector>
+
+#include "platform/trees/SpeedTree.h"
+#include "vegetation/forest/ConcurrentVector.h"
+
+struct ForestCell;
+
+class MySForestCullResults : public SpeedTree::SForestCullResults {
+public:
+    static constexpr size_t kReservedCells = 65 * 65;
+
+    MySForestCullResults();
+    ~MySForestCullResults() override;
+    bool IsExtended() const override { return true; }
+
+    /// Points the results at the species list and gives every species an empty record list.
+    void SetSpecies(const SpeedTree::CArray<SpeedTree::CCore*>* species);
+    /// Empties the three cell lists and every record list.
+    void Clear();
+    size_t SpeciesCount() const { return m_lods.size(); }
+    ConcurrentVector<SpeedTree::SInstanceLod>& Lods(size_t species) { return *m_lods[species]; }
+    const ConcurrentVector<SpeedTree::SInstanceLod>& Lods(size_t species) const { return *m_lods[species]; }
+
+    ConcurrentVector<ForestCell*> visibleCells;
+    ConcurrentVector<ForestCell*> newlyVisibleCells;
+    ConcurrentVector<ForestCell*> newlyInvisibleCells;
+    const SpeedTree::CArray<SpeedTree::CCore*>* species = nullptr;
+    uint32_t count = 0;
+
+private:
+    std::vector<std::unique_ptr<ConcurrentVector<SpeedTree::SInstanceLod>>> m_lods;
+};
