@@ -6,7 +6,7 @@
 
 namespace corelib {
 
-class CollBlock;
+struct CollBlock;
 class HeightMapMesh;
 class SectFile;
 class Skin;

@@ -18,7 +18,7 @@
 
 namespace corelib {
 
-class CollBlock;
+struct CollBlock;
 class HeightMapMesh;
 class LodsContainer;
 class SectFile;

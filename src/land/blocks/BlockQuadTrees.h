@@ -13,7 +13,7 @@
 class THFBlock;
 
 namespace corelib {
-class RenderStaticMeshObj;
+struct RenderStaticMeshObj;
 }
 
 namespace land {

@@ -19,7 +19,7 @@ namespace corelib {
 class I_Texture;
 class halShader2;
 class halShaderProgram2;
-class halVertexDeclaration;
+struct halVertexDeclaration;
 }  // namespace corelib
 
 class LandTextureObject;

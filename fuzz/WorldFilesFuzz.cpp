@@ -1,0 +1,93 @@
+// The world's own text and table files, each read by the code the engine reads it with: the star catalogue,
+// the road types and a splines file's road-type names, the scattering tables, the solar system and the cloud
+// data. Built once a format; DORNEL_FUZZ_FORMAT picks which.
+#include "FuzzInput.h"
+
+#include "engine/Engine.h"
+#include "roads/road/RoadTypes.h"
+#include "sfs/SFS.h"
+#include "sky/NewSky.h"
+#include "sky/SkyTableFile.h"
+#include "sky/Stars.h"
+#include "sky/ephemeris/SolarSystem.h"
+#include "weather/clouds/CloudGenerator.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+enum Format { kStars = 1, kRoadTypes, kRoadNames, kSkyTables, kSolarSystem, kCloudData };
+
+#ifndef DORNEL_FUZZ_FORMAT
+#error "DORNEL_FUZZ_FORMAT picks the format"
+#endif
+
+/// The input as a memory file of the virtual file system under a fresh name; removed by the destructor.
+class MemoryInput {
+public:
+    MemoryInput(const uint8_t* data, size_t size, const char* extension) {
+        static unsigned serial = 0;
+        m_path = "$fuzz/input" + std::to_string(++serial) + extension;
+        void* file = SFS_newMemFile(m_path.c_str(), nullptr, static_cast<int>(size));
+        if (file && size) {
+            std::memcpy(file, data, size);
+        }
+    }
+    ~MemoryInput() { SFS_delMemFile(m_path.c_str()); }
+    const char* path() const { return m_path.c_str(); }
+
+private:
+    std::string m_path;
+};
+
+void readOne(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    switch (DORNEL_FUZZ_FORMAT) {
+        case kStars:
+            corelib::NewSky::Stars::parseCatalog(text);
+            break;
+        case kRoadTypes: {
+            RoadTypeTable table;
+            table.ParseRoadTypesText(text);
+            break;
+        }
+        case kRoadNames: {
+            RoadTypeTable table;
+            table.BuildTypeConversionTable(data, size);
+            break;
+        }
+        case kSkyTables: {
+            MemoryInput input(data, size, ".sky");
+            corelib::ReadSkyTableFile(input.path(), corelib::NewSky::kTransmittanceW, corelib::NewSky::kTransmittanceH,
+                                      corelib::NewSky::kIrradianceW, corelib::NewSky::kIrradianceH);
+            break;
+        }
+        case kSolarSystem: {
+            MemoryInput input(data, size, ".ini");
+            ephemeris::SolarSystem system(input.path());
+            break;
+        }
+        case kCloudData: {
+            MemoryInput input(data, size, ".cld");
+            CloudsMan::CCloudGenerator generator("fuzz", input.path());
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    dornel::fuzz::quietLog();
+    return dornel::engine::attach() ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        readOne(data, size);
+    } catch (const char*) {
+    }
+    return 0;
+}
