@@ -7,6 +7,7 @@
 #include "land/LandscapeParts.h"
 #include "land/LandscapeSettings.h"
 #include "land/MapLoader.h"
+#include "land/tool/ToolLayer.h"
 #include "land/water/NewWater.h"
 #include "sky/SkyHooks.h"
 
@@ -98,6 +99,7 @@ void InstallLandscapeHooks() {
     setBeforeMapLoad(stopLandscapeLoads);
     InstallLandscapeSettings();
     InstallWater();
+    InstallToolLayer();
 }
 
 }  // namespace land

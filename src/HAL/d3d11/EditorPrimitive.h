@@ -8,6 +8,10 @@
 /// | Triangles32    | static, 32-bit           | format 2, the plain program, triangles                   |
 /// | Lines, Lines32 | static, 16 / 32-bit      | format 2, the light program with a normal, else plain;   |
 /// |                |                          | lines, indexed when the index buffer holds indices      |
+/// The triangles also draw text (`RenderText`, blended, with the glyph texture) and, for the cloud tests, the
+/// volume, scattering and stratus textures they upload (`UpdateVolumeTexture`, `UpdateMieTexture`: shared by
+/// name across the process, "Test::...", each replacing the one before) through the 3D programs
+/// (`RenderNoTexture`, blended, with a declaration each kind makes once).
 /// The triangles draw only once both buffers were filled. An attribute combination that a kind does not
 /// draw is fatal ("VD not implemented yet : ..."); a primitive without buffers shows an error box and draws
 /// nothing.
@@ -24,6 +28,7 @@
 namespace corelib {
 
 class halShaderProgram2;
+class I_Texture;
 
 enum class EditorState { Default, Blended, Lines, LinesNoDepth };
 
@@ -65,6 +70,32 @@ public:
     static void SetShaderParam4(bool pixel, const char* name, const float* value);
     /// Makes the 3D program current with "__CamPos", "__CamDir" and "__DirToSun" on its pixel shader.
     void SetCameraAndSun(const float* dir, const float* eyes, const float* sun);
+    /// Triangles only: blended, with the text program and its "LayerTex0" = texture.
+    void RenderText(const float* transform, bool color, bool normal, bool uv, void* texture);
+    /// Triangles only: blended, through the 3D program with the uploaded textures.
+    void RenderNoTexture(const float* transform);
+
+    static constexpr int kVolumeEdge = 128;
+    static constexpr int kVolumeLevels = 8;
+    /// Floats of the volume's eight levels, one after another.
+    static constexpr int kVolumeFloats = 2396745;
+    static constexpr int kMieWidth = 1801;
+    static constexpr int kMieHeight = 192;
+    static constexpr int kStratusParamsWidth = 5, kStratusParamsHeight = 10;
+    static constexpr int kNoiseEdge = 256;
+    static constexpr int kHeightMapEdge = 512;
+    /// "Test::volumeTexture": 128^3 floats, eight levels, from kVolumeFloats floats.
+    static void UpdateVolumeTexture(const float* data);
+    /// "Test::mieTexture": 1801 x 192 floats.
+    static void UpdateMieTexture(const float* data, float meanCos, float meanSquareAngle);
+    /// "Test::mieTextureStratus" 1801 floats, "Test::stratusParams" 5 x 10 floats, "Test::stratusNoiseNormal"
+    /// 256 x 256 x 4 floats, "Test::stratusHeightMap" 512 x 512 bytes.
+    static void UpdateMieTexture(const float* data, const float* params, const float* noiseNormals,
+                                 const uint8_t* heightMap, float meanCos, float meanSquareAngle);
+    /// The uploaded test texture of that name, or null.
+    static I_Texture* testTexture(const char* name);
+    /// Releases the test textures and the 3D declarations (the device's release does it too).
+    static void ReleaseTestTextures();
 
     Kind kind() const { return m_kind; }
     int count() const { return m_count; }
@@ -75,6 +106,8 @@ private:
     bool isTriangles() const { return m_kind == Kind::Triangles || m_kind == Kind::Triangles32; }
     void renderTriangles(bool color, bool normal, bool uv);
     void renderLines(bool color, bool normal);
+    bool readyToDraw();
+    void drawTriangleList();
 
     Kind m_kind;
     TVertexAndIndexBuffer* m_prim = nullptr;

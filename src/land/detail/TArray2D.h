@@ -3,9 +3,10 @@
 /// textures use it for their noise fields (doubles) and for the texels of one mip level (16 bits).
 ///
 /// `Create` with a width or height below 1 is fatal ("TArray2D::Create()-Invalid size"); creating again
-/// with the same size keeps the cells, any other size replaces them with zeros. Not thread-safe; readers of
-/// distinct cells may run at once.
+/// with the same size keeps the cells, any other size replaces them with zeros. `FlipVertical` exchanges row
+/// y with row height - 1 - y. Not thread-safe; readers of distinct cells may run at once.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,15 @@ public:
         m_width = 0;
         m_height = 0;
         m_cells = {};
+    }
+    void Destroy() { Free(); }
+    void FlipVertical() {
+        const auto w = size_t(m_width);
+        for (int y = 0; y < m_height / 2; ++y) {
+            Cell* top = &at(0, y);
+            Cell* bottom = &at(0, m_height - 1 - y);
+            std::swap_ranges(top, top + w, bottom);
+        }
     }
 
     int width() const { return m_width; }

@@ -79,10 +79,15 @@ namespace ZEVAN
             SetIndexData(AsBytes(data), count, 4);
         }
 
-        internal void RenderWith(float[] transform, bool color, bool normal, bool uv)
+        internal static void CheckTransform(float[] transform)
         {
             if (transform != null && transform.Length < 16)
                 throw new ArgumentException("a transform has 16 floats", "transform");
+        }
+
+        internal void RenderWith(float[] transform, bool color, bool normal, bool uv)
+        {
+            CheckTransform(transform);
             dornel.Native.ZEVAN_Primitive_Render(Native, transform, color, normal, uv);
         }
 
@@ -140,6 +145,37 @@ namespace ZEVAN
             dornel.Native.ZEVAN_Primitive_SetCameraAndSun(Native, pDir, pEyes, pSun);
         }
 
+        /// <summary>Blended, with the text program and its glyph texture (a native texture, or zero).</summary>
+        public void RenderText(float[] transform, bool color, bool normal, bool uv, IntPtr pTex)
+        {
+            CheckTransform(transform);
+            dornel.Native.ZEVAN_Primitive_RenderText(Native, transform, color, normal, uv, pTex);
+        }
+
+        /// <summary>Blended, through the cloud test program with the uploaded textures.</summary>
+        public void RenderNoTexture(float[] transform)
+        {
+            CheckTransform(transform);
+            dornel.Native.ZEVAN_Primitive_RenderNoTexture(Native, transform);
+        }
+
+        public const int VolumeFloats = 2396745;
+        public const int MieFloats = 1801 * 192;
+
+        /// <summary>"Test::volumeTexture": 128 x 128 x 128, its eight levels one after another.</summary>
+        public void UpdateVolumeTexture(float[] pData)
+        {
+            CheckFloats(pData, VolumeFloats, "pData");
+            dornel.Native.ZEVAN_Primitive_UpdateVolumeTexture(pData);
+        }
+
+        /// <summary>"Test::mieTexture": 1801 x 192 floats.</summary>
+        public virtual void UpdateMieTexture(float[] pData, float meanCos, float meanSquareAngle)
+        {
+            CheckFloats(pData, MieFloats, "pData");
+            dornel.Native.ZEVAN_Primitive_UpdateMieTexture(pData, meanCos, meanSquareAngle);
+        }
+
         private static void SetParam4(bool pixel, string name, float[] p)
         {
             if (name == null || p == null)
@@ -153,6 +189,25 @@ namespace ZEVAN
     public class TrianglePrimitive32 : TrianglePrimitive
     {
         public TrianglePrimitive32() : base(1) { }
+
+        public const int StratusMieFloats = 1801;
+        public const int StratusParamFloats = 5 * 10;
+        public const int NoiseNormalFloats = 256 * 256 * 4;
+        public const int HeightMapBytes = 512 * 512;
+
+        /// <summary>The stratus textures: scattering (1801 floats), parameters (5 x 10 floats), noise normals
+        /// (256 x 256, four floats each) and the height map (512 x 512 bytes).</summary>
+        public void UpdateMieTexture(float[] pData, float[] pDataParams, float[] pDataNN, byte[] pDataHeightMap,
+                                     float meanCos, float meanSquareAngle)
+        {
+            CheckFloats(pData, StratusMieFloats, "pData");
+            CheckFloats(pDataParams, StratusParamFloats, "pDataParams");
+            CheckFloats(pDataNN, NoiseNormalFloats, "pDataNN");
+            if (pDataHeightMap == null || pDataHeightMap.Length < HeightMapBytes)
+                throw new ArgumentException("pDataHeightMap needs " + HeightMapBytes + " bytes", "pDataHeightMap");
+            dornel.Native.ZEVAN_Primitive_UpdateStratusTextures(pData, pDataParams, pDataNN, pDataHeightMap, meanCos,
+                                                                meanSquareAngle);
+        }
     }
 
     /// <summary>Lines of position and colour with 16-bit indices, drawn without indices when there are none.</summary>

@@ -60,3 +60,33 @@ DORNEL_EXPORT(void)
 ZEVAN_Primitive_SetCameraAndSun(void* handle, const float* dir, const float* eyes, const float* sun) {
     dornel::bridge::guarded([&] { primitive(handle)->SetCameraAndSun(dir, eyes, sun); });
 }
+
+/// Triangles only. texture: a native texture, or null.
+DORNEL_EXPORT(void)
+ZEVAN_Primitive_RenderText(void* handle, const float* transform, bool color, bool normal, bool uv, void* texture) {
+    dornel::bridge::guarded([&] { primitive(handle)->RenderText(transform, color, normal, uv, texture); });
+}
+
+/// Triangles only. transform: 16 floats, column-major, or null.
+DORNEL_EXPORT(void) ZEVAN_Primitive_RenderNoTexture(void* handle, const float* transform) {
+    dornel::bridge::guarded([&] { primitive(handle)->RenderNoTexture(transform); });
+}
+
+/// data: the volume's eight levels one after another (2,396,745 floats).
+DORNEL_EXPORT(void) ZEVAN_Primitive_UpdateVolumeTexture(const float* data) {
+    dornel::bridge::guarded([&] { corelib::EditorPrimitive::UpdateVolumeTexture(data); });
+}
+
+/// data: 1801 x 192 floats.
+DORNEL_EXPORT(void) ZEVAN_Primitive_UpdateMieTexture(const float* data, float meanCos, float meanSquareAngle) {
+    dornel::bridge::guarded([&] { corelib::EditorPrimitive::UpdateMieTexture(data, meanCos, meanSquareAngle); });
+}
+
+/// data 1801 floats, parameters 5 x 10 floats, noiseNormals 256 x 256 x 4 floats, heightMap 512 x 512 bytes.
+DORNEL_EXPORT(void)
+ZEVAN_Primitive_UpdateStratusTextures(const float* data, const float* parameters, const float* noiseNormals,
+                                      const uint8_t* heightMap, float meanCos, float meanSquareAngle) {
+    dornel::bridge::guarded([&] {
+        corelib::EditorPrimitive::UpdateMieTexture(data, parameters, noiseNormals, heightMap, meanCos, meanSquareAngle);
+    });
+}

@@ -1,0 +1,143 @@
+// The editor's triangle primitives drawn with the tool programs: text blended through its glyph texture,
+// and the cloud test's volume marched through the uploaded textures, against their closed forms; the test
+// textures are replaced, not added, by a second upload.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "HAL/d3d11/EditorPrimitive.h"
+#include "HAL/d3d11/Texture.h"
+#include "HAL/d3d11/TextureManager.h"
+#include "context/Context.h"
+#include "land/tool/ToolPrimitive.h"
+#include "support/HdrFixture.h"
+
+namespace landtest {
+namespace {
+
+using corelib::EditorPrimitive;
+using land::ToolPrimitive;
+
+constexpr int kW = corelib::testing::HdrTest::kWidth, kH = corelib::testing::HdrTest::kHeight;
+
+struct TextVertex {
+    float x, y, z;
+    uint8_t rgba[4];
+    float u, v;
+};
+struct VolumeVertex {
+    float x, y, z;
+    float u, v, w;
+};
+
+class EditorPrimitiveDraw : public corelib::testing::HdrTest {
+protected:
+    void SetUp() override {
+        HdrTest::SetUp();
+        placeCamera();
+        ToolPrimitive::Init();
+        refreshGlobals();
+        corelib::context->clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    }
+    void TearDown() override {
+        EditorPrimitive::ReleaseTestTextures();
+        ToolPrimitive::Clear();
+        HdrTest::TearDown();
+    }
+    /// A triangle 10 units ahead that covers the whole view.
+    template <typename Vertex>
+    static void coverView(EditorPrimitive& p, Vertex a, Vertex b, Vertex c) {
+        a.x = -40, a.y = 10, a.z = -40;
+        b.x = 80, b.y = 10, b.z = -40;
+        c.x = -40, c.y = 10, c.z = 80;
+        const Vertex vertices[3] = {a, b, c};
+        const uint16_t indices[3] = {0, 1, 2};
+        p.SetVertexData(vertices, 3, sizeof(Vertex));
+        p.SetIndexData(indices, 3, 2);
+    }
+    static std::array<uint8_t, 4> centre() { return screen()[size_t((kH / 2) * kW + kW / 2)]; }
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+TEST_F(EditorPrimitiveDraw, TextBlendsItsGlyphTextureTimesTheVertexColour) {
+    const uint8_t texel[4] = {255, 200, 0, 128};
+    corelib::HALTexSamplerState sampler;
+    corelib::I_Texture* glyph =
+        corelib::TexMan->CreateTextureWithData(texel, corelib::HALFMT_R8G8B8A8, 0, sampler, 1, 1, 1, "glyph", 1);
+    ASSERT_NE(glyph, nullptr);
+    EditorPrimitive text(EditorPrimitive::Kind::Triangles);
+    const TextVertex white{0, 0, 0, {255, 255, 255, 255}, 0.5f, 0.5f};
+    coverView(text, white, white, white);
+    text.RenderText(kIdentity, true, false, true, glyph);
+    picture("editor-text");
+    const auto seen = centre();
+    // Source alpha 128 / 255 over black: each channel is c x a.
+    const float a = 128.0f / 255.0f;
+    EXPECT_NEAR(seen[0], 255 * a, 2);
+    EXPECT_NEAR(seen[1], 200 * a, 2);
+    EXPECT_NEAR(seen[2], 0, 1);
+    corelib::TexMan->DeleteTexture(&glyph);
+    EditorPrimitive lines(EditorPrimitive::Kind::Lines);
+    EXPECT_ANY_THROW(lines.RenderText(kIdentity, true, false, true, nullptr)) << "triangles only";
+}
+
+TEST_F(EditorPrimitiveDraw, TheCloudVolumeShowsItsOpacityAndPhase) {
+    // Density 1 everywhere, the phase table 0.5 at every angle, and no light scattered on (mean cosine -1):
+    // sixteen steps of 1/16 give opacity 1 - e^-1, the colour is opacity x 0.5, blended by the opacity.
+    std::vector<float> volume(EditorPrimitive::kVolumeFloats, 1.0f);
+    std::vector<float> mie(size_t(EditorPrimitive::kMieWidth) * EditorPrimitive::kMieHeight, 0.5f);
+    EditorPrimitive::UpdateVolumeTexture(volume.data());
+    EditorPrimitive::UpdateMieTexture(mie.data(), -1.0f, 0.0f);
+    corelib::I_Texture* v = EditorPrimitive::testTexture("Test::volumeTexture");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->levels, 8u);
+    EXPECT_EQ(v->GetDepth(), 128u);
+    EXPECT_EQ(v->format, uint32_t(corelib::HALFMT_R32F));
+    const uint32_t textures = corelib::TexMan->getNumTextures();
+    EditorPrimitive::UpdateMieTexture(mie.data(), -1.0f, 0.0f);
+    EXPECT_EQ(corelib::TexMan->getNumTextures(), textures) << "replaced, not added";
+    EditorPrimitive cloud(EditorPrimitive::Kind::Triangles);
+    const VolumeVertex at{0, 0, 0, 0.5f, 0.5f, 0.5f};
+    coverView(cloud, at, at, at);
+    const float sun[3] = {0, 0, 1}, eyes[3] = {0, 0, 0}, dir[3] = {0, 1, 0};
+    cloud.SetCameraAndSun(dir, eyes, sun);
+    cloud.RenderNoTexture(kIdentity);
+    picture("editor-cloud");
+    const float opacity = 1.0f - std::exp(-1.0f);
+    const float expected = 255.0f * opacity * 0.5f * opacity;
+    const auto seen = centre();
+    EXPECT_NEAR(seen[0], expected, 3);
+    EXPECT_NEAR(seen[2], expected, 3);
+}
+
+TEST_F(EditorPrimitiveDraw, TheStratusUploadMakesItsFourTextures) {
+    std::vector<float> mie(EditorPrimitive::kMieWidth, 0.25f);
+    std::vector<float> params(size_t(EditorPrimitive::kStratusParamsWidth) * EditorPrimitive::kStratusParamsHeight, 1);
+    std::vector<float> normals(size_t(EditorPrimitive::kNoiseEdge) * EditorPrimitive::kNoiseEdge * 4, 0.0f);
+    std::vector<uint8_t> heights(size_t(EditorPrimitive::kHeightMapEdge) * EditorPrimitive::kHeightMapEdge, 200);
+    EditorPrimitive::UpdateMieTexture(mie.data(), params.data(), normals.data(), heights.data(), 0.8f, 0.1f);
+    struct Expect {
+        const char* name;
+        uint32_t w, h, format;
+    };
+    const Expect expected[] = {{"Test::mieTextureStratus", 1801, 1, corelib::HALFMT_R32F},
+                               {"Test::stratusParams", 5, 10, corelib::HALFMT_R32F},
+                               {"Test::stratusNoiseNormal", 256, 256, corelib::HALFMT_A32B32G32R32F},
+                               {"Test::stratusHeightMap", 512, 512, corelib::HALFMT_A8}};
+    for (const Expect& e : expected) {
+        corelib::I_Texture* t = EditorPrimitive::testTexture(e.name);
+        ASSERT_NE(t, nullptr) << e.name;
+        EXPECT_EQ(t->GetWidth(), e.w) << e.name;
+        EXPECT_EQ(t->GetHeight(), e.h) << e.name;
+        EXPECT_EQ(t->format, e.format) << e.name;
+        EXPECT_EQ(t->getName().c_str(), std::string(e.name));
+    }
+    std::vector<uint8_t> readBack(512 * 512 * 4);
+    EditorPrimitive::testTexture("Test::stratusHeightMap")->GetDataCopy(0, readBack.data());
+    EXPECT_EQ(readBack[3], 200);
+}
+
+}  // namespace
+}  // namespace landtest
