@@ -93,12 +93,13 @@ TLandscape::~TLandscape() {
         ::DestroyLandTextureObject();
     }
     m_textures = nullptr;
-    destroyHFLand(m_land);
-    m_land = nullptr;
+    // The tool layer takes its textures off the height field's blocks.
     if (m_toolLayer && parts.destroyToolLayer) {
         parts.destroyToolLayer(m_toolLayer);
     }
     m_toolLayer = nullptr;
+    destroyHFLand(m_land);
+    m_land = nullptr;
     if (m_forest && parts.destroyForest) {
         parts.destroyForest();
     }
