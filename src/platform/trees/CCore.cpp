@@ -65,6 +65,10 @@ bool CCore::LoadTree(const std::uint8_t* data, std::size_t size, bool copyData, 
         SetError(("CCore::LoadTree, scale " + std::to_string(scale) + " is not positive").c_str());
         return false;
     }
+    if (!data && size > 0) {
+        SetError("CCore::LoadTree, no data");
+        return false;
+    }
     std::unique_ptr<Block> copy;
     if (copyData && size > 0) {
         copy = std::make_unique<Block>(size, ALLOC_TYPE_LONG_TERM);

@@ -161,5 +161,7 @@ TEST(TreeLoad, AFileWithoutOurSignatureIsRefused) {
     ASSERT_NE(error, nullptr);
     EXPECT_NE(std::string(error).find("signature"), std::string::npos) << error;
     EXPECT_FALSE(core.LoadTree(nullptr, 0, true, 1.0f));
+    EXPECT_FALSE(core.LoadTree(nullptr, 64, true, 1.0f));
+    EXPECT_FALSE(core.LoadTree(other, sizeof other, false, 0.0f)) << "a scale must be positive";
     CCore::ShutDown();
 }

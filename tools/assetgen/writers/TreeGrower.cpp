@@ -90,7 +90,9 @@ private:
         V3 p = start;
         V3 d = dir.unit();
         const float step = length / float(segments);
-        const float bend = order == 0 ? 0.02f : (m_g.form == TreeForm::Conifer ? -0.06f : 0.05f);
+        // Conifer limbs droop; broadleaf limbs rise less the wider they spread.
+        const float bend = order == 0 ? 0.02f
+                                      : (m_g.form == TreeForm::Conifer ? -0.06f : 0.06f * (1.25f - m_g.limbPitch));
         for (int s = 0; s <= segments; ++s) {
             const float t = float(s) / float(segments);
             limb.points.push_back(p);
@@ -123,7 +125,7 @@ private:
             const float radiusHere = parent.radii[i] + (parent.radii[i + 1] - parent.radii[i]) * f;
             azimuth += kGoldenAngle;
             const V3 side = V3{std::cos(azimuth), std::sin(azimuth), 0};
-            const float pitch = parent.order == 0 ? m_g.limbPitch + m_rng.uniform(-0.15f, 0.15f) : 0.6f;
+            const float pitch = parent.order == 0 ? m_g.limbPitch + m_rng.uniform(-0.15f, 0.15f) : 0.9f;
             const V3 dir = parent.order == 0 ? (V3{0, 0, 1} * std::cos(pitch) + side * std::sin(pitch)).unit()
                                              : (axis * std::cos(pitch) + perpendicular(axis) * std::sin(pitch) * (c % 2 ? 1.0f : -1.0f) +
                                                 side * 0.3f).unit();
@@ -502,7 +504,7 @@ const std::array<TreeGrowth, 7>& stockTreeGrowths() {
         g[1] = {"Bush", TreeForm::Bush, 23, 3.0f, 0.04f, 0.0f, 1.6f, 7, 2, 0.6f, 0.9f, 3, 3,
                 {0.3f, 0.25f, 0.2f}, {0.22f, 0.4f, 0.14f}};
         // English oak: short thick trunk, wide heavy crown, dark green.
-        g[2] = {"EngDub", TreeForm::Broadleaf, 37, 17.0f, 0.5f, 0.3f, 7.0f, 10, 2, 1.05f, 2.0f, 3, 5,
+        g[2] = {"EngDub", TreeForm::Broadleaf, 37, 14.0f, 0.55f, 0.28f, 8.0f, 10, 2, 1.2f, 2.0f, 3, 5,
                 {0.3f, 0.26f, 0.21f}, {0.2f, 0.36f, 0.12f}};
         // Hazel: small multi-stem tree.
         g[3] = {"Oreshnik", TreeForm::Bush, 41, 6.0f, 0.08f, 0.0f, 3.0f, 6, 2, 0.45f, 1.3f, 3, 3,
