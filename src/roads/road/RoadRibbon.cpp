@@ -102,6 +102,8 @@ void RoadRibbon::Build() {
     }
 }
 
+int RoadRibbon::rand() { return corelib::ParticleRandom::next(); }
+
 // ---- rows
 
 RoadVert RoadRibbon::edge(const RoadPoint3& p, float sign, float u, float v) const {
@@ -168,8 +170,7 @@ void RoadRibbon::appendSection() {
 
 bool RoadRibbon::walk(bool atStart) {
     if (m_road.typeIndex() == Road::kRandomWidthType) {
-        // The C library's rand, as the engine's own 15-bit generator.
-        const float target = 1.0f + kRandomWidthRange * float(corelib::ParticleRandom::next()) / float(kRandMax);
+        const float target = 1.0f + kRandomWidthRange * float(rand()) / float(kRandMax);
         m_w = std::fabs(target - m_w) <= kWidthChange ? target : m_w + std::copysign(kWidthChange, target - m_w);
     }
     RoadPoint3 ahead;

@@ -27,6 +27,9 @@ public:
 private:
     enum State { kWalking = 0, kLeaving = 1, kEntering = 2 };
 
+    /// The random numbers of the random width (0 .. 32767): the engine's own 15-bit generator.
+    static int rand();
+
     struct Crossing {
         cross_road_t* record = nullptr;
         bool span = false;

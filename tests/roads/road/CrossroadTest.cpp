@@ -320,4 +320,47 @@ TEST_F(CrossroadTest, ASpanLeavesAGapAndRecordsItsEnds) {
     EXPECT_NEAR(first.y, 0.0f, 1e-3f);
 }
 
+TEST_F(CrossroadTest, TheMapsCrossroadsJoinRoadsAtTheirParentIDsInTheBlockGeometry) {
+    // Two elements of the landscape's linear objects, ids 2 and 5, cross at their middle nodes inside block
+    // (3, 4); the crossroad names them by id, and the roads stand at those places of the list.
+    TLinearObjectManager objects;
+    setLandscapeLinearObjectManager(&objects);
+    const double cx = 3 * 8192 + 4000, cy = 4 * 8192 + 4000;
+    const Node east[3] = {{{cx - 80, cy}, {cx - 60, cy}, {cx - 40, cy}},
+                          {{cx - 20, cy}, {cx, cy}, {cx + 20, cy}},
+                          {{cx + 40, cy}, {cx + 60, cy}, {cx + 80, cy}}};
+    const Node north[3] = {{{cx, cy - 80}, {cx, cy - 60}, {cx, cy - 40}},
+                           {{cx, cy - 20}, {cx, cy}, {cx, cy + 20}},
+                           {{cx, cy + 40}, {cx, cy + 60}, {cx, cy + 80}}};
+    objects.CreateElement2(2, east, 3);
+    objects.CreateElement2(5, north, 3);
+    objects.CreateCrossroad(2, 5, 1, 1);
+    manager->Create(0, -1);
+    ASSERT_NE(manager->road(2), nullptr);
+    ASSERT_NE(manager->road(5), nullptr);
+    dornel::test::LogCapture log(1);
+    manager->CreateGeometry(0, -1);
+    EXPECT_FALSE(log.contains("can't find crossroad corner"));
+    const RoadBlockMesh* record = manager->staging(3, 4);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->block.mesh);
+    const RoadLayerMesh& mesh = *record->block.mesh;
+    RoadMeshArrays all;
+    for (RoadVert v : mesh.vertices()) {
+        v.x -= float(cx);
+        v.y -= float(cy);
+        all.vertices.push_back(v);
+    }
+    for (int k = 0; k < mesh.setCount(); ++k) {
+        for (uint32_t i : mesh.set(k).indices) {
+            all.indices.push_back(int(mesh.set(k).baseVertex + i));
+        }
+    }
+    ASSERT_FALSE(all.indices.empty());
+    EXPECT_TRUE(allFaceUp(all));
+    expectCoveredOnce({&all}, 20.0, [](double x, double y) { return std::fabs(x) < 3.9 || std::fabs(y) < 3.9; });
+    setLandscapeLinearObjectManager(nullptr);
+}
+
 }  // namespace
+
