@@ -264,38 +264,53 @@ TEST_F(CrossroadTest, RoadsThatStartOrEndAtACrossingCloseAgainstItAndFaceUp) {
 }
 
 TEST_F(CrossroadTest, ALowerRoadOfAnotherTypeIsCutSunkAndFadedUnderTheUpperOne) {
-    Road& a = add(polyline({{-60, 0}, {0, 0}, {60, 0}}), 8.0f, 0);  // the upper road
-    Road& b = add(polyline({{0, -60}, {0, 0}, {0, 60}}), 6.0f, 1);
-    cross_road_t c = crossing(1.0f, 1, 1);
-    build(0, c);
-    build(1, c);
-    // Road A runs on unchanged: its build does not see the record.
-    EXPECT_EQ(coverage({&a.mesh}, 0.0137, 0.0291), 1);
-    int sunk = 0, faded = 0;
-    for (const RoadVert& v : b.mesh.vertices) {
-        sunk += std::fabs(v.z + 0.03f) < 1e-5f;
-        faded += fade(v) == 0;
-    }
-    EXPECT_GE(sunk, 4);
-    EXPECT_GE(faded, 4);  // the aprons' far vertices, on both sides
-    // Where road B lies on top (undimmed, at the surface) it stays off road A's strip.
-    for (size_t k = 0; k + 2 < b.mesh.indices.size(); k += 3) {
-        bool onTop = true;
-        double cy = 0;
-        for (int i = 0; i < 3; ++i) {
-            const RoadVert& v = b.mesh.vertices[size_t(b.mesh.indices[k + size_t(i)])];
-            onTop = onTop && std::fabs(v.z) < 1e-5f && fade(v) == 255;
-            cy += v.y / 3.0;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> lower;
+        int node;
+        std::vector<double> reached;  // points of the lower road's centre line it must cover
+        int sunk, faded;
+    };
+    const Case cases[] = {
+        {"passes", {{0, -60}, {0, 0}, {0, 60}}, 1, {-20, -5, 5, 20}, 4, 4},
+        {"starts", {{0, 0}, {0, 30}, {0, 60}}, 0, {5, 20}, 4, 0},
+        {"ends", {{0, -60}, {0, -30}, {0, 0}}, 2, {-20, -5}, 2, 0},
+    };
+    for (const Case& k : cases) {
+        manager->roads[kSet].clear();
+        Road& a = add(polyline({{-60, 0}, {0, 0}, {60, 0}}), 8.0f, 0);  // the upper road
+        Road& b = add(polyline(k.lower), 6.0f, 1);
+        cross_road_t c = crossing(1.0f, 1, k.node);
+        build(0, c);
+        build(1, c);
+        // Road A runs on unchanged: its build does not see the record.
+        EXPECT_EQ(coverage({&a.mesh}, 0.0137, 0.0291), 1) << k.name;
+        int sunk = 0, faded = 0;
+        for (const RoadVert& v : b.mesh.vertices) {
+            sunk += std::fabs(v.z + 0.03f) < 1e-5f;
+            faded += fade(v) == 0;
         }
-        if (onTop) {
-            EXPECT_GT(std::fabs(cy), 3.0) << "triangle " << k / 3;
+        EXPECT_GE(sunk, k.sunk) << k.name;
+        EXPECT_GE(faded, k.faded) << k.name;  // the aprons' far vertices
+        // Where road B lies on top (undimmed, at the surface) it stays off road A's strip.
+        for (size_t t = 0; t + 2 < b.mesh.indices.size(); t += 3) {
+            bool onTop = true;
+            double cy = 0;
+            for (int i = 0; i < 3; ++i) {
+                const RoadVert& v = b.mesh.vertices[size_t(b.mesh.indices[t + size_t(i)])];
+                onTop = onTop && std::fabs(v.z) < 1e-5f && fade(v) == 255;
+                cy += v.y / 3.0;
+            }
+            if (onTop) {
+                EXPECT_GT(std::fabs(cy), 3.0) << k.name << " triangle " << t / 3;
+            }
         }
+        // No hole: road B reaches road A's edge.
+        for (const double y : k.reached) {
+            EXPECT_EQ(coverage({&b.mesh}, 0.0137, y), 1) << k.name << " " << y;
+        }
+        EXPECT_TRUE(allFaceUp(b.mesh)) << k.name;
     }
-    // No hole: road B reaches road A's edge on both sides.
-    for (const double y : {-20.0, -5.0, 5.0, 20.0}) {
-        EXPECT_EQ(coverage({&b.mesh}, 0.0137, y), 1) << y;
-    }
-    EXPECT_TRUE(allFaceUp(b.mesh));
 }
 
 TEST_F(CrossroadTest, ASpanLeavesAGapAndRecordsItsEnds) {
