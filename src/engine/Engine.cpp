@@ -23,6 +23,7 @@
 #include "sfs/SFS.h"
 #include "sky/SkySingleton.h"
 #include "vegetation/forest/ForestHooks.h"
+#include "vegetation/trees/MyTree.h"
 #include "weather/WeatherHooks.h"
 #include "weather/wind/WindMan.h"
 
@@ -85,6 +86,7 @@ bool attach() {
     land::InstallLandscapeHooks();
     InstallRoadEditorParts();
     forest::InstallForestHooks();
+    SpeedTree::InstallTreeDrawHooks();
     corelib::InstallFontHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.

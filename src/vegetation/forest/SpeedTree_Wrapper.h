@@ -44,6 +44,10 @@ namespace corelib {
 class I_Texture;
 class halShaderProgram2;
 }  // namespace corelib
+namespace SpeedTree {
+class MyTree;
+class MySMaterial;
+}  // namespace SpeedTree
 
 /// Where the forest's species come from. The tree drawing fills it when the library starts: `create`
 /// makes a species with graphics for the forest, `initGraphics` builds them from the species file's path
@@ -161,6 +165,14 @@ public:
     bool RenderLeafMeshes(MySForestCullResults& cull);
     bool RenderBillboards(MySForestCullResults& cull, int pass, const SpeedTree::CView& view);
     bool RenderFarForest();
+    void RenderTreeBillboards(SpeedTree::MyTree& species, corelib::halShaderProgram2* program, bool vertical);
+    corelib::MatRenderState_t& GetPassRenderState(int kind);
+    void SetFrameParams(const SpeedTree::CView& view, corelib::halShaderProgram2* program);
+    void SetSpeciesParams(const SpeedTree::CCore& species, corelib::halShaderProgram2* program);
+    void SetWindParams(const SpeedTree::CWind& wind, corelib::halShaderProgram2* program);
+    int SetMaterialParams(const SpeedTree::MySMaterial& material, bool texturesOnly, corelib::halShaderProgram2* program);
+    void SetBillboardTangents(float azimuth, corelib::halShaderProgram2* program);
+    std::array<float, 4> GetDrawPosition(const SpeedTree::CInstance& instance) const;
 
     /// Logs the tree layer's pending errors as warnings, with a context name when one is given.
     static void ReportErrors(const char* context);
