@@ -454,7 +454,9 @@ TreeSpeciesDesc growTree(const TreeGrowth& g) {
     d.billboardImages.assign(kBillboardImages, {0, 0, 0, 0});
     d.horizontalBillboard = true;
     const float z = box.max.z * 0.75f;
-    d.horizontalCorners = {-reach, -reach, z, reach, -reach, z, reach, reach, z, -reach, reach, z};
+    // Corners in the order the quad's texture runs: right bottom, left bottom, left top, right top of the
+    // view from above (x across, y up the picture).
+    d.horizontalCorners = {reach, -reach, z, -reach, -reach, z, -reach, reach, z, reach, reach, z};
     return d;
 }
 

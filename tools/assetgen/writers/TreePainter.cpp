@@ -352,17 +352,17 @@ void paintBillboards(const TreeGrowth& g, TreeSpeciesDesc& d, TreeTextures& t) {
     const float half = d.billboardWidth * 0.5f;
     d.billboardImages.clear();
     for (int i = 0; i < kBillboardViews; ++i) {
-        // View i looks at the tree along the azimuth 2 pi i / 8.
+        // View i is taken from the azimuth 2 pi i / 8 around the tree, looking at it; right runs across.
         const float a = 2 * kPi * float(i) / float(kBillboardViews);
-        const V3 forward{std::cos(a), std::sin(a), 0};
-        const V3 right{std::sin(a), -std::cos(a), 0};
+        const V3 forward{-std::cos(a), -std::sin(a), 0};
+        const V3 right{-std::sin(a), std::cos(a), 0};
         const View view{right, {0, 0, 1}, forward, -half, half, d.billboardBottom, d.billboardTop,
                         i * kViewWidth, 0, kViewWidth, kViewHeight};
         drawSpecies(raster, view, d, t);
         d.billboardImages.push_back({float(i * kViewWidth) / kAtlasWidth, 0.0f, float(kViewWidth) / kAtlasWidth,
                                      float(kViewHeight) / kAtlasHeight});
     }
-    const float reach = d.horizontalCorners[3];
+    const float reach = std::fabs(d.horizontalCorners[0]);
     const View top{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}, -reach, reach, -reach, reach, 0, kViewHeight, kTopSide, kTopSide};
     drawSpecies(raster, top, d, t);
     d.horizontalCoords = {0.0f, 0.5f, float(kTopSide) / kAtlasWidth, 0.5f};

@@ -3,7 +3,9 @@
 /// leaves for the cards on its left half, one leaf for the leaf meshes on its right half) and its normal
 /// map, the needle strip of fronds, and the billboards, drawn from the species' own most detailed level
 /// with a small software rasteriser (depth-tested, alpha-tested, lit from above): eight upright views
-/// around the tree side by side in the upper half of the atlas, the view from above in the lower half.
+/// side by side in the upper half of the atlas (view k taken from the azimuth 2 pi k / 8 around the tree,
+/// looking at it, its right running across the picture), the view from above in the lower half (x across,
+/// y up the picture).
 /// Also the far-forest textures. Deterministic.
 
 #include <array>
