@@ -187,9 +187,10 @@ void SpeedTree_Wrapper::FillCell(int32_t key, uint32_t level) {
         tree.SetScale(drawScale(generator));
         tree.SetHeading(r.heading * kDegreesToRadians);
         const int s = r.species >= 0 && r.species < speciesCount ? r.species : speciesCount - 1;
-        const SpeedTree::CExtents box =
-            m_forest.GetSpecies(s)->GetExtents().ScaledAndMoved(tree.GetScale(), tree.GetPos());
-        cell->box.ExpandAround(box);
+        // The cell's box holds the tree as drawn (scaled) and as collisions test it (unscaled).
+        const SpeedTree::CExtents& extents = m_forest.GetSpecies(s)->GetExtents();
+        cell->box.ExpandAround(extents.ScaledAndMoved(tree.GetScale(), tree.GetPos()));
+        cell->box.ExpandAround(extents.ScaledAndMoved(1.0f, tree.GetPos()));
         cell->instances[static_cast<size_t>(s)].push_back(tree);
     }
 }
