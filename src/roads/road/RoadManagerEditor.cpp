@@ -321,13 +321,13 @@ void RoadManager::makeBlockRoads(int threadID, const EditorRoadRecord& record, i
     const int count = record.nodes && source ? std::max(record.nodeCount, 0) : 0;
     for (int first = 0; first < count;) {
         int last = first;
-        while (last + 1 < count && record.nodes[last + 1] == record.nodes[last] + 1) {
+        while (last + 1 < count && int64_t(record.nodes[last + 1]) == int64_t(record.nodes[last]) + 1) {
             ++last;
         }
         corelib::SplineBezier2d spline = emptySpline();
-        for (int n = record.nodes[first]; n <= record.nodes[last] + 1; ++n) {
+        for (int64_t n = record.nodes[first]; n <= int64_t(record.nodes[last]) + 1; ++n) {
             BezierNode node;
-            if (!source->GetNode(&node, n) || !finite(node)) {
+            if (n > std::numeric_limits<int>::max() || !source->GetNode(&node, int(n)) || !finite(node)) {
                 break;
             }
             spline.nodes.Add(node);

@@ -289,4 +289,49 @@ TEST_F(BlockGeometryTest, NothingInTheBlockOrARefusedCallGivesNullAndKeepsTheLin
     EXPECT_EQ(objects.GetNumberParentID(), 1);
 }
 
+TEST_F(BlockGeometryTest, IndicesBeyondTheHostsSplinesAndRecordsAreRefused) {
+    const auto source = line(kX, kY, 50, 0, 4);
+    const std::vector<int32_t> beyond = {2, 3, 4, 5, 2147483647, -3};
+    EditorCrossroad named = crossAt(kX + 100, kY);
+    named.count = 2;  // as if two roads had been recorded: roads and nodes that do not exist
+    named.road[0] = 7;
+    named.road[1] = -1;
+    named.node[0] = 99;
+    std::vector<EditorCrossroad> cross = {named, crossAt(kX, kY)};
+    cross[1].count = -4;
+    EditorBridge stray{};
+    stray.iso = 50;
+    stray.seg = -9;
+    stray.length = 30.0f;
+    stray.posx = kX + 500;
+    stray.posy = kY;
+    std::vector<EditorBridge> bridges = {stray};
+    char* buffer = roadsOf({roadRecord(source.get(), beyond, 0)}, cross, bridges);
+    ASSERT_NE(buffer, nullptr);  // the run 2 .. 3 is still a road
+    const BlockMeshData mesh = decode(buffer);
+    ::operator delete[](buffer);
+    EXPECT_FALSE(mesh.indices[0].empty());
+    for (const RoadVert& v : mesh.vertices) {
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+
+    const std::vector<int32_t> outside = {1, 40}, one = {1};
+    EditorBankRecord banks[3] = {};
+    for (EditorBankRecord& r : banks) {
+        r.spline = static_cast<I_Trajectory*>(source.get());
+        r.segments = outside.data();
+        r.count = 2;
+        r.t0 = 0.5f;
+        r.t1 = 0.5f;
+    }
+    banks[1].segments = one.data();
+    banks[1].count = 1;
+    banks[1].t0 = std::nanf("");
+    banks[2].count = -5;
+    dornel::test::LogCapture log(1);
+    EXPECT_EQ(manager->CreateRiverBankGeometry(kSlot, kBlockX, kBlockY, banks, 3, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(log.contains("some of 't' has wrong values!"));
+    EXPECT_TRUE(manager->roads[kSlot].empty());
+}
+
 }  // namespace
