@@ -1,9 +1,13 @@
 // The world's own text and table files, each read by the code the engine reads it with: the star catalogue,
-// the road types and a splines file's road-type names, the scattering tables, the solar system and the cloud
-// data. Built once a format; DORNEL_FUZZ_FORMAT picks which.
+// the road types and a splines file's road-type names, the scattering tables, the solar system, the cloud
+// data, tree species, particle effects and the chunks of a map's splines file. Built once a format;
+// DORNEL_FUZZ_FORMAT picks which.
 #include "FuzzInput.h"
 
+#include "effects3d/ParticleFileReader.h"
 #include "engine/Engine.h"
+#include "land/SplinesFile.h"
+#include "platform/trees/CCore.h"
 #include "roads/road/RoadTypes.h"
 #include "sfs/SFS.h"
 #include "sky/NewSky.h"
@@ -18,7 +22,7 @@
 
 namespace {
 
-enum Format { kStars = 1, kRoadTypes, kRoadNames, kSkyTables, kSolarSystem, kCloudData };
+enum Format { kStars = 1, kRoadTypes, kRoadNames, kSkyTables, kSolarSystem, kCloudData, kSpecies, kParticles, kSplines };
 
 #ifndef DORNEL_FUZZ_FORMAT
 #error "DORNEL_FUZZ_FORMAT picks the format"
@@ -72,6 +76,31 @@ void readOne(const uint8_t* data, size_t size) {
         case kCloudData: {
             MemoryInput input(data, size, ".cld");
             CloudsMan::CCloudGenerator generator("fuzz", input.path());
+            break;
+        }
+        case kSpecies: {
+            SpeedTree::CCore species;
+            species.LoadTree(data, size, true, 0.3048f);
+            while (SpeedTree::CCore::GetError()) {
+            }
+            break;
+        }
+        case kParticles: {
+            MemoryInput input(data, size, ".eff");
+            int childLight = 0;
+            try {
+                corelib::ParticleFileReader(input.path()).read(childLight);
+            } catch (const corelib::ParticleReloadRequest&) {
+            }
+            break;
+        }
+        case kSplines: {
+            MemoryInput input(data, size, ".tbin");
+            land::SplinesFile file;
+            file.Open(input.path());
+            for (int c = 0; c < land::SplinesFile::kChunks; ++c) {
+                file.Read(land::SplinesFile::Chunk(c));
+            }
             break;
         }
     }

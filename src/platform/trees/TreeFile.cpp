@@ -37,7 +37,9 @@ public:
     }
     void raw(void* out, std::size_t bytes, const char* what) {
         need(bytes, what);
-        std::memcpy(out, m_data + m_offset, bytes);
+        if (bytes > 0) {  // an empty list has no storage to copy into
+            std::memcpy(out, m_data + m_offset, bytes);
+        }
         m_offset += bytes;
     }
     std::uint8_t u8(const char* what) {

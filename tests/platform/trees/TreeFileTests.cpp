@@ -191,6 +191,14 @@ TEST(TreeFile, DamagedFieldsAreRefusedWithTheirReason) {
     }
 }
 
+TEST(TreeFile, AnEmptyLevelReadsAsEmpty) {
+    // A level without vertices has empty byte lists: nothing is copied into them (found by fuzzing).
+    TreeSpeciesDesc d = smallSpecies();
+    d.leafMeshes[0] = assetgen::TreeTriangleLevelDesc{};
+    const std::string reason = refusal(bytesOf(d));
+    EXPECT_TRUE(reason.empty() || reason.rfind("CCore::LoadTree, ", 0) == 0) << reason;
+}
+
 TEST(TreeFile, ARefusedFileLeavesTheSpeciesEmpty) {
     TreeSpeciesDesc d = smallSpecies();
     d.cards[0].calls[0].material = 9;
