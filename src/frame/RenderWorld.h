@@ -128,6 +128,8 @@ public:
     static int GetCockpitRenderMode();
     /// Raised while the visible statics are drawn; the mesh renderers read it.
     static bool IsRenderingStatics();
+    /// Whether this frame draws the landscape's static objects.
+    static bool DrawsStatics();
     static void SetVisibilityDistance(double distance);
     static void RenderShadows(bool enableDrawLand);
     static void RenderShadowCasters(bool cabin, bool enableDrawLand);

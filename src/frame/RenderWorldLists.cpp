@@ -604,6 +604,10 @@ bool RenderWorld::IsRenderingStatics() {
     return worldState().renderingStatics;
 }
 
+bool RenderWorld::DrawsStatics() {
+    return worldState().drawStatics;
+}
+
 int RenderWorld::GetCockpitRenderMode() {
     return worldState().cockpitRenderMode;
 }

@@ -104,10 +104,19 @@ bool finiteNodes(const std::vector<CliffNode>& nodes) {
     return true;
 }
 
+/// The static walk of a visible block: its object quadtree's nodes in view and in reach become candidates.
+void collectStatics(THFBlock& block, const corelib::I_Clipper* clipper, double reachSq, VisibleBlockList& list) {
+    const corelib::I_Clipper& by = clipper ? *clipper : static_cast<const corelib::I_Clipper&>(corelib::Cam);
+    const int clip = by.ClipBoxD(block.bounds().min, block.bounds().max);
+    const double camera[3] = {corelib::Cam.pos.x, corelib::Cam.pos.y, corelib::Cam.pos.z};
+    block.staticTree().CollectVisible(&by, clip, reachSq, camera, list);
+}
+
 /// The visibility pass of the block manager over its view range: fills the list, nearest block first.
 int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const corelib::I_Clipper* clipper) {
     blocks.PreRender();
     const double camera[2] = {corelib::Cam.pos.x, corelib::Cam.pos.y};
+    const bool drawStatics = corelib::RenderWorld::DrawsStatics();
     const int landDetails = settingState("LandDetails", 0);
     int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
     blocks.GetViewRange(&i0, &j0, &i1, &j1);
@@ -115,6 +124,9 @@ int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const cor
         for (int i = std::max(0, i0); i <= std::min(kGrid - 1, i1); ++i) {
             THFBlock* block = blocks.block(i, j);
             if (block && BlockDraw::IsBlockVisible_Calc(*block, clipper, camera, landDetails)) {
+                if (drawStatics) {
+                    collectStatics(*block, clipper, blocks.viewDistanceSq(), list);
+                }
                 const double dx = block->x0() + kBlockSize / 2 - camera[0];
                 const double dy = block->y0() + kBlockSize / 2 - camera[1];
                 list.keys.push_back({float(dx * dx + dy * dy), int(list.blocks.size())});
@@ -134,6 +146,7 @@ int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const cor
         list.keys[k].block = int(k);
     }
     list.statics.count = 0;
+    list.EmitStatics();
     list.PublishForRoads();
     return list.blocks.empty() ? 0 : 1;
 }
@@ -190,6 +203,9 @@ void VisibleBlockList::BeginBuild() {
     blocks.clear();
     keys.clear();
     treeEntries.clear();
+    staticCandidates.clear();
+    staticNodes.clear();
+    groups.clear();
     built = true;
 }
 
@@ -199,6 +215,20 @@ void VisibleBlockList::Reset() {
     keys.clear();
     built = false;
     treeEntries.clear();
+    staticCandidates.clear();
+    staticNodes.clear();
+    groups.clear();
+}
+
+void VisibleBlockList::EmitStatics() {
+    std::stable_sort(staticCandidates.begin(), staticCandidates.end(),
+                     [](const StaticCandidate& a, const StaticCandidate& b) { return a.distanceSq < b.distanceSq; });
+    bool individually = true;
+    for (const StaticCandidate& c : staticCandidates) {
+        if (staticNodes[size_t(c.record)].node->EmitNode(individually, *this) == 0) {
+            individually = false;
+        }
+    }
 }
 
 void VisibleBlockList::AddBlock(THFBlock* block) {

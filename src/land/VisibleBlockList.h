@@ -1,7 +1,7 @@
 #pragma once
 /// What one pass of a frame sees of the landscape: the visible blocks (nearest first once sorted by their
 /// distance keys), the statics found visible on them, the instance groups of those statics and the
-/// quadtree entries the static walk visits. The landscape keeps two: one for the main pass, built at most
+/// quadtree nodes the static walk visits. The landscape keeps two: one for the main pass, built at most
 /// once a frame, and one for every other pass, built on each call. Arrays keep their capacity between
 /// frames, so a steady frame allocates nothing. Render thread only.
 
@@ -10,6 +10,7 @@
 
 #include "core/Matrix4.h"
 #include "frame/FrameHooks.h"
+#include "land/blocks/StaticInstanceGroup.h"
 #include "roads/road/RoadManager.h"
 
 class THFBlock;
@@ -18,15 +19,16 @@ namespace land {
 
 class StaticObjectQuadTree;
 
-/// A batch of statics drawn together: entities drawn one by one, and box instances of one draw entry
-/// placed relative to the group's origin.
-struct StaticInstanceGroup {
-    std::vector<corelib::RenderStaticMeshObj*> entities;
-    /// The draw entry that takes the instances (a mesh's box level), or null.
-    void* instancedObject = nullptr;
-    /// The instances' matrices, translations relative to origin.
-    std::vector<corelib::Matrix4_<float>> instances;
-    double origin[3] = {};
+/// A quadtree node the frame's static walk found in view and in reach: its squared distance from the
+/// camera and its record.
+struct StaticCandidate {
+    float distanceSq;
+    int record;
+};
+
+struct StaticNodeRecord {
+    StaticObjectQuadTree* node;
+    int clip;  ///< the node's clip answer: 1 inside, 2 cut
 };
 
 struct BlockDistanceKey {
@@ -46,6 +48,9 @@ public:
     void Reset();
     void AddBlock(THFBlock* block);
     void AddGroup(StaticInstanceGroup* group);
+    /// The static walk's nodes nearest first: each node's objects one by one while they fit the frame's
+    /// list, then, from the first node that does not, every farther node through its instance group.
+    void EmitStatics();
     /// The visible blocks as the road draw reads them, made the roads' current list.
     void PublishForRoads();
 
@@ -55,6 +60,9 @@ public:
     std::vector<StaticInstanceGroup*> groups;
     /// Two per visible block: the block's quadtree root and the node the walk stands on.
     std::vector<StaticObjectQuadTree*> treeEntries;
+    /// The quadtree nodes of the static walk, emitted nearest first.
+    std::vector<StaticCandidate> staticCandidates;
+    std::vector<StaticNodeRecord> staticNodes;
     /// What the road draw walks: one entry per visible block.
     std::vector<RoadVisibleBlock> roadEntries;
     RoadVisibleBlocks roadView;

@@ -10,15 +10,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "land/blocks/StaticInstanceGroup.h"
+
 class THFBlock;
 
 namespace corelib {
+class I_Clipper;
 struct RenderStaticMeshObj;
-}
+}  // namespace corelib
 
 namespace land {
 
 struct RayHit;
+class VisibleBlockList;
 
 struct Box3 {
     float min[3];
@@ -55,6 +59,17 @@ public:
     /// The nearest ground hit of the segment start + t unitDir, t in [0, length], within this node.
     int RayTest(const double start[3], const double unitDir[3], double length, RayHit& hit) const;
 
+    /// The frame's walk: a node in view (asked of the clipper only below a node it cut, clipState 2) that
+    /// holds objects within reach (maxDistSq from the camera to its box, widened by 16) becomes a
+    /// candidate of the list, and its children are walked; 0 when the walk stops here.
+    int CollectVisible(const corelib::I_Clipper* clipper, int clipState, double maxDistSq, const double camera[3],
+                       VisibleBlockList& list);
+    /// Hands the node's objects to the frame: one by one while they fit the frame's room and individually
+    /// holds (1); otherwise its single objects and its instance group (0).
+    int EmitNode(bool individually, VisibleBlockList& list);
+    /// The instance matrices and single objects again from the objects.
+    void RebuildInstances();
+
     THFBlock* block = nullptr;
     StaticObjectQuadTree* children = nullptr;
     std::vector<corelib::RenderStaticMeshObj*> objects;
@@ -62,6 +77,10 @@ public:
     Box3 box{};
     bool dirty = true;
     int index = -1;  ///< position in the block's node array, -1 for the root
+    /// The objects whose meshes draw as box instances, placed relative to the node's lowest corner.
+    StaticInstanceGroup instances;
+    /// The objects whose meshes do not draw instanced.
+    std::vector<corelib::RenderStaticMeshObj*> singles;
 };
 
 class HeightRangeTree {

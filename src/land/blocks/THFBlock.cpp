@@ -442,6 +442,14 @@ void THFBlock::UnloadRenderData() {
     UnlockWrite();
 }
 
+corelib::I_Texture* THFBlock::GetHeightMapTexture() const {
+    return m_textureData ? m_textureData->heightMap : nullptr;
+}
+
+corelib::I_Texture* THFBlock::GetRiverMapTexture() const {
+    return m_textureData ? m_textureData->riverMap : nullptr;
+}
+
 void THFBlock::ReleaseCellGeometry() {
     m_whole.Release();
     for (land::TCellGeometry& g : m_sub) {

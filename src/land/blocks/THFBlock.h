@@ -140,6 +140,9 @@ public:
     void ReleaseRenderData();
     void ReleaseCellGeometry();
     land::TPerBlockTextureData* GetData() const { return m_textureData.get(); }
+    /// The texture data's height-map and river-map textures; null without texture data.
+    corelib::I_Texture* GetHeightMapTexture() const;
+    corelib::I_Texture* GetRiverMapTexture() const;
     /// Makes the texture data when missing; false (with the warning) when it cannot be had.
     bool EnsureTextureData(const char* lockName);
     int loadState() const { return m_loadState.load(std::memory_order_acquire); }

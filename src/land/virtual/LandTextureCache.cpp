@@ -43,8 +43,8 @@ public:
     BlockCacheTextures blockTextures(THFBlock& block) override {
         BlockCacheTextures t;
         if (const TPerBlockTextureData* data = block.GetData()) {
-            t.heightMap = data->heightMap;
-            t.riverMap = data->riverMap;
+            t.heightMap = block.GetHeightMapTexture();
+            t.riverMap = block.GetRiverMapTexture();
             t.waterMap = data->waterMap;
             t.waterTable = data->waterTable;
             t.typeMask = data->typeMask;

@@ -234,6 +234,11 @@ TEST_F(LandDraw, BlockTexturesHoldTheirMaps) {
     EXPECT_EQ(d.heightMap->width, 257u);
     ASSERT_NE(d.riverMap, nullptr);
     EXPECT_EQ(d.riverMap->width, 4u);  // no river data
+    EXPECT_EQ(b.GetHeightMapTexture(), d.heightMap);
+    EXPECT_EQ(b.GetRiverMapTexture(), d.riverMap);
+    const THFBlock unloaded(nullptr, 1, 1);
+    EXPECT_EQ(unloaded.GetHeightMapTexture(), nullptr);
+    EXPECT_EQ(unloaded.GetRiverMapTexture(), nullptr);
     ASSERT_NE(d.typeMask, nullptr);
     std::vector<uint8_t> mask(272 * 272 * 4);
     d.typeMask->GetDataCopy(0, mask.data());
