@@ -30,7 +30,8 @@ namespace Sample
         private const double MaxBankDegrees = 45.0, MaxPitchDegrees = 20.0;
         private const double BankRate = 40.0, PitchRate = 15.0, ThrottleRate = 0.3;
         private const double AutoBankDegrees = 15.0, IdleSeconds = 2.0;
-        private const double MinClearance = 120.0, CruiseClearance = 300.0;
+        private const double MinClearance = 120.0;
+        private readonly double cruiseClearance;
         private const double ChaseDistance = 28.0, ChaseHeight = 6.0;
         private const int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeyA = 65, KeyZ = 90;
         private const int AxisX = 32, AxisY = 33, AxisZ = 34, Slider = 38;
@@ -57,13 +58,15 @@ namespace Sample
 
         internal bool Loaded { get; private set; }
 
-        /// <summary>The aircraft at (startX, startY), cruising above the ground that ground(x, y) answers.</summary>
-        internal Flight(double startX, double startY, Func<float, float, float> ground)
+        /// <summary>The aircraft at (startX, startY), cruising at a clearance (metres) above the ground that
+        /// ground(x, y) answers.</summary>
+        internal Flight(double startX, double startY, double clearance, Func<float, float, float> ground)
         {
             this.ground = ground;
+            cruiseClearance = clearance;
             x = startX;
             y = startY;
-            z = Ground() + CruiseClearance;
+            z = Ground() + cruiseClearance;
             Loaded = aircraft.load(AircraftFile, null);
             if (!Loaded)
                 Console.Error.WriteLine("sample: {0} did not load; {1}", AircraftFile,
@@ -169,7 +172,7 @@ namespace Sample
             {
                 // Nobody flies: a level circle at cruise power.
                 bankInput = Math.Max(-1, Math.Min(1, (AutoBankDegrees - bank) / 10.0));
-                pitchInput = Math.Max(-1, Math.Min(1, -pitch / 5.0 + (Ground() + CruiseClearance - z) / 200.0));
+                pitchInput = Math.Max(-1, Math.Min(1, -pitch / 5.0 + (Ground() + cruiseClearance - z) / 200.0));
                 throttle += (0.5 - throttle) * Math.Min(1.0, dt);
             }
             bank = Clamp(bank + Clamp(bankInput, -1, 1) * BankRate * dt, -MaxBankDegrees, MaxBankDegrees);

@@ -9,10 +9,11 @@ namespace Sample
     {
         internal const string Usage =
             "usage: sample.exe [options]\n" +
-            "  --scene NAME       what to show: 'flight' (default, fair weather) or 'storm'\n" +
+            "  --scene NAME       what to show: 'noon' (default), 'sunset' or 'night' in fair weather, or 'storm'\n" +
             "  --frames N         frames to draw (default: 600 in a window, 1 without a display)\n" +
             "  --size WxH         the frame's size in pixels (default 1280x720)\n" +
-            "  --time HH:MM       the time of day, universal time (default 12:00)\n" +
+            "  --time HH:MM       the time of day, universal time (default: the scene's)\n" +
+            "  --altitude M       the height above the ground the aircraft keeps, 150 to 3000 m (default 300)\n" +
             "  --screenshot FILE  write the last frame to FILE (BMP); without a display out/frame.bmp\n" +
             "  --assets FOLDER    the stock assets (default: the assets folder beside bin/)\n" +
             "  --help             this text\n" +
@@ -20,11 +21,17 @@ namespace Sample
             "do the same; drag with the left mouse button to look around. Without input the aircraft flies a\n" +
             "circle by itself.";
 
-        internal string Scene = "flight";
+        /// <summary>The scenes and their times of day (universal time; the sample flies at 14.5 degrees east,
+        /// where the sun stands highest near 11:00).</summary>
+        private static readonly string[] Scenes = { "noon", "sunset", "night", "storm" };
+        private static readonly float[] SceneTimes = { 11.0f, 18.4f, 23.0f, 15.0f };
+
+        internal string Scene = "noon";
         internal int Frames = -1;
         internal int Width = 1280;
         internal int Height = 720;
-        internal float TimeOfDay = 12.0f;
+        internal float TimeOfDay = -1;
+        internal double Altitude = 300.0;
         internal string Screenshot;
         internal string Assets = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets"));
         internal bool Help;
@@ -47,9 +54,14 @@ namespace Sample
                 switch (option)
                 {
                     case "--scene":
-                        if (value != "flight" && value != "storm")
-                            return Refuse(option, "knows the scenes 'flight' and 'storm'");
+                        if (Array.IndexOf(Scenes, value) < 0)
+                            return Refuse(option, "knows the scenes 'noon', 'sunset', 'night' and 'storm'");
                         options.Scene = value;
+                        break;
+                    case "--altitude":
+                        if (!double.TryParse(value, NumberStyles.Float, CultureInfo.InvariantCulture, out options.Altitude) ||
+                            !(options.Altitude >= 150 && options.Altitude <= 3000))
+                            return Refuse(option, "takes a height in metres from 150 to 3000");
                         break;
                     case "--frames":
                         if (!int.TryParse(value, NumberStyles.None, CultureInfo.InvariantCulture, out options.Frames) ||
@@ -75,6 +87,8 @@ namespace Sample
                         return null;
                 }
             }
+            if (options.TimeOfDay < 0)
+                options.TimeOfDay = SceneTimes[Array.IndexOf(Scenes, options.Scene)];
             return options;
         }
 

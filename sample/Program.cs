@@ -83,9 +83,10 @@ namespace Sample
                 Console.Error.WriteLine("sample: {0} is missing; ./run makes the assets (or build the 'assets' target).", ini);
                 return false;
             }
-            // Land drawn from its block layers (the virtual texture stays off), shaded, and with roads.
+            // Land drawn from its block layers (the virtual texture stays off), with the full shading (whose
+            // reach takes in the blocks around the aircraft), and with roads.
             SetState("MegaTexture", -1);
-            SetState("LandShading", 1);
+            SetState("LandShading", FullLandShading);
             SetState("Roads", 1);
             double done = 0;
             delegateAdvanceProgressStep report = (dt, steps) =>
@@ -138,7 +139,7 @@ namespace Sample
                 var weather = SampleWeather.Create(options.Scene, options.TimeOfDay);
                 try
                 {
-                    using (var flight = new Flight(StartX, StartY, WLandscape.cHQ))
+                    using (var flight = new Flight(StartX, StartY, options.Altitude, WLandscape.cHQ))
                         FlyFrames(rc, flight, options, sky);
                 }
                 finally
@@ -190,6 +191,8 @@ namespace Sample
 
         /// <summary>The "TexFlags" flag that makes the HDR object, and the "Sky" state of the scattering sky.</summary>
         private const int CreateHdrFlag = 3, ScatteringSky = 3;
+        /// <summary>The "LandShading" state of bumped, detailed ground layers drawn out to the farthest level.</summary>
+        private const int FullLandShading = 2;
         private const double FieldOfView = 60.0;
         /// <summary>The bit of LoopMsgs's answer that says the window was asked to close.</summary>
         private const int WindowClosed = 4;

@@ -1,6 +1,7 @@
 // The sample's weather, made through the host's weather object in the host's order: the clouds, the wind
-// layers, their finalisation, the thermals, then the fronts. 'flight' has fair-weather cumulus and a light
-// breeze; 'storm' has heaped cumulus under a strong wind and a thunderstorm front ahead of the aircraft.
+// layers, their finalisation, the thermals, then the fronts. 'noon', 'sunset' and 'night' have fair-weather
+// cumulus and a light breeze; 'storm' has heaped cumulus under a strong wind and a thunderstorm front
+// ahead of the aircraft.
 using System;
 using dornel.core;
 using dornel.GP;

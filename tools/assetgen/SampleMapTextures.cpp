@@ -36,11 +36,13 @@ struct TextureLook {
     int subType;  ///< uniform sub-type, or -1 for a tiled map of two
 };
 
+/// Tile sizes are in pattern tiles of 2048 m: grass repeats every 512 m, so a texel is 2 m and the ground
+/// shows its grain from a low pass; the forest keeps one pattern tile, which places its trees.
 constexpr TextureLook kLooks[kSampleTextures] = {
-    {"grass", 74, 112, 42, 0.25f, false, 1.0f, 1},     {"field", 156, 142, 74, 0.18f, true, 2.0f, -1},
-    {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1},    {"rock", 118, 112, 104, 0.45f, false, 0.5f, 5},
-    {"sand", 204, 188, 142, 0.12f, false, 1.0f, 214},  {"village", 112, 100, 86, 0.30f, false, 0.5f, 6},
-    {"airfield", 92, 124, 62, 0.15f, true, 4.0f, 7},   {"seabed", 82, 92, 72, 0.20f, false, 1.0f, 222},
+    {"grass", 74, 112, 42, 0.25f, false, 0.25f, 1},     {"field", 156, 142, 74, 0.18f, true, 0.5f, -1},
+    {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1},     {"rock", 118, 112, 104, 0.45f, false, 0.125f, 5},
+    {"sand", 204, 188, 142, 0.12f, false, 0.25f, 214},  {"village", 112, 100, 86, 0.30f, false, 0.125f, 6},
+    {"airfield", 92, 124, 62, 0.15f, true, 1.0f, 7},    {"seabed", 82, 92, 72, 0.20f, false, 0.25f, 222},
 };
 
 uint32_t mix(uint32_t x, uint32_t y, uint32_t seed) {
