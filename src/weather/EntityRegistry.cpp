@@ -14,8 +14,10 @@ struct Registry {
     std::vector<CEntityID*> entities;
 };
 
+/// Made on the heap and never destroyed: the engine's detach clears it at exit, after the statics made
+/// since the engine started would have gone.
 Registry& registry() {
-    static Registry instance;
+    static Registry& instance = *new Registry;
     return instance;
 }
 

@@ -61,8 +61,10 @@ struct State {
     CloudsMan::FrontalSetHost* host = nullptr;
 };
 
+/// Made on the heap and never destroyed: the engine's detach deletes the fronts at exit, after the statics
+/// made since the engine started (this one among them) would have gone.
 State& state() {
-    static State instance;
+    static State& instance = *new State;
     return instance;
 }
 

@@ -2,6 +2,7 @@
 // its transition ring and flows out below its base, rotated with its ellipse, rises ahead of its towers and
 // moves with its own speed above the base.
 
+#include "engine/Engine.h"
 #include "weather/SquareKey.h"
 #include "weather/WeatherAngles.h"
 #include "weather/wind/FrontFlow.h"
@@ -9,6 +10,7 @@
 #include "FrontFixture.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace dornel::test {
 namespace {
@@ -101,6 +103,36 @@ TEST_F(StormTest, DeletingTheStormLeavesTheLayerAlone) {
     EXPECT_NEAR(w[0], 1.0, 1e-5);
     EXPECT_EQ(w[1], 0.0f);
     EXPECT_FALSE(WindMan::InFront());
+}
+
+/// Starts the engine, defines a storm and ends the process with it alive: 0 when all went well so far.
+[[noreturn]] void exitWithAStorm() {
+    if (!dornel::engine::attach()) {
+        std::_Exit(2);
+    }
+    WindMan::SetCloudsWind(new FakeClouds);  // lives to the end, as the clouds would
+    WindMan::AddLineFlow(10, 0, 0, 0, 5000, 0, 0);
+    WindMan::FinalizeLineFlows();
+    FrontMan::EllipticGeometry g;
+    g.centerX = 20000, g.a = 8000, g.b = 4000, g.flatLayers = 1, g.layers = 3;
+    FrontMan::FrontDefinition d;
+    d.generatorType = FrontMan::kThunderGenerator;
+    const float wind[FrontMan::kWindValues] = {20, 4, 6, 2, 3, 0.5f, 0.7f, 0.9f};
+    std::copy(wind, wind + FrontMan::kWindValues, d.windData);
+    d.baseHeight = 1500;
+    d.thickness = 3000;
+    d.thunder = true;
+    d.middleCloudSize = 300;
+    d.cloudDensity = 10;
+    d.geometry = &g;
+    std::exit(FrontMan::ActivateElliptic(d) > 0 ? 0 : 3);
+}
+
+// The engine's detach deletes the fronts at exit, after the statics made since the engine started are
+// gone: a storm left to the end of the process must not take the front list down with them.
+TEST(FrontLifetime, AStormLeftToTheEndOfTheProcessIsDeletedCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithAStorm(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StormTest, PointsFarOutOfRangeGetFiniteWinds) {
