@@ -17,6 +17,7 @@
 #include "vegetation/forest/ForestLand.h"
 #include "vegetation/forest/SpeedTree_Wrapper.h"
 #include "vegetation/trees/MyTree.h"
+#include "writers/ImageWriters.h"
 #include "writers/TreeGrower.h"
 #include "writers/TreeWriter.h"
 
@@ -28,6 +29,25 @@ using namespace SpeedTree;
 constexpr int kWidth = corelib::testing::HdrTest::kWidth, kHeight = corelib::testing::HdrTest::kHeight;
 constexpr float kFeet = 0.3048f;
 constexpr const char* kQuadsPath = "$core/Trees/DrawTest/Quads.srt";
+constexpr const char* kBarePath = "$core/Trees/DrawTest/Bare.srt";
+constexpr const char* kRingPath = "$core/Trees/DrawTest/Ring.srt";
+constexpr const char* kRingPicture = "$core/Trees/DrawTest/Ring.dds";
+
+/// A billboard atlas of two views side by side: the left one red, the right one green.
+std::string ringAtlas() {
+    assetgen::RgbaImage image{32, 16, {}};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool left = x < 16;
+            image.rgba.insert(image.rgba.end(), {uint8_t(left ? 255 : 0), uint8_t(left ? 0 : 255), 0, 255});
+        }
+    }
+    assetgen::DdsLayout layout;
+    layout.width = 32;
+    layout.height = 16;
+    const std::string pixels = assetgen::packDdsPixels(image, assetgen::DdsFormat::BGRA32);
+    return assetgen::writeDds(layout, [&](int, int) { return pixels; });
+}
 constexpr const char* kGrownPath = "$core/Trees/FinForest/DrawTestYasen.srt";  // beside the stock textures
 
 class NoLand : public ForestLand {
@@ -125,15 +145,15 @@ protected:
         record.snapshot.levels = {branchLevel, -1, -1, leafLevel};
         cull().Lods(size_t(species)).push_back(record);
     }
-    /// Billboard records (world position, scale 1, heading 0) in the species' store.
-    void addBillboards(int species, const std::vector<Vec3>& trees) {
+    /// Billboard records (world position, scale 1, heading in turns) in the species' store.
+    void addBillboards(int species, const std::vector<Vec3>& trees, float turns = 0.0f) {
         TSolidMemList& store = m_forest->GetBillboardStore(species);
-        m_handle = std::make_unique<BillboardBlockHandle>();
-        store.AllocateMemBlock(m_handle.get(), uint32_t(trees.size() * 16));
+        m_handles.push_back(std::make_unique<BillboardBlockHandle>());
+        store.AllocateMemBlock(m_handles.back().get(), uint32_t(trees.size() * 16));
         store.Grow();
-        uint8_t* at = store.GetBlockData(m_handle.get());
+        uint8_t* at = store.GetBlockData(m_handles.back().get());
         for (const Vec3& p : trees) {
-            const uint16_t scale = uint16_t(65535.0f / 1.2f), heading = 0;
+            const uint16_t scale = uint16_t(65535.0f / 1.2f), heading = uint16_t(65535.0f * turns);
             std::memcpy(at, &p.x, 12);
             std::memcpy(at + 12, &scale, 2);
             std::memcpy(at + 14, &heading, 2);
@@ -177,7 +197,7 @@ protected:
     decltype(corelib::matTextureHooks().acquireCacheEntry) m_streaming = nullptr;
     NoLand m_land;
     std::unique_ptr<SpeedTree_Wrapper> m_forest;
-    std::unique_ptr<BillboardBlockHandle> m_handle;
+    std::vector<std::unique_ptr<BillboardBlockHandle>> m_handles;
     std::vector<std::string> m_files;
     int m_species = -1;
 };
@@ -206,6 +226,15 @@ TEST_F(TreeDraw, EveryLevelDrawsAndEachDrawKeepsItsOwnTrees) {
 
 TEST_F(TreeDraw, BillboardsStandAtTheirRecordsAndNeedAVisibleCell) {
     addBillboards(m_species, {{-6, 30, -4}});
+    // A species without billboards names a billboard material it does not have; its records draw nothing.
+    assetgen::TreeSpeciesDesc bare = quadSpecies();
+    bare.billboardImages.clear();
+    bare.billboardMaterial = 7;
+    writeFile(kBarePath, assetgen::writeTreeSpecies(bare));
+    m_forest->loadSRT(kBarePath);
+    ASSERT_EQ(m_forest->Forest().SpeciesCount(), m_species + 2);
+    cull().SetSpecies(&m_forest->Forest().Species());
+    addBillboards(m_species + 1, {{6, 30, -4}});
     std::vector<Rgba> albedo = drawFrame("tree-billboards-hidden");
     EXPECT_LT(at(albedo, kLeft, kBranchRow)[0], 0.05f) << "no visible cell: no billboard";
     ForestCell cell;
@@ -216,7 +245,30 @@ TEST_F(TreeDraw, BillboardsStandAtTheirRecordsAndNeedAVisibleCell) {
         EXPECT_GT(p[0], 0.6f) << "the billboard's white picture, row " << row;
         EXPECT_GT(p[2], 0.6f) << row;
     }
-    EXPECT_LT(at(albedo, kRight, kBranchRow)[0], 0.05f) << "nothing where no record stands";
+    EXPECT_LT(at(albedo, kRight, kBranchRow)[0], 0.05f) << "nothing for the species without billboards";
+}
+
+TEST_F(TreeDraw, ABillboardShowsTheViewAlongTheEyesAzimuthInTheTreesFrame) {
+    // Two views: looking along +x (red) and along -x (green). The eye looks along +y.
+    assetgen::TreeSpeciesDesc ring = quadSpecies();
+    ring.billboardImages = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}};
+    ring.materials[2].textures[0] = "Ring.dds";
+    writeFile(kRingPicture, ringAtlas());
+    writeFile(kRingPath, assetgen::writeTreeSpecies(ring));
+    m_forest->loadSRT(kRingPath);
+    const int species = m_forest->Forest().SpeciesCount() - 1;
+    cull().SetSpecies(&m_forest->Forest().Species());
+    ForestCell cell;
+    cull().visibleCells.push_back(&cell);
+    // Heading a quarter turn: the eye's azimuth is 0 in the tree's frame. Heading three quarters: pi.
+    addBillboards(species, {{-6, 30, -4}}, 0.25f);
+    addBillboards(species, {{6, 30, -4}}, 0.75f);
+    const std::vector<Rgba> albedo = drawFrame("tree-billboard-views");
+    const Rgba left = at(albedo, kLeft, kBranchRow), right = at(albedo, kRight, kBranchRow);
+    EXPECT_GT(left[0], 0.6f) << "the view along the tree's own x";
+    EXPECT_LT(left[1], 0.2f);
+    EXPECT_GT(right[1], 0.6f) << "the view along the tree's -x";
+    EXPECT_LT(right[0], 0.2f);
 }
 
 TEST_F(TreeDraw, AGrownSpeciesShowsAtEachOfItsLevels) {
