@@ -127,6 +127,7 @@ namespace Sample
                 // The HDR chain and the scattering sky are chosen before the context is created.
                 SetFlag("TexFlags", CreateHdrFlag, true);
                 SetState("Sky", ScatteringSky);
+                SetState("Forest", FullForest);
                 rc.created(new List<string>());
                 if (WHDR.isExist())
                     WHDR.sky_recompute();
@@ -193,6 +194,8 @@ namespace Sample
         private const int CreateHdrFlag = 3, ScatteringSky = 3;
         /// <summary>The "LandShading" state of bumped, detailed ground layers drawn out to the farthest level.</summary>
         private const int FullLandShading = 2;
+        /// <summary>The "Forest" state that draws every near tree, the billboards and the far forest.</summary>
+        private const int FullForest = 4;
         private const double FieldOfView = 60.0;
         /// <summary>The bit of LoopMsgs's answer that says the window was asked to close.</summary>
         private const int WindowClosed = 4;

@@ -24,7 +24,9 @@ constexpr int kBorder = 8;
 constexpr double kCell = 32.0;
 constexpr int kClipmapSide = 1024;
 constexpr double kGrid = 48.0 * kBlock;
+/// The stock tree species: fingerprints kTreeFinger + n have table id n, the species number.
 constexpr uint32_t kTreeFinger = 3001;
+constexpr uint32_t kTreeSpecies = 7;
 constexpr int kSpecialKind = 9;
 
 struct TextureLook {
@@ -132,14 +134,29 @@ tw::Bytes tiledSubTypes(int k) {
     return tw::tiledSubTypes(kSide, kSide, values);
 }
 
-/// Trees of the woods' pattern: one in each 256-unit cell, jittered, in the period [2048, 4096).
+/// Trees of the woods' pattern, in the period [2048, 4096): in each 256-unit cell a jittered grid of 8 x 8
+/// places with about a third left open as glades, each tree of one of the seven stock species (its
+/// static-object table id), the cell's own species most often, so that the woods come in stands.
 std::vector<tw::PatternItem> forestPattern() {
     std::vector<tw::PatternItem> items;
+    constexpr int kGridSide = 8;
+    constexpr float kSpacing = 256.0f / kGridSide;
     for (int cy = 0; cy < 8; ++cy) {
         for (int cx = 0; cx < 8; ++cx) {
-            const uint32_t h = mix(uint32_t(cx), uint32_t(cy), 5);
-            items.push_back({int32_t(kTreeFinger), float(2048 + cx * 256 + 32 + (h & 0xBF)),
-                             float(2048 + cy * 256 + 32 + ((h >> 8) & 0xBF)), float(h % 360)});
+            const uint32_t stand = mix(uint32_t(cx), uint32_t(cy), 5) % kTreeSpecies;
+            for (int gy = 0; gy < kGridSide; ++gy) {
+                for (int gx = 0; gx < kGridSide; ++gx) {
+                    const uint32_t h = mix(uint32_t(cx * kGridSide + gx), uint32_t(cy * kGridSide + gy), 11);
+                    if (h % 3 == 0) {
+                        continue;
+                    }
+                    const uint32_t species = (h >> 4) % 4 == 0 ? (h >> 8) % kTreeSpecies : stand;
+                    const float jx = float((h >> 12) & 0xFF) / 255.0f * 0.7f + 0.15f;
+                    const float jy = float((h >> 20) & 0xFF) / 255.0f * 0.7f + 0.15f;
+                    items.push_back({int32_t(kTreeFinger + species), 2048 + cx * 256 + (gx + jx) * kSpacing,
+                                     2048 + cy * 256 + (gy + jy) * kSpacing, float(h % 360)});
+                }
+            }
         }
     }
     return items;
@@ -159,13 +176,15 @@ void writeTextureFiles(const std::filesystem::path& map) {
         records.push_back({k, k == kSeaBed ? kSpecialKind : 0, look.tileSize, 0.0f, 0.0f, base + ".dds"});
     }
     lw::writeFile(map / "textures.dat", tw::textureList(records));
-    lw::writeFile(map / "staticobjects.dat",
-                  tw::staticObjects({{1001, 1, -6, -5, 6, 5},
-                                     {1002, 2, -5, -4, 5, 4},
-                                     {1003, 3, -7, -6, 7, 6},
-                                     {1004, 4, -4, -4, 4, 4},
-                                     {2001, 5, -20, -15, 20, 15},
-                                     {kTreeFinger, 6, -3, -3, 3, 3}}));
+    std::vector<tw::StaticObject> objects = {{1001, 1, -6, -5, 6, 5},
+                                                   {1002, 2, -5, -4, 5, 4},
+                                                   {1003, 3, -7, -6, 7, 6},
+                                                   {1004, 4, -4, -4, 4, 4},
+                                                   {2001, 5, -20, -15, 20, 15}};
+    for (uint32_t n = 0; n < kTreeSpecies; ++n) {
+        objects.push_back({kTreeFinger + n, n, -3, -3, 3, 3});
+    }
+    lw::writeFile(map / "staticobjects.dat", tw::staticObjects(objects));
 }
 
 void writeBlockTextureMaps(const std::filesystem::path& map, int blocks, const SampleGround& ground) {
