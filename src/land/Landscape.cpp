@@ -98,6 +98,12 @@ TLandscape::~TLandscape() {
         parts.destroyToolLayer(m_toolLayer);
     }
     m_toolLayer = nullptr;
+    // The road manager gives its blocks' device objects back as it goes.
+    if (g_PrerenderRes == &m_mainList->roadView || g_PrerenderRes == &m_otherList->roadView) {
+        g_PrerenderRes = nullptr;
+    }
+    delete m_roads;
+    m_roads = nullptr;
     destroyHFLand(m_land);
     m_land = nullptr;
     if (m_forest && parts.destroyForest) {
@@ -107,11 +113,6 @@ TLandscape::~TLandscape() {
     if (m_grass && parts.destroyGrass) {
         parts.destroyGrass(m_grass);
     }
-    if (g_PrerenderRes == &m_mainList->roadView || g_PrerenderRes == &m_otherList->roadView) {
-        g_PrerenderRes = nullptr;
-    }
-    delete m_roads;
-    m_roads = nullptr;
     m_labels.reset();
     if (m_linear) {
         if (landscapeLinearObjectManager() == m_linear) {

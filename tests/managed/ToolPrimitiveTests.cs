@@ -113,4 +113,40 @@ namespace dornel.tests
             }
         }
     }
+
+    [TestFixture]
+    public class ToolLayerTests
+    {
+        private static readonly string SampleIni = Path.GetFullPath("../assets/maps/sample/load.ini");
+
+        [Test]
+        public void TheEditorReachesItsToolLayerThroughTheLandscape()
+        {
+            W_TLandscape.SetLandscapeGlobalCreationFlags(1, 1);
+            var editor = new W_TLandscape();
+            try
+            {
+                editor.W_CreateLandscape(SampleIni);
+                W_ToolLayer layer = editor.GetWrapperToolLayer();
+                Assert.AreNotEqual(IntPtr.Zero, layer.m_ToolLayer);
+                Assert.IsFalse(layer.GetLayer(2));
+                Assert.AreEqual(255, layer.GetLayerAlpha(2));
+                layer.SetLayer(2, true);
+                layer.SetLayerAlpha(2, 90);
+                Assert.IsTrue(layer.GetLayer(2));
+                Assert.IsFalse(layer.GetLayer(1));
+                Assert.AreEqual(90, layer.GetLayerAlpha(2));
+                Assert.Throws<NativeException>(() => layer.SetLayer(4, true));
+                Assert.Throws<NativeException>(() => layer.PassTextureMap(0, 0, 0, 5, new byte[16], 16));
+                Assert.Throws<ArgumentException>(() => layer.PassTextureMap(0, 0, 0, 1, new byte[8], 16));
+                layer.PassTextureMap(0, 0, 0, 1, new byte[16], 16);  // no device: kept nowhere, no fault
+                editor.FreeWrapperToolLayer(layer);
+            }
+            finally
+            {
+                W_TLandscape.SetLandscapeGlobalCreationFlags(1, 0);
+                editor.W_DestroyLandscape();
+            }
+        }
+    }
 }

@@ -16,7 +16,6 @@
 #include "land/LandscapeParts.h"
 #include "land/blocks/THFBlock.h"
 #include "land/draw/BlockDraw.h"
-#include "land/draw/CellBuffers.h"
 #include "render/Camera.h"
 #include "render/MatRenderState.h"
 #include "render/ShaderParamTypes.h"
@@ -94,20 +93,8 @@ std::vector<uint8_t> expandTexels(const unsigned char* map, int channels, int te
     return rgba;
 }
 
-/// How many texture groups the block's drawable geometry has.
-int groupCount(THFBlock& block) {
-    int groups = 0;
-    auto count = [&](const land::TCellGeometry& g) {
-        if (const auto* b = g.HasGeometry() ? dynamic_cast<const land::CellBuffers*>(g.buffers.get()) : nullptr) {
-            groups = std::max(groups, b->groupCount());
-        }
-    };
-    count(block.wholeGeometry());
-    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
-        count(block.subGeometry(k));
-    }
-    return groups;
-}
+/// The block geometry's first texture group holds every cell.
+constexpr int kEveryCellGroup = 0;
 
 }  // namespace
 
@@ -359,10 +346,7 @@ void ToolLayer::draw() {
             }
             setParam(pixel, "TextureExistMask", SPT_FLOAT4, exists);
             setParam(pixel, "LayerAlpha", SPT_FLOAT4, alphas);
-            const int groups = groupCount(*block);
-            for (int g = 0; g < groups; ++g) {
-                land::BlockDraw::Render(*block, g, nullptr);
-            }
+            land::BlockDraw::Render(*block, kEveryCellGroup, nullptr);
             ++m_blocksDrawn;
         }
     }

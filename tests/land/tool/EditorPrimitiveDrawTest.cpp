@@ -78,6 +78,11 @@ TEST_F(EditorPrimitiveDraw, TextBlendsItsGlyphTextureTimesTheVertexColour) {
     EXPECT_NEAR(seen[0], 255 * a, 2);
     EXPECT_NEAR(seen[1], 200 * a, 2);
     EXPECT_NEAR(seen[2], 0, 1);
+    // The transform comes before the camera: half a turn about z puts the triangle behind the eye.
+    const float halfTurn[16] = {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    corelib::context->clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    text.RenderText(halfTurn, true, false, true, glyph);
+    EXPECT_EQ(centre()[0], 0) << "turned away";
     corelib::TexMan->DeleteTexture(&glyph);
     EditorPrimitive lines(EditorPrimitive::Kind::Lines);
     EXPECT_ANY_THROW(lines.RenderText(kIdentity, true, false, true, nullptr)) << "triangles only";

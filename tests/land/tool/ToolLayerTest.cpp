@@ -96,11 +96,23 @@ protected:
         block.types = lw::encodeByteRuns(std::vector<uint8_t>(128 * 128, 1));
         lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache({block}));
         lw::writeText(map / "load.ini", "[storage]\nrange 0 0 0 0\n");
-        lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0),
-                      lw::encodeHeights(std::vector<uint16_t>(272 * 272, 0), lw::HeightEncoding::Words));
-        lw::writeText(map / "t" / "grey.dds", greyDds());
-        lw::writeFile(map / "t" / "grey.sti", tw::uniformSubTypes(1));
-        lw::writeFile(map / "textures.dat", tw::textureList({{0, 0, 1.0f, 0, 0, "t/grey.dds"}}));
+        // Five stripes of textures across x, the fifth from the block's middle on: the cells there are in two
+        // texture groups, so that an overlay drawn once a group would be laid on twice.
+        std::vector<uint16_t> cells(272 * 272);
+        for (int y = 0; y < 272; ++y) {
+            for (int x = 0; x < 272; ++x) {
+                cells[size_t(y * 272 + x)] = uint16_t(std::clamp(x - 8 - 124, 0, 4));
+            }
+        }
+        lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0), lw::encodeHeights(cells, lw::HeightEncoding::Words));
+        std::vector<tw::TextureRecord> records;
+        for (int k = 0; k < 5; ++k) {
+            const std::string base = "t/grey" + std::to_string(k);
+            lw::writeText(map / (base + ".dds"), greyDds());
+            lw::writeFile(map / (base + ".sti"), tw::uniformSubTypes(1));
+            records.push_back({k, 0, 1.0f, 0, 0, base + ".dds"});
+        }
+        lw::writeFile(map / "textures.dat", tw::textureList(records));
     }
     THFBlock& block() { return *m_map->heightField().blocks().block(0, 0); }
     /// The camera over the block's middle, looking straight down.
