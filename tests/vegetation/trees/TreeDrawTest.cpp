@@ -11,7 +11,13 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "frame/RenderPassMode.h"
 #include "frame/hdr/HDR.h"
+#include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/ShaderManager.h"
 #include "render/MatTexture.h"
+#include "render/ShaderParamRegistry.h"
+#include "render/TRenderManager.h"
+#include "vegetation/trees/MySMaterial.h"
+#include "vegetation/trees/TreeShaderConstants.h"
 #include "sfs/SFS.h"
 #include "support/HdrFixture.h"
 #include "vegetation/forest/ForestLand.h"
@@ -269,6 +275,55 @@ TEST_F(TreeDraw, ABillboardShowsTheViewAlongTheEyesAzimuthInTheTreesFrame) {
     EXPECT_LT(left[1], 0.2f);
     EXPECT_GT(right[1], 0.6f) << "the view along the tree's -x";
     EXPECT_LT(right[0], 0.2f);
+}
+
+TEST_F(TreeDraw, ValuesGoOnlyToTheStagesThatDeclareThemAndEmptyLayersBindWhite) {
+    corelib::halShaderProgram2* program = m_forest->Shader(kBranches, 0);
+    ASSERT_NE(program, nullptr);
+    corelib::g_ShaderManager->setProgram(program);
+    const float v[4] = {1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        int type;
+        TreeStages stages;
+        int taken;
+    };
+    const Case cases[] = {
+        {"g_vWindDir", SPT_FLOAT3, TreeStages::Both, 1},          // the vertex stage alone bends the tree
+        {"g_vMaterialDiffuse", SPT_FLOAT4, TreeStages::Both, 1},  // the pixel stage alone colours it
+        {"g_vMaterialDiffuse", SPT_FLOAT4, TreeStages::Vertex, 0},
+        {"g_vMaterialTransmission", SPT_FLOAT3, TreeStages::Both, 0},
+        {"g_vWindDir", SPT_FLOAT4, TreeStages::Both, 0},  // declared with another type
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetTreeParam(program, c.stages, c.name, c.type, v), c.taken) << c.name;
+    }
+    // The species' wind goes on while the forest's wind is on, and nothing of it while it is off.
+    const CCore& species = *m_forest->Forest().GetSpecies(m_species);
+    corelib::halShaderParameter2* times = program->shaders[0]->FindParameter("g_vWindTimes", SPT_FLOAT4);
+    ASSERT_NE(times, nullptr);
+    auto timesSet = [&] {
+        return static_cast<const float*>(corelib::ShaderParamRegistry::GetLevelValue(
+            corelib::ShaderParamRegistry::kTemporaryLevel, times->registryId));
+    };
+    corelib::ShaderParamRegistry::ClearLevel(corelib::ShaderParamRegistry::kTemporaryLevel);
+    m_forest->Forest().SetWindEnabled(false);
+    m_forest->SetSpeciesParams(species, program);
+    EXPECT_EQ(timesSet(), nullptr) << "no wind value without wind";
+    m_forest->Forest().SetWindEnabled(true);
+    m_forest->SetSpeciesParams(species, program);
+    ASSERT_NE(timesSet(), nullptr);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(timesSet()[k], species.GetWind().GetShaderValues()[size_t(3 + k)]) << "wind times float " << k;
+    }
+
+    MySMaterial bare;
+    EXPECT_EQ(m_forest->SetMaterialParams(bare, false, program), 4) << "the four layers the branch shader samples";
+    corelib::halShaderParameter2* diffuse = program->shaders[1]->FindParameter("samDiffuse", SPT_SAMPLER);
+    ASSERT_NE(diffuse, nullptr);
+    EXPECT_EQ(corelib::ShaderParamRegistry::GetLevelValue(corelib::ShaderParamRegistry::kTemporaryLevel,
+                                                          diffuse->registryId),
+              corelib::GetRenderManager().GetWhiteTexture());
 }
 
 TEST_F(TreeDraw, AGrownSpeciesShowsAtEachOfItsLevels) {
