@@ -83,9 +83,9 @@ namespace Sample
                 Console.Error.WriteLine("sample: {0} is missing; ./run makes the assets (or build the 'assets' target).", ini);
                 return false;
             }
-            // Land drawn from its block layers (the virtual texture stays off), with the full shading (whose
-            // reach takes in the blocks around the aircraft), and with roads.
-            SetState("MegaTexture", -1);
+            // Land drawn from its block layers near the aircraft and from the clipmap levels farther out, with
+            // the full shading (whose reach takes in the blocks around the aircraft), and with roads.
+            SetState("MegaTexture", ClipMapTexture);
             SetState("LandShading", FullLandShading);
             SetState("Roads", 1);
             double done = 0;
@@ -192,6 +192,8 @@ namespace Sample
 
         /// <summary>The "TexFlags" flag that makes the HDR object, and the "Sky" state of the scattering sky.</summary>
         private const int CreateHdrFlag = 3, ScatteringSky = 3;
+        /// <summary>The "MegaTexture" state of the clipmap stack.</summary>
+        private const int ClipMapTexture = 0;
         /// <summary>The "LandShading" state of bumped, detailed ground layers drawn out to the farthest level.</summary>
         private const int FullLandShading = 2;
         /// <summary>The "Forest" state that draws every near tree, the billboards and the far forest.</summary>
