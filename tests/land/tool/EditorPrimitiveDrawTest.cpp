@@ -1,6 +1,7 @@
 // The editor's triangle primitives drawn with the tool programs: text blended through its glyph texture,
-// and the cloud test's volume marched through the uploaded textures, against their closed forms; the test
-// textures are replaced, not added, by a second upload.
+// the cloud test's volume marched through the uploaded textures (uniform, and a ball), and the stratus
+// sheet lit through its four textures, against their closed forms; the test textures are replaced, not
+// added, by a second upload.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "HAL/d3d11/TextureManager.h"
 #include "context/Context.h"
 #include "land/tool/ToolPrimitive.h"
+#include "render/Camera.h"
 #include "support/HdrFixture.h"
 
 namespace landtest {
@@ -117,7 +119,62 @@ TEST_F(EditorPrimitiveDraw, TheCloudVolumeShowsItsOpacityAndPhase) {
     EXPECT_NEAR(seen[2], expected, 3);
 }
 
-TEST_F(EditorPrimitiveDraw, TheStratusUploadMakesItsFourTextures) {
+TEST_F(EditorPrimitiveDraw, ABallOfCloudShowsRoundAndOpaqueByItsDepth) {
+    // Density 4 inside a ball of radius 1/4 about the volume's middle. The drawn face is the volume's side
+    // y = 0 seen along +y, so that the march through the middle crosses the ball.
+    constexpr int edge = EditorPrimitive::kVolumeEdge;
+    std::vector<float> volume;
+    volume.reserve(EditorPrimitive::kVolumeFloats);
+    for (int k = 0; k < EditorPrimitive::kVolumeLevels; ++k) {
+        const int e = edge >> k;
+        for (int z = 0; z < e; ++z) {
+            for (int y = 0; y < e; ++y) {
+                for (int x = 0; x < e; ++x) {
+                    const float dx = (x + 0.5f) / e - 0.5f, dy = (y + 0.5f) / e - 0.5f, dz = (z + 0.5f) / e - 0.5f;
+                    volume.push_back(dx * dx + dy * dy + dz * dz < 0.0625f ? 4.0f : 0.0f);
+                }
+            }
+        }
+    }
+    std::vector<float> mie(size_t(EditorPrimitive::kMieWidth) * EditorPrimitive::kMieHeight, 0.5f);
+    EditorPrimitive::UpdateVolumeTexture(volume.data());
+    EditorPrimitive::UpdateMieTexture(mie.data(), -1.0f, 0.0f);
+    // The view at 10 units spans x and z from -5.77 to 5.77: the volume's u and w run over -6 .. 6.
+    auto at = [](float x, float z) { return VolumeVertex{x, 10, z, (x + 6) / 12, 0, (z + 6) / 12}; };
+    EditorPrimitive cloud(EditorPrimitive::Kind::Triangles);
+    const VolumeVertex vertices[3] = {at(-40, -40), at(80, -40), at(-40, 80)};
+    const uint16_t indices[3] = {0, 1, 2};
+    cloud.SetVertexData(vertices, 3, sizeof(VolumeVertex));
+    cloud.SetIndexData(indices, 3, 2);
+    const float sun[3] = {0, 0, 1}, eyes[3] = {0, 0, 0}, dir[3] = {0, 1, 0};
+    cloud.SetCameraAndSun(dir, eyes, sun);
+    cloud.RenderNoTexture(kIdentity);
+    picture("editor-cloud-ball");
+    const auto s = screen();
+    // The middle ray's 16 steps of 1/16 from y = 0, each read at its nearest voxel's centre.
+    int inside = 0;
+    for (int k = 0; k < 16; ++k) {
+        const float y = (std::min(int(k / 16.0f * edge), edge - 1) + 0.5f) / edge - 0.5f;
+        const float xz = (edge / 2 + 0.5f) / edge - 0.5f;
+        inside += y * y + 2 * xz * xz < 0.0625f;
+    }
+    const float opacity = 1.0f - std::exp(-4.0f * float(inside) / 16.0f);
+    EXPECT_NEAR(s[size_t((kH / 2) * kW + kW / 2)][0], 255.0f * 0.5f * opacity * opacity, 2) << "through the middle";
+    EXPECT_EQ(s[size_t(2 * kW + 2)][0], 0) << "the corner's ray misses the ball";
+    // Round: as wide as high on the square pixels.
+    auto lit = [&](int x, int y) { return s[size_t(y * kW + x)][0] > 0; };
+    int wide = 0, high = 0;
+    for (int x = 0; x < kW; ++x) {
+        wide += lit(x, kH / 2);
+    }
+    for (int y = 0; y < kH; ++y) {
+        high += lit(kW / 2, y);
+    }
+    EXPECT_GT(wide, 4);
+    EXPECT_NEAR(wide, high, 2);
+}
+
+TEST_F(EditorPrimitiveDraw, TheStratusUploadMakesItsFourTexturesAndTheSheetIsLitByThem) {
     std::vector<float> mie(EditorPrimitive::kMieWidth, 0.25f);
     std::vector<float> params(size_t(EditorPrimitive::kStratusParamsWidth) * EditorPrimitive::kStratusParamsHeight, 1);
     std::vector<float> normals(size_t(EditorPrimitive::kNoiseEdge) * EditorPrimitive::kNoiseEdge * 4, 0.0f);
@@ -142,6 +199,34 @@ TEST_F(EditorPrimitiveDraw, TheStratusUploadMakesItsFourTextures) {
     std::vector<uint8_t> readBack(512 * 512 * 4);
     EditorPrimitive::testTexture("Test::stratusHeightMap")->GetDataCopy(0, readBack.data());
     EXPECT_EQ(readBack[3], 200);
+
+    // The sheet from above, lit straight down its normal: ambient 0.3 plus the phase 0.25 (nothing scattered
+    // on at a mean cosine of -1), times the whiteness of its cover 200 / 255.
+    EditorPrimitive::UpdateMieTexture(mie.data(), params.data(), normals.data(), heights.data(), -1.0f, 0.1f);
+    corelib::Camera& cam = corelib::Cam;
+    const double above[3] = {0, 0, 10};
+    const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
+    cam.SetPos(above, nose, up, 0, right);
+    corelib::Camera::ApplyCurrentToContext();
+    refreshGlobals();
+    struct SheetVertex {
+        float x, y;
+        float nx, ny, nz;
+        float u, v;
+    };
+    const SheetVertex sheet[3] = {{-50, -50, 0, 0, 1, 0, 0}, {100, -50, 0, 0, 1, 1, 0}, {-50, 100, 0, 0, 1, 0, 1}};
+    const uint32_t indices[3] = {0, 1, 2};
+    EditorPrimitive stratus(EditorPrimitive::Kind::Triangles32);
+    stratus.SetVertexData(sheet, 3, sizeof(SheetVertex));
+    stratus.SetIndexData(indices, 3, 4);
+    const float sun[3] = {0, 0, 1}, eyes[3] = {0, 0, 10}, dir[3] = {0, 0, -1};
+    stratus.SetCameraAndSun(dir, eyes, sun);
+    stratus.RenderNoTexture(kIdentity);
+    picture("editor-stratus");
+    const float cover = 200.0f / 255.0f;
+    const float lit = 255.0f * (0.7f + 0.3f * cover) * (0.3f + 0.25f);
+    EXPECT_NEAR(centre()[0], lit, 2);
+    EXPECT_NEAR(centre()[2], lit, 2);
 }
 
 }  // namespace
