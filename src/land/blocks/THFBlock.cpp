@@ -390,19 +390,35 @@ void THFBlock::FinishLoad() {
     if (m_owner) {
         m_owner->hooks().onBlockLoaded(*this);
     }
-    loadRoads();
+    LoadRoads();
+    LoadRiverBanks();
 }
 
-void THFBlock::loadRoads() {
+void THFBlock::LoadRoads() {
     RoadManager* manager = RoadManager::current();
     if (!manager) {
         return;
     }
-    std::vector<uint8_t> roadData, bankData;
+    std::vector<uint8_t> roadData;
     land::BlockDataStorage* storage = m_owner ? m_owner->storage() : nullptr;
     const bool hasRoads = storage && storage->ReadWhole(land::kGenRoads, m_i, m_j, roadData);
-    const bool hasBanks = storage && storage->ReadWhole(land::kGenRiverBank, m_i, m_j, bankData);
-    manager->LoadBlockRoads(*this, hasRoads ? &roadData : nullptr, hasBanks ? &bankData : nullptr);
+    std::unique_ptr<RoadBlockMesh> banks = std::move(riverBanks);  // the road load leaves the banks alone
+    manager->LoadBlockRoads(*this, hasRoads ? &roadData : nullptr, nullptr);
+    riverBanks = std::move(banks);
+}
+
+void THFBlock::LoadRiverBanks() {
+    RoadManager* manager = RoadManager::current();
+    if (!manager) {
+        return;
+    }
+    std::vector<uint8_t> bankData;
+    land::BlockDataStorage* storage = m_owner ? m_owner->storage() : nullptr;
+    if (storage && storage->ReadWhole(land::kGenRiverBank, m_i, m_j, bankData)) {
+        manager->UnpackBlockRiverBank(this, reinterpret_cast<const uint32_t*>(bankData.data()), bankData.size());
+    } else {
+        riverBanks.reset();
+    }
 }
 
 void THFBlock::ReleaseSecondRoadMesh(THFBlock* block) {

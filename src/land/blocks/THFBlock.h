@@ -208,6 +208,11 @@ public:
     static void ReleaseSecondRoadMesh(THFBlock* block);
     /// Moves the source's editor-layer mesh and types into the block's road record (made when missing).
     static void SetSecondRoadMesh(THFBlock* block, RoadBlockMesh* source);
+    /// The block loader's road steps, while roads exist. The road mesh from the block's gen_roads data and
+    /// the road geometry file's record (none without either); the river banks are left as they are.
+    void LoadRoads();
+    /// The river-bank mesh from the block's gen_river_bank data, or none without it.
+    void LoadRiverBanks();
     /// The road and river-bank records; both go when the render data unload.
     std::unique_ptr<RoadBlockMesh> roads;
     std::unique_ptr<RoadBlockMesh> riverBanks;
@@ -222,8 +227,6 @@ public:
 private:
     std::mutex& dataLock() const;
     void freeHeights();
-    /// The block loader's road step: block-file meshes and the road geometry file's record.
-    void loadRoads();
     void setRange(int lowest, int highest);
     void storeMerged(const uint16_t* generated, const uint16_t* user, bool allow8bit);
     bool rayInCell(int ci, int cj, const double p[3], const double d[3], double t0, double t1, double& tHit) const;
