@@ -22,17 +22,37 @@ constexpr int kBlockUnits = 8192;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kFaded = RoadColour(255, 0, 255, 255);
 
-RoadPoint3 add(const RoadPoint3& a, const RoadPoint3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-RoadPoint3 sub(const RoadPoint3& a, const RoadPoint3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-RoadPoint3 mul(const RoadPoint3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot2(const RoadPoint3& a, const RoadPoint3& b) { return a.x * b.x + a.y * b.y; }
-float cross2(const RoadPoint3& a, const RoadPoint3& b) { return a.x * b.y - a.y * b.x; }
-float len2(const RoadPoint3& a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-float len3(const RoadPoint3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-RoadPoint3 flat(RoadPoint3 p) { return {p.x, p.y, 0.0f}; }
-RoadPoint3 of(const float3& p) { return {p.x, p.y, p.z}; }
+RoadPoint3 add(const RoadPoint3& a, const RoadPoint3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+RoadPoint3 sub(const RoadPoint3& a, const RoadPoint3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+RoadPoint3 mul(const RoadPoint3& a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+float dot2(const RoadPoint3& a, const RoadPoint3& b) {
+    return a.x * b.x + a.y * b.y;
+}
+float cross2(const RoadPoint3& a, const RoadPoint3& b) {
+    return a.x * b.y - a.y * b.x;
+}
+float len2(const RoadPoint3& a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
+float len3(const RoadPoint3& a) {
+    return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+}
+RoadPoint3 flat(RoadPoint3 p) {
+    return {p.x, p.y, 0.0f};
+}
+RoadPoint3 of(const float3& p) {
+    return {p.x, p.y, p.z};
+}
 /// a (1 - f) + b f.
-RoadPoint3 lerp(const RoadPoint3& a, const RoadPoint3& b, float f) { return add(mul(a, 1.0f - f), mul(b, f)); }
+RoadPoint3 lerp(const RoadPoint3& a, const RoadPoint3& b, float f) {
+    return add(mul(a, 1.0f - f), mul(b, f));
+}
 
 RoadPoint3 unitOnGround(RoadPoint3 v) {
     v.z = 0.0f;
@@ -40,7 +60,9 @@ RoadPoint3 unitOnGround(RoadPoint3 v) {
     return l > 0.0f ? mul(v, 1.0f / l) : v;
 }
 
-bool isRoadA(const cross_road_t& c, int roadIndex) { return roadIndex == c.roadA; }
+bool isRoadA(const cross_road_t& c, int roadIndex) {
+    return roadIndex == c.roadA;
+}
 
 /// The heading of a spline at one of its nodes: leaving it, or arriving at the last one.
 RoadPoint3 headingAtNode(const corelib::SplineBezier2d& spline, int node) {
@@ -136,7 +158,9 @@ struct PatchBuilder {
         const float ss = dot2(s, s);
         return (0.5f + 0.5f * (ss > 0.0f ? dot2(s, sub(q, m)) / ss : 0.0f)) * in.tileWidth;
     }
-    float behind(const RoadPoint3& from, const RoadPoint3& q) const { return (U0 - k * len2(sub(from, q))) * in.tileLength; }
+    float behind(const RoadPoint3& from, const RoadPoint3& q) const {
+        return (U0 - k * len2(sub(from, q))) * in.tileLength;
+    }
     void triangles(int base, std::initializer_list<int> corners, bool reversed) const {
         const int* c = corners.begin();
         for (size_t i = 0; i + 2 < corners.size(); i += 3) {
@@ -243,8 +267,16 @@ void FindCrossroadCorners(const RoadSplineInfo& self, const RoadSplineInfo* othe
 void BuildJunctionPatch(const RoadSplineInfo& self, RoadMeshArrays& out, const JunctionPatchInput& in,
                         v_iterator& walker, RoadPoint3* outLeft, RoadPoint3* outRight, RoadPoint3& cornerA,
                         RoadPoint3& cornerB, const cross_road_t& c, int base) {
-    PatchBuilder p{self, out, in, flat(walker.pos), flat(walker.heading), flat(walker.side), flat(of(c.point)),
-                   walker.distanceScale, 0.0f, in.sameType ? 0.0f : kSunken};
+    PatchBuilder p{self,
+                   out,
+                   in,
+                   flat(walker.pos),
+                   flat(walker.heading),
+                   flat(walker.side),
+                   flat(of(c.point)),
+                   walker.distanceScale,
+                   0.0f,
+                   in.sameType ? 0.0f : kSunken};
     p.U0 = walker.distance + p.k * len2(sub(p.P, p.C));
     const float f = in.f, TL = in.tileLength, TW = in.tileWidth;
     const RoadPoint3 A = flat(cornerA), B = flat(cornerB);

@@ -11,11 +11,11 @@
 #include "roads/linear/Trajectory.h"
 #include "roads/road/PackedBlockMesh.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <strings.h>
 #include <unordered_map>
 
 namespace {
@@ -43,7 +43,9 @@ constexpr int kBlockUnits = 8192;
 constexpr int kPrimitivePair = 2;
 constexpr int kPrimitiveTriangle = 3;
 
-int truncated(double v) { return std::isfinite(v) ? int(std::clamp(v, -2e9, 2e9)) : 0; }
+int truncated(double v) {
+    return std::isfinite(v) ? int(std::clamp(v, -2e9, 2e9)) : 0;
+}
 
 bool finite(const BezierNode& n) {
     return std::isfinite(n.cp1.x) && std::isfinite(n.cp1.y) && std::isfinite(n.pos.x) && std::isfinite(n.pos.y) &&
@@ -90,7 +92,9 @@ Vec derivativeAt(const corelib::SplineBezier2d& spline, int node) {
     return d;
 }
 
-float lengthOf(const Vec& v) { return float(std::sqrt(v.x * v.x + v.y * v.y)); }
+float lengthOf(const Vec& v) {
+    return float(std::sqrt(v.x * v.x + v.y * v.y));
+}
 
 /// The unit of a direction in single precision; zero stays zero.
 Vec unitOf(const Vec& v) {
@@ -106,7 +110,9 @@ void shift(BezierNode& n, const Vec& o) {
     }
 }
 
-bool isNullTexture(const XMLRoadData& type) { return strcasecmp(type.texture.c_str(), "null") == 0; }
+bool isNullTexture(const XMLRoadData& type) {
+    return strcasecmp(type.texture.c_str(), "null") == 0;
+}
 
 }  // namespace
 
@@ -187,8 +193,7 @@ Road* RoadManager::appendEditorRoad(int threadID, int type, const corelib::Splin
     const XMLRoadData* entry = types.type(type);
     auto& list = roads[threadID];
     if (!entry) {
-        corelib::WARNING("RoadManager: road %d has road type %d, which is not loaded; no mesh", int(list.size()),
-                         type);
+        corelib::WARNING("RoadManager: road %d has road type %d, which is not loaded; no mesh", int(list.size()), type);
         list.push_back(nullptr);
         return nullptr;
     }
@@ -412,8 +417,8 @@ bool RoadManager::crossroadOf(int threadID, const EditorCrossroad& c, cross_road
 
 // ---- river banks
 
-char* RoadManager::CreateRiverBankGeometry(int threadID, int x, int y, void* pData, int dataCount,
-                                           void* pGenHeightMap, void* pUserHeightMap) {
+char* RoadManager::CreateRiverBankGeometry(int threadID, int x, int y, void* pData, int dataCount, void* pGenHeightMap,
+                                           void* pUserHeightMap) {
     if (!beginEditorBuild(threadID, x, y)) {
         return nullptr;
     }

@@ -33,13 +33,27 @@ constexpr float kFillRightV = 0.55f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kFaded = RoadColour(255, 0, 255, 255);
 
-RoadPoint3 add(const RoadPoint3& a, const RoadPoint3& b) { return {a.x + b.x, a.y + b.y, 0.0f}; }
-RoadPoint3 sub(const RoadPoint3& a, const RoadPoint3& b) { return {a.x - b.x, a.y - b.y, 0.0f}; }
-RoadPoint3 mul(const RoadPoint3& a, float s) { return {a.x * s, a.y * s, 0.0f}; }
-float dot2(const RoadPoint3& a, const RoadPoint3& b) { return a.x * b.x + a.y * b.y; }
-float planar(const RoadPoint3& a, const RoadPoint3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-RoadPoint3 at(const RoadVert& v) { return {v.x, v.y, 0.0f}; }
-RoadPoint3 at(const float3& p) { return {p.x, p.y, 0.0f}; }
+RoadPoint3 add(const RoadPoint3& a, const RoadPoint3& b) {
+    return {a.x + b.x, a.y + b.y, 0.0f};
+}
+RoadPoint3 sub(const RoadPoint3& a, const RoadPoint3& b) {
+    return {a.x - b.x, a.y - b.y, 0.0f};
+}
+RoadPoint3 mul(const RoadPoint3& a, float s) {
+    return {a.x * s, a.y * s, 0.0f};
+}
+float dot2(const RoadPoint3& a, const RoadPoint3& b) {
+    return a.x * b.x + a.y * b.y;
+}
+float planar(const RoadPoint3& a, const RoadPoint3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+RoadPoint3 at(const RoadVert& v) {
+    return {v.x, v.y, 0.0f};
+}
+RoadPoint3 at(const float3& p) {
+    return {p.x, p.y, 0.0f};
+}
 
 RoadPoint3 unitOf(RoadPoint3 v) {
     const float l = std::hypot(v.x, v.y);
@@ -52,7 +66,9 @@ float spanLength(const cross_road_t& c) {
     return length;
 }
 
-bool isSpan(const cross_road_t& c) { return c.turn > kBreakTurn && c.turn <= kCrossingTurn; }
+bool isSpan(const cross_road_t& c) {
+    return c.turn > kBreakTurn && c.turn <= kCrossingTurn;
+}
 
 /// The unit heading of a spline at a node: leaving it, or arriving at the last one.
 RoadPoint3 headingAtNode(const corelib::SplineBezier2d& spline, int node) {
@@ -102,7 +118,9 @@ void RoadRibbon::Build() {
     }
 }
 
-int RoadRibbon::rand() { return corelib::ParticleRandom::next(); }
+int RoadRibbon::rand() {
+    return corelib::ParticleRandom::next();
+}
 
 // ---- rows
 
@@ -156,8 +174,8 @@ void RoadRibbon::appendSection() {
     if (wrap) {
         distance = kBeforeWrap;
     }
-    m_road.AddRow(m_out, edge(m_it.pos, -1.0f, 0, 0), edge(m_it.pos, 1.0f, 0, 0), distance, m_tileLength,
-                  m_tileWidth, m_base);
+    m_road.AddRow(m_out, edge(m_it.pos, -1.0f, 0, 0), edge(m_it.pos, 1.0f, 0, 0), distance, m_tileLength, m_tileWidth,
+                  m_base);
     m_lastLeft = m_out.vertices[m_out.vertices.size() - 2];
     m_lastRight = m_out.vertices.back();
     m_fresh = true;
@@ -333,8 +351,7 @@ bool RoadRibbon::enterSameType() {
         edges[0] = sub(m_it.pos, m_it.side);
         edges[1] = add(m_it.pos, m_it.side);
     }
-    FindCrossroadCorners(m_info, m_cur.other->info(), m_roadIndex, m_cur.otherIndex, c, m_it.heading, m_it.side,
-                         edges);
+    FindCrossroadCorners(m_info, m_cur.other->info(), m_roadIndex, m_cur.otherIndex, c, m_it.heading, m_it.side, edges);
     if (!m_cur.starts && !m_cur.ends && m_base >= 0) {
         fillEntry(edges[0], edges[1]);
     }
@@ -369,9 +386,9 @@ void RoadRibbon::fillEntry(const RoadPoint3& cornerA, const RoadPoint3& cornerB)
     put(B, fromRight(B), TW);
     put(nearB, fromRight(nearB), across(nearB));
     put(C, (d + k * planar(C, pos)) * TL, 0.5f * TW);
-    m_out.indices.insert(m_out.indices.end(), {b,     b + 2, b + 4, b + 4, b + 2, b + 5, b + 2, b + 7, b + 5,
-                                               b + 2, b + 3, b + 7, b + 3, b + 1, b + 6, b + 3, b + 6, b + 7,
-                                               b + 7, b + 8, b + 5});
+    m_out.indices.insert(m_out.indices.end(),
+                         {b,     b + 2, b + 4, b + 4, b + 2, b + 5, b + 2, b + 7, b + 5, b + 2, b + 3,
+                          b + 7, b + 3, b + 1, b + 6, b + 3, b + 6, b + 7, b + 7, b + 8, b + 5});
 }
 
 /// The next cut's corners: the far pair, or the road's own pair when it ends here. Missing ones are made
@@ -380,10 +397,8 @@ void RoadRibbon::farCorners(const RoadPoint3 edges[2]) {
     cross_road_t& c = *m_cur.record;
     const RoadPoint3 C = at(c.point), side = m_it.side;
     const int s = m_cur.ends ? 2 : 0;
-    const bool leftOpen =
-        (m_cur.otherStarts && c.turn < 0.0f) || (m_cur.otherEnds && c.turn > 0.0f) || m_cur.starts;
-    const bool rightOpen =
-        (m_cur.otherStarts && c.turn > 0.0f) || (m_cur.otherEnds && c.turn < 0.0f) || m_cur.starts;
+    const bool leftOpen = (m_cur.otherStarts && c.turn < 0.0f) || (m_cur.otherEnds && c.turn > 0.0f) || m_cur.starts;
+    const bool rightOpen = (m_cur.otherStarts && c.turn > 0.0f) || (m_cur.otherEnds && c.turn < 0.0f) || m_cur.starts;
     if (!GetCrossroadCorner(c, m_roadIndex, 2 - s, &m_cornerA)) {
         m_cornerA = leftOpen ? sub(C, side) : sub(mul(C, 2.0f), edges[1]);
         SetCrossroadCorner(c, m_roadIndex, 2 - s, m_cornerA);

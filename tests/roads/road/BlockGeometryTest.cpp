@@ -27,7 +27,9 @@ constexpr int kBlockX = 3, kBlockY = 4;
 // A point well inside block (3, 4).
 constexpr double kX = 3 * 8192 + 3000, kY = 4 * 8192 + 3000;
 
-Node node(double x, double y, double ax, double ay) { return {{x - ax, y - ay}, {x, y}, {x + ax, y + ay}}; }
+Node node(double x, double y, double ax, double ay) {
+    return {{x - ax, y - ay}, {x, y}, {x + ax, y + ay}};
+}
 
 /// A straight trajectory through the points, its arms a third of the way to the neighbours.
 std::unique_ptr<Trajectory> through(const std::vector<std::pair<double, double>>& points) {
@@ -147,10 +149,10 @@ TEST_F(BlockGeometryTest, CrossroadsAndBridgesAreMatchedOrSkippedWithTheirWarnin
     // Road 0 runs east through (kX, kY) at its node 2; the other roads meet it there in various ways.
     const auto east = line(kX - 100, kY, 50, 0, 5);
     const auto north = line(kX, kY - 100, 0, 50, 5);
-    const auto offset = line(kX + 0.3, kY - 100, 0, 50, 5);        // 0.3 m beside the crossing
-    const auto alongside = line(kX - 60, kY, 60, 0, 3);             // parallel through the crossing
+    const auto offset = line(kX + 0.3, kY - 100, 0, 50, 5);  // 0.3 m beside the crossing
+    const auto alongside = line(kX - 60, kY, 60, 0, 3);      // parallel through the crossing
     Node still = node(kX, kY, 0, 50.0 / 3);
-    still.cp2 = still.pos;                                          // no arm leaves the crossing
+    still.cp2 = still.pos;  // no arm leaves the crossing
     const auto stopped = withNodes({node(kX, kY - 100, 0, 50.0 / 3), node(kX, kY - 50, 0, 50.0 / 3), still,
                                     node(kX, kY + 50, 0, 50.0 / 3), node(kX, kY + 100, 0, 50.0 / 3)});
     const std::vector<int32_t> five = {0, 1, 2, 3}, three = {0, 1};
@@ -219,12 +221,12 @@ TEST_F(BlockGeometryTest, ALoopBackToItsCrossroadAndBridgesOverSegments) {
     ::operator delete[](buffer);
     EXPECT_EQ(cross[0].count, 1);  // the return was refused
     const int bx = int(kX), by = int(kY);
-    EXPECT_TRUE(log.contains("Nodes too near! Crossroad (" + std::to_string(bx) + ", " + std::to_string(by) +
-                             ") [3 4]"));
+    EXPECT_TRUE(
+        log.contains("Nodes too near! Crossroad (" + std::to_string(bx) + ", " + std::to_string(by) + ") [3 4]"));
     EXPECT_EQ(bridges[0].iso, 0);
     EXPECT_EQ(bridges[0].seg, 0);
-    EXPECT_TRUE(log.contains("Bridge length too small! [" + std::to_string(int(kX + 50)) + ", " + std::to_string(by) +
-                             "]"));
+    EXPECT_TRUE(
+        log.contains("Bridge length too small! [" + std::to_string(int(kX + 50)) + ", " + std::to_string(by) + "]"));
     EXPECT_EQ(bridges[1].iso, 99);  // not matched
 }
 

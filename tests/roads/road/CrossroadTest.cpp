@@ -79,7 +79,9 @@ bool allFaceUp(const RoadMeshArrays& m) {
     return true;
 }
 
-uint32_t fade(const RoadVert& v) { return (v.colour >> 8) & 0xFF; }
+uint32_t fade(const RoadVert& v) {
+    return (v.colour >> 8) & 0xFF;
+}
 
 class CrossroadTest : public roadtest::RoadFixture {
 protected:
@@ -137,14 +139,14 @@ TEST(IntersectSegments2D, CrossingMissingParallelAndCollinearSegments) {
         RoadPoint3 x;
     };
     const Case cases[] = {
-        {{0, 0, 5}, {10, 0, 0}, {4, -1, 0}, {4, 1, 9}, true, true, {4, 0, 0}},          // crossing, heights ignored
-        {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}, true, true, {5, 5, 0}},        // diagonals
-        {{0, 0, 0}, {10, 0, 0}, {12, -1, 0}, {12, 1, 0}, false, true, {0, 0, 0}},       // misses: x = 0
-        {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}, {10, 1, 0}, false, false, {}},               // parallel, apart
-        {{0, 0, 0}, {10, 0, 0}, {8, 0, 0}, {20, 0, 0}, true, false, {}},                // collinear overlap
-        {{0, 0, 0}, {10, 0, 0}, {11, 0, 0}, {20, 0, 0}, false, false, {}},              // collinear, apart
-        {{3, 3, 0}, {3, 3, 0}, {0, 0, 0}, {9, 9, 0}, true, false, {}},                  // a = b on the line
-        {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 5, 0}, true, true, {10, 0, 0}},        // touching ends
+        {{0, 0, 5}, {10, 0, 0}, {4, -1, 0}, {4, 1, 9}, true, true, {4, 0, 0}},     // crossing, heights ignored
+        {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}, true, true, {5, 5, 0}},   // diagonals
+        {{0, 0, 0}, {10, 0, 0}, {12, -1, 0}, {12, 1, 0}, false, true, {0, 0, 0}},  // misses: x = 0
+        {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}, {10, 1, 0}, false, false, {}},          // parallel, apart
+        {{0, 0, 0}, {10, 0, 0}, {8, 0, 0}, {20, 0, 0}, true, false, {}},           // collinear overlap
+        {{0, 0, 0}, {10, 0, 0}, {11, 0, 0}, {20, 0, 0}, false, false, {}},         // collinear, apart
+        {{3, 3, 0}, {3, 3, 0}, {0, 0, 0}, {9, 9, 0}, true, false, {}},             // a = b on the line
+        {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 5, 0}, true, true, {10, 0, 0}},   // touching ends
     };
     for (const Case& c : cases) {
         RoadPoint3 x{-7, -7, -7};
@@ -200,8 +202,8 @@ TEST(CrossroadCorners, SlotsMapByTurnAndAMissingCornerIsReportedWithItsBlock) {
 TEST_F(CrossroadTest, RightAngleCrossingOfOneTypeSharesItsCornersAndLeavesNoGapOrOverlap) {
     for (const bool aFirst : {true, false}) {
         manager->roads[kSet].clear();
-        Road& a = add(polyline({{-60, 0}, {0, 0}, {60, 0}}), 6.0f, 0);   // east
-        Road& b = add(polyline({{0, -60}, {0, 0}, {0, 60}}), 6.0f, 0);   // north
+        Road& a = add(polyline({{-60, 0}, {0, 0}, {60, 0}}), 6.0f, 0);  // east
+        Road& b = add(polyline({{0, -60}, {0, 0}, {0, 60}}), 6.0f, 0);  // north
         cross_road_t c = crossing(1.0f, 1, 1);                          // sin(east -> north) = +1
         if (aFirst) {
             build(0, c);
@@ -225,9 +227,8 @@ TEST_F(CrossroadTest, RightAngleCrossingOfOneTypeSharesItsCornersAndLeavesNoGapO
         EXPECT_LT(seen.y, 0.0f);
         EXPECT_TRUE(allFaceUp(a.mesh));
         EXPECT_TRUE(allFaceUp(b.mesh));
-        expectCoveredOnce({&a.mesh, &b.mesh}, 20.0, [](double x, double y) {
-            return std::fabs(x) < 2.9 || std::fabs(y) < 2.9;
-        });
+        expectCoveredOnce({&a.mesh, &b.mesh}, 20.0,
+                          [](double x, double y) { return std::fabs(x) < 2.9 || std::fabs(y) < 2.9; });
     }
 }
 
@@ -239,9 +240,9 @@ TEST_F(CrossroadTest, RoadsThatStartOrEndAtACrossingCloseAgainstItAndFaceUp) {
         float turn;
     };
     const Case cases[] = {
-        {"starts", {{0, 0}, {0, 30}, {0, 60}}, 0, 1.0f},    // north from the crossing
-        {"ends", {{0, -60}, {0, -30}, {0, 0}}, 2, 1.0f},    // north into the crossing
-        {"two nodes", {{0, 0}, {0, 60}}, 0, 1.0f},          // starts, on its last segment
+        {"starts", {{0, 0}, {0, 30}, {0, 60}}, 0, 1.0f},  // north from the crossing
+        {"ends", {{0, -60}, {0, -30}, {0, 0}}, 2, 1.0f},  // north into the crossing
+        {"two nodes", {{0, 0}, {0, 60}}, 0, 1.0f},        // starts, on its last segment
     };
     for (const Case& k : cases) {
         manager->roads[kSet].clear();
@@ -378,4 +379,3 @@ TEST_F(CrossroadTest, TheMapsCrossroadsJoinRoadsAtTheirParentIDsInTheBlockGeomet
 }
 
 }  // namespace
-

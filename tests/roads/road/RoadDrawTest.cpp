@@ -5,6 +5,7 @@
 #include "roads/road/RoadManager.h"
 
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/TextureCache.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "context/ContextHooks.h"
@@ -12,18 +13,17 @@
 #include "frame/hdr/HDR.h"
 #include "land/LandConf.h"
 #include "land/blocks/THFBlock.h"
+#include "platform/gpu/Device.h"
 #include "render/Camera.h"
+#include "render/MatTexture.h"
 #include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
-#include "render/MatTexture.h"
-#include "HAL/d3d11/TextureCache.h"
 #include "roads/linear/LinearObjectManager.h"
 #include "roads/road/Road.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
-#include "platform/gpu/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -91,10 +91,12 @@ protected:
         const std::string tga = assetgen::writeTga(image, options);
         folder.write("road.tga", tga);
         folder.write("bump.tga", tga);
-        folder.write("Roads.xml", "<GROUP><Anisotropy>1</Anisotropy><ROAD><DescriptionString>Road</DescriptionString>"
-                                  "<Texture>" + folder.file("road.tga") + "</Texture><BumpTexture>" +
-                                      folder.file("bump.tga") + "</BumpTexture><Width>8</Width>"
-                                      "<NumTexLayers>1</NumTexLayers></ROAD></GROUP>");
+        folder.write("Roads.xml",
+                     "<GROUP><Anisotropy>1</Anisotropy><ROAD><DescriptionString>Road</DescriptionString>"
+                     "<Texture>" +
+                         folder.file("road.tga") + "</Texture><BumpTexture>" + folder.file("bump.tga") +
+                         "</BumpTexture><Width>8</Width>"
+                         "<NumTexLayers>1</NumTexLayers></ROAD></GROUP>");
         folder.write("load.ini", "[storage]\nroadXML Roads.xml\n");
         LandConf::Init(folder.file("load.ini").c_str());
     }
@@ -277,8 +279,10 @@ TEST_F(RoadDrawTest, ACrossroadSeenFromAboveIsOnePlusWithoutHolesOrOverlaps) {
         return s;
     };
     auto& list = manager->roads[4];
-    list.push_back(std::make_unique<Road>(manager.get(), manager->types.types[0], 0, spline(20, 100, 80, 0), nullptr, 0));
-    list.push_back(std::make_unique<Road>(manager.get(), manager->types.types[0], 0, spline(100, 20, 0, 80), nullptr, 0));
+    list.push_back(
+        std::make_unique<Road>(manager.get(), manager->types.types[0], 0, spline(20, 100, 80, 0), nullptr, 0));
+    list.push_back(
+        std::make_unique<Road>(manager.get(), manager->types.types[0], 0, spline(100, 20, 0, 80), nullptr, 0));
     cross_road_t c;
     c.turn = 1.0f;
     c.point = {100.0f, 100.0f, 0.0f};
