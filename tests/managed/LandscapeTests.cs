@@ -1,8 +1,10 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Runtime.InteropServices;
 using dornel.core;
 using dornel.GP;
+using dornel.rts;
 using NUnit.Framework;
 using ZEVAN;
 
@@ -133,6 +135,86 @@ namespace dornel.tests
             editor.W_DestroyLandscape();
             Assert.AreEqual(IntPtr.Zero, editor.pLandscape);
             Assert.AreEqual(IntPtr.Zero, new W_TLandscape(0).pLandscape);
+        }
+
+        // The editor's path: its own linear objects give the source splines, the landscape builds one block's
+        // roads from host records and hands back the packed buffer, which the editor frees through it.
+        [Test]
+        public void TheEditorBuildsABlocksRoadsFromItsOwnSplines()
+        {
+            WCfgCore.Init();  // the "Roads" and "LinearObjectManager" settings
+            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
+            WSFS.SetPathMap("core", "", new[] { core });
+            var editor = new W_TLandscape();
+            editor.W_CreateLandscape(SampleIni);
+            IntPtr record = Marshal.AllocHGlobal(40), nodes = Marshal.AllocHGlobal(8);
+            IntPtr names = Marshal.AllocHGlobal(2 * IntPtr.Size), road0 = Marshal.StringToHGlobalAnsi("Dirt");
+            try
+            {
+                // The editor names its road types first: its type 0 is the stock "Dirt", 5 m wide.
+                Marshal.WriteIntPtr(names, 0, road0);
+                Marshal.WriteIntPtr(names, IntPtr.Size, IntPtr.Zero);
+                editor.PassRoadTypeNames(names);
+                using (var own = new W_LinearObjectManager())
+                {
+                    double x = 3 * 8192 + 1000, y = 4 * 8192 + 1000;
+                    W_BaseElement road = own.CreateElement2(1, new[] { Node(x, y, 30, 0), Node(x + 300, y, 30, 0) });
+                    W_Trajectory spline = road.GetTrajectory();
+                    Marshal.WriteInt32(nodes, 0, 0);
+                    Marshal.WriteInt32(nodes, 4, 1);
+                    Marshal.WriteIntPtr(record, 0, spline.m_Trajectory);
+                    Marshal.WriteIntPtr(record, 8, nodes);
+                    Marshal.WriteInt32(record, 16, 2);
+                    Marshal.WriteInt32(record, 20, -1);  // not a host type: type 0, with a warning
+                    var bridges = new PassTailorCrossroad[0];
+                    IntPtr packed = editor.CreateBlockGeometry(0, 3, 4, record, 1, IntPtr.Zero, 0, ref bridges, 0,
+                                                               IntPtr.Zero, IntPtr.Zero);
+                    Assert.AreNotEqual(IntPtr.Zero, packed);
+                    int size = Marshal.ReadInt32(packed), vertices = Marshal.ReadInt32(packed, 4);
+                    Assert.Greater(vertices, 3);
+                    int indices = 0, at = 8 + 16 * vertices;
+                    for (int t = 0; t < 32; t++)
+                    {
+                        int n = Marshal.ReadInt32(packed, at);
+                        indices += n;
+                        at += 4 + 4 * n;
+                    }
+                    Assert.AreEqual(136 + 16 * vertices + 4 * indices, size);
+                    Assert.AreEqual(0, indices % 3);
+                    editor.DeleteArrayPtr(packed);
+                    Assert.AreEqual(1, own.GetNumberParentID(), "the editor's own splines stay");
+                }
+            }
+            finally
+            {
+                Marshal.FreeHGlobal(record);
+                Marshal.FreeHGlobal(nodes);
+                Marshal.FreeHGlobal(names);
+                Marshal.FreeHGlobal(road0);
+                editor.W_DestroyLandscape();
+                WSFS.ClearPathMap();
+                // The other tests make landscapes without roads or linear objects, as before the settings.
+                SetState("Roads", -1);
+                SetState("LinearObjectManager", -1);
+            }
+        }
+
+        private static void SetState(string name, int state)
+        {
+            for (int i = 0; ; ++i)
+            {
+                object s = WCfgCore.GetByNum(i);
+                if (s is int)
+                    return;
+                var slider = s as WCfgIntCore;
+                if (slider != null && slider.name() == name)
+                    slider.setState(state);
+            }
+        }
+
+        private static w_sNode Node(double x, double y, double armX, double armY)
+        {
+            return new w_sNode { pos = new Point3d(x, y, 0), cp1 = new Point3d(x - armX, y - armY, 0), cp2 = new Point3d(x + armX, y + armY, 0) };
         }
     }
 }
