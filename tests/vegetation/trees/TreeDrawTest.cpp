@@ -11,7 +11,10 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "frame/RenderPassMode.h"
 #include "frame/hdr/HDR.h"
+#include "frame/shadow/Shadows.h"
 #include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/Texture.h"
+#include "platform/gpu/Context.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "render/MatTexture.h"
 #include "render/ShaderParamRegistry.h"
@@ -324,6 +327,36 @@ TEST_F(TreeDraw, ValuesGoOnlyToTheStagesThatDeclareThemAndEmptyLayersBindWhite) 
     EXPECT_EQ(corelib::ShaderParamRegistry::GetLevelValue(corelib::ShaderParamRegistry::kTemporaryLevel,
                                                           diffuse->registryId),
               corelib::GetRenderManager().GetWhiteTexture());
+}
+
+TEST_F(TreeDraw, TreesCastIntoTheShadowCascades) {
+    auto* shadows = static_cast<corelib::Shadows*>(corelib::GetGlobalShadowsObject());
+    ASSERT_NE(shadows, nullptr);
+    shadows->UpdateLightCameras({0.0f, -0.5f, 0.866f}, false);  // from behind the eye, onto the quads' faces
+    // The atlas after the shadow pass, drawn with the forest's shadow programs and states.
+    auto castAll = [&] {
+        corelib::SetRenderPassMode(corelib::kPassShadow);
+        const int cascades = shadows->BeginShadowPass();
+        for (int c = 0; c < cascades; ++c) {
+            shadows->SetCascade(c);
+            refreshGlobals();
+            EXPECT_TRUE(m_forest->RenderBranches(cull()));
+            EXPECT_TRUE(m_forest->RenderLeafMeshes(cull()));
+        }
+        shadows->EndShadowPass();
+        corelib::SetRenderPassMode(corelib::kPassMain);
+        auto* atlas = static_cast<corelib::TTexture_D3D11*>(shadows->GetShadowMap());
+        return corelib::d3d11context.immediate().readBack(*atlas->resource);
+    };
+    const std::vector<uint8_t> empty = castAll();
+    addTree(m_species, -6, 30, -4, 0, 0);
+    const std::vector<uint8_t> cast = castAll();
+    ASSERT_EQ(cast.size(), empty.size());
+    size_t changed = 0;
+    for (size_t k = 0; k < cast.size(); k += 4) {
+        changed += std::memcmp(&cast[k], &empty[k], 4) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(changed, 20u) << "the tree's depth in the atlas";
 }
 
 TEST_F(TreeDraw, AGrownSpeciesShowsAtEachOfItsLevels) {
