@@ -122,9 +122,11 @@ void SpeedTree_Wrapper::setLightMatrix() {
                               {rightUp[0][0], rightUp[0][1], rightUp[0][2], rightUp[0][3]},
                               {rightUp[1][0], rightUp[1][1], rightUp[1][2], rightUp[1][3]},
                               {0.0f, 0.0f, 0.0f, 1.0f}};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            m_lightMatrix.m[4 * r + c] = rows[r][c];  // stored row by row, as the drawing hands it on
+    // In the layer's column storage the four vectors are the matrix's columns, as the camera-facing
+    // matrix holds its axes: the light's direction, its right and up axes.
+    for (int k = 0; k < 4; ++k) {
+        for (int e = 0; e < 4; ++e) {
+            m_lightMatrix.m[4 * k + e] = rows[k][e];
         }
     }
 }

@@ -92,3 +92,25 @@ TEST_F(ForestTest, EverySpeciesWindFollowsTheLeaderAtTheFixedStrength) {
 
 }  // namespace
 }  // namespace foresttest
+
+namespace foresttest {
+namespace {
+
+TEST_F(ForestTest, AFailingConstructionLeavesNoForest) {
+    useTreeList("Tree0 " + std::string(kTall) + "\nTree1 $core/" + std::string(300, 'x') + ".srt\n");
+    EXPECT_EQ(createSpeedTree(nullptr), nullptr);  // the ini's overlong line is refused while the list is read
+    EXPECT_EQ(getSpeedTree(), nullptr);
+    destroySpeedTree();
+    EXPECT_EQ(getSpeedTree(), nullptr);
+
+    useTreeList("Tree0 " + std::string(kTall) + "\n" + emptySlots(1, 7));
+    SpeedTree_Wrapper* made = createSpeedTree(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(getSpeedTree(), made);
+    EXPECT_EQ(made->Forest().SpeciesCount(), 1);
+    destroySpeedTree();
+    EXPECT_EQ(getSpeedTree(), nullptr);
+}
+
+}  // namespace
+}  // namespace foresttest
