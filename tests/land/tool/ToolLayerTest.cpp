@@ -11,6 +11,8 @@
 
 #include "../MapFixture.h"
 #include "context/Context.h"
+#include "context/D3D11context.h"
+#include "frame/hdr/HDR.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/Texture.h"
 #include "land/LandscapeParts.h"
@@ -199,6 +201,21 @@ TEST_F(ToolLayerDraw, MapsBecomeBlockLayerTexturesAndBadOnesAreRefused) {
     }
     m_tools->PassTextureMap(0, 0, 1, 2, nullptr, 0);
     EXPECT_EQ(block().layerTextures[1], nullptr) << "an empty map removes the layer";
+}
+
+TEST_F(ToolLayerDraw, TheDevicesReleaseTakesTheTexturesOffTheBlocksAndANewDeviceMakesTheProgram) {
+    const std::vector<uint8_t> map = plainMap(1, {70});
+    m_tools->PassTextureMap(0, 0, 2, 1, map.data(), int(map.size()));
+    ASSERT_NE(block().layerTextures[2], nullptr);
+    corelib::DestroyHDR();
+    corelib::d3d11context.destroy(true);
+    EXPECT_EQ(block().layerTextures[2], nullptr);
+    EXPECT_FALSE(m_tools->hasProgram());
+    m_tools->Render();  // no device: nothing
+    open();
+    EXPECT_TRUE(m_tools->hasProgram());
+    m_tools->PassTextureMap(0, 0, 2, 1, map.data(), int(map.size()));
+    EXPECT_NE(block().layerTextures[2], nullptr);
 }
 
 TEST_F(ToolLayerDraw, ALayerBlendsOverTheGroundByItsAlpha) {

@@ -10,6 +10,8 @@
 #include "HAL/d3d11/Shader.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/Context.h"
+#include "context/D3D11context.h"
+#include "frame/hdr/HDR.h"
 #include "land/blocks/THFBlock.h"
 #include "land/tool/ToolPrimitive.h"
 #include "support/HdrFixture.h"
@@ -148,6 +150,27 @@ TEST_F(ToolPrimitiveDraw, UploadsStopAtTheSharedBuffer) {
     EXPECT_EQ(ToolPrimitive::lastDrawnCount(), fits);
     ToolPrimitive::DrawColouredLine(many.data(), -3);
     EXPECT_EQ(ToolPrimitive::lastDrawnCount(), 0);
+}
+
+TEST_F(ToolPrimitiveDraw, TheDevicesReleaseFreesTheBufferAndProgramsAndANewDeviceDrawsAgain) {
+    corelib::DestroyHDR();
+    corelib::d3d11context.destroy(true);
+    EXPECT_EQ(ToolPrimitive::vertexBuffer(), nullptr);
+    EXPECT_EQ(ToolPrimitive::m_shader, nullptr);
+    EXPECT_EQ(corelib::g_editorPrimitivePrograms.shader, nullptr);
+    EXPECT_TRUE(ToolPrimitive::initialised()) << "still in editor mode";
+    const auto line = middleLine(90, 200, 140);
+    ToolPrimitive::DrawColouredLine(line.data(), 2);  // no device: nothing
+    EXPECT_EQ(ToolPrimitive::lastDrawnCount(), 0);
+    open();
+    ASSERT_NE(ToolPrimitive::vertexBuffer(), nullptr);
+    ASSERT_NE(ToolPrimitive::m_shader, nullptr);
+    EXPECT_EQ(corelib::g_editorPrimitivePrograms.shader, ToolPrimitive::m_shader);
+    ToolPrimitive::ActivateCamera(true);
+    refreshGlobals();
+    clearTo(1.0f);
+    ToolPrimitive::DrawColouredLine(line.data(), 2);
+    EXPECT_EQ(rowsOf({90, 200, 140, 255}).size(), 1u);
 }
 
 TEST_F(ToolPrimitiveDraw, VisibilityAsksTheCamera) {
