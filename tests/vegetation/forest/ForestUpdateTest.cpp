@@ -7,6 +7,7 @@
 #include "ForestFixture.h"
 #include "platform/tasks/Tasks.h"
 #include "vegetation/forest/ForestLod.h"
+#include "vegetation/trees/RecordingVertexArrays.h"
 
 namespace foresttest {
 namespace {
@@ -213,6 +214,36 @@ TEST_F(ForestUpdate, ADeviceReleaseEmptiesEveryCell) {
     forest->AnnounceBlock(1, 1, true);
     update(*forest, 1);
     EXPECT_FALSE(chosenTrees(forest->CullResults()).empty());
+}
+
+}  // namespace
+}  // namespace foresttest
+
+namespace foresttest {
+namespace {
+
+TEST_F(ForestUpdate, ADeviceReleaseGivesBackEveryBufferAndTheRestoreMakesTheInstancingBuffersAgain) {
+    SpeedTree::testing::RecordingVertexArrays device;
+    makeForest();
+    for (const auto& b : land.blocks) {
+        forest->AnnounceBlock(b.first, b.second, true);
+    }
+    update(*forest, 1);
+    const int instancing = SpeedTree_Wrapper::kMaxSpecies * SpeedTree_Wrapper::kLevels;
+    ASSERT_NE(forest->GetBillboardStore(0).GetVertexBuffer(), nullptr);
+    EXPECT_EQ(device.liveVertexBuffers, instancing + 1);  // and the tall species' billboard store
+    forest->ReleaseAll();
+    EXPECT_EQ(device.liveVertexBuffers, 0);
+    forest->InitShaders();
+    EXPECT_EQ(device.liveVertexBuffers, instancing);
+    for (int s = 0; s < SpeedTree_Wrapper::kMaxSpecies; ++s) {
+        for (int l = 0; l < SpeedTree_Wrapper::kLevels; ++l) {
+            EXPECT_NE(forest->GetInstancingBuffer(s, l).GetVertexBuffer(), nullptr);
+        }
+    }
+    forest->AnnounceBlock(1, 1, true);
+    update(*forest, 1);
+    EXPECT_NE(forest->GetBillboardStore(0).GetVertexBuffer(), nullptr);
 }
 
 }  // namespace
