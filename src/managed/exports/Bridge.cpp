@@ -1,5 +1,6 @@
 #include "managed/exports/Bridge.h"
 
+#include "core/Error.h"
 #include "engine/Engine.h"
 
 #include <exception>
@@ -18,6 +19,8 @@ struct PendingError {
 thread_local PendingError t_error;
 
 }  // namespace
+
+void nullObject(const char* what) { corelib::CoreERROR("%s: null object", what); }
 
 void recordCurrentException() noexcept {
     try {

@@ -21,6 +21,18 @@ namespace dornel::bridge {
 /// Records the exception being handled for the calling thread. Call only from inside a catch block.
 void recordCurrentException() noexcept;
 
+/// Raises the host's error for a null handle: "<what>: null object".
+[[noreturn]] void nullObject(const char* what);
+
+/// The native object behind a handle the host passed (a disposed wrapper passes null, which is an error).
+template <class T>
+T* object(void* handle, const char* what) {
+    if (!handle) {
+        nullObject(what);
+    }
+    return static_cast<T*>(handle);
+}
+
 /// Runs an export's body; any exception is recorded and a value-initialised result returned.
 template <class Body>
 auto guarded(Body&& body) noexcept -> decltype(body()) {

@@ -13,7 +13,8 @@
 
 namespace {
 
-corelib::LightSource_Point* light(void* l) { return static_cast<corelib::LightSource_Point*>(l); }
+corelib::LightSource_Point* light(void* l) { return dornel::bridge::object<corelib::LightSource_Point>(l, "WLightPoint"); }
+corelib::I_CameraUser* user(void* c) { return dornel::bridge::object<corelib::I_CameraUser>(c, "II_Camera"); }
 
 }  // namespace
 
@@ -125,7 +126,7 @@ DORNEL_EXPORT(void) CameraUser_Delete(void* camera) {
 /// what: 0 MoveDir, 1 MoveSide, 2 MoveUp, 3 RotateAroundDir, 4 RotateAroundSide, 5 RotateAroundUp.
 DORNEL_EXPORT(void) CameraUser_Step(void* camera, int what, float step, int gMode) {
     dornel::bridge::guarded([&] {
-        corelib::I_CameraUser* c = static_cast<corelib::I_CameraUser*>(camera);
+        corelib::I_CameraUser* c = user(camera);
         using Step = void (corelib::I_CameraUser::*)(float, int);
         static constexpr Step kSteps[] = {&corelib::I_CameraUser::MoveDir,          &corelib::I_CameraUser::MoveSide,
                                           &corelib::I_CameraUser::MoveUp,           &corelib::I_CameraUser::RotateAroundDir,
@@ -140,7 +141,7 @@ DORNEL_EXPORT(void) CameraUser_Step(void* camera, int what, float step, int gMod
 /// what: 0 position, 1 rotation, 2 Dir, 3 Side, 4 Up; answer: 3 floats.
 DORNEL_EXPORT(void) CameraUser_Get(void* camera, int what, float* answer) {
     dornel::bridge::guarded([&] {
-        corelib::I_CameraUser* c = static_cast<corelib::I_CameraUser*>(camera);
+        corelib::I_CameraUser* c = user(camera);
         corelib::VmVect v;
         switch (what) {
         case 0: v = c->GetCameraPos(); break;
@@ -163,23 +164,23 @@ DORNEL_EXPORT(void) CameraUser_Get(void* camera, int what, float* answer) {
 /// which: 0 projection, 1 model-view; answer: 16 floats.
 DORNEL_EXPORT(void) CameraUser_GetMatrix(void* camera, int which, float* answer) {
     dornel::bridge::guarded([&] {
-        corelib::I_CameraUser* c = static_cast<corelib::I_CameraUser*>(camera);
+        corelib::I_CameraUser* c = user(camera);
         std::memcpy(answer, which == 0 ? c->GetProjectionMatrix() : c->GetModelviewMatrix(), 16 * sizeof(float));
     });
 }
 
 DORNEL_EXPORT(void) CameraUser_SetCameraPos(void* camera, float x, float y, float z) {
-    dornel::bridge::guarded([&] { static_cast<corelib::I_CameraUser*>(camera)->SetCameraPos({x, y, z}); });
+    dornel::bridge::guarded([&] { user(camera)->SetCameraPos({x, y, z}); });
 }
 
 DORNEL_EXPORT(void) CameraUser_SetCameraRot(void* camera, float th, float ps, float fi) {
-    dornel::bridge::guarded([&] { static_cast<corelib::I_CameraUser*>(camera)->SetCameraRot({th, ps, fi}); });
+    dornel::bridge::guarded([&] { user(camera)->SetCameraRot({th, ps, fi}); });
 }
 
 /// what: 0 StoreCamera, 1 RestoreCamera, 2 SetInternalCamera.
 DORNEL_EXPORT(void) CameraUser_Do(void* camera, int what) {
     dornel::bridge::guarded([&] {
-        corelib::I_CameraUser* c = static_cast<corelib::I_CameraUser*>(camera);
+        corelib::I_CameraUser* c = user(camera);
         switch (what) {
         case 0: c->StoreCamera(); break;
         case 1: c->RestoreCamera(); break;
@@ -193,7 +194,7 @@ DORNEL_EXPORT(int) CameraUser_SetViewportCrop(void* camera, float aspect, int wi
                                               int renderY, int renderW, int renderH, int cropX, int cropY, int cropW,
                                               int cropH) {
     return dornel::bridge::guarded([&] {
-        return static_cast<corelib::I_CameraUser*>(camera)->SetViewportCrop(aspect, windowW, windowH, renderX, renderY,
+        return user(camera)->SetViewportCrop(aspect, windowW, windowH, renderX, renderY,
                                                                             renderW, renderH, cropX, cropY, cropW, cropH);
     });
 }
@@ -201,7 +202,7 @@ DORNEL_EXPORT(int) CameraUser_SetViewportCrop(void* camera, float aspect, int wi
 /// kind: 0 SetOrtho (a = width), 1 SetFOV (a = fov); b, c: near and far.
 DORNEL_EXPORT(void) CameraUser_SetProjection(void* camera, int kind, float a, float zNear, float zFar) {
     dornel::bridge::guarded([&] {
-        corelib::I_CameraUser* c = static_cast<corelib::I_CameraUser*>(camera);
+        corelib::I_CameraUser* c = user(camera);
         if (kind == 0) {
             c->SetOrtho(a, zNear, zFar);
         } else {
@@ -213,7 +214,7 @@ DORNEL_EXPORT(void) CameraUser_SetProjection(void* camera, int kind, float a, fl
 DORNEL_EXPORT(void) CameraUser_SetOrtho2D(void* camera, float left, float right, float bottom, float top, float zNear,
                                           float zFar) {
     dornel::bridge::guarded(
-        [&] { static_cast<corelib::I_CameraUser*>(camera)->SetOrtho2D(left, right, bottom, top, zNear, zFar); });
+        [&] { user(camera)->SetOrtho2D(left, right, bottom, top, zNear, zFar); });
 }
 
 // ---- point lights ----------------------------------------------------------------------------------------------
@@ -263,7 +264,7 @@ DORNEL_EXPORT(void) LightPoint_SetSpotParams(void* l, const float* direction, fl
 }
 
 DORNEL_EXPORT(void) LightPoint_SetNext(void* l, void* next) {
-    dornel::bridge::guarded([&] { light(l)->setNext(light(next)); });
+    dornel::bridge::guarded([&] { light(l)->setNext(static_cast<corelib::LightSource_Point*>(next)); });
 }
 
 DORNEL_EXPORT(void) LightPoint_AddToRender(void* l) {

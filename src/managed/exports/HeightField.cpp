@@ -7,7 +7,7 @@
 
 namespace {
 
-HFLand* field(void* handle) { return static_cast<HFLand*>(handle); }
+HFLand* field(void* handle) { return dornel::bridge::object<HFLand>(handle, "HFLand"); }
 
 constexpr float kNoHeight = -1000.0f;
 

@@ -15,9 +15,11 @@ constexpr int kNodeDoubles = 6;
 
 corelib::NodeBezier2<double> nodeFrom(const double* d) { return {{d[2], d[3]}, {d[0], d[1]}, {d[4], d[5]}}; }
 
-I_LinearObjectManager* manager(void* handle) { return static_cast<I_LinearObjectManager*>(handle); }
-I_BaseElement* element(void* handle) { return static_cast<I_BaseElement*>(handle); }
-I_Trajectory* trajectory(void* handle) { return static_cast<I_Trajectory*>(handle); }
+I_LinearObjectManager* manager(void* handle) {
+    return dornel::bridge::object<I_LinearObjectManager>(handle, "W_LinearObjectManager");
+}
+I_BaseElement* element(void* handle) { return dornel::bridge::object<I_BaseElement>(handle, "W_BaseElement"); }
+I_Trajectory* trajectory(void* handle) { return dornel::bridge::object<I_Trajectory>(handle, "W_Trajectory"); }
 
 }  // namespace
 

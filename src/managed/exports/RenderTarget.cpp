@@ -5,7 +5,7 @@
 
 namespace {
 
-corelib::RenderTarget* target(void* t) { return static_cast<corelib::RenderTarget*>(t); }
+corelib::RenderTarget* target(void* t) { return dornel::bridge::object<corelib::RenderTarget>(t, "WRenderTarget"); }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ DORNEL_EXPORT(void*) RenderTarget_Create(const char* name, int w, int h, bool hd
 }
 
 DORNEL_EXPORT(void) RenderTarget_Delete(void* t) {
-    dornel::bridge::guarded([&] { delete target(t); });
+    dornel::bridge::guarded([&] { delete static_cast<corelib::RenderTarget*>(t); });
 }
 
 DORNEL_EXPORT(bool) RenderTarget_Push(void* t) {

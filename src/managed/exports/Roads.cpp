@@ -11,7 +11,7 @@
 
 namespace {
 
-RoadManager* manager(void* handle) { return static_cast<RoadManager*>(handle); }
+RoadManager* manager(void* handle) { return dornel::bridge::object<RoadManager>(handle, "W_RoadManager"); }
 
 /// The host's text as an 8-bit name of the file system, the conversion `wcstombs_s` makes for the current
 /// code page; for disk names that page is UTF-8 here, so nothing is lost.

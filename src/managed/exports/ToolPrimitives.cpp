@@ -11,7 +11,7 @@ using land::WrappedTexture;
 
 namespace {
 
-WrappedTexture* texture(void* handle) { return static_cast<WrappedTexture*>(handle); }
+WrappedTexture* texture(void* handle) { return dornel::bridge::object<WrappedTexture>(handle, "WrappedTexture"); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ DORNEL_EXPORT(void*) ZEVAN_Texture_New() {
 
 /// Releases the texture and the pixels and frees the object.
 DORNEL_EXPORT(void) ZEVAN_Texture_Delete(void* handle) {
-    guarded([&] { delete texture(handle); });
+    guarded([&] { delete static_cast<WrappedTexture*>(handle); });
 }
 
 DORNEL_EXPORT(void) ZEVAN_Texture_Destroy(void* handle) {
