@@ -195,6 +195,25 @@ TEST_F(ForestUpdate, TurningAwayAndBackGivesTheSameTrees) {
     EXPECT_EQ(billboardRecords(forest->GetBillboardStore(0)), billboards);  // no lost and no ghost records
 }
 
+TEST_F(ForestUpdate, FlyingOffAndBackGivesTheSameTrees) {
+    makeForest();
+    for (const auto& b : land.blocks) {
+        forest->AnnounceBlock(b.first, b.second, true);
+    }
+    update(*forest, 1);
+    const auto trees = chosenTrees(forest->CullResults());
+    const auto billboards = billboardRecords(forest->GetBillboardStore(0));
+    const double away[3] = {300 * 256.0, 280 * 256.0, 120.0};
+    HalfSpace half{away[0], 1};
+    forest->UpdateCellsAt(away, 4, HalfSpace::test, &half);
+    forest->UpdateBillboardInstances();
+    EXPECT_TRUE(chosenTrees(forest->CullResults()).empty());
+    EXPECT_EQ(forest->GetBillboardStore(0).GetUsedBytes(), 0u);  // the cells left behind gave theirs back
+    update(*forest, 1);
+    EXPECT_EQ(chosenTrees(forest->CullResults()), trees);
+    EXPECT_EQ(billboardRecords(forest->GetBillboardStore(0)), billboards);
+}
+
 TEST_F(ForestUpdate, ADeviceReleaseEmptiesEveryCell) {
     makeForest();
     for (const auto& b : land.blocks) {
