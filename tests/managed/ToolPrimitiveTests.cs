@@ -112,6 +112,32 @@ namespace dornel.tests
                 Assert.AreEqual(0, t.Width());
             }
         }
+
+        private void Abandon(string picture)
+        {
+            var t = new Texture();
+            t.CreateFromFile(picture);
+            var lines = new VertexArray();
+            lines.SetVertexData(new float[8], 2, 16);
+        }
+
+        [Test]
+        public void FinalisedTexturesAndPrimitivesAreFreedOnTheNextCall()
+        {
+            var pixel = new byte[,] { { 1, 2, 3 }, { 4, 5, 6 } };
+            string picture = WriteBmp(pixel, pixel);
+            for (int k = 0; k < 4; ++k)
+                Abandon(picture);
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            using (var next = new Texture())
+            using (var lines = new VertexArray())
+            {
+                next.CreateFromFile(picture);
+                Assert.AreEqual(2, next.Width());
+                lines.SetVertexData(new float[8], 2, 16);
+            }
+        }
     }
 
     [TestFixture]

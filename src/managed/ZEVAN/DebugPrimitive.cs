@@ -16,20 +16,20 @@ namespace ZEVAN
 
         ~DebugPrimitive()
         {
-            Free();
+            Free(true);
         }
 
         public void Dispose()
         {
-            Free();
+            Free(false);
             GC.SuppressFinalize(this);
         }
 
-        private void Free()
+        private void Free(bool fromFinaliser)
         {
             if (m_native != IntPtr.Zero)
             {
-                dornel.Native.ZEVAN_Primitive_Free(m_native);
+                dornel.Native.ZEVAN_Primitive_Free(m_native, fromFinaliser);
                 m_native = IntPtr.Zero;
             }
         }

@@ -104,21 +104,22 @@ namespace ZEVAN
 
         ~Texture()
         {
-            Free();
+            Free(true);
         }
 
         public void Dispose()
         {
-            Free();
+            Free(false);
             GC.SuppressFinalize(this);
         }
 
-        private void Free()
+        /// <summary>The native side releases the texture when it deletes the object, which it defers to the
+        /// render thread when asked from the finaliser.</summary>
+        private void Free(bool fromFinaliser)
         {
             if (m_native != IntPtr.Zero)
             {
-                dornel.Native.ZEVAN_Texture_Destroy(m_native);
-                dornel.Native.ZEVAN_Texture_Delete(m_native);
+                dornel.Native.ZEVAN_Texture_Delete(m_native, fromFinaliser);
                 m_native = IntPtr.Zero;
             }
         }

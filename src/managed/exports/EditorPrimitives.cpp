@@ -4,11 +4,17 @@
 #include "HAL/d3d11/EditorPrimitive.h"
 #include "core/Error.h"
 #include "managed/exports/Bridge.h"
+#include "managed/exports/FinalReleases.h"
 
 namespace {
 
 corelib::EditorPrimitive* primitive(void* handle) {
     return static_cast<corelib::EditorPrimitive*>(handle);
+}
+
+dornel::bridge::FinalReleases<corelib::EditorPrimitive>& finalReleases() {
+    static dornel::bridge::FinalReleases<corelib::EditorPrimitive> queued;
+    return queued;
 }
 
 }  // namespace
@@ -19,13 +25,21 @@ DORNEL_EXPORT(void*) ZEVAN_Primitive_Create(int kind) {
         if (kind < 0 || kind > 3) {
             corelib::CoreERROR("ZEVAN primitive: unknown kind %d", kind);
         }
+        finalReleases().drain();
         return new corelib::EditorPrimitive(static_cast<corelib::EditorPrimitive::Kind>(kind));
     });
 }
 
-/// Releases the buffers and frees the primitive.
-DORNEL_EXPORT(void) ZEVAN_Primitive_Free(void* handle) {
-    dornel::bridge::guarded([&] { delete primitive(handle); });
+/// Releases the buffers and frees the primitive; from the finaliser at the next call.
+DORNEL_EXPORT(void) ZEVAN_Primitive_Free(void* handle, bool fromFinaliser) {
+    dornel::bridge::guarded([&] {
+        if (fromFinaliser) {
+            finalReleases().queue(primitive(handle));
+            return;
+        }
+        finalReleases().drain();
+        delete primitive(handle);
+    });
 }
 
 DORNEL_EXPORT(void) ZEVAN_Primitive_Destroy(void* handle) {

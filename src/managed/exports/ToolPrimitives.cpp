@@ -4,6 +4,7 @@
 #include "land/tool/ToolPrimitive.h"
 #include "land/tool/WrappedTexture.h"
 #include "managed/exports/Bridge.h"
+#include "managed/exports/FinalReleases.h"
 
 using dornel::bridge::guarded;
 using land::ToolPrimitive;
@@ -12,6 +13,11 @@ using land::WrappedTexture;
 namespace {
 
 WrappedTexture* texture(void* handle) { return dornel::bridge::object<WrappedTexture>(handle, "WrappedTexture"); }
+
+dornel::bridge::FinalReleases<WrappedTexture>& finalReleases() {
+    static dornel::bridge::FinalReleases<WrappedTexture> queued;
+    return queued;
+}
 
 }  // namespace
 
@@ -73,12 +79,26 @@ DORNEL_EXPORT(int) ZEVAN_ToolPrimitive_IsVisible(const float* min, const float* 
 // ---- textures
 
 DORNEL_EXPORT(void*) ZEVAN_Texture_New() {
-    return guarded([]() -> void* { return new WrappedTexture(); });
+    return guarded([]() -> void* {
+        finalReleases().drain();
+        return new WrappedTexture();
+    });
 }
 
-/// Releases the texture and the pixels and frees the object.
-DORNEL_EXPORT(void) ZEVAN_Texture_Delete(void* handle) {
-    guarded([&] { delete static_cast<WrappedTexture*>(handle); });
+/// Releases the texture and the pixels and frees the object (nothing for null); from the finaliser at the
+/// next call.
+DORNEL_EXPORT(void) ZEVAN_Texture_Delete(void* handle, bool fromFinaliser) {
+    guarded([&] {
+        auto* held = static_cast<WrappedTexture*>(handle);
+        if (fromFinaliser) {
+            if (held) {
+                finalReleases().queue(held);
+            }
+            return;
+        }
+        finalReleases().drain();
+        delete held;
+    });
 }
 
 DORNEL_EXPORT(void) ZEVAN_Texture_Destroy(void* handle) {
