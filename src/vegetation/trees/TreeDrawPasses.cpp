@@ -24,6 +24,9 @@ constexpr int kMainPass = 0, kShadowPass = 1;
 constexpr uint32_t kTriangleList = 4;
 constexpr uint32_t kNoStandardFormat = 10;
 constexpr uint32_t kBillboardInstanceStride = 16;
+constexpr uint32_t kQuadIndices = 6;
+constexpr uint32_t kQuadHighestVertex = 3;
+constexpr int32_t kVerticalQuadBase = 0, kHorizontalQuadBase = 4;
 constexpr int kFarForestMode = 3;
 constexpr int kFarForestLevel = 99;
 constexpr int kFarMainProgram = 0, kFarDepthProgram = 1;
@@ -274,7 +277,8 @@ void SpeedTree_Wrapper::RenderTreeBillboards(MyTree& species, halShaderProgram2*
     const auto format = corelib::VertexShaderDecl(kNoStandardFormat);
     corelib::VAMan->SetStreamSource(0, quads.GetVertexBuffer(), 0, quads.GetVertexStride(), format);
     corelib::VAMan->SetStreamSource(1, store.GetVertexBuffer(), 0, kBillboardInstanceStride, format);
-    corelib::VAMan->DrawIndexedInstanced(quads.GetIndexBuffer(), 6, n, 0, 0, 3, vertical ? 0 : 4);
+    corelib::VAMan->DrawIndexedInstanced(quads.GetIndexBuffer(), kQuadIndices, n, 0, 0, kQuadHighestVertex,
+                                         vertical ? kVerticalQuadBase : kHorizontalQuadBase);
 }
 
 bool SpeedTree_Wrapper::RenderFarForest() {
