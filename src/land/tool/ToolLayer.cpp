@@ -108,7 +108,6 @@ struct ToolLayer::Device : corelib::accessorContext {
         node().target = this;
         node().release = [](void* self) { static_cast<Device*>(self)->release(); };
         node().restore = [](void* self) { static_cast<Device*>(self)->makeProgram(); };
-        state.blend[0].SetColorBlendFunc(corelib::kBlendSrcAlpha, corelib::kBlendInvSrcAlpha);
         for (corelib::MatBlendTarget_t& target : state.blend) {
             target.SetColorBlendFunc(corelib::kBlendSrcAlpha, corelib::kBlendInvSrcAlpha);
             target.SetAlphaBlendFunc(corelib::kBlendOne, corelib::kBlendZero);
