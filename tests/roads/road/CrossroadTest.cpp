@@ -378,4 +378,40 @@ TEST_F(CrossroadTest, TheMapsCrossroadsJoinRoadsAtTheirParentIDsInTheBlockGeomet
     setLandscapeLinearObjectManager(nullptr);
 }
 
+TEST_F(CrossroadTest, DamagedCrossroadsStillGiveFiniteMeshes) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> other;
+        float turn;
+        int nodeA, nodeB;
+        int otherType;
+    };
+    const Case cases[] = {
+        {"nodes beyond the roads", {{0, -60}, {0, 0}, {0, 60}}, 1.0f, 99, -5, 0},
+        {"other road of one node", {{0, 0}}, 1.0f, 1, 0, 0},
+        {"nearly parallel", {{-60, 0.5}, {0, 0}, {60, -0.5}}, 1e-3f, 1, 1, 0},
+        {"other type, one node", {{0, 0}}, 1.0f, 1, 0, 1},
+        {"other type, nodes beyond", {{0, -60}, {0, 0}, {0, 60}}, -1.0f, 1, 40, 1},
+    };
+    for (const Case& k : cases) {
+        manager->roads[kSet].clear();
+        dornel::test::LogCapture quiet(0);
+        Road& a = add(polyline({{-60, 0}, {0, 0}, {60, 0}}), 6.0f, 0);
+        Road& b = add(polyline(k.other), 6.0f, k.otherType);
+        cross_road_t c = crossing(k.turn, k.nodeA, k.nodeB);
+        build(0, c);
+        build(1, c);
+        for (const Road* r : {&a, &b}) {
+            for (const RoadVert& v : r->mesh.vertices) {
+                ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u))
+                    << k.name;
+            }
+            for (int i : r->mesh.indices) {
+                ASSERT_TRUE(i >= 0 && size_t(i) < r->mesh.vertices.size()) << k.name;
+            }
+        }
+        EXPECT_FALSE(a.mesh.indices.empty()) << k.name;
+    }
+}
+
 }  // namespace
