@@ -59,8 +59,8 @@ namespace Sample
         internal bool Loaded { get; private set; }
 
         /// <summary>The aircraft at (startX, startY), cruising at a clearance (metres) above the ground that
-        /// ground(x, y) answers.</summary>
-        internal Flight(double startX, double startY, double clearance, Func<float, float, float> ground)
+        /// ground(x, y) answers; its landing light burns when lightsOn says it is dark enough.</summary>
+        internal Flight(double startX, double startY, double clearance, bool lightsOn, Func<float, float, float> ground)
         {
             this.ground = ground;
             cruiseClearance = clearance;
@@ -73,7 +73,7 @@ namespace Sample
                                         aircraft.Loaded ? "the stand-in mesh flies instead" : "nothing is drawn for it");
             wire = MakeWire();
             font = WTTFont.get("sans");
-            MakeEffects();
+            MakeEffects(lightsOn);
             try
             {
                 joysticks = JoyDXImpl.create(1);
@@ -234,9 +234,9 @@ namespace Sample
                 WRenderWorld.AddText(font, Yellow, 16, top - 3 * line, 0.5f, "autopilot", 1);
         }
 
-        /// <summary>A smoke trail from the tail, the engine's exhaust and a landing light under the nose; a
-        /// missing file leaves its effect out.</summary>
-        private void MakeEffects()
+        /// <summary>A smoke trail from the tail, the engine's exhaust and, when asked, a landing light under the
+        /// nose; a missing file leaves its effect out.</summary>
+        private void MakeEffects(bool lightsOn)
         {
             try
             {
@@ -244,6 +244,8 @@ namespace Sample
                 smoke = WEff3D.New(SmokeFile);
                 WEff3D.initSetLocator(ExhaustLoc());
                 exhaust = WEff3D.New(ExhaustFile);
+                if (!lightsOn)
+                    return;
                 WEff3D.initSetLocator(LightLoc());
                 landingLight = WEff3D.New(LandingLightFile);
                 if (landingLight != null)

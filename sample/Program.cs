@@ -140,7 +140,8 @@ namespace Sample
                 var weather = SampleWeather.Create(options.Scene, options.TimeOfDay);
                 try
                 {
-                    using (var flight = new Flight(StartX, StartY, options.Altitude, WLandscape.cHQ))
+                    bool lightsOn = elevation < LightsOnElevation;
+                    using (var flight = new Flight(StartX, StartY, options.Altitude, lightsOn, WLandscape.cHQ))
                         FlyFrames(rc, flight, options, sky);
                 }
                 finally
@@ -199,6 +200,8 @@ namespace Sample
         /// <summary>The "Forest" state that draws every near tree, the billboards and the far forest.</summary>
         private const int FullForest = 4;
         private const double FieldOfView = 60.0;
+        /// <summary>The sun's elevation in degrees below which the aircraft flies with its landing light on.</summary>
+        private const double LightsOnElevation = 6.0;
         /// <summary>The bit of LoopMsgs's answer that says the window was asked to close.</summary>
         private const int WindowClosed = 4;
 
