@@ -39,6 +39,17 @@ SpeedTree::Mat4x4 toLayerMatrix(const corelib::Matrix4_<float>& m) {
     return out;
 }
 
+/// The cell of a camera coordinate, truncated toward zero; a camera far outside the world (or at no number)
+/// is kept just beyond its edge, where no cell is in range.
+int cameraCell(double coordinate) {
+    constexpr int kBeyond = ForestCell::kWorldCells + SpeedTree_Wrapper::kWindow;
+    const double cell = std::trunc(coordinate / ForestCell::kSize);
+    if (!(cell > -kBeyond)) {
+        return -kBeyond;  // not a number, too
+    }
+    return cell < kBeyond ? static_cast<int>(cell) : kBeyond;
+}
+
 bool cameraBoxTest(const float min[3], const float max[3], void*) {
     return corelib::Cam.ClipBoxD(min, max) != corelib::kClipOutside;
 }
@@ -137,8 +148,8 @@ void SpeedTree_Wrapper::UpdateCells() {
 }
 
 void SpeedTree_Wrapper::UpdateCellsAt(const double camera[3], int forestSetting, BoxTest test, void* testContext) {
-    const int cx = static_cast<int>(std::trunc(camera[0] / ForestCell::kSize));
-    const int cy = static_cast<int>(std::trunc(camera[1] / ForestCell::kSize));
+    const int cx = cameraCell(camera[0]);
+    const int cy = cameraCell(camera[1]);
     MoveWindow(cx, cy);
     const std::array<int32_t, 4> last = ActiveBounds();
     const int rx0 = std::max(cx - kWindowRadius, 0);
@@ -156,7 +167,7 @@ void SpeedTree_Wrapper::UpdateCellsAt(const double camera[3], int forestSetting,
             }
         }
     }
-    const int cz = static_cast<int>(std::trunc(camera[2] / ForestCell::kSize));
+    const int cz = cameraCell(camera[2]);
     m_bounds[0] = kEmptyLow;
     m_bounds[1] = kEmptyLow;
     m_bounds[2] = kEmptyHigh;

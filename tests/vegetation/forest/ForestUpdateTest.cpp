@@ -1,6 +1,7 @@
 // The per-frame update over the cell window: levels by ring, visibility, the level-of-detail records, the
 // parallel run against the one-thread run, turning away and back, and the billboard stores it keeps.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -119,6 +120,12 @@ TEST_F(ForestUpdate, LevelsFollowTheRingsAroundTheCamera) {
     const auto bounds = forest->ActiveBounds();
     EXPECT_EQ(bounds[0], kCameraCell - 31);
     EXPECT_EQ(bounds[2], kCameraCell + 31);
+    for (double wild : {1e300, -1e300, std::nan("")}) {  // a camera nowhere in the world sees no tree
+        const double camera[3] = {wild, wild, wild};
+        forest->UpdateCellsAt(camera, 4, nullptr, nullptr);
+        EXPECT_TRUE(chosenTrees(forest->CullResults()).empty());
+        update(*forest, 1, 120.0, 4);
+    }
     update(*forest, 1, 8192.0 + 1.0);  // above the range: every tree goes
     for (int d = -31; d <= 31; ++d) {
         EXPECT_EQ(forest->Cell(kCameraCell + d, kCameraCell).state, Ready);
