@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -334,6 +335,40 @@ TEST_F(BlockGeometryTest, IndicesBeyondTheHostsSplinesAndRecordsAreRefused) {
     EXPECT_EQ(manager->CreateRiverBankGeometry(kSlot, kBlockX, kBlockY, banks, 3, nullptr, nullptr), nullptr);
     EXPECT_TRUE(log.contains("some of 't' has wrong values!"));
     EXPECT_TRUE(manager->roads[kSlot].empty());
+}
+
+TEST_F(BlockGeometryTest, WorkerSlotsBuildAtOnceWhatOneThreadBuilds) {
+    const auto east = line(kX - 100, kY, 50, 0, 5);
+    const auto north = line(kX, kY - 100, 0, 50, 5);
+    const std::vector<int32_t> nodes = {0, 1, 2, 3};
+    const std::vector<EditorRoadRecord> records = {roadRecord(east.get(), nodes, 0), roadRecord(north.get(), nodes, 0)};
+    auto run = [&](int slot) {
+        std::vector<EditorCrossroad> cross = {crossAt(kX, kY)};
+        std::vector<EditorRoadRecord> mine = records;
+        char* buffer = manager->CreateBlockGeometry(slot, kBlockX, kBlockY, mine.data(), int(mine.size()), cross.data(),
+                                                    1, nullptr, 0, nullptr, nullptr);
+        std::vector<uint8_t> bytes;
+        if (buffer) {
+            uint32_t size;
+            std::memcpy(&size, buffer, 4);
+            bytes.assign(buffer, buffer + size);
+            ::operator delete[](buffer);
+        }
+        return bytes;
+    };
+    const std::vector<uint8_t> alone = run(0);
+    ASSERT_FALSE(alone.empty());
+    std::vector<std::vector<uint8_t>> results(4);
+    std::vector<std::thread> workers;
+    for (int k = 0; k < 4; ++k) {
+        workers.emplace_back([&, k] { results[size_t(k)] = run(k + 1); });
+    }
+    for (std::thread& w : workers) {
+        w.join();
+    }
+    for (const std::vector<uint8_t>& r : results) {
+        EXPECT_EQ(r, alone);
+    }
 }
 
 }  // namespace
