@@ -95,6 +95,33 @@ TEST_F(SkyTest, DefaultConstantsNameTheirTableFile) {
     EXPECT_EQ(sky.getBetaMEx().x, fromBits(0x3b91a2b4));
 }
 
+TEST_F(SkyTest, EachLayerPicksItsInscatterSliceAndItsRayLengths) {
+    // The sky programs read slice i of the inscatter table for layer i: the altitude coordinate of the
+    // table, 0.5 / 32 + rho / H x 31 / 32, must fall into that slice. The lengths are those of rays from
+    // the layer's radius to the atmosphere's top (quadratic formula): straight up, and the ray grazing
+    // the ground.
+    constexpr double ground = 6360.0, top = 6420.0;
+    auto toSphere = [](double r, double mu, double R) { return -r * mu + std::sqrt(r * r * (mu * mu - 1.0) + R * R); };
+    const double H = std::sqrt(top * top - ground * ground);
+    NewSky sky;
+    for (int i = 0; i < NewSky::kLayers; ++i) {
+        const double r = sky.layerR()[i].x;
+        const Vector4<float>& d = sky.layerdhdH()[i];
+        const double rho = std::sqrt(r * r - ground * ground);
+        const double u = 0.5 / 32 + rho / H * 31.0 / 32.0;
+        EXPECT_EQ(int(u * 32), i) << "layer " << i;
+        EXPECT_GT(r, ground) << "above the ground, layer " << i;
+        EXPECT_LT(r, top) << "below the top, layer " << i;
+        const double grazing = -rho / r;
+        // The radius is stored as a float: near the ground rho moves by r / rho times its rounding.
+        const double rhoRounding = r / rho * 0.5 * std::ldexp(1.0, -11) + 1e-3;
+        EXPECT_NEAR(d.x, toSphere(r, 1.0, top), 1e-3) << "layer " << i;
+        EXPECT_NEAR(d.y, toSphere(r, grazing, top), rhoRounding) << "layer " << i;
+        EXPECT_NEAR(d.z, r - ground, 1e-3) << "layer " << i;
+        EXPECT_NEAR(d.w, rho, rhoRounding) << "layer " << i;
+    }
+}
+
 TEST_F(SkyTest, EachConstantPrintsItsBitsUnpadded) {
     struct Case {
         float value;
