@@ -35,8 +35,10 @@ namespace Sample
         private const double ChaseDistance = 28.0, ChaseHeight = 6.0;
         private const int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeyA = 65, KeyZ = 90;
         private const int AxisX = 32, AxisY = 33, AxisZ = 34, Slider = 38;
-        private const uint Yellow = 0xFF40E0FF;  // bytes r g b a: the device's order
+        private const uint Yellow = 0xFF40E0FF, Shadow = 0xC0000000;  // bytes r g b a: the device's order
+        private const float Left = 16;
         private const double DegreesPerPixel = 0.3;
+        private const float BottomMargin = 12;
         private const int MouseDown = 0, MouseUp = 1, MouseMove = 2, LeftButton = 0;
 
         private readonly HMesh aircraft = new HMesh();
@@ -226,12 +228,20 @@ namespace Sample
             WCamera.SetOrtho2D(0, width, 0, height, -1, 1);  // the texts' depth 0.5 lies within
             WCamera.SetIndex(-1);
             float line = font.height() + 6;
-            float top = height - line;
-            WRenderWorld.AddText(font, Yellow, 16, top, 0.5f, string.Format("IAS {0,4:F0} km/h", speed * 3.6), 1);
-            WRenderWorld.AddText(font, Yellow, 16, top - line, 0.5f, string.Format("ALT {0,5:F0} m", z), 1);
-            WRenderWorld.AddText(font, Yellow, 16, top - 2 * line, 0.5f, string.Format("HDG {0,3:F0}", heading), 1);
+            // Bottom left, over the ground: the clouds are drawn after the overlay and would cover the sky's part.
+            float top = BottomMargin + 3 * line;
+            Instrument(top, string.Format("IAS {0,4:F0} km/h", speed * 3.6));
+            Instrument(top - line, string.Format("ALT {0,5:F0} m", z));
+            Instrument(top - 2 * line, string.Format("HDG {0,3:F0}", heading));
             if (idle >= IdleSeconds)
-                WRenderWorld.AddText(font, Yellow, 16, top - 3 * line, 0.5f, "autopilot", 1);
+                Instrument(top - 3 * line, "autopilot");
+        }
+
+        /// <summary>One line of the instruments, with a dark shadow so that it reads over bright fields.</summary>
+        private void Instrument(float y, string text)
+        {
+            WRenderWorld.AddText(font, Shadow, Left + 1, y - 1, 0.5f, text, 1);
+            WRenderWorld.AddText(font, Yellow, Left, y, 0.5f, text, 1);
         }
 
         /// <summary>A smoke trail from the tail, the engine's exhaust and, when asked, a landing light under the
