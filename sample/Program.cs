@@ -84,10 +84,11 @@ namespace Sample
                 return false;
             }
             // Land drawn from its block layers near the aircraft and from the clipmap levels farther out, with
-            // the full shading (whose reach takes in the blocks around the aircraft), and with roads.
+            // the full shading (whose reach takes in the blocks around the aircraft), with roads and with grass.
             SetState("MegaTexture", ClipMapTexture);
             SetState("LandShading", FullLandShading);
             SetState("Roads", 1);
+            SetState("Grass", 1);
             double done = 0;
             delegateAdvanceProgressStep report = (dt, steps) =>
             {

@@ -23,6 +23,7 @@
 #include "sfs/SFS.h"
 #include "sky/SkySingleton.h"
 #include "vegetation/forest/ForestHooks.h"
+#include "vegetation/grass/Grass2.h"
 #include "vegetation/trees/MyTree.h"
 #include "weather/WeatherHooks.h"
 #include "weather/wind/WindMan.h"
@@ -87,6 +88,7 @@ bool attach() {
     InstallRoadEditorParts();
     forest::InstallForestHooks();
     SpeedTree::InstallTreeDrawHooks();
+    vegetation::InstallGrass();
     corelib::InstallFontHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.

@@ -89,6 +89,11 @@ TLandscape::~TLandscape() {
     m_land->blocks().StopLoads();
     removeHeightFieldSeams();
     setLinearObjectLand(nullptr);
+    // The grass's jobs read the land texture object: they end with the grass, before it goes.
+    if (m_grass && parts.destroyGrass) {
+        parts.destroyGrass(m_grass);
+    }
+    m_grass = nullptr;
     if (m_textures) {
         ::DestroyLandTextureObject();
     }
@@ -110,9 +115,6 @@ TLandscape::~TLandscape() {
         parts.destroyForest();
     }
     m_forest = nullptr;
-    if (m_grass && parts.destroyGrass) {
-        parts.destroyGrass(m_grass);
-    }
     m_labels.reset();
     if (m_linear) {
         if (landscapeLinearObjectManager() == m_linear) {

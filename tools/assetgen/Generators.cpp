@@ -6,6 +6,7 @@
 #include "DefaultMeshes.h"
 #include "EphemerisSeries.h"
 #include "FontAssets.h"
+#include "GrassAssets.h"
 #include "HierMeshes.h"
 #include "ParticleTextures.h"
 #include "PostTextures.h"
@@ -41,6 +42,7 @@ const std::vector<Generator>& generators() {
         {"road textures and the rail profile", makeRoadAssets},
         {"tree species and far-forest textures", makeTreeAssets},
         {"water waves and foam", makeWaterAssets},
+        {"grass atlas and grass types", makeGrassAssets},
     };
     return list;
 }

@@ -41,7 +41,7 @@ struct TextureLook {
 /// Tile sizes are in pattern tiles of 2048 m: grass repeats every 512 m, so a texel is 2 m and the ground
 /// shows its grain from a low pass; the forest keeps one pattern tile, which places its trees.
 constexpr TextureLook kLooks[kSampleTextures] = {
-    {"grass", 74, 112, 42, 0.25f, false, 0.25f, 1},     {"field", 156, 142, 74, 0.18f, true, 0.5f, -1},
+    {"grass", 74, 112, 42, 0.25f, false, 0.25f, 52},    {"field", 156, 142, 74, 0.18f, true, 0.5f, -1},
     {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1},     {"rock", 118, 112, 104, 0.45f, false, 0.125f, 5},
     {"sand", 204, 188, 142, 0.12f, false, 0.25f, 214},  {"village", 112, 100, 86, 0.30f, false, 0.125f, 6},
     {"airfield", 92, 124, 62, 0.15f, true, 1.0f, 7},    {"seabed", 82, 92, 72, 0.20f, false, 0.25f, 222},
@@ -122,13 +122,13 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     lw::writeFile(path, lw::Bytes(bytes.begin(), bytes.end()));
 }
 
-/// Two sub-types in patches of 8 texels, for the tiled maps.
+/// Two sub-types in patches of 8 texels, for the tiled maps: grass types of the stock grass file.
 tw::Bytes tiledSubTypes(int k) {
     constexpr int kSide = 64;
     std::vector<uint8_t> values(kSide * kSide);
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            values[size_t(y * kSide + x)] = uint8_t(10 + 2 * k + (mix(uint32_t(x / 8), uint32_t(y / 8), 99) & 1));
+            values[size_t(y * kSide + x)] = uint8_t(51 + 2 * k + (mix(uint32_t(x / 8), uint32_t(y / 8), 99) & 1));
         }
     }
     return tw::tiledSubTypes(kSide, kSide, values);

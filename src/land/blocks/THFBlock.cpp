@@ -134,6 +134,11 @@ void THFBlock::UnlockRead() {
     --m_readers;
 }
 
+int THFBlock::readerCount() const {
+    std::lock_guard lock(dataLock());
+    return m_readers;
+}
+
 void THFBlock::freeHeights() {
     m_h16.reset();
     m_h8.reset();

@@ -81,6 +81,8 @@ public:
     // ---- locking
     void LockForRead();
     void UnlockRead();
+    /// The readers that hold the block now.
+    int readerCount() const;
     void LockForWrite(const char* name);
     void UnlockWrite();
     const char* writerName() const { return m_writerName; }
