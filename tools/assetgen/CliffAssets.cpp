@@ -1,4 +1,5 @@
 #include "CliffAssets.h"
+#include "AssetFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +15,6 @@ namespace assetgen {
 namespace {
 
 constexpr int kDetailSide = 128;
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 /// A tiling detail picture: a base colour with value noise of two octaves that wraps at the edges. A normal
 /// map gets the noise's slopes as a tangent-space normal instead.

@@ -1,4 +1,5 @@
 #include "CloudAssets.h"
+#include "AssetFile.h"
 
 #include "writers/CloudDataWriter.h"
 #include "writers/ImageWriters.h"
@@ -15,10 +16,6 @@ constexpr int kCell = 64;
 constexpr int kCells = 4;
 constexpr int kBlobs = 6;
 constexpr int kFogSide = 64;
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 /// A small fixed pseudo-random sequence, so the atlas is the same every build.
 struct Seeded {

@@ -1,4 +1,5 @@
 #include "CordAssets.h"
+#include "AssetFile.h"
 
 #include "writers/ImageWriters.h"
 
@@ -40,7 +41,7 @@ void makeCordAssets(const std::filesystem::path& output) {
     tga.depth = 32;
     tga.alphaBits = 8;
     const std::string bytes = writeTga(wire(), tga);
-    std::ofstream(folder / "wire.tga", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    save(folder / "wire.tga", bytes);
 }
 
 }  // namespace assetgen

@@ -1,4 +1,5 @@
 #include "DefaultMeshes.h"
+#include "AssetFile.h"
 
 #include "writers/MeshCollision.h"
 #include "writers/MeshWriter.h"
@@ -10,15 +11,6 @@
 namespace assetgen {
 
 namespace {
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 /// One LOD holding one box from lo to hi with the material line name, and a collision box of the same shape.
 MeshDescription boxGeometry(const std::array<float, 3>& lo, const std::array<float, 3>& hi, const std::string& name) {

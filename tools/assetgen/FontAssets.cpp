@@ -1,4 +1,5 @@
 #include "FontAssets.h"
+#include "AssetFile.h"
 
 #include "writers/ImageWriters.h"
 
@@ -29,7 +30,7 @@ void makeFontAssets(const std::filesystem::path& output) {
     grey.depth = 8;
     grey.grey = true;
     const std::string bytes = writeTga(blank, grey);
-    std::ofstream(folder / "blank.tga", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    save(folder / "blank.tga", bytes);
 }
 
 }  // namespace assetgen

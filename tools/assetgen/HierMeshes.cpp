@@ -1,4 +1,5 @@
 #include "HierMeshes.h"
+#include "AssetFile.h"
 
 #include "writers/HimWriter.h"
 #include "writers/MeshCollision.h"
@@ -20,15 +21,6 @@ constexpr float kNearLod = 250.0f;
 constexpr float kFarLod = 3000.0f;
 constexpr int kSkinMaterial = 0;
 constexpr int kGlassMaterial = 1;
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 /// Several boxes as one face group.
 MeshGroup boxes(const std::vector<Box>& list, int material) {

@@ -1,4 +1,5 @@
 #include "ParticleTextures.h"
+#include "AssetFile.h"
 
 #include "writers/ImageWriters.h"
 
@@ -48,11 +49,6 @@ RgbaImage halve(const RgbaImage& image) {
         }
     }
     return out;
-}
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 }  // namespace

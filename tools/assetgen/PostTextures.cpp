@@ -1,4 +1,5 @@
 #include "PostTextures.h"
+#include "AssetFile.h"
 
 #include "writers/ImageWriters.h"
 
@@ -11,11 +12,6 @@ namespace assetgen {
 namespace {
 
 constexpr int kOverloadSide = 64;
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 uint8_t toByte(double v) { return uint8_t(std::lround(255.0 * std::clamp(v, 0.0, 1.0))); }
 

@@ -1,4 +1,5 @@
 #include "RoadAssets.h"
+#include "AssetFile.h"
 
 #include "writers/ImageWriters.h"
 #include "writers/MeshWriter.h"
@@ -15,15 +16,6 @@ namespace assetgen {
 namespace {
 
 constexpr int kSide = 64;
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 /// A small repeatable noise in [0, 1).
 float noise(int x, int y, uint32_t seed) {

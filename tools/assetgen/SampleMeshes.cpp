@@ -1,4 +1,5 @@
 #include "SampleMeshes.h"
+#include "AssetFile.h"
 
 #include "writers/MeshCollision.h"
 #include "writers/MeshWriter.h"
@@ -13,15 +14,6 @@ namespace assetgen {
 namespace {
 
 using Point = std::array<float, 3>;
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 /// One part of a model: a box from lo to hi drawn with a material line.
 struct Part {

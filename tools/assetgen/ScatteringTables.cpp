@@ -1,4 +1,5 @@
 #include "ScatteringTables.h"
+#include "AssetFile.h"
 
 #include "writers/SkyTableWriter.h"
 
@@ -469,7 +470,7 @@ void makeScatteringTables(const std::filesystem::path& output) {
     const std::string bytes = computeScatteringTables(constants, kOrders);
     std::filesystem::create_directories(path.parent_path());
     const std::filesystem::path partial = path.string() + ".part";
-    std::ofstream(partial, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    save(partial, bytes);
     std::filesystem::rename(partial, path);
 }
 

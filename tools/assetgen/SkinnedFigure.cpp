@@ -1,4 +1,5 @@
 #include "SkinnedFigure.h"
+#include "AssetFile.h"
 
 #include "writers/AnimationWriter.h"
 #include "writers/MeshCollision.h"
@@ -65,11 +66,6 @@ AnimKey key(const FigureBone& b, char axis, float angle, float lift = 0.0f) {
     const std::array<float, 3> offset = restOffset(b);
     k.pos = {offset[0], offset[1], offset[2] + lift};
     return k;
-}
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string skeleton() {

@@ -1,4 +1,5 @@
 #include "SkyAssets.h"
+#include "AssetFile.h"
 
 #include "writers/ImageWriters.h"
 
@@ -59,11 +60,6 @@ struct Seeded {
         return double(state >> 8) / double(1u << 24);
     }
 };
-
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 uint8_t byteOf(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 

@@ -1,4 +1,5 @@
 #include "TreeAssets.h"
+#include "AssetFile.h"
 
 #include <fstream>
 
@@ -9,14 +10,10 @@
 namespace assetgen {
 namespace {
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 void makeSpecies(const std::filesystem::path& folder, const TreeGrowth& growth) {
     TreeSpeciesDesc metres = growTree(growth);
     const TreeTextures textures = paintTree(growth, metres);
-    writeFile(folder / (growth.name + ".srt"), writeTreeSpecies(speciesInFeet(metres)));
+    save(folder / (growth.name + ".srt"), writeTreeSpecies(speciesInFeet(metres)));
     const std::pair<const char*, const RgbaImage*> files[] = {
         {"_Bark.dds", &textures.bark},           {"_Bark_N.dds", &textures.barkNormal},
         {"_Leaf.dds", &textures.leaf},           {"_Leaf_N.dds", &textures.leafNormal},
@@ -24,7 +21,7 @@ void makeSpecies(const std::filesystem::path& folder, const TreeGrowth& growth) 
         {"_Billboard_N.dds", &textures.billboardNormal},
     };
     for (const auto& [suffix, image] : files) {
-        writeFile(folder / (growth.name + suffix), writeMippedDds(*image));
+        save(folder / (growth.name + suffix), writeMippedDds(*image));
     }
 }
 
@@ -38,9 +35,9 @@ void makeTreeAssets(const std::filesystem::path& output) {
     }
     const std::filesystem::path far = output / "core" / "Trees" / "Final";
     std::filesystem::create_directories(far);
-    writeFile(far / "FarForest.dds", writeMippedDds(paintFarForest()));
-    writeFile(far / "FarForest_N.dds", writeMippedDds(paintFarForestNormal()));
-    writeFile(far / "FarForest_Noise.dds", writeMippedDds(paintFarForestNoise()));
+    save(far / "FarForest.dds", writeMippedDds(paintFarForest()));
+    save(far / "FarForest_N.dds", writeMippedDds(paintFarForestNormal()));
+    save(far / "FarForest_Noise.dds", writeMippedDds(paintFarForestNoise()));
 }
 
 }  // namespace assetgen
