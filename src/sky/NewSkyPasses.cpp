@@ -87,10 +87,9 @@ void timeParameter(float out[2]) {
 }  // namespace
 
 int NewSky::moonIndexOf(float phase) {
-    float wrapped = phase;
-    if (wrapped < 0.0f || !(wrapped == wrapped)) {
-        wrapped = wrapped == wrapped ? wrapped - std::floor(wrapped) : 0.0f;
-    }
+    // Only the fraction of the lunation counts: a phase past 1, below 0 or at no number is wrapped first,
+    // so that the conversion to an index never sees a value outside [0, 27].
+    const float wrapped = std::isfinite(phase) ? phase - std::floor(phase) : 0.0f;
     const int index = int(wrapped * kMoonTextures) % kMoonTextures;
     return index < 0 ? 0 : index;
 }

@@ -255,6 +255,14 @@ float Sky::moonSpriteAngle(float toMoonX, const float view[16]) {
     return float(turn - std::acos(std::max(-1.0f, std::min(1.0f, ny))));
 }
 
+uint8_t Sky::moonAlpha(float ambientK) {
+    const float dim = 1.0f - ambientK;
+    if (!(dim > 0.0f)) {
+        return 0;
+    }
+    return dim >= 1.0f ? 255 : uint8_t(int(dim * 255.0f));
+}
+
 void Sky::render(eRenderPass pass) {
     if (SkyLevel() < 1) {
         release();
@@ -340,7 +348,7 @@ void Sky::drawMoon(const float blockShift[3], const float* m) {
     const float py = m[1] * x + m[5] * y + m[9] * z + m[13];
     const float pz = m[2] * x + m[6] * y + m[10] * z + m[14];
     const float angle = moonSpriteAngle(Sun::toMoon.x, m);
-    const uint8_t alpha = uint8_t(int((1.0f - Sun::ambientK) * 255.0f));
+    const uint8_t alpha = moonAlpha(Sun::ambientK);
     const uint32_t colour = context->colorNative(255, 255, 127, alpha);
     Context::drawBeginSprites(Context::kDrawNone, g_moonMaterial->Queued());
     Context::drawPushSprite(px, py, pz, kMoonSpriteSize, kMoonSpriteSize, colour, angle, 0, 0, 1, 1, nullptr, nullptr);

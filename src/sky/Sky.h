@@ -13,6 +13,8 @@
 #include "render/MatRenderState.h"
 #include "sky/I_Sky.h"
 
+#include <cstdint>
+
 namespace corelib {
 
 class I_IndexBuffer;
@@ -66,6 +68,9 @@ public:
 
     /// The sprite angle of the moon in radians for a moon direction and the view matrix's stored floats.
     static float moonSpriteAngle(float toMoonX, const float view[16]);
+    /// The moon sprite's alpha, trunc((1 - ambientK) x 255); an ambient factor outside 0 to 1 (the host's
+    /// value is unchecked) gives the nearest end, one at no number gives 0.
+    static uint8_t moonAlpha(float ambientK);
 
 private:
     void restore();

@@ -103,6 +103,17 @@ TEST_F(OlderSkyTest, TheMoonIsDrawnDownToATenthBelowTheHorizon) {
     }
 }
 
+TEST(OlderSkyMoon, AlphaFadesWithTheAmbientFactorWithinItsRange) {
+    struct Case {
+        float ambientK;
+        int alpha;
+    };
+    for (Case c : {Case{0.0f, 255}, Case{0.5f, 127}, Case{0.9f, 25}, Case{1.0f, 0}, Case{1.5f, 0}, Case{-2.0f, 255},
+                   Case{1e30f, 0}, Case{-1e30f, 255}, Case{NAN, 0}}) {
+        EXPECT_EQ(Sky::moonAlpha(c.ambientK), c.alpha) << c.ambientK;
+    }
+}
+
 TEST_F(OlderSkyTest, TheStockMoonMaterialFollowsThePhase) {
     struct Case {
         float phase;

@@ -231,7 +231,8 @@ TEST(MoonPhaseIndex, TruncatesWrapsAndStaysInRange) {
         int index;
     };
     for (Case c : {Case{0.0f, 0}, Case{0.5f, 13}, Case{1.0f, 0}, Case{0.999f, 26}, Case{-0.25f, 20},
-                   Case{1.5f, 13}, Case{NAN, 0}}) {
+                   Case{1.5f, 13}, Case{NAN, 0}, Case{INFINITY, 0}, Case{-INFINITY, 0},
+                   Case{3e9f, 0}, Case{-3e9f, 0}, Case{1e6f + 0.5f, 13}}) {
         EXPECT_EQ(NewSky::moonIndexOf(c.phase), c.index) << c.phase;
     }
 }
