@@ -98,6 +98,8 @@ public:
     RenderManagerSettings& settings() const;
     bool firstInit() const { return m_firstInit; }
     bool defaultResourcesExist() const { return m_quad.exists(); }
+    /// The shared screen quad "Simple_Quad_VB": corners (+-1, +-1, 0, 1), six 16-bit indices.
+    TVertexAndIndexBuffer& sharedQuad() { return m_quad; }
 
     /// Set by the render world while it draws a frame without the deferred path.
     bool noDeferredFrame = false;

@@ -4,6 +4,7 @@
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "core/Error.h"
+#include "render/TRenderManager.h"
 #include "file/FastAtof.h"
 #include "sfs/SFS.h"
 #include "sky/Sun.h"
@@ -24,9 +25,7 @@ constexpr uint32_t kRecordStride = sizeof(NewSky::Stars::Record);
 constexpr uint32_t kCornerStride = 16;
 constexpr int kVertexStage = 0, kPixelStage = 1;
 
-/// Corners of the star quad: x, y in -1..1 and the sprite's u, v.
-constexpr float kCorners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}};
-constexpr uint16_t kCornerIndices[6] = {0, 1, 2, 2, 1, 3};
+constexpr uint32_t kQuadIndices = 6, kQuadVertices = 4;
 
 struct Column {
     size_t first;
@@ -137,10 +136,6 @@ bool NewSky::Stars::createDeviceObjects() {
     releaseDeviceObjects();
     m_vertexBuffer = VAMan->CreateVertexBuffer("NewSky::Stars", kStaticBuffer, VBF_INSTANCED);
     m_vertexBuffer->Create(m_records.data(), uint32_t(m_records.size() * kRecordStride));
-    m_quadBuffer = VAMan->CreateVertexBuffer("NewSky::StarQuadVB", kStaticBuffer, VBF_INSTANCED);
-    m_quadBuffer->Create(kCorners, sizeof kCorners);
-    m_quadIndices = VAMan->CreateIndexBuffer("NewSky::StarQuadIB", kStaticBuffer, INDEX_16);
-    m_quadIndices->Create(kCornerIndices, sizeof kCornerIndices, 0);
     m_program = m_sky.getProgram("NewStars", false, nullptr);
     HALVERTEXELEMENT elements[3];
     elements[0].stream = 1;
@@ -172,19 +167,11 @@ void NewSky::Stars::releaseDeviceObjects() {
         if (m_vertexBuffer) {
             VAMan->DeleteVertexBuffer(m_vertexBuffer);
         }
-        if (m_quadBuffer) {
-            VAMan->DeleteVertexBuffer(m_quadBuffer);
-        }
-        if (m_quadIndices) {
-            VAMan->DeleteIndexBuffer(m_quadIndices);
-        }
         if (m_declaration) {
             VAMan->DeleteVertexDeclaration(&m_declaration);
         }
     }
     m_vertexBuffer = nullptr;
-    m_quadBuffer = nullptr;
-    m_quadIndices = nullptr;
     m_declaration = nullptr;
     m_program = nullptr;
     m_state.ReleaseStateBlocks();
@@ -198,7 +185,8 @@ bool NewSky::Stars::render() {
     if (m_records.empty() || Sun::toSun.z > kSunHeightLimit) {
         return false;
     }
-    if (!m_vertexBuffer || !m_program || !m_declaration || !g_ShaderManager || !VAMan) {
+    TVertexAndIndexBuffer& quad = GetRenderManager().sharedQuad();
+    if (!m_vertexBuffer || !m_program || !m_declaration || !g_ShaderManager || !VAMan || !quad.exists()) {
         return false;
     }
     m_state.Activate();
@@ -208,10 +196,12 @@ bool NewSky::Stars::render() {
     SetSkyParam(m_program->shaders[kVertexStage], "tm_J2k2virt", SPT_FLOAT4X4, j2000.m);
     SetSkyParam(m_program->shaders[kPixelStage], "starTexture", SPT_SAMPLER, m_sprite);
     VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
-    VAMan->SetVertexDeclaration(m_declaration);
+    // The shared quad's buffer has a standard format: binding it would select that format's declaration, so the
+    // star declaration comes after the streams.
     VAMan->SetStreamSource(1, m_vertexBuffer, 0, kRecordStride, VBF_NONE);
-    VAMan->SetStreamSource(0, m_quadBuffer, 0, kCornerStride, VBF_NONE);
-    VAMan->DrawIndexedInstanced(m_quadIndices, 6, uint32_t(m_records.size()), 0, 0, 4, 0);
+    VAMan->SetStreamSource(0, quad.getVertexBuffer(), 0, kCornerStride, VBF_NONE);
+    VAMan->SetVertexDeclaration(m_declaration);
+    VAMan->DrawIndexedInstanced(quad.getIndexBuffer(), kQuadIndices, uint32_t(m_records.size()), 0, 0, kQuadVertices, 0);
     return true;
 }
 

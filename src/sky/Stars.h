@@ -58,8 +58,6 @@ private:
     NewSky& m_sky;
     std::vector<Record> m_records;
     I_VertexBuffer* m_vertexBuffer = nullptr;
-    I_VertexBuffer* m_quadBuffer = nullptr;
-    I_IndexBuffer* m_quadIndices = nullptr;
     halVertexDeclaration* m_declaration = nullptr;
     halShaderProgram2* m_program = nullptr;
     MatRenderState_t m_state;
