@@ -249,7 +249,7 @@ void Grass2::readConfiguration() {
                              kSection, int(sizeof m_texturePath) - 1);
             continue;
         }
-        std::snprintf(key.out, sizeof m_texturePath, "%s", value);
+        std::memcpy(key.out, value, std::strlen(value) + 1);  // the length was checked above
     }
 }
 
