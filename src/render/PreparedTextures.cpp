@@ -11,7 +11,9 @@
 #include "render/MatRenderState.h"
 #include "render/ShaderParamBlock.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace corelib {
 namespace {
@@ -59,7 +61,7 @@ PreparedTextures& GetPreparedTextures() {
 }
 
 bool PreparedTextures::CreatePreparedPool(int pool, int size, int count) {
-    if (pool < 0 || pool >= kPools || !context) {
+    if (pool < 0 || pool >= kPools || size < 1 || count < 0 || !context) {
         return false;
     }
     char path[FObj::kNameBuffer];
@@ -94,6 +96,7 @@ void PreparedTextures::CreateAll() {
 void PreparedTextures::ReleaseAll() {
     for (std::vector<Entry>& pool : m_pools) {
         for (Entry& entry : pool) {
+            takeFromOwner(entry);
             if (entry.bundle && context) {
                 context->releaseRenderBundlePair(&entry.bundle);
             }
@@ -110,10 +113,22 @@ void PreparedTextures::ReleaseAll() {
         }
     }
     m_atlasTargets.clear();
+    std::fill(std::begin(m_slotDone), std::end(m_slotDone), 0);  // the next atlas is drawn on every slot again
     if (m_simpleTex) {
         ReleaseShaderProgram(m_simpleTex);
         m_simpleTex = nullptr;
     }
+}
+
+void PreparedTextures::takeFromOwner(Entry& entry) {
+    if (!entry.owner) {
+        return;
+    }
+    if (onTargetLost) {
+        onTargetLost(entry.owner, entry.bundle);
+    }
+    entry.owner->SetCachedDiffuse(nullptr);
+    entry.owner = nullptr;
 }
 
 I_RenderBundle* PreparedTextures::GetPreparedTexture(LightedMesh* mesh, int pool, float priority) {
@@ -139,10 +154,7 @@ I_RenderBundle* PreparedTextures::GetPreparedTexture(LightedMesh* mesh, int pool
     if (chosen->owner && chosen->owner != mesh) {
         FlushDrawBucket(context, kBucketLand);  // queued geometry may still sample the target
         FlushDrawBucket(context, 0);
-        if (onTargetLost) {
-            onTargetLost(chosen->owner, chosen->bundle);
-        }
-        chosen->owner->SetCachedDiffuse(nullptr);
+        takeFromOwner(*chosen);
     }
     chosen->priority = priority;
     chosen->frame = frameCounter();

@@ -46,11 +46,13 @@ public:
         int frame = 0;
     };
 
-    /// Fills a pool with count targets of size x size; false at the first target that cannot be made.
+    /// Fills a pool with count targets of size x size; false at the first target that cannot be made, and
+    /// for a pool outside 0..3, a size below 1 or a negative count.
     bool CreatePreparedPool(int pool, int size, int count);
     /// All four pools.
     void CreateAll();
-    /// Drops every target and forgets every owner.
+    /// Drops every target, takes each lent one from its owner as a new borrower would (the owner is told and
+    /// its cached diffuse cleared), and clears the frame slots' done flags so that a new atlas is drawn.
     void ReleaseAll();
     /// Lends a target of the pool to the mesh; null for a pool above 3.
     I_RenderBundle* GetPreparedTexture(LightedMesh* mesh, int pool, float priority);
@@ -70,6 +72,7 @@ public:
 private:
     void DrawAtlasEntries();
     void FinishAtlasEntries();
+    static void takeFromOwner(Entry& entry);
 
     std::vector<Entry> m_pools[kPools];
     std::vector<I_RenderBundle*> m_atlasTargets;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -160,6 +161,78 @@ TEST_F(PreparedTexturesTest, TheAtlasPassDrawsTheQueueIntoItsPlaces) {
     TexMan->DeleteTexture(&source);
 }
 
+TEST_F(PreparedTexturesTest, ADeviceReleaseTakesTheTargetsFromTheirOwnersAndLetsANewAtlasBeDrawn) {
+    TRenderManager& manager = GetRenderManager();
+    PreparedTextures& prepared = GetPreparedTextures();
+    Borrower* owner = borrower();
+    I_RenderBundle* lent = manager.GetPreparedTexture(owner, 1, 1.0f);
+    ASSERT_NE(lent, nullptr);
+    const auto cachedDiffuse = [owner] {
+        const void* word = owner->personalParams().Get(PersonalParams::kPreparedDiffuseTex);
+        const void* texture = nullptr;
+        if (word) {
+            std::memcpy(&texture, word, sizeof texture);
+        }
+        return texture;
+    };
+    owner->SetCachedDiffuse(lent->GetColorTexture(0));
+    ASSERT_NE(cachedDiffuse(), nullptr);
+
+    const auto drawAtlas = [&](uint8_t redValue) {
+        I_RenderBundle* atlas = d3d11context.createRenderBundlePair("tst_atlas", 0x8000, 0, 8, 8, HALFMT_R8G8B8A8,
+                                                                    false, HALFMT_R8G8B8A8, true);
+        prepared.AddAtlasTarget(atlas);
+        std::vector<uint8_t> texels(4 * 4 * 4, 0);
+        for (size_t i = 0; i < texels.size(); i += 4) {
+            texels[i] = redValue;
+            texels[i + 3] = 255;
+        }
+        HALTexSamplerState sampler;
+        I_Texture* source =
+            TexMan->CreateTextureWithData(texels.data(), HALFMT_R8G8B8A8, 0, sampler, 4, 4, 1, "tst_src", 1);
+        AtlasMatInfo info;
+        info.sourceTexture = source;
+        info.materialName = "tst";
+        info.width = info.height = 1.0f;
+        AtlasQueue().push_back(info);
+        prepared.ProcessPreparedTextures();
+        std::vector<uint8_t> pixels(8 * 8 * 4);
+        d3d11context.pushRenderBundle(atlas);
+        d3d11context.readRenderTarget(8, 8, pixels.data());
+        d3d11context.popRenderBundle();
+        AtlasQueue().clear();
+        TexMan->DeleteTexture(&source);
+        return pixels[size_t(4 * 8 + 4) * 4 + 2];  // red of the centre pixel (blue first)
+    };
+    EXPECT_EQ(drawAtlas(255), 255);
+
+    g_lost.clear();
+    manager.ReleaseDeviceResources();
+    ASSERT_EQ(g_lost.size(), 1u);
+    EXPECT_EQ(g_lost[0], owner);
+    EXPECT_EQ(cachedDiffuse(), nullptr);
+    EXPECT_FALSE(prepared.AtlasBuilt());
+
+    manager.CreateDefaultResources();
+    for (int pool = 0; pool < PreparedTextures::kPools; ++pool) {
+        for (const PreparedTextures::Entry& entry : prepared.Pool(pool)) {
+            EXPECT_EQ(entry.owner, nullptr) << pool;
+        }
+    }
+    EXPECT_EQ(drawAtlas(128), 128) << "the atlas of the new device is drawn too";
+}
+
+TEST_F(PreparedTexturesTest, PoolsOfNoTargetsOrOfABadSizeAreRefused) {
+    PreparedTextures& prepared = GetPreparedTextures();
+    const size_t before = prepared.Pool(3).size();
+    struct Case {
+        int pool, size, count;
+    };
+    for (const Case c : {Case{-1, 64, 1}, Case{4, 64, 1}, Case{3, 0, 1}, Case{3, 64, -1}, Case{3, -64, 2}}) {
+        EXPECT_FALSE(prepared.CreatePreparedPool(c.pool, c.size, c.count)) << c.pool << " " << c.size << " " << c.count;
+    }
+    EXPECT_EQ(prepared.Pool(3).size(), before);
+}
 
 }  // namespace
 }  // namespace corelib::testing
