@@ -12,7 +12,10 @@ namespace {
 using dornel::test::fatalLine;
 
 // Blend factors and operations in the device's numbering.
-enum : int32_t { kZero = 1, kOne = 2, kSrcColour = 3, kSrcAlpha = 5, kInvSrcAlpha = 6, kDestColour = 9 };
+enum : int32_t {
+    kZero = 1, kOne, kSrcColour, kInvSrcColour, kSrcAlpha, kInvSrcAlpha, kDestAlpha, kInvDestAlpha, kDestColour,
+    kInvDestColour, kSrcAlphaSat
+};
 enum : int32_t { kAdd = 1, kSubtract = 2, kRevSubtract = 3, kMin = 4, kMax = 5 };
 
 /// The blend equation for one channel, written out: factors as the device defines them.
@@ -21,9 +24,14 @@ float factor(int32_t f, const Colour& s, const Colour& d, int channel) {
         case kZero: return 0;
         case kOne: return 1;
         case kSrcColour: return s[channel];
+        case kInvSrcColour: return 1 - s[channel];
         case kSrcAlpha: return s[3];
         case kInvSrcAlpha: return 1 - s[3];
+        case kDestAlpha: return d[3];
+        case kInvDestAlpha: return 1 - d[3];
         case kDestColour: return d[channel];
+        case kInvDestColour: return 1 - d[channel];
+        case kSrcAlphaSat: return channel == 3 ? 1 : std::min(s[3], 1 - d[3]);
     }
     ADD_FAILURE() << "factor " << f;
     return 0;
@@ -73,6 +81,10 @@ TEST_F(RenderStatesTest, BlendFactorsAndOperations) {
         {"modulate", {kAdd, kAdd, kDestColour, kZero, kOne, kZero}},  // zero destination: off
         {"min", {kMin, kMin, kOne, kOne, kOne, kOne}},
         {"max", {kMax, kAdd, kOne, kOne, kSrcAlpha, kOne}},
+        {"inverse source colour", {kAdd, kAdd, kOne, kInvSrcColour, kOne, kOne}},
+        {"destination alpha", {kAdd, kAdd, kDestAlpha, kInvDestAlpha, kInvDestAlpha, kDestAlpha}},
+        {"inverse destination colour", {kAdd, kAdd, kInvDestColour, kOne, kOne, kInvSrcAlpha}},
+        {"source alpha saturated", {kAdd, kSubtract, kSrcAlphaSat, kOne, kSrcAlphaSat, kSrcAlpha}},
     };
     pushTargets(gpu::Format::RGBA32F, gpu::Format::Unknown);
     const Colour dest{0.5f, 0.25f, 0.75f, 0.5f}, source{0.25f, 0.75f, 1.0f, 0.25f};
