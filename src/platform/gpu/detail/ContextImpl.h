@@ -112,6 +112,9 @@ struct Context::Impl {
 
     BoundState state;
     RecordedState recorded;
+    // The vertex-input descriptions being built; kept so that a steady frame allocates nothing.
+    std::vector<VkVertexInputAttributeDescription2EXT> vertexAttributes;
+    std::vector<VkVertexInputBindingDescription2EXT> vertexBindings;
     std::unordered_map<PipelineKey, VkPipeline, PipelineKeyHash> pipelines;
     std::shared_ptr<RasterizerState> defaultRasterizer;
     std::shared_ptr<DepthStencilState> defaultDepthStencil;

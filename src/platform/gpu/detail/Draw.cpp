@@ -296,7 +296,8 @@ void Context::Impl::bindVertexInput()
         key[2 + s] = state.streams[s].stride;
     if (recorded.vertexInputValid && key == recorded.vertexInputKey)
         return;
-    std::vector<VkVertexInputAttributeDescription2EXT> attributes;
+    std::vector<VkVertexInputAttributeDescription2EXT>& attributes = vertexAttributes;
+    attributes.clear();
     std::array<int, kMaxStreams + 1> rate{};
     std::array<uint32_t, kMaxStreams + 1> step{};
     rate.fill(-1);
@@ -325,7 +326,8 @@ void Context::Impl::bindVertexInput()
             rate[kZeroStream] = 0;
         attributes.push_back(a);
     }
-    std::vector<VkVertexInputBindingDescription2EXT> bindings;
+    std::vector<VkVertexInputBindingDescription2EXT>& bindings = vertexBindings;
+    bindings.clear();
     for (uint32_t s = 0; s <= kMaxStreams; ++s) {
         if (rate[s] < 0)
             continue;
