@@ -190,6 +190,7 @@ void RenderStats::DrawOverlay() {
     const std::vector<Line> lines = overlayLines(g_frameCounter, statics.staticEntities, statics.recordsInUse);
     if (!lines.empty()) {
         painter(lines);
+        Context::renderFlush();  // the text is queued: draw it under the overlay's own projection
     }
     Cam = saved;
     Camera::ApplyCurrentToContext();

@@ -48,8 +48,9 @@ public:
     /// first presented frame (frameCounter below 1) the summary goes to the log instead and no line comes back.
     static std::vector<Line> overlayLines(int frameCounter, int staticLive0, int staticLive1);
     /// Draws the overlay into the current target: a 2D projection over the context's viewport, the lines
-    /// through the installed painter (the font's owner, which also flushes what it queued), then the whole
-    /// camera as it was. Nothing without a painter (no font).
+    /// through the installed painter (the font's owner), the queued drawing flushed (buckets 6, 0, 1, 2, 3, 4,
+    /// then reset) while the 2D projection holds, then the whole camera as it was. Nothing without a painter
+    /// (no font).
     static void DrawOverlay();
     using OverlayPainter = void (*)(const std::vector<Line>& lines);
     static void setOverlayPainter(OverlayPainter painter);

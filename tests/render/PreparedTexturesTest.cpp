@@ -24,8 +24,14 @@
 namespace corelib::testing {
 namespace {
 
+/// A mesh that borrows targets and, as every mesh does, gives them back when it dies.
 class Borrower : public LightedMesh {
 public:
+    ~Borrower() override {
+        for (int pool = 0; pool < PreparedTextures::kPools; ++pool) {
+            GetPreparedTextures().GiveBack(this, pool);
+        }
+    }
     float GetVisibilityRadius() override { return 1.0f; }
     void Render(const I_Clipper*, int, int, const uint32_t*) override {}
 };

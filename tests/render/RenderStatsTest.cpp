@@ -4,6 +4,9 @@
 #include "render/RenderStats.h"
 
 #include "core/Memory.h"
+#include "frame/DrawPass.h"
+#include "frame/RenderQueue.h"
+#include "render/Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,33 @@ namespace {
 int g_painted = 0;
 corelib::PROJECTION_TYPES g_typeWhilePainting;
 
+/// A text's material in the interface bucket, noting the projection under which the queue empties it.
+class GuiPass : public corelib::DrawPass {
+public:
+    uint32_t sortValue() const override { return 0; }
+    int bucketFlag() const override { return corelib::kBucketGui; }
+    bool blends() const override { return true; }
+    bool writesDepthOrColour() const override { return true; }
+    int vertexFormat() const override { return corelib::kAnyVertexFormat; }
+    void activate() override {}
+    void markParamsChanged() override {}
+    void commitParams() override {}
+};
+class GuiText : public corelib::QueuedMaterial {
+public:
+    corelib::DrawPass* currentPass() override { return &pass; }
+    void bindParams(corelib::DrawPass&, float) override {}
+    void drawPending() override {}
+    void clearPending() override {
+        ++emptied;
+        typeWhenEmptied = corelib::Cam.type;
+    }
+    GuiPass pass;
+    int emptied = 0;
+    corelib::PROJECTION_TYPES typeWhenEmptied = corelib::PROJECTION_PERSPECTIVE;
+};
+GuiText g_text;
+
 TEST_F(StatsFixture, OverlayDrawsInTwoDimensionsAndRestoresAnOrthographicCamera) {
     using corelib::Cam;
     const corelib::Camera saved = Cam;
@@ -98,12 +128,16 @@ TEST_F(StatsFixture, OverlayDrawsInTwoDimensionsAndRestoresAnOrthographicCamera)
     RenderStats::setOverlayPainter([](const std::vector<RenderStats::Line>& lines) {
         g_painted = int(lines.size());
         g_typeWhilePainting = corelib::Cam.type;
+        corelib::AddMaterialToDrawBucket(&g_text);
     });
     RenderStats::DrawOverlay();
     RenderStats::setOverlayPainter(nullptr);
     corelib::g_frameCounter = frames;
     EXPECT_GE(g_painted, 5);
     EXPECT_EQ(g_typeWhilePainting, corelib::PROJECTION_2D);
+    EXPECT_EQ(g_text.emptied, 1) << "the text queued by the painter is flushed by the overlay";
+    EXPECT_EQ(g_text.typeWhenEmptied, corelib::PROJECTION_2D);
+    EXPECT_TRUE(corelib::GetRenderQueue().bucket(corelib::kBucketGui).queuedMaterials().empty());
     EXPECT_EQ(Cam.type, corelib::PROJECTION_ORTHO);
     EXPECT_EQ(Cam.pos.x, 3.0);
     for (int i = 0; i < 16; ++i) {
