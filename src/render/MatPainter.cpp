@@ -99,14 +99,30 @@ halShader2* makeShader(const char* source, int stage, const char* macros) {
 
 // ---- passes -----------------------------------------------------------------------------------------------
 
-MatPainterPass::~MatPainterPass() {
-    ReleaseShaderProgram(program);
+MatPainterPass::~MatPainterPass() { releaseProgram(); }
+
+void MatPainterPass::releaseProgram() {
+    // A program of a released manager went with it (and its address may already belong to another).
+    if (m_generation == ShaderManagerGeneration()) {
+        ReleaseShaderProgram(program);
+    }
     program = nullptr;
+    m_shaderName.clear();
+}
+
+void MatPainterPass::RefreshProgram() {
+    if (m_shaderName.empty() || m_generation == ShaderManagerGeneration()) {
+        return;
+    }
+    program = nullptr;
+    if (g_ShaderManager) {
+        const std::string fileName = m_fileName, name = m_shaderName, macros = m_macros;
+        makeProgram(fileName.c_str(), name.c_str(), macros.c_str());
+    }
 }
 
 void MatPainterPass::Clear() {
-    ReleaseShaderProgram(program);
-    program = nullptr;
+    releaseProgram();
     sortVal = 0;
     state.SetDefaults();
 }
@@ -201,6 +217,10 @@ void MatPainterPass::makeProgram(const char* fileName, const char* name, const c
     }
     program = g_ShaderManager->AddProgram(name, stages[0], stages[1], stages[2], stages[3], stages[4], nullptr,
                                           kProgramKind);
+    m_fileName = fileName;
+    m_shaderName = name;
+    m_macros = macros;
+    m_generation = ShaderManagerGeneration();
 }
 
 void MatPainterPass::readStateLines(SectFile& file, int sect, int elem) {
@@ -229,6 +249,7 @@ bool MatPainterPass::Apply() {
     if (!writesDepthOrColour()) {
         return false;
     }
+    RefreshProgram();
     state.Activate();
     if (g_ShaderManager) {
         g_ShaderManager->setProgram(program);
@@ -237,7 +258,7 @@ bool MatPainterPass::Apply() {
 }
 
 bool MatPainterPass::ShadersReloadedThisFrame() const {
-    if (!program) {
+    if (!program || m_generation != ShaderManagerGeneration()) {
         return false;
     }
     for (int stage = 0; stage < 3; ++stage) {
@@ -250,6 +271,7 @@ bool MatPainterPass::ShadersReloadedThisFrame() const {
 }
 
 void MatPainterPass::InvalidateShaderParams() {
+    RefreshProgram();
     if (!program) {
         return;
     }
@@ -300,11 +322,15 @@ void MatPainter_t::Clear() {
 }
 
 MatPainterPass* MatPainter_t::Technique(int technique) const {
-    return technique >= 0 && technique < kTechniques ? techniques[technique] : nullptr;
+    MatPainterPass* pass = technique >= 0 && technique < kTechniques ? techniques[technique] : nullptr;
+    if (pass) {
+        pass->RefreshProgram();
+    }
+    return pass;
 }
 
 MatPainterPass* MatPainter_t::CurrentPass() const {
-    return techniques[UseShadowTechnique() ? kTechnicShadow : kTechnicA];
+    return Technique(UseShadowTechnique() ? kTechnicShadow : kTechnicA);
 }
 
 bool MatPainter_t::LoadedThisFrame() const {

@@ -15,6 +15,7 @@
 #include "render/MatRenderState.h"
 
 #include <cstdint>
+#include <string>
 
 namespace corelib {
 
@@ -50,6 +51,10 @@ public:
     void Load(SectFile& file, int sect, int elem);
     /// Deletes the program, sort value 0, render state at its defaults.
     void Clear();
+    /// Makes the program again, from the same files and macros, when the shader manager it was made under
+    /// has been released (a device release, or a render context destroyed and created again); until a new
+    /// manager exists the pass has no program.
+    void RefreshProgram();
     /// False, doing nothing, when the pass writes neither depth nor colour of target 0; else activates
     /// the render state and makes the program current.
     bool Apply();
@@ -88,7 +93,14 @@ private:
     void readPassLine(SectFile& file, int sect, int elem, char* name, char* macros);
     void takeFlags(const char* macros);
     void makeProgram(const char* fileName, const char* name, const char* macros);
+    void releaseProgram();
     void readStateLines(SectFile& file, int sect, int elem);
+
+    // What the program was made from, and the shader manager's release count at that time.
+    std::string m_fileName;
+    std::string m_shaderName;
+    std::string m_macros;
+    uint32_t m_generation = 0;
 };
 
 class MatPainter_t : public FObj {

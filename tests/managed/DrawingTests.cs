@@ -78,6 +78,54 @@ namespace dornel.tests
         }
 
         [Test]
+        public void AMaterialInheritsDrawsClonesAndReloads()
+        {
+            string folder = Path.Combine(Path.GetTempPath(), "dornel-mat-" + Guid.NewGuid().ToString("N"));
+            Directory.CreateDirectory(folder);
+            try
+            {
+                WSFS.SetPathMap("tst", "", new[] { folder });
+                // The inherited texture line names its file beside the material that holds it.
+                string blank = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets",
+                                                             "core", "font", "blank.tga"));
+                File.Copy(blank, Path.Combine(folder, "blank.tga"));
+                File.Copy(blank, Path.Combine(folder, "other.tga"));
+                string file = Path.Combine(folder, "child.mma");
+                File.WriteAllText(file, "[Common]\nbasedOn $core/font/default.mma\n");
+                var material = Material("$tst/child.mma");
+                Assert.IsNotNull(material, "a material of the inherited painter");
+                Assert.AreEqual(4, material.getTextureWidth("DiffuseTexture"), "the inherited texture");
+                StringAssert.EndsWith("blank.tga", material.getTextureName("DiffuseTexture"));
+                rc.drawTile(0, 0, 10, 10, 0.5f, material, 0xFFFFFFFF, 0, 0, 1, 1);
+                rc.renderFlush();
+
+                IntPtr copy = Native.GObj_Clone(material.cppObj());
+                Assert.AreNotEqual(IntPtr.Zero, copy);
+                try
+                {
+                    var clone = WGObj.getWrapper(copy) as WMeshMat;
+                    Assert.IsInstanceOf<MeshMat>(clone);
+                    Assert.AreEqual(material.getTextureName("DiffuseTexture"), clone.getTextureName("DiffuseTexture"));
+                }
+                finally
+                {
+                    Native.GObj_Unlink(copy);
+                }
+
+                File.WriteAllText(file, "[Common]\nbasedOn $core/font/default.mma\nDiffuseTexture @asis Font other.tga\n");
+                Assert.AreNotEqual(0, Native.FObj_ReLoad(material.cppObj()));
+                StringAssert.EndsWith("other.tga", material.getTextureName("DiffuseTexture"), "the reloaded file's own line");
+                Assert.AreEqual(4, material.getTextureWidth("DiffuseTexture"));
+                rc.drawTile(0, 0, 10, 10, 0.5f, material, 0xFFFFFFFF, 0, 0, 1, 1);
+                rc.renderFlush();
+            }
+            finally
+            {
+                Directory.Delete(folder, true);
+            }
+        }
+
+        [Test]
         public void TexturesAreListedAndArraysAreChecked()
         {
             int w, h, d, type;

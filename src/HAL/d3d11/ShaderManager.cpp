@@ -382,6 +382,8 @@ void ReleaseShaderProgram(halShaderProgram2* program) {
 
 namespace {
 
+uint32_t g_managerGeneration = 0;
+
 void createManagerHook() {
     if (!g_ShaderManager) {
         g_ShaderManager = CreateShaderManager();
@@ -394,6 +396,7 @@ void releaseManagerHook() {
         delete manager;
         g_ShaderManager = nullptr;
         g_d3d11Manager = nullptr;
+        ++g_managerGeneration;  // every program made so far went with it
     }
     std::fill(std::begin(g_boundShader), std::end(g_boundShader), nullptr);
 }
@@ -444,5 +447,7 @@ void InstallShaderHooks() {
     g_contextHooks.unbindProgram = UnbindCurrentProgram;
     g_contextHooks.unbindPixelResources = unbindPixelResourcesHook;
 }
+
+uint32_t ShaderManagerGeneration() { return g_managerGeneration; }
 
 }  // namespace corelib

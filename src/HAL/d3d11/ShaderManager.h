@@ -135,6 +135,8 @@ extern halShader2* g_defaultPixelShaders[2];
 
 /// Makes the manager of that kind; any kind but "HLSL_D3D11" is the fatal "Unknown shader manager: '%s'".
 halShaderManager2* CreateShaderManager(const char* kind = "HLSL_D3D11");
+/// Counts the managers released so far: a program made under another count went with its manager.
+uint32_t ShaderManagerGeneration();
 /// The manager as its device class, or null.
 halShaderManager_HLSLD3D11* D3D11ShaderManager();
 
