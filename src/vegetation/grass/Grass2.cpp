@@ -362,7 +362,7 @@ void Grass2::postJob(int ix, int iy) {
     }
     m_postedX = ix;
     m_postedY = iy;
-    auto ground = std::make_shared<LandscapeGrassGround>(*m_land, *m_textures);
+    auto ground = std::make_shared<LandscapeGrassGround>(*m_land, m_textures);
     auto job = std::make_unique<Grass_JobParam>(std::move(ground), blocks, ix, iy);
     corelib::TAsyncJobQueue* queue = corelib::g_asyncJobQueue.load();
     if (queue && queue->started() && !queue->stopping()) {

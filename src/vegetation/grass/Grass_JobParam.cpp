@@ -33,8 +33,11 @@ bool LandscapeGrassGround::IsWater(float x, float y) const {
 }
 
 int LandscapeGrassGround::LandType(float x, float y) const {
+    if (!m_textures) {
+        return -1;
+    }
     land::GroundTypeInfo info;
-    return m_textures.GetType(x, y, info, land::GroundTypeInfo::kWantSubType).subType;
+    return m_textures->GetType(x, y, info, land::GroundTypeInfo::kWantSubType).subType;
 }
 
 // ---- the job

@@ -35,17 +35,17 @@ public:
     virtual int LandType(float x, float y) const = 0;
 };
 
-/// The landscape's ground: its height field and its land texture object.
+/// The landscape's ground: its height field and its land texture object (without one, no land type).
 class LandscapeGrassGround : public GrassGround {
 public:
-    LandscapeGrassGround(HFLand& land, I_LandTextureObject& textures) : m_land(land), m_textures(textures) {}
+    LandscapeGrassGround(HFLand& land, I_LandTextureObject* textures) : m_land(land), m_textures(textures) {}
     float SampleHeights(float x0, float y0, float* out) const override;
     bool IsWater(float x, float y) const override;
     int LandType(float x, float y) const override;
 
 private:
     HFLand& m_land;
-    I_LandTextureObject& m_textures;
+    I_LandTextureObject* m_textures;
 };
 
 class Grass_JobParam : public corelib::TAsyncJob {
