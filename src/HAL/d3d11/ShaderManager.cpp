@@ -1,5 +1,6 @@
 // The shader manager: shader objects by name, programs, shared constant buffers and binding caches.
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/SplashPainter.h"
 
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
@@ -446,6 +447,7 @@ void InstallShaderHooks() {
     g_contextHooks.createNullShaders = createNullShadersHook;
     g_contextHooks.unbindProgram = UnbindCurrentProgram;
     g_contextHooks.unbindPixelResources = unbindPixelResourcesHook;
+    g_contextHooks.splash = &splashPainter();
 }
 
 uint32_t ShaderManagerGeneration() { return g_managerGeneration; }
