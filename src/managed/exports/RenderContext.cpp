@@ -6,6 +6,7 @@
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "context/RenderWindow.h"
+#include "core/CrashDump.h"
 #include "core/Error.h"
 #include "managed/exports/Bridge.h"
 #include "render/TSlidersList.h"
@@ -47,10 +48,12 @@ DORNEL_EXPORT(void) WRenderContext_InitStartUp() {
 }
 
 /// Makes the static context current and creates it; the failure text, or null. A failure leaves no current
-/// context.
+/// context. Create, created and destroy run inside a stack-trace scope, so that a fatal error within them
+/// leaves a crash report.
 DORNEL_EXPORT(const char*) WRenderContext_Create(const char16_t* title, int32_t* mode, int32_t* caps, int left,
                                                  int top) {
     return dornel::bridge::guarded([&]() -> const char* {
+        corelib::TStackTraceMethodBody dumpScope;
         ContextMode native = modeFrom(mode);
         ContextCaps nativeCaps;
         std::memcpy(static_cast<void*>(&nativeCaps), caps, sizeof nativeCaps);
@@ -67,6 +70,7 @@ DORNEL_EXPORT(const char*) WRenderContext_Create(const char16_t* title, int32_t*
 /// paths: count zero-terminated texts one after another (length bytes in all), or count 0.
 DORNEL_EXPORT(void) WRenderContext_Created(const uint8_t* paths, int length, int count) {
     dornel::bridge::guarded([&] {
+        corelib::TStackTraceMethodBody dumpScope;
         std::vector<const char*> images;
         for (int at = 0; paths && static_cast<int>(images.size()) < count && at < length;) {
             const char* text = reinterpret_cast<const char*>(paths + at);
@@ -84,6 +88,7 @@ DORNEL_EXPORT(void) WRenderContext_Created(const uint8_t* paths, int length, int
 /// Destroys the context's device and window; the current context stays, not created.
 DORNEL_EXPORT(void) WRenderContext_Destroy(bool restoreMode) {
     dornel::bridge::guarded([&] {
+        corelib::TStackTraceMethodBody dumpScope;
         if (corelib::context) {
             corelib::context->destroy(restoreMode);
         }
