@@ -3,6 +3,12 @@
 #include "MapFixture.h"
 #include "land/MapLoader.h"
 #include "land/blocks/BlockCodecs.h"
+#include "roads/road/PackedBlockMesh.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
 
 namespace landtest {
 namespace {
@@ -87,9 +93,128 @@ TEST_F(SampleMap, HasHillsACliffCoastAndFlatPlaces) {
     // Buildings were read for the village's block.
     EXPECT_GT(hf.blocks().block(0, 1)->buildingCount(), 5);
     EXPECT_EQ(hf.blocks().block(0, 1)->statics().size(), size_t(hf.blocks().block(0, 1)->buildingCount()));
-    // Every block has its road; the pass map marks it.
-    const uint8_t roadCell = hf.GetMapTValue(64, 64);
-    EXPECT_TRUE(roadCell & (64 | 128)) << int(roadCell);
+    // The pass map marks the cells the roads cross: the lane north of the village road, and that road.
+    for (const auto& [x, y] : {std::pair{12150, 12400}, std::pair{10500, 13100}}) {
+        const uint8_t roadCell = hf.GetMapTValue(x / 64, y / 64);
+        EXPECT_TRUE(roadCell & (64 | 128)) << x << " " << y << ": " << int(roadCell);
+    }
+}
+
+/// The decoded road or bank mesh of block (i, j) from its block file; empty without one.
+roadpack::BlockMeshData blockMesh(land::BlockDataStorage& storage, int kind, int i, int j) {
+    roadpack::BlockMeshData mesh;
+    std::vector<uint8_t> bytes;
+    if (!storage.ReadWhole(kind, i, j, bytes)) {
+        return mesh;
+    }
+    std::vector<uint32_t> words((bytes.size() + 3) / 4);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    const uint8_t* packed = nullptr;
+    size_t size = 0;
+    EXPECT_TRUE(roadpack::MeshOfUnpackBuffer(words.data(), bytes.size(), &packed, &size)) << i << " " << j;
+    EXPECT_TRUE(roadpack::DecodeBlockMesh(packed, size, i, j, mesh)) << i << " " << j;
+    return mesh;
+}
+
+TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
+    HFLand& hf = m_map.heightField();
+    size_t triangles[roadpack::kTypes] = {};
+    size_t vertices = 0, lifted = 0;
+    float highestLift = 0;
+    for (int kind : {int(land::kGenRoads), int(land::kGenRiverBank)}) {
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                const roadpack::BlockMeshData mesh = blockMesh(m_map.storage(), kind, i, j);
+                for (int t = 0; t < roadpack::kTypes; ++t) {
+                    EXPECT_EQ(mesh.indices[t].size() % 3, 0u);
+                    triangles[t] += mesh.indices[t].size() / 3;
+                }
+                for (const RoadVert& v : mesh.vertices) {
+                    // Never under the ground as drawn, and only a bridge's deck well over it.
+                    const float lift = v.z - hf.HQ(v.x, v.y);
+                    ASSERT_GT(lift, 0.0f) << v.x << " " << v.y;
+                    lifted += lift > 1.0f ? 1 : 0;
+                    highestLift = std::max(highestLift, lift);
+                    ++vertices;
+                }
+            }
+        }
+    }
+    EXPECT_GT(triangles[0], 1000u);  // the road
+    EXPECT_GT(triangles[1], 1000u);  // lanes
+    EXPECT_GT(triangles[3], 1000u);  // banks
+    EXPECT_EQ(triangles[2], 0u);
+    // The bridge: its deck stands over the river's channel, and it is a small part of the net.
+    EXPECT_GT(lifted, 20u);
+    EXPECT_LT(lifted * 50, vertices);
+    EXPECT_GT(highestLift, 3.0f);
+    EXPECT_LT(highestLift, 15.0f);
+}
+
+}  // namespace
+}  // namespace landtest
+
+namespace {
+
+bool inside(const RoadVert& p, const RoadVert& a, const RoadVert& b, const RoadVert& c) {
+    // Signed distances from the three edges: inside by more than the packing's rounding.
+    auto side = [&](const RoadVert& u, const RoadVert& w) {
+        return ((w.x - u.x) * (p.y - u.y) - (w.y - u.y) * (p.x - u.x)) / std::hypot(w.x - u.x, w.y - u.y);
+    };
+    constexpr float kRounding = 0.05f;
+    const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+    return (s0 > kRounding && s1 > kRounding && s2 > kRounding) ||
+           (s0 < -kRounding && s1 < -kRounding && s2 < -kRounding);
+}
+
+}  // namespace
+
+namespace landtest {
+namespace {
+
+TEST_F(SampleMap, RoadTexturesRunOnAndLanesMeetTheRoadEdgeToEdge) {
+    // Block (1, 1) holds the crossroad of the lane and the village road.
+    const roadpack::BlockMeshData mesh = blockMesh(m_map.storage(), land::kGenRoads, 1, 1);
+    ASSERT_FALSE(mesh.indices[0].empty());
+    ASSERT_FALSE(mesh.indices[1].empty());
+    for (int t : {0, 1}) {
+        const auto& list = mesh.indices[t];
+        for (size_t k = 0; k + 2 < list.size(); k += 3) {
+            // v climbs along a road and starts again at 16 on a doubled row: a triangle never spans the wrap.
+            const float v0 = mesh.vertices[list[k]].v, v1 = mesh.vertices[list[k + 1]].v,
+                        v2 = mesh.vertices[list[k + 2]].v;
+            ASSERT_LE(std::max({v0, v1, v2}) - std::min({v0, v1, v2}), 1.0f) << t << " " << k;
+        }
+    }
+    // No lane vertex lies inside the road, and some lie on its edge: the junction has neither overlap nor gap.
+    std::map<std::pair<int, int>, std::vector<size_t>> roadCells;
+    const auto& road = mesh.indices[0];
+    for (size_t k = 0; k + 2 < road.size(); k += 3) {
+        const RoadVert& a = mesh.vertices[road[k]];
+        roadCells[{int(a.x / 16), int(a.y / 16)}].push_back(k);
+    }
+    int onEdge = 0;
+    for (uint32_t index : mesh.indices[1]) {
+        const RoadVert& p = mesh.vertices[index];
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto found = roadCells.find({int(p.x / 16) + dx, int(p.y / 16) + dy});
+                if (found == roadCells.end()) {
+                    continue;
+                }
+                for (size_t k : found->second) {
+                    const RoadVert &a = mesh.vertices[road[k]], &b = mesh.vertices[road[k + 1]],
+                                   &c = mesh.vertices[road[k + 2]];
+                    ASSERT_FALSE(inside(p, a, b, c)) << p.x << " " << p.y;
+                    onEdge += std::min({std::hypot(p.x - a.x, p.y - a.y), std::hypot(p.x - b.x, p.y - b.y),
+                                        std::hypot(p.x - c.x, p.y - c.y)}) < 4.5f
+                                  ? 1
+                                  : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(onEdge, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleMapRoads.h"
 #include "SampleMapTextures.h"
 #include "SampleNavMap.h"
 #include "writers/LandWriters.h"
@@ -174,8 +175,8 @@ private:
 /// The water map of a block: per 32-unit cell 0 land, 1 water, else page index + 2 (pages of 64 x 64 cells of
 /// half a unit, taken from the 2-unit cells of the spans); the coarser levels hold 0 or 1 by the majority of
 /// their cells.
-void blockWater(int i, int j, const BlockWaterCells& waterCell, std::vector<uint16_t>& map,
-                std::vector<uint8_t>& pages, uint32_t& tiles) {
+void blockWater(int i, int j, const BlockWaterCells& waterCell, std::vector<uint16_t>& map, std::vector<uint8_t>& pages,
+                uint32_t& tiles) {
     map.assign(87381, 0);
     pages.clear();
     tiles = 0;
@@ -230,11 +231,82 @@ std::vector<uint8_t> blockTypes(int i, int j) {
     return out;
 }
 
-/// One road record a block: a track across its middle cell.
-lw::Bytes blockRoads(int i, int j) {
-    std::vector<std::vector<lw::RoadItem>> cells(16384);
-    cells[64 * 128 + 64] = {{int16_t(j * kBlocks + i), 0, 0.5f, 8, 1}};
-    return lw::roadHash(cells);
+// ---- the road net
+
+/// The ground as the landscape draws it from the stored heights.
+double drawnGround(double x, double y) {
+    return drawnGroundHeight(Country::height, kSample, x, y);
+}
+
+/// Where a road crosses the river it rides on a level deck a little over the higher bank, with ramps down
+/// to the ground on either side.
+double roadSurface(double x, double y) {
+    const double ground = drawnGround(x, y);
+    constexpr double kDeckHalf = 110, kRamp = 70, kBankOut = 150, kClearance = 0.8;
+    const double river = Country::riverX(y);
+    const double dr = std::fabs(x - river);
+    if (y >= 26000 || dr >= kDeckHalf + kRamp) {
+        return ground;
+    }
+    const double deck = std::max(drawnGround(river - kBankOut, y), drawnGround(river + kBankOut, y)) + kClearance;
+    const double onDeck = 1 - smoothstep(kDeckHalf, kDeckHalf + kRamp, dr);
+    return std::max(ground, ground + (deck - ground) * onDeck);
+}
+
+SampleRoad line(int type, double width, std::vector<std::array<double, 2>> points, bool fadeStart, bool fadeEnd,
+                bool stops) {
+    SampleRoad r;
+    r.type = type;
+    r.width = width;
+    r.points = std::move(points);
+    r.fadeStart = fadeStart;
+    r.fadeEnd = fadeEnd;
+    r.stopsAtRoads = stops;
+    return r;
+}
+
+/// The road types of the stock road-type file.
+constexpr int kRoad = 0, kDirt = 1, kEmbankment = 3;
+
+/// The village's road east over the river to the airfield's hangars, country lanes along the fields (one
+/// crossing the road, one leaving it), and the river's banks.
+SampleRoadNet sampleRoads() {
+    SampleRoadNet net(kBlocks, roadSurface, drawnGround);
+    net.addRoad(line(kRoad, 8,
+                     {{Country::kVillageX, Country::kVillageY},
+                      {8400, 12650},
+                      {10500, 13100},
+                      {13000, 13600},
+                      {15500, 14100},
+                      {18000, 14600},
+                      {20500, 15050},
+                      {22300, 15850},
+                      {22800, 15880}},
+                     true, true, false));
+    // A lane north to south across the road: a crossroad.
+    net.addRoad(line(kDirt, 5, {{11900, 11000}, {12150, 12400}, {12250, 13400}, {12350, 14600}, {12600, 15800}}, true,
+                     true, true));
+    // A lane that leaves the road south of the river, along the fields.
+    const auto start = net.nearestOnRoad(0, 19700, 14850);
+    net.addRoad(
+        line(kDirt, 5, {start, {19800, 14200}, {20400, 12900}, {21500, 12100}, {22400, 11900}}, false, true, true));
+    // Lanes out of the village to the west and to the north.
+    net.addRoad(line(kDirt, 5, {{7100, 12000}, {6200, 11000}, {5000, 10300}, {3900, 10100}}, true, true, false));
+    net.addRoad(line(kDirt, 5, {{7700, 13200}, {8100, 14400}, {8300, 15400}, {9300, 16300}}, true, true, false));
+    // The banks: a strip on each side of the river, from near the sea to its head.
+    for (double side : {-1.0, 1.0}) {
+        std::vector<std::array<double, 2>> bank;
+        for (double y = 26000 - 150; y > 0; y -= 100) {
+            const double x = Country::riverX(y) + side * 46;
+            if (y < Country::coastY(x) + 250) {
+                break;
+            }
+            bank.push_back({x, y});
+        }
+        net.addBank(line(kEmbankment, 6, bank, true, true, false));
+    }
+    net.finish();
+    return net;
 }
 
 /// Buildings of the village and hangars of the airfield that fall in block (i, j), block-local.
@@ -284,18 +356,19 @@ lw::Bytes splines() {
 
 void makeSampleMap(const std::filesystem::path& output) {
     const std::filesystem::path map = output / "maps" / "sample";
+    const SampleRoadNet roads = sampleRoads();
     std::vector<lw::CacheBlock> cache;
     for (int j = 0; j < kBlocks; ++j) {
         for (int i = 0; i < kBlocks; ++i) {
             lw::CacheBlock b;
             b.i = i;
             b.j = j;
-            b.heights = lw::encodeHeights(blockHeights(i, j), (i + j) % 2 ? lw::HeightEncoding::Deltas
-                                                                            : lw::HeightEncoding::Words);
+            b.heights = lw::encodeHeights(blockHeights(i, j),
+                                          (i + j) % 2 ? lw::HeightEncoding::Deltas : lw::HeightEncoding::Words);
             const BlockWaterCells waterCells(i, j);
             b.water = lw::waterSpans([&](int cx, int cy) { return waterCells(cx, cy); });
             b.types = lw::encodeByteRuns(blockTypes(i, j));
-            b.hash = blockRoads(i, j);
+            b.hash = lw::roadHash(roads.hashCells(i, j));
             cache.push_back(std::move(b));
 
             std::vector<uint16_t> waterMap;
@@ -312,6 +385,7 @@ void makeSampleMap(const std::filesystem::path& output) {
     writeSampleMapTextures(map, kBlocks, ground);
     writeSampleNavMap(map, kBlocks, ground);
     lw::writeFile(map / "splines.tbin", splines());
+    roads.write(map);
     lw::writeText(map / "load.ini",
                   "; The sample's map: 4 x 4 blocks of country.\n"
                   "[storage]\n"

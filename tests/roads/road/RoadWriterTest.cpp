@@ -1,0 +1,90 @@
+// The block road file writer against the engine's own decoding of the packed form.
+
+#include "roads/road/PackedBlockMesh.h"
+#include "writers/RoadWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+using assetgen::roads::BlockRoadMesh;
+using assetgen::roads::RoadVertex;
+
+RoadVertex vertex(double x, double y, double z, double u, double v, double nx = 0, double ny = 0, uint8_t fade = 255) {
+    RoadVertex r;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.u = u;
+    r.v = v;
+    r.nx = nx;
+    r.ny = ny;
+    r.fade = fade;
+    return r;
+}
+
+TEST(RoadWriter, BlockFilesDecodeToWhatWasWritten) {
+    // Block (1, 2): its origin lies at (0.5 x 8192, 1.5 x 8192), so these span the block and a little past it.
+    BlockRoadMesh mesh;
+    mesh.vertices = {vertex(8192, 16384, 31.25, 0, 0), vertex(8200.5, 16390.75, -2.5, 1, 16, 0.6, -0.8, 0),
+                     vertex(16390, 24580, 120.0078125, 0.5, 7.25, -1, 0), vertex(4100, 12290, 0, 0.25, 3)};
+    mesh.indices[0] = {0, 1, 2};
+    mesh.indices[3] = {2, 1, 0, 0, 3, 1};
+    const std::vector<uint8_t> file = assetgen::roads::blockRoadFile(mesh, 1, 2);
+
+    uint32_t whole;
+    std::memcpy(&whole, file.data(), 4);
+    EXPECT_EQ(whole, file.size());
+    EXPECT_EQ(file.size(), size_t(8 + 16 * 4 + 128 + 4 * 9));
+
+    std::vector<uint32_t> words(file.size() / 4);
+    std::memcpy(words.data(), file.data(), file.size());
+    const uint8_t* packed = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(roadpack::MeshOfUnpackBuffer(words.data(), file.size(), &packed, &size));
+    roadpack::BlockMeshData decoded;
+    ASSERT_TRUE(roadpack::DecodeBlockMesh(packed, size, 1, 2, decoded));
+    ASSERT_EQ(decoded.vertices.size(), mesh.vertices.size());
+    for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+        const RoadVertex& in = mesh.vertices[k];
+        const RoadVert& out = decoded.vertices[k];
+        EXPECT_NEAR(out.x, in.x, 1.0 / 128) << k;
+        EXPECT_NEAR(out.y, in.y, 1.0 / 128) << k;
+        EXPECT_NEAR(out.z, in.z, 1.0 / 128) << k;
+        EXPECT_NEAR(out.u, in.u, 1.0 / 4095) << k;
+        EXPECT_NEAR(out.v, in.v, 1.0 / 4095) << k;
+        EXPECT_NEAR(out.nx, in.nx, 1.0 / 511) << k;
+        EXPECT_NEAR(out.ny, in.ny, 1.0 / 511) << k;
+        EXPECT_EQ((out.colour >> 8) & 0xFF, in.fade) << k;
+    }
+    for (int t = 0; t < roadpack::kTypes; ++t) {
+        EXPECT_EQ(decoded.indices[t], mesh.indices[size_t(t)]) << t;
+    }
+}
+
+TEST(RoadWriter, RefusesWhatTheBlockCannotHold) {
+    struct Case {
+        const char* what;
+        RoadVertex v;
+        std::vector<uint32_t> indices;
+    };
+    const Case cases[] = {
+        {"west of the block's reach", vertex(4095, 12300, 0, 0, 0), {0, 0, 0}},
+        {"four blocks east", vertex(4096 + 32768, 12300, 0, 0, 0), {0, 0, 0}},
+        {"too high", vertex(9000, 13000, 70000, 0, 0), {0, 0, 0}},
+        {"v past the wrap", vertex(9000, 13000, 0, 0, 16.5), {0, 0, 0}},
+        {"an index past the vertices", vertex(9000, 13000, 0, 0, 0), {0, 0, 1}},
+        {"not whole triangles", vertex(9000, 13000, 0, 0, 0), {0, 0}},
+    };
+    for (const Case& c : cases) {
+        BlockRoadMesh mesh;
+        mesh.vertices = {c.v};
+        mesh.indices[1] = c.indices;
+        EXPECT_THROW(assetgen::roads::blockRoadFile(mesh, 1, 2), std::runtime_error) << c.what;
+    }
+}
+
+}  // namespace
