@@ -555,12 +555,12 @@ char* TSectFile2::GetElemStr(const char* name, bool must) {
     return value;
 }
 
+void SectFile::FindSectOrDie(TSectFile2* file, const char* bracketedName) {
+    file->currentSect = file->FindSectMust(bracketedName, kAllSections);
+}
+
 void TSectFile2::GetOrWarn(const char* bracketedName) {
-    int sect = FindSect(bracketedName, kAllSections);
-    if (sect < 0) {
-        CoreERROR("Can't find '%s' in file '%s'", bracketedName, GetFileName());
-    }
-    currentSect = sect;
+    FindSectOrDie(this, bracketedName);
 }
 
 int SplitWords(TSectFile2* file) {

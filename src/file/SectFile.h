@@ -42,6 +42,8 @@ struct SectKey {
     static uint8_t Hash(const char* name, size_t length);
 };
 
+class TSectFile2;
+
 class SectFile {
 public:
     static constexpr int kNameSize = 256;
@@ -72,6 +74,9 @@ public:
     int FindSectMust(const char* bracketedName, int maxSections = kAllSections);
     int FindSectKey(const SectKey* key, int maxSections = kAllSections);
     int FindSectKeyMust(const SectKey* key, int maxSections = kAllSections);
+    /// Looks the section up from the file's first one and makes it the file's current section; a missing
+    /// one is fatal: "Can't find '%s' in file '%s'".
+    static void FindSectOrDie(TSectFile2* file, const char* bracketedName);
 
     bool GetElem(int sect, const char* name, char* out, int outSize, int* index = nullptr);
     int GetElemMust(int sect, const char* name, char* out, int outSize, int start = 0);

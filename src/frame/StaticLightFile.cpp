@@ -47,7 +47,7 @@ StaticLight ReadStaticLightFile(const char* name) {
     if (name && File::Exists(name)) {
         TSectFile2 file;
         file.Load(name, ';');
-        file.GetOrWarn("[Common]");
+        SectFile::FindSectOrDie(&file, "[Common]");
         light.intensity = Str2FloatClamp(file.GetElemStr("Intencity", true), kStaticLightMin, kStaticLightMax);
         light.range = Str2FloatClamp(file.GetElemStr("Range", true), kStaticLightMin, kStaticLightMax);
         file.GetElemStr("Color", true);

@@ -204,6 +204,11 @@ TEST_F(SectFileTextTest, ValueBufferAndWords) {
     EXPECT_STREQ(file.words[2], "three");
     EXPECT_EQ(file.words[3], nullptr);
     EXPECT_NE(fatalLine([&] { file.GetOrWarn("[C]"); }).find("Can't find '[C]' in file '"), std::string::npos);
+    corelib::SectFile::FindSectOrDie(&file, "[B]");
+    EXPECT_EQ(file.currentSect, 1);
+    EXPECT_NE(fatalLine([&] { corelib::SectFile::FindSectOrDie(&file, "[D]"); }).find("Can't find '[D]' in file '"),
+              std::string::npos);
+    EXPECT_EQ(file.currentSect, 1);  // a failed lookup leaves the current section
 
     std::strcpy(file.value, "a \"b c");
     ASSERT_EQ(corelib::SplitWords(&file), 2);
