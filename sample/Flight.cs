@@ -60,14 +60,17 @@ namespace Sample
 
         internal bool Loaded { get; private set; }
 
-        /// <summary>The aircraft at (startX, startY), cruising at a clearance (metres) above the ground that
-        /// ground(x, y) answers; its landing light burns when lightsOn says it is dark enough.</summary>
-        internal Flight(double startX, double startY, double clearance, bool lightsOn, Func<float, float, float> ground)
+        /// <summary>The aircraft at (startX, startY) on a heading (degrees clockwise from north), cruising at a
+        /// clearance (metres) above the ground that ground(x, y) answers; its landing light burns when lightsOn
+        /// says it is dark enough.</summary>
+        internal Flight(double startX, double startY, double startHeading, double clearance, bool lightsOn,
+                        Func<float, float, float> ground)
         {
             this.ground = ground;
             cruiseClearance = clearance;
             x = startX;
             y = startY;
+            heading = (startHeading % 360.0 + 360.0) % 360.0;
             z = Ground() + cruiseClearance;
             Loaded = aircraft.load(AircraftFile, null);
             if (!Loaded)

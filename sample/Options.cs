@@ -21,16 +21,19 @@ namespace Sample
             "do the same; drag with the left mouse button to look around. Without input the aircraft flies a\n" +
             "circle by itself.";
 
-        /// <summary>The scenes and their times of day (universal time; the sample flies at 14.5 degrees east,
-        /// where the sun stands highest near 11:00).</summary>
+        /// <summary>The scenes, their times of day (universal time; the sample flies at 14.5 degrees east,
+        /// where the sun stands highest near 11:00) and the headings the aircraft starts on (degrees clockwise
+        /// from north). At night it flies toward the half moon, low in the west-south-west at 21:30.</summary>
         private static readonly string[] Scenes = { "noon", "sunset", "night", "storm" };
-        private static readonly float[] SceneTimes = { 11.0f, 18.4f, 23.0f, 15.0f };
+        private static readonly float[] SceneTimes = { 11.0f, 18.4f, 21.5f, 15.0f };
+        private static readonly double[] SceneHeadings = { 0, 0, 252, 0 };
 
         internal string Scene = "noon";
         internal int Frames = -1;
         internal int Width = 1280;
         internal int Height = 720;
         internal float TimeOfDay = -1;
+        internal double Heading;
         internal double Altitude = 300.0;
         internal string Screenshot;
         internal string Assets = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets"));
@@ -87,8 +90,10 @@ namespace Sample
                         return null;
                 }
             }
+            int scene = Array.IndexOf(Scenes, options.Scene);
             if (options.TimeOfDay < 0)
-                options.TimeOfDay = SceneTimes[Array.IndexOf(Scenes, options.Scene)];
+                options.TimeOfDay = SceneTimes[scene];
+            options.Heading = SceneHeadings[scene];
             return options;
         }
 

@@ -111,7 +111,10 @@ namespace Sample
             var sun = new WSun();
             sun.updateAstronomic(Latitude, Longitude, Year, Month, Day, options.TimeOfDay);
             double elevation = Math.Asin(Math.Max(-1.0, Math.Min(1.0, sun.ToSun.z))) * 180.0 / Math.PI;
-            Console.WriteLine("Sun at {0:F1} degrees above the horizon, moon phase {1:F2}", elevation, sun.MoonPhase);
+            double moonElevation, moonBearing;
+            SceneLight.MoonPlace(sun, out moonElevation, out moonBearing);
+            Console.WriteLine("Sun at {0:F1} degrees above the horizon, moon phase {1:F2}, moon at {2:F1} degrees, " +
+                              "bearing {3:F0}", elevation, sun.MoonPhase, moonElevation, moonBearing);
             float[] sky = SkyColour(elevation);
 
             using (var rc = new WRenderContext())
@@ -132,6 +135,7 @@ namespace Sample
                 rc.created(new List<string>());
                 if (WHDR.isExist())
                     WHDR.sky_recompute();
+                SceneLight.Apply(options.Scene, sun);
                 if (!LoadMap(options))
                     return 1;
                 MainWin32Impl.set(rc.getWindowHandle(), false);
@@ -142,7 +146,7 @@ namespace Sample
                 try
                 {
                     bool lightsOn = elevation < LightsOnElevation;
-                    using (var flight = new Flight(StartX, StartY, options.Altitude, lightsOn, WLandscape.cHQ))
+                    using (var flight = new Flight(StartX, StartY, options.Heading, options.Altitude, lightsOn, WLandscape.cHQ))
                         FlyFrames(rc, flight, options, sky);
                 }
                 finally
@@ -189,7 +193,7 @@ namespace Sample
             }
         }
 
-        /// <summary>Where the aircraft starts: over the village, heading north towards the lake.</summary>
+        /// <summary>Where the aircraft starts: over the village (by day heading north towards the lake).</summary>
         private const double StartX = 7600, StartY = 9000;
 
         /// <summary>The "TexFlags" flag that makes the HDR object, and the "Sky" state of the scattering sky.</summary>

@@ -111,6 +111,9 @@ private:
     void setPassParameters(halShaderProgram2* program, eRenderPass pass);
     void setCommonParameters(halShaderProgram2* program);
     void setGroundTextures(halShaderProgram2* program);
+    /// The host's light state for the lighting pass: ambient and diffuse (colour x factor) and the
+    /// direction toward the main light, which light the ground once the sun has set.
+    void setHostLight(halShaderProgram2* program);
     void drawPass(eRenderPass pass);
     /// Makes the sun program current with the parameters its query and glare passes share.
     void setSunParameters(halShaderProgram2* program, const float sunParam[3], const float sunPosition[3],

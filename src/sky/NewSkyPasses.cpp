@@ -166,6 +166,17 @@ void NewSky::setPassParameters(halShaderProgram2* program, eRenderPass pass) {
     setGroundTextures(program);
 }
 
+void NewSky::setHostLight(halShaderProgram2* program) {
+    const float ambient[3] = {Sun::ambientColor.x * Sun::ambientK, Sun::ambientColor.y * Sun::ambientK,
+                              Sun::ambientColor.z * Sun::ambientK};
+    const float diffuse[3] = {Sun::diffuseColor.x * Sun::diffuseK, Sun::diffuseColor.y * Sun::diffuseK,
+                              Sun::diffuseColor.z * Sun::diffuseK};
+    const float toLight[3] = {-Sun::lightDir.x, -Sun::lightDir.y, -Sun::lightDir.z};
+    setPixel(program, "HostAmbient", SPT_FLOAT3, ambient);
+    setPixel(program, "HostDiffuse", SPT_FLOAT3, diffuse);
+    setPixel(program, "HostToLight", SPT_FLOAT3, toLight);
+}
+
 void NewSky::render(eRenderPass pass) {
     if (SkyLevel() < 1 || !m_deviceObjects || !g_ShaderManager) {
         return;
@@ -197,6 +208,7 @@ void NewSky::drawPass(eRenderPass pass) {
         setPixel(program, "DeepColor", SPT_FLOAT3, &water.deepColor.x);
         setPixel(program, "CoastColor", SPT_FLOAT3, &water.coastColor.x);
         setPixel(program, "Density", SPT_FLOAT, &water.density);
+        setHostLight(program);
         if (hdrExists()) {
             setPixel(program, "AlbedoTex", SPT_SAMPLER, gBuffer(kAlbedo));
             setPixel(program, "NormalTex", SPT_SAMPLER, gBuffer(kNormals));

@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "render/Camera.h"
 #include "sky/NewSky.h"
+#include "sky/Sun.h"
 #include "sky/SkySingleton.h"
 #include "sky/Sun.h"
 #include "support/LogCapture.h"
@@ -255,6 +256,46 @@ TEST_F(ScatteringLightTest, DistantGroundFadesIntoTheAir) {
     m_sky->render(I_Sky::RP_SKY);
     const Pixel skyAbove = mean(0, 0, kWidth, 8);
     EXPECT_EQ(skyAbove.a, 0) << "the sky pass leaves the frame's surfaces alone";
+}
+
+/// By night the ground takes the host's light: dark without it, lit by its ambient colour, brighter when its
+/// main light stands above and tinted as its colours are; by day the host's light adds nothing.
+TEST_F(ScatteringLightTest, AfterSunsetTheHostsMainLightLightsTheGround) {
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    gBufferAt(50.0f);
+    const int row = kHeight / 2 - 2;
+    auto lit = [&](float ambient, float diffuse, float moonHeight) {
+        Sun::ambientK = ambient;
+        Sun::diffuseK = diffuse;
+        Sun::setMainLight(0.0f, std::sqrt(1.0f - moonHeight * moonHeight), moonHeight);
+        clearTarget();
+        m_sky->render(I_Sky::RP_LIGHT);
+        return at(kWidth / 2, row);
+    };
+    const Tuple3_<float> ambientColour = Sun::ambientColor, diffuseColour = Sun::diffuseColor;
+    const float ambientK = Sun::ambientK, diffuseK = Sun::diffuseK;
+    Sun::ambientColor.set(0.2f, 0.3f, 0.6f);
+    Sun::diffuseColor.set(0.5f, 0.6f, 1.0f);
+    sunAt(0.0f, -0.5f, -0.5f);  // 30 degrees below the horizon
+    const Pixel dark = lit(0.0f, 0.0f, 0.5f);
+    const Pixel ambientOnly = lit(0.5f, 0.0f, 0.5f);
+    const Pixel lowMoon = lit(0.0f, 0.5f, 0.2f);
+    const Pixel highMoon = lit(0.0f, 0.5f, 0.9f);
+    sunAt(0.0f, -0.5f, 0.87f);
+    const Pixel day = lit(0.0f, 0.0f, 0.5f), dayWithHost = lit(0.5f, 0.5f, 0.5f);
+    Sun::ambientColor = ambientColour;
+    Sun::diffuseColor = diffuseColour;
+    Sun::ambientK = ambientK;
+    Sun::diffuseK = diffuseK;
+    Sun::setMainLight(0.0f, 0.0f, 1.0f);
+    EXPECT_LE(dark.r + dark.g + dark.b, 6) << "no sun and no host light: the ground is dark";
+    EXPECT_GT(ambientOnly.b, dark.b + 10) << "the host's ambient light";
+    EXPECT_GT(ambientOnly.b, ambientOnly.r) << "in the host's colour";
+    EXPECT_GT(highMoon.b, lowMoon.b + 5) << "the main light high above lights a level ground more";
+    EXPECT_GT(lowMoon.b, dark.b) << "and low, a little";
+    EXPECT_NEAR(dayWithHost.r, day.r, 1) << "by day the sky's sun alone lights the ground";
+    EXPECT_NEAR(dayWithHost.b, day.b, 1);
 }
 
 TEST_F(ScatteringLightTest, WithoutAnHdrObjectTheLightingPassFindsNoSurface) {
