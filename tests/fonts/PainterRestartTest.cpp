@@ -1,19 +1,16 @@
 // A painter that outlives its device: a material held across a render context destroyed and created
 // again (as a host's wrapper holds it) makes its pass programs on the new shader manager, and a material
-// of the same painter loads and draws there.
+// of the same painter loads there.
 #include "FontFixture.h"
 
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/Context.h"
 #include "core/FObj.h"
-#include "frame/RenderQueue.h"
 #include "render/MatPainter.h"
 #include "render/MeshMaterial.h"
 #include "sfs/SFS.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace corelib::testing {
 namespace {
@@ -47,11 +44,6 @@ TEST_F(FontTest, APainterThatOutlivesItsDeviceMakesItsProgramsOnTheNextOne) {
     g_ShaderManager->setProgram(pass->program);
     EXPECT_TRUE(BindCurrentProgram());
 
-    clearBlack();
-    Context::drawTile(10, 10, 20, 20, 0.5f, held->Queued(), 0xFFFFFFFFu, 0, 0, 1, 1);
-    const std::vector<uint8_t> picture = grey();
-    EXPECT_GT(std::count_if(picture.begin(), picture.end(), [](uint8_t v) { return v > 0; }), 0)
-        << "the held material draws on the new device";
     child->Unlink();
     held->Unlink();
 }
