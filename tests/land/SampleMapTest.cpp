@@ -2,7 +2,9 @@
 
 #include "MapFixture.h"
 #include "land/MapLoader.h"
+#include "land/SplinesFile.h"
 #include "land/blocks/BlockCodecs.h"
+#include "roads/linear/LinearObjectManager.h"
 #include "roads/road/PackedBlockMesh.h"
 
 #include <algorithm>
@@ -156,15 +158,14 @@ TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
 
 namespace {
 
-bool inside(const RoadVert& p, const RoadVert& a, const RoadVert& b, const RoadVert& c) {
-    // Signed distances from the three edges: inside by more than the packing's rounding.
+/// Whether p lies inside the triangle by more than margin metres (a negative margin takes points near it too).
+bool inside(const RoadVert& p, const RoadVert& a, const RoadVert& b, const RoadVert& c, float margin = 0.05f) {
+    // Signed distances from the three edges; the default margin is the packing's rounding.
     auto side = [&](const RoadVert& u, const RoadVert& w) {
         return ((w.x - u.x) * (p.y - u.y) - (w.y - u.y) * (p.x - u.x)) / std::hypot(w.x - u.x, w.y - u.y);
     };
-    constexpr float kRounding = 0.05f;
     const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
-    return (s0 > kRounding && s1 > kRounding && s2 > kRounding) ||
-           (s0 < -kRounding && s1 < -kRounding && s2 < -kRounding);
+    return (s0 > margin && s1 > margin && s2 > margin) || (s0 < -margin && s1 < -margin && s2 < -margin);
 }
 
 }  // namespace
@@ -215,6 +216,32 @@ TEST_F(SampleMap, RoadTexturesRunOnAndLanesMeetTheRoadEdgeToEdge) {
         }
     }
     EXPECT_GT(onEdge, 0);
+}
+
+TEST_F(SampleMap, SplinesFileNamesTheRoadsAndTheirCrossroads) {
+    land::SplinesFile file;
+    file.Open("assets/maps/sample/splines.tbin");
+    const std::vector<uint8_t> elements = file.Read(land::SplinesFile::kElements);
+    const std::vector<uint8_t> cross = file.Read(land::SplinesFile::kCrossroads);
+    file.Close();
+    TLinearObjectManager linear;
+    linear.LoadFromBuffer(elements.data(), elements.size(), cross.data(), cross.size(), nullptr, 0);
+    EXPECT_EQ(linear.elementCount, 5);  // the village road and four lanes
+    // The lane that crosses the road and the lane that leaves it; each crossing lies on the road's mesh.
+    ASSERT_EQ(linear.crossroads.count, 2u);
+    for (cross_road_t* c : linear.crossroads) {
+        RoadVert p{};
+        p.x = c->point.x;
+        p.y = c->point.y;
+        const roadpack::BlockMeshData mesh =
+            blockMesh(m_map.storage(), land::kGenRoads, int(p.x / 8192), int(p.y / 8192));
+        bool onRoad = false;
+        const auto& road = mesh.indices[0];
+        for (size_t k = 0; k + 2 < road.size() && !onRoad; k += 3) {
+            onRoad = inside(p, mesh.vertices[road[k]], mesh.vertices[road[k + 1]], mesh.vertices[road[k + 2]], -0.1f);
+        }
+        EXPECT_TRUE(onRoad) << p.x << " " << p.y;
+    }
 }
 
 }  // namespace

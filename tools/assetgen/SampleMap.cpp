@@ -333,9 +333,7 @@ std::vector<lw::UserStatic> blockBuildings(int i, int j) {
     return out;
 }
 
-lw::Bytes splines() {
-    const lw::Bytes empty = {0, 0, 0, 0};
-    const lw::Bytes noElements = {0, 0, 0, 0, 0, 0, 0, 0};  // a header and a record count of 0
+lw::Bytes splines(const SampleRoadNet& roads) {
     const lw::Bytes labels = lw::labelBlob({
         {"places",
          0xFFE0E0E0,
@@ -346,8 +344,8 @@ lw::Bytes splines() {
     });
     // The map's road types, in the order of the stock road-type file.
     const lw::Bytes roadTypes = lw::roadTypeNames({{}, {"Road", "Dirt", "Rail", "Embankment"}});
-    return lw::splinesFile({{lw::kTagElements, noElements},
-                            {lw::kTagCrossroads, empty},
+    return lw::splinesFile({{lw::kTagElements, assetgen::roads::elementChunk(roads.linearObjects())},
+                            {lw::kTagCrossroads, assetgen::roads::crossroadChunk(roads.crossroads())},
                             {lw::kTagConfig, roadTypes},
                             {lw::kTagLabels, labels}});
 }
@@ -384,7 +382,7 @@ void makeSampleMap(const std::filesystem::path& output) {
                               [](double x, double y) { return Country::height(x, y); }};
     writeSampleMapTextures(map, kBlocks, ground);
     writeSampleNavMap(map, kBlocks, ground);
-    lw::writeFile(map / "splines.tbin", splines());
+    lw::writeFile(map / "splines.tbin", splines(roads));
     roads.write(map);
     lw::writeText(map / "load.ini",
                   "; The sample's map: 4 x 4 blocks of country.\n"

@@ -61,6 +61,19 @@ std::vector<Point> smoothed(const std::vector<Point>& pts) {
     return out;
 }
 
+/// The Bezier nodes of the same curve: each arm a third of the point's Catmull-Rom tangent.
+std::vector<roads::SplineNode> bezierNodes(const std::vector<Point>& pts) {
+    std::vector<roads::SplineNode> out;
+    const size_t n = pts.size();
+    for (size_t k = 0; k < n; ++k) {
+        const Point prev = k > 0 ? pts[k - 1] : Point{2 * pts[0][0] - pts[1][0], 2 * pts[0][1] - pts[1][1]};
+        const Point next = k + 1 < n ? pts[k + 1] : Point{2 * pts[k][0] - pts[k - 1][0], 2 * pts[k][1] - pts[k - 1][1]};
+        const double tx = (next[0] - prev[0]) / 6, ty = (next[1] - prev[1]) / 6;
+        out.push_back({pts[k][0] - tx, pts[k][1] - ty, pts[k][0], pts[k][1], pts[k][0] + tx, pts[k][1] + ty});
+    }
+    return out;
+}
+
 int64_t cellKey(double x, double y, double cell) {
     return (int64_t(std::floor(x / cell)) << 32) ^ int64_t(uint32_t(int32_t(std::floor(y / cell))));
 }
@@ -126,6 +139,7 @@ SampleRoadNet::SampleRoadNet(int blocks, std::function<double(double, double)> s
 void SampleRoadNet::addRoad(const SampleRoad& road) {
     const size_t before = m_roads.size();
     addLine(road, m_roads, int(m_denseRoads.size()));
+    m_objects.push_back({road.type, bezierNodes(road.points)});
     // Later lanes are cut against what this road kept.
     Polyline kept;
     for (size_t k = before; k < m_roads.size(); ++k) {
@@ -173,8 +187,23 @@ void SampleRoadNet::addLine(const SampleRoad& line, std::vector<Piece>& into, in
     }
     std::vector<bool> open(d.size(), true);
     if (line.stopsAtRoads) {
+        // Each run on a road is a crossroad, at its point nearest the road's centre line.
+        double deepest = 0;
+        size_t at = 0;
         for (size_t k = 0; k < d.size(); ++k) {
-            open[k] = distanceToRoads(d[k], m_denseRoads.size()) >= 0.0;
+            const double clearance = distanceToRoads(d[k], m_denseRoads.size());
+            open[k] = clearance >= 0.0;
+            if (!open[k] && clearance < deepest) {
+                deepest = clearance;
+                at = k;
+            }
+            if (open[k] && deepest < 0) {
+                m_crossroads.push_back(d[at]);
+                deepest = 0;
+            }
+        }
+        if (deepest < 0) {
+            m_crossroads.push_back(d[at]);
         }
     }
     size_t k = 0;

@@ -41,6 +41,11 @@ public:
     /// The road hash of block (i, j): the roads that cross each of its 64 m cells.
     std::vector<std::vector<land::RoadItem>> hashCells(int i, int j) const;
 
+    /// The roads as the splines file's linear objects (the same curves the meshes follow), and the points
+    /// where a lane meets a road.
+    const std::vector<roads::LinearObject>& linearObjects() const { return m_objects; }
+    const std::vector<std::array<double, 2>>& crossroads() const { return m_crossroads; }
+
     /// Builds the block meshes from every line added; call once, after the last line.
     void finish();
     const roads::BlockRoadMesh& roadMesh(int i, int j) const;
@@ -74,6 +79,8 @@ private:
     int m_blocks;
     std::function<double(double, double)> m_surface, m_ground;
     std::vector<Piece> m_roads, m_banks;
+    std::vector<roads::LinearObject> m_objects;
+    std::vector<std::array<double, 2>> m_crossroads;
     std::vector<Polyline> m_denseRoads;  ///< each road's smoothed centre line, for cuts and nearest points
     std::vector<double> m_roadHalfWidths;
     std::unordered_map<int64_t, std::vector<std::pair<size_t, std::array<double, 2>>>> m_near;  ///< by 32 m cell

@@ -1,5 +1,7 @@
 // The block road file writer against the engine's own decoding of the packed form.
 
+#include "roads/linear/BaseElement.h"
+#include "roads/linear/LinearObjectManager.h"
 #include "roads/road/PackedBlockMesh.h"
 #include "writers/RoadWriters.h"
 
@@ -85,6 +87,42 @@ TEST(RoadWriter, RefusesWhatTheBlockCannotHold) {
         mesh.indices[1] = c.indices;
         EXPECT_THROW(assetgen::roads::blockRoadFile(mesh, 1, 2), std::runtime_error) << c.what;
     }
+}
+
+TEST(RoadWriter, SplineChunksLoadAsLinearObjectsAndCrossroads) {
+    using assetgen::roads::LinearObject;
+    const std::vector<LinearObject> objects = {
+        {0, {{9990, 20000, 10000.5, 20000.25, 10010, 20000.5}, {10190, 20100, 10200, 20100, 10210, 20100}}},
+        {1, {{0, 0, 1, 1, 2, 2}, {30, 40, 31, 41, 32, 42}, {-5, 7.5, -4, 8, -3, 8.5}}},
+    };
+    const std::vector<uint8_t> elements = assetgen::roads::elementChunk(objects);
+    const std::vector<uint8_t> cross = assetgen::roads::crossroadChunk({{12250.5, 13400.25}, {-1, 2}});
+    TLinearObjectManager m;
+    m.LoadFromBuffer(elements.data(), elements.size(), cross.data(), cross.size(), nullptr, 0);
+    ASSERT_EQ(m.elementCount, 2);
+    // Elements are pushed at the list head: the last record comes first.
+    auto* last = static_cast<TBaseElement*>(m.GetFirstElement(-1));
+    const TBaseElement* loaded[] = {last->next, last};
+    for (size_t e = 0; e < objects.size(); ++e) {
+        ASSERT_EQ(loaded[e]->trajectory.count(), int(objects[e].nodes.size())) << e;
+        EXPECT_EQ(loaded[e]->privateData.Type, objects[e].type) << e;
+        for (size_t k = 0; k < objects[e].nodes.size(); ++k) {
+            const auto& in = objects[e].nodes[k];
+            const auto& out = loaded[e]->trajectory.nodes[int(k)];
+            const double tolerance = k == 0 ? 0.0 : 1e-3;  // the first node is stored whole
+            EXPECT_NEAR(out.pos.x, in.x, tolerance) << e << " " << k;
+            EXPECT_NEAR(out.pos.y, in.y, tolerance) << e << " " << k;
+            EXPECT_NEAR(out.cp1.x, in.cp1x, tolerance) << e << " " << k;
+            EXPECT_NEAR(out.cp1.y, in.cp1y, tolerance) << e << " " << k;
+            EXPECT_NEAR(out.cp2.x, in.cp2x, tolerance) << e << " " << k;
+            EXPECT_NEAR(out.cp2.y, in.cp2y, tolerance) << e << " " << k;
+        }
+    }
+    ASSERT_EQ(m.crossroads.count, 2u);
+    EXPECT_EQ(m.crossroads[0]->point.x, 12250.5f);
+    EXPECT_EQ(m.crossroads[0]->point.y, 13400.25f);
+    EXPECT_EQ(m.crossroads[1]->point.x, -1.0f);
+    EXPECT_THROW(assetgen::roads::elementChunk({{0, {{0, 0, 0, 0, 0, 0}}}}), std::runtime_error);
 }
 
 }  // namespace

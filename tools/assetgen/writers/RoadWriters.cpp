@@ -83,4 +83,47 @@ Bytes blockRoadFile(const BlockRoadMesh& mesh, int bx, int by) {
     return out;
 }
 
+Bytes elementChunk(const std::vector<LinearObject>& objects) {
+    constexpr uint32_t kLinearObject = 1;
+    Bytes out;
+    land::putU32(out, 0);
+    land::putU32(out, uint32_t(objects.size()));
+    for (const LinearObject& object : objects) {
+        if (object.nodes.size() < 2) {
+            throw std::runtime_error("a linear object needs two nodes");
+        }
+        land::putU32(out, 0);
+        land::putU32(out, 0);
+        land::putU32(out, kLinearObject);
+        land::putU32(out, 0);
+        land::putU32(out, 0);
+        land::putU32(out, uint32_t(object.type));
+        land::putU32(out, 0);
+        land::putU32(out, uint32_t(object.nodes.size()));
+        const SplineNode& first = object.nodes.front();
+        for (double v : {first.x, first.y, first.cp1x, first.cp1y, first.cp2x, first.cp2y}) {
+            land::putF64(out, v);
+        }
+        for (size_t k = 1; k < object.nodes.size(); ++k) {
+            const SplineNode& n = object.nodes[k];
+            for (double v : {n.x - first.x, n.y - first.y, n.cp1x - first.cp1x, n.cp1y - first.cp1y,
+                             n.cp2x - first.cp2x, n.cp2y - first.cp2y}) {
+                land::putF32(out, float(v));
+            }
+        }
+    }
+    return out;
+}
+
+Bytes crossroadChunk(const std::vector<std::array<double, 2>>& points) {
+    Bytes out;
+    land::putU32(out, uint32_t(points.size()));
+    for (const auto& p : points) {
+        land::putF64(out, p[0]);
+        land::putF64(out, p[1]);
+        land::putU32(out, 0);
+    }
+    return out;
+}
+
 }  // namespace assetgen::roads

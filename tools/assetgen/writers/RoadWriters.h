@@ -40,4 +40,22 @@ void packVertex(const RoadVertex& vertex, int bx, int by, Bytes& out);
 /// An index that names no vertex, or a list that is not whole triangles, is refused.
 Bytes blockRoadFile(const BlockRoadMesh& mesh, int bx, int by);
 
+/// One node of a linear object's Bezier spline: the incoming arm, the point the line passes, the outgoing arm.
+struct SplineNode {
+    double cp1x, cp1y, x, y, cp2x, cp2y;
+};
+/// A linear object of the splines file: its road type and its nodes (two at least).
+struct LinearObject {
+    int32_t type = 0;
+    std::vector<SplineNode> nodes;
+};
+
+/// The splines file's element chunk: an unread word, the record count, then each record's 32-byte header
+/// (kind 1 at 8, the type at 20, the node count at 28) and its nodes, the first as six doubles (position,
+/// incoming, outgoing) and the others as six floats measured from the first node's counterparts.
+Bytes elementChunk(const std::vector<LinearObject>& objects);
+
+/// The splines file's crossroad chunk: the count, then each crossing's x and y as doubles and 4 spare bytes.
+Bytes crossroadChunk(const std::vector<std::array<double, 2>>& points);
+
 }  // namespace assetgen::roads
