@@ -1,0 +1,454 @@
+// The soak: the whole engine driven through its exports as the game drives it, frame after frame, with map
+// reloads, every render setting taken through its states, window resizes and a device restart (the render
+// context destroyed and made again over the loaded map). It ends with the memory where it was after the
+// warm-up and with no leak or error line in the log.
+//
+// The short form (a few hundred frames, each kind of change at least once) runs with every test run; the long
+// form runs when DORNEL_SOAK_FRAMES names a frame count (`./test --soak` sets 10000). Memory is measured as
+// the process's resident size (after the allocator has given back its free pages) and as the live blocks of
+// the engine's own allocator.
+#include "core/Memory.h"
+#include "engine/Engine.h"
+#include "render/GenericSlider.h"
+#include "render/TFlagStates.h"
+#include "sfs/SFS.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern "C" {
+void Bridge_Attach();
+const int* Bridge_ErrorFlag();
+const char* Bridge_ErrorMessage();
+void Bridge_Clear();
+void GObj_Init();
+void CoreDLL_SetLogLevel(int level);
+void TimeCurrent_Set(double game, double real);
+void WCfgCore_Init();
+int WCfgCore_SliderCount();
+void* WCfgCore_Slider(int index);
+const char* WRenderContext_Create(const char16_t* title, int32_t* mode, int32_t* caps, int left, int top);
+void WRenderContext_Created(const uint8_t* paths, int length, int count);
+void WRenderContext_Destroy(bool restoreMode);
+int WRenderContext_IsCreated();
+int WRenderContext_LoopMsgs(bool peek);
+void WRenderContext_FrameHook(int slot);
+void WRenderContext_Clear(bool color, float r, float g, float b, float a, bool depth, float z, bool stencil);
+bool WRenderContext_Resize(int32_t* mode);
+void WRenderContext_GetCurrentMode(int32_t* mode);
+int WRenderContext_SwapBuffers();
+int WLandscape_cLoadMap(const char* mapIni);
+void WLandscape_cUnLoadMap();
+void WLandscape_cPreRender();
+float WLandscape_cHQ(float x, float y);
+bool WHDR_isExist();
+void WHDR_begin(float r, float g, float b);
+void WHDR_end(bool mirror);
+void WHDR_sky_recompute();
+void WSun_UpdateAstronomic(double latitude, double longitude, int year, int month, int day, float hours,
+                           float* state);
+void WCamera_SetIndex(int index);
+bool WCamera_SetViewportCrop(double aspect, int windowW, int windowH, int renderX, int renderY, int renderW,
+                             int renderH, int cropX, int cropY, int cropW, int cropH, float minZ, float maxZ);
+void WCamera_SetFOV(double fov, double zNear, double zFar);
+void WCamera_SetOrtho2D(double left, double right, double bottom, double top, double zNear, double zFar);
+void WCamera_SetCameraPos(const double* position, const float* nose, const float* up);
+void* WWeather_GetIWeather();
+int WWeather_cloudsLoad(void* weather, int type, int height);
+void WWeather_cloudsDestroy(void* weather);
+bool WWeather_spritefogLoad(void* weather);
+void* TTFont_Get(const uint8_t* name);
+void GObj_Unlink(void* obj);
+void RenderWorld_ClearDynamic();
+void RenderWorld_Render(bool mirror, bool enableDrawLand, bool enableDrawStatic);
+void RenderWorld_AddText(void* font, uint32_t colour, float x, float y, float z, const char16_t* text);
+}
+
+namespace dornel::soak {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kShortFrames = 600;
+/// The warm-up, before the first measurement, lasts a fifth of the run and at least one round of every
+/// setting change: each state's shader programs and each size's targets are made once. Its level is the
+/// highest resident size of its second half (a restart or a reload passes through a higher one for a while).
+constexpr int kWarmUpShare = 5;
+/// What the end may lie above the warm-up: resident kilobytes (the driver's allocations grow by a few
+/// megabytes over the first restarts of the device, then level off), and live blocks of the engine's allocator.
+constexpr long kResidentMarginKb = 32 * 1024;
+constexpr double kLiveBlockMargin = 0.02;
+constexpr long kLiveBlockSlack = 64;  // a few blocks more on a short run with few of them
+constexpr int kWarmUpSampleEvery = 5;
+constexpr int kJudgedResidentFrames = 5000;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kWidth = 160, kHeight = 120;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr float kSky[3] = {0.36f, 0.58f, 0.90f};
+/// Over the village, heading north towards the lake, as the sample starts.
+constexpr double kStartX = 7600, kStartY = 9000, kClearance = 300, kSpeed = 70;
+/// The frame hooks of the render context.
+constexpr int kPrePreRenders = 12, kPostPreRenders = 13, kPostRenders = 14;
+constexpr int kWindowClosed = 4;
+constexpr int kFairClouds = 2, kCloudHeight = 1500;
+/// Settings whose change takes effect only when the context is made: they are cycled before a restart.
+constexpr const char* kMadeWithTheContext[] = {"TexFlags", "Sky"};
+
+int framesToRun() {
+    const char* asked = std::getenv("DORNEL_SOAK_FRAMES");
+    const int frames = asked ? std::atoi(asked) : 0;
+    return frames > 0 ? frames : kShortFrames;
+}
+
+long residentKb() {
+    malloc_trim(0);  // what the allocator keeps in its free lists is held by no one
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long liveBlocks() {
+    const corelib::MemCounters c = corelib::mem_counters();
+    return long(c.allocations - c.releases);
+}
+
+struct Sample {
+    int frame;
+    long residentKb;
+    long liveBlocks;
+};
+
+/// Every export call goes through here: a guard that caught an error fails the test with its line.
+void expectNoBridgeError(const char* step) {
+    if (*Bridge_ErrorFlag()) {
+        ADD_FAILURE() << step << ": " << Bridge_ErrorMessage();
+        Bridge_Clear();
+    }
+}
+
+bool isMadeWithTheContext(const char* name) {
+    return std::any_of(std::begin(kMadeWithTheContext), std::end(kMadeWithTheContext),
+                       [&](const char* n) { return std::string(n) == name; });
+}
+
+/// One change of a render setting: a state of a slider, or one flag of a flag set turned over.
+struct SettingStep {
+    corelib::GenericSlider* slider;
+    int value;
+    bool flag;
+};
+
+/// Every available state of every slider, each flag of every flag set turned over and back, and each slider
+/// put back to the state it had; the settings that act when the context is made are left out (they are
+/// cycled around the device restart).
+std::vector<SettingStep> settingSteps(bool madeWithTheContext) {
+    std::vector<SettingStep> steps;
+    for (int i = 0; i < WCfgCore_SliderCount(); ++i) {
+        auto* slider = static_cast<corelib::GenericSlider*>(WCfgCore_Slider(i));
+        if (!slider || isMadeWithTheContext(slider->name()) != madeWithTheContext) {
+            continue;
+        }
+        const int first = slider->firstState(), count = slider->countStates();
+        if (dynamic_cast<corelib::TFlagStates*>(slider)) {
+            for (int flag = 0; flag < count; ++flag) {
+                if (slider->getStateStatus(first + flag) & corelib::kStatusAvailable) {
+                    steps.push_back({slider, flag, true});
+                    steps.push_back({slider, flag, true});
+                }
+            }
+            continue;
+        }
+        const int was = slider->getState();
+        for (int state = first; state < first + count; ++state) {
+            if (slider->getStateStatus(state) & corelib::kStatusAvailable) {
+                steps.push_back({slider, state, false});
+            }
+        }
+        steps.push_back({slider, was, false});
+    }
+    return steps;
+}
+
+void apply(const SettingStep& step) {
+    if (step.flag) {
+        auto* flags = static_cast<corelib::TFlagStates*>(step.slider);
+        flags->SetFlag(step.value, !flags->GetFlag(step.value));
+    } else {
+        step.slider->setState(step.value);
+    }
+}
+
+class Soak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Bridge_Attach();
+        GObj_Init();
+        TimeCurrent_Set(0, 0);
+        ASSERT_TRUE(fs::exists(assets() / "core")) << "the stock assets are missing: build the 'assets' target";
+        mapFolder("core", assets() / "core");
+        mapFolder("jat", assets() / "jat");
+        mapFolder("user", m_user.path());
+        expectNoBridgeError("start-up");
+    }
+
+    void TearDown() override { Bridge_Clear(); }
+
+    static fs::path assets() { return fs::current_path() / "assets"; }
+    static std::string mapIni() { return (assets() / "maps" / "sample" / "load.ini").string(); }
+
+    static void mapFolder(const char* part, const fs::path& folder) {
+        const std::u16string root(part, part + std::strlen(part));
+        const std::u16string dir = fs::path(folder).u16string();
+        const char16_t* dirs[] = {dir.c_str()};
+        SFS_SetPathMap(root.c_str(), u"", dirs, 1);
+    }
+
+    void createContext() {
+        int32_t mode[8] = {m_width, m_height, 32, 60, 0, 0, 1, 1};
+        int32_t caps[21] = {};
+        const char* error = WRenderContext_Create(u"Dornel soak", mode, caps, -1, -1);
+        ASSERT_EQ(error, nullptr) << error;
+        WRenderContext_Created(nullptr, 0, 0);
+        if (WHDR_isExist()) {
+            WHDR_sky_recompute();
+        }
+        expectNoBridgeError("create the context");
+    }
+
+    void loadMap() {
+        ASSERT_EQ(WLandscape_cLoadMap(mapIni().c_str()), 1);
+        expectNoBridgeError("load the map");
+    }
+
+    void loadWeather() {
+        m_weather = WWeather_GetIWeather();
+        WWeather_cloudsLoad(m_weather, kFairClouds, kCloudHeight);
+        WWeather_spritefogLoad(m_weather);
+        expectNoBridgeError("load the weather");
+    }
+
+    void dropWeather() {
+        WWeather_cloudsDestroy(m_weather);
+        expectNoBridgeError("drop the weather");
+    }
+
+    /// The frame as the sample flies it: messages, hooks, chase camera, land, HDR world, text, present.
+    void frame() {
+        const double time = m_frame * kFrameSeconds;
+        TimeCurrent_Set(time, time);
+        EXPECT_EQ(WRenderContext_LoopMsgs(true) & kWindowClosed, 0);
+        WRenderContext_FrameHook(kPrePreRenders);
+        placeCamera(time);
+        WLandscape_cPreRender();
+        WRenderContext_FrameHook(kPostPreRenders);
+        WRenderContext_Clear(true, kSky[0], kSky[1], kSky[2], 1, true, 1, true);
+        WHDR_begin(kSky[0], kSky[1], kSky[2]);
+        RenderWorld_ClearDynamic();
+        addText();
+        RenderWorld_Render(false, true, true);
+        WHDR_end(false);
+        WRenderContext_FrameHook(kPostRenders);
+        WRenderContext_SwapBuffers();
+        expectNoBridgeError("frame");
+        ++m_frame;
+    }
+
+    /// Flies north over the map in a slow weave, so that blocks and trees come and go.
+    void placeCamera(double time) {
+        const double y = kStartY + kSpeed * std::fmod(time, 240.0);
+        const double x = kStartX + 400 * std::sin(time * 0.2);
+        const double z = WLandscape_cHQ(float(x), float(y)) + kClearance;
+        const double heading = 0.4 * std::cos(time * 0.2);
+        const double eye[3] = {x, y, z};
+        const float nose[3] = {float(std::sin(heading)), float(std::cos(heading)), -0.15f};
+        const float up[3] = {0, 0, 1};
+        WCamera_SetIndex(-1);
+        WCamera_SetViewportCrop(1.0, m_width, m_height, 0, 0, m_width, m_height, 0, 0, m_width, m_height, 0, 1);
+        WCamera_SetFOV(60.0, 1.2, 12000.0);
+        WCamera_SetCameraPos(eye, nose, up);
+    }
+
+    /// The font of the instruments, with the reference the host holds while it flies.
+    void getFont() { m_font = TTFont_Get(reinterpret_cast<const uint8_t*>("sans")); }
+    void dropFont() {
+        if (m_font) {
+            GObj_Unlink(m_font);
+            m_font = nullptr;
+        }
+    }
+
+    void addText() {
+        if (!m_font) {
+            return;
+        }
+        WCamera_SetIndex(0);
+        WCamera_SetViewportCrop(1.0, m_width, m_height, 0, 0, m_width, m_height, 0, 0, m_width, m_height, 0, 1);
+        WCamera_SetOrtho2D(0, m_width, 0, m_height, -1, 1);
+        WCamera_SetIndex(-1);
+        const std::string line = "frame " + std::to_string(m_frame);
+        const std::u16string text(line.begin(), line.end());
+        RenderWorld_AddText(m_font, 0xff40e0ffu, 8, float(m_height - 20), 0.5f, text.c_str());
+    }
+
+    void resize(int width, int height) {
+        int32_t mode[8] = {};
+        WRenderContext_GetCurrentMode(mode);
+        mode[0] = width;
+        mode[1] = height;
+        WRenderContext_Resize(mode);
+        m_width = width;
+        m_height = height;
+        expectNoBridgeError("resize");
+    }
+
+    /// The render context released and made again under the loaded map; the clouds hold device textures, so
+    /// they go first and come back after. The settings made with the context change meanwhile.
+    void restartDevice() {
+        dropWeather();
+        WRenderContext_Destroy(false);
+        expectNoBridgeError("destroy the context");
+        EXPECT_EQ(WRenderContext_IsCreated(), 0);
+        for (const SettingStep& step : m_contextSteps) {
+            apply(step);
+        }
+        createContext();
+        loadWeather();
+    }
+
+    void reloadMap() {
+        WLandscape_cUnLoadMap();
+        expectNoBridgeError("unload the map");
+        loadMap();
+    }
+
+    void measure() {
+        m_samples.push_back({m_frame, residentKb(), liveBlocks()});
+        std::printf("soak: frame %6d  resident %7ld kB  live blocks %8ld\n", m_frame, m_samples.back().residentKb,
+                    m_samples.back().liveBlocks);
+        std::fflush(stdout);
+    }
+
+    test::TempFolder m_user;
+    void* m_weather = nullptr;
+    void* m_font = nullptr;
+    int m_frame = 0;
+    int m_width = kWidth, m_height = kHeight;
+    std::vector<SettingStep> m_contextSteps;
+    std::vector<Sample> m_samples;
+};
+
+/// What happens at a frame of a run of n frames: each kind of change comes round a few times in a long run,
+/// at least once in a short one.
+struct Schedule {
+    explicit Schedule(int frames) : frames(frames), period(std::max(frames / 5, 60)) {}
+    int frames;
+    int period;
+    bool settingStep(int frame) const { return frame % 2 == 1; }
+    bool resize(int frame) const { return frame % period == period / 4; }
+    bool restart(int frame) const { return frame % period == period / 2; }
+    bool reload(int frame) const { return frame % period == 3 * period / 4; }
+};
+
+TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) {
+    const int frames = framesToRun();
+    const Schedule schedule(frames);
+    test::LogCapture log(2);
+    CoreDLL_SetLogLevel(2);
+    WCfgCore_Init();
+    createContext();
+    loadMap();
+    loadWeather();
+    getFont();
+    float sunState[10];
+    WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 12.0f, sunState);
+    const std::vector<SettingStep> steps = settingSteps(false);
+    m_contextSteps = settingSteps(true);
+    ASSERT_FALSE(steps.empty());
+    std::printf("soak: %d frames, %zu setting changes in turn, a resize, restart and reload every %d frames\n",
+                frames, steps.size(), schedule.period);
+
+    const int warmUp = std::min(frames / 2, std::max(frames / kWarmUpShare, 2 * int(steps.size()) + 2));
+    const int measureEvery = std::max(frames / 10, 1);
+    long warmResidentKb = 0;  // the highest resident size of the warm-up's second half
+    size_t nextStep = 0, resizes = 0, restarts = 0, reloads = 0;
+    for (int f = 0; f < frames && !HasFatalFailure(); ++f) {
+        if (schedule.settingStep(f)) {
+            apply(steps[nextStep++ % steps.size()]);
+        }
+        if (schedule.resize(f)) {
+            const bool wide = resizes++ % 2 == 0;
+            resize(wide ? kWidth + 64 : kWidth, wide ? kHeight + 24 : kHeight);
+        }
+        if (schedule.restart(f)) {
+            restartDevice();
+            ++restarts;
+        }
+        if (schedule.reload(f)) {
+            reloadMap();
+            ++reloads;
+        }
+        frame();
+        if (f + 1 < warmUp && f + 1 >= warmUp / 2 && (f + 1) % kWarmUpSampleEvery == 0) {
+            warmResidentKb = std::max(warmResidentKb, residentKb());
+        }
+        if (f + 1 >= warmUp && (f + 1 - warmUp) % measureEvery == 0) {
+            measure();
+        }
+    }
+    measure();
+    EXPECT_GE(nextStep, steps.size()) << "every setting change came round";
+    EXPECT_GE(resizes, 1u);
+    EXPECT_GE(restarts, 1u);
+    EXPECT_GE(reloads, 1u);
+
+    dropFont();
+    dropWeather();
+    WLandscape_cUnLoadMap();
+    RenderWorld_ClearDynamic();
+    WRenderContext_Destroy(true);
+    expectNoBridgeError("shut down");
+    engine::detach();  // the leak report of what the run left behind
+    engine::attach();
+
+    ASSERT_GE(m_samples.size(), 2u);
+    std::printf("soak: warm-up peak %ld kB\n", warmResidentKb);
+    const Sample& warm = m_samples.front();
+    const Sample& end = m_samples.back();
+    // The resident size is judged on a long run only: over a few hundred frames the driver's pools and the
+    // allocator's arenas still swing by tens of megabytes around an event, and the sanitizers' quarantine
+    // makes it wander by hundreds.
+    if (!kSanitized && frames >= kJudgedResidentFrames) {
+        EXPECT_LE(end.residentKb, std::max(warm.residentKb, warmResidentKb) + kResidentMarginKb)
+            << "resident memory grew";
+    }
+    EXPECT_LE(end.liveBlocks, long(double(warm.liveBlocks) * (1 + kLiveBlockMargin)) + kLiveBlockSlack)
+        << "the engine's allocator holds more blocks than after the warm-up";
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("Leak!!!"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
+}  // namespace dornel::soak
