@@ -188,6 +188,8 @@ I_Texture* I_TextureManager::CreateTexture2(HALTEXTURETYPE type, uint32_t levels
     }
     I_Texture* texture = newTexture(type, levels, width, height, depth, format, flags, sampler);
     if (texture) {
+        // Already listed: a search on another thread reads the names under the lock.
+        std::lock_guard<std::recursive_mutex> hold(TextureManagerLock());
         texture->name = name;
     }
     return texture;
