@@ -227,12 +227,15 @@ void TBlockManager::BlockReaderThread() {
             m_queue.erase(m_queue.begin());
             m_reading = block;
         }
-        try {
-            block->FinishLoad();
-        } catch (const char* text) {
-            corelib::CoreERROR("BlockReader Thread Exception: %s", text);
-        } catch (...) {
-            corelib::CoreERROR("BlockReader Thread Exception");
+        {
+            std::lock_guard finishing(m_finishLock);
+            try {
+                block->FinishLoad();
+            } catch (const char* text) {
+                corelib::CoreERROR("BlockReader Thread Exception: %s", text);
+            } catch (...) {
+                corelib::CoreERROR("BlockReader Thread Exception");
+            }
         }
         if (land::editorMode()) {
             block->setLoadState(THFBlock::kNotLoaded);

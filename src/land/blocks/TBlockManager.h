@@ -142,6 +142,9 @@ public:
     corelib::I_IndexBuffer* gridIndices(int which) const { return which < 0 ? m_fineMesh.indices : m_coarseMesh.indices; }
 
     std::mutex& blockDataLock() { return m_blockDataLock; }
+    /// Held by the reader while it finishes a block (and makes its textures); the device's release holds it
+    /// while it gives the blocks' textures back, so that the two never work on one block at once.
+    std::mutex& finishLock() { return m_finishLock; }
     /// Blocks queued or being read (for tests and the statistics line).
     int pendingLoads() const;
     HFLand* owner() const { return m_owner; }
@@ -189,6 +192,7 @@ private:
     mutable std::mutex m_queueLock;
     std::mutex m_loadedLock;
     std::mutex m_blockDataLock;
+    std::mutex m_finishLock;
     std::condition_variable m_request;
     std::vector<THFBlock*> m_queue;
     std::vector<THFBlock*> m_loaded;

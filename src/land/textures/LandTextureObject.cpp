@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <unordered_set>
 
@@ -267,6 +268,7 @@ void LandTextureObject::ReleaseDevice() {
     for (auto& e : m_entries) {
         e->ReleaseTextures();
     }
+    std::lock_guard<std::mutex> noBlockFinishing(m_blocks->finishLock());
     for (int j = 0; j < TBlockManager::kGridSide; ++j) {
         for (int i = 0; i < TBlockManager::kGridSide; ++i) {
             THFBlock* b = m_blocks->block(i, j);
