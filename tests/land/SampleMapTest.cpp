@@ -135,7 +135,7 @@ TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
                     // Never under the ground as drawn, and only a bridge's deck well over it.
                     const float lift = v.z - hf.HQ(v.x, v.y);
                     ASSERT_GT(lift, 0.0f) << v.x << " " << v.y;
-                    lifted += lift > 1.0f ? 1 : 0;
+                    lifted += lift > 1.5f ? 1 : 0;  // a road stands under a metre over the ground
                     highestLift = std::max(highestLift, lift);
                     ++vertices;
                 }
@@ -226,7 +226,7 @@ TEST_F(SampleMap, SplinesFileNamesTheRoadsAndTheirCrossroads) {
     file.Close();
     TLinearObjectManager linear;
     linear.LoadFromBuffer(elements.data(), elements.size(), cross.data(), cross.size(), nullptr, 0);
-    EXPECT_EQ(linear.elementCount, 5);  // the village road and four lanes
+    EXPECT_EQ(linear.elementCount, 6);  // the village road and five lanes
     // The lane that crosses the road and the lane that leaves it; each crossing lies on the road's mesh.
     ASSERT_EQ(linear.crossroads.count, 2u);
     for (cross_road_t* c : linear.crossroads) {

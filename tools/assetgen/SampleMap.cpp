@@ -269,7 +269,7 @@ SampleRoad line(int type, double width, std::vector<std::array<double, 2>> point
 constexpr int kRoad = 0, kDirt = 1, kEmbankment = 3;
 
 /// The village's road east over the river to the airfield's hangars, country lanes along the fields (one
-/// crossing the road, one leaving it), and the river's banks.
+/// crossing the road, one leaving it, others out of the village), and the river's banks.
 SampleRoadNet sampleRoads() {
     SampleRoadNet net(kBlocks, roadSurface, drawnGround);
     net.addRoad(line(kRoad, 8,
@@ -293,6 +293,9 @@ SampleRoadNet sampleRoads() {
     // Lanes out of the village to the west and to the north.
     net.addRoad(line(kDirt, 5, {{7100, 12000}, {6200, 11000}, {5000, 10300}, {3900, 10100}}, true, true, false));
     net.addRoad(line(kDirt, 5, {{7700, 13200}, {8100, 14400}, {8300, 15400}, {9300, 16300}}, true, true, false));
+    // A lane south from the village over the fields towards the coast.
+    net.addRoad(
+        line(kDirt, 5, {{7450, 11750}, {7300, 10600}, {7650, 9500}, {8500, 8500}, {9400, 8000}}, true, true, false));
     // The banks: a strip on each side of the river, from near the sea to its head.
     for (double side : {-1.0, 1.0}) {
         std::vector<std::array<double, 2>> bank;

@@ -18,8 +18,10 @@ constexpr double kDenseStep = 0.25;
 constexpr double kRowStep = 4.0;
 /// The texture repeats across the width; v runs one unit per width along the road and starts again at 16.
 constexpr double kTexWrap = 16.0;
-/// Lift of a ribbon over the drawn ground, against rounding in the packed heights.
-constexpr double kLift = 0.06;
+/// Lift of a ribbon over the finest drawn ground. The landscape draws the ground a few hundred metres off
+/// from coarser levels, which stand up to most of a metre over the finest where the ground is hollow; less
+/// lift lets them show through a road in stretches.
+constexpr double kLift = 0.8;
 /// A cut leaves no piece shorter than this.
 constexpr double kShortestPiece = 2.0;
 /// Cells of the grid that finds the road points near a lane.
