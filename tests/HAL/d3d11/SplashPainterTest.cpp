@@ -47,6 +47,13 @@ protected:
         m_folder.write("core/splash/logo.tga", assetgen::writeTga(m_image, tga));
     }
     void TearDown() override {
+        // The splash leaves its images in the texture manager with no reference; the test gives them back.
+        if (TexMan) {
+            if (I_Texture* kept = TexMan->FindTexture("$core/splash/logo.tga")) {
+                ++kept->refCount;
+                TexMan->DeleteTexture(&kept);
+            }
+        }
         d3d11context.destroy(true);
         context = nullptr;
         g_contextHooks = m_savedHooks;
