@@ -30,10 +30,10 @@ class BlockStatics : public LandTest {
 protected:
     void SetUp() override {
         LandTest::SetUp();
-        MapSpec spec;
-        spec.iMax = spec.jMax = 0;
-        spec.heights = [](int gx, int) { return gx < 128 ? 0 : 4 * (gx - 128); };  // flat, then 4 units a sample
-        const std::string ini = writeMap(spec);
+        MapLayout layout;
+        layout.iMax = layout.jMax = 0;
+        layout.heights = [](int gx, int) { return gx < 128 ? 0 : 4 * (gx - 128); };  // flat, then 4 units a sample
+        const std::string ini = writeMap(layout);
         lw::writeFile(lw::blockFile(m_dir.path() / "map", "user_static", 0, 0),
                       lw::userStatics({{12, 300.5f, 40.25f, -90, 0, 73}, {11, 5000, 5000, 360, 0, -3}},
                                       {{11, 600, 20, 45, 0, 0}, {11, 610, 30, 50, 0, 0}, {13, 620, 40, 0, 0, 0},

@@ -9,10 +9,10 @@ namespace landtest {
 namespace {
 
 /// Loads the heights of a written map into a fresh height field.
-void loadHeights(land::MapData& map, const std::string& ini, const MapSpec& spec) {
+void loadHeights(land::MapData& map, const std::string& ini, const MapLayout& layout) {
     corelib::LandConf::Init(ini.c_str());
     map.storage().InitStorage();
-    map.heightField().LoadTriangulation(spec.iMin, spec.jMin, spec.iMax, spec.jMax);
+    map.heightField().LoadTriangulation(layout.iMin, layout.jMin, layout.iMax, layout.jMax);
     map.heightField().CreateQuadTree();
 }
 
@@ -36,11 +36,11 @@ TEST_F(HeightQueries, PlanesAreExactAcrossSeams) {
     std::mt19937 random(5);
     for (lw::HeightEncoding encoding : encodings) {
         SCOPED_TRACE(int(encoding));
-        MapSpec spec;
-        spec.encoding = encoding;
-        spec.heights = [](int gx, int gy) { return 500 + 3 * gx - 2 * gy; };
+        MapLayout layout;
+        layout.encoding = encoding;
+        layout.heights = [](int gx, int gy) { return 500 + 3 * gx - 2 * gy; };
         land::MapData map;
-        loadHeights(map, writeMap(spec), spec);
+        loadHeights(map, writeMap(layout), layout);
         HFLand& hf = map.heightField();
         std::uniform_real_distribution<double> coord(40.0, 2 * 8192.0 - 40.0);
         for (int n = 0; n < 400; ++n) {
@@ -78,20 +78,20 @@ TEST_F(HeightQueries, UnevenGroundMatchesTheTrianglesInEveryEncoding) {
     std::mt19937 random(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amplitude);
-        MapSpec spec;
-        spec.encoding = c.encoding;
-        spec.heights = [&](int gx, int gy) {
+        MapLayout layout;
+        layout.encoding = c.encoding;
+        layout.heights = [&](int gx, int gy) {
             const double v = std::sin(gx * 0.05) * std::cos(gy * 0.07) + 0.3 * std::sin(gx * 0.31 + gy * 0.17);
             return c.amplitude + int(std::lround(v * c.amplitude / 1.3));
         };
         land::MapData map;
-        loadHeights(map, writeMap(spec), spec);
+        loadHeights(map, writeMap(layout), layout);
         HFLand& hf = map.heightField();
         EXPECT_EQ(hf.blocks().block(1, 0)->is8bit(), c.eightBit);
         std::uniform_real_distribution<double> coord(0.0, 2 * 8192.0 - 0.01);
         for (int n = 0; n < 600; ++n) {
             const double x = coord(random), y = coord(random);
-            EXPECT_NEAR(hf.HQ(float(x), float(y)), referenceHeight(spec.heights, float(x), float(y)), 1e-3)
+            EXPECT_NEAR(hf.HQ(float(x), float(y)), referenceHeight(layout.heights, float(x), float(y)), 1e-3)
                 << x << " " << y;
         }
         corelib::LandConf::Shutdown();
@@ -110,9 +110,9 @@ TEST_F(HeightQueries, CellRuleSplitsAlongTheFlatterDiagonal) {
         {0, 7, 3, 10, 0.3, 0.6},   {4, 4, 4, 4, 0.9, 0.1},
     };
     for (const Case& c : cases) {
-        MapSpec spec;
-        spec.iMax = spec.jMax = 0;
-        spec.heights = [&](int gx, int gy) {
+        MapLayout layout;
+        layout.iMax = layout.jMax = 0;
+        layout.heights = [&](int gx, int gy) {
             if (gx > 1 || gy > 1) {
                 return 0;
             }
@@ -120,22 +120,22 @@ TEST_F(HeightQueries, CellRuleSplitsAlongTheFlatterDiagonal) {
             return h[gx][gy];
         };
         land::MapData map;
-        loadHeights(map, writeMap(spec), spec);
+        loadHeights(map, writeMap(layout), layout);
         const THFBlock* b = map.heightField().blocks().block(0, 0);
-        EXPECT_NEAR(b->GetHeight(32 * c.fx, 32 * c.fy), referenceHeight(spec.heights, 32 * c.fx, 32 * c.fy), 1e-9);
+        EXPECT_NEAR(b->GetHeight(32 * c.fx, 32 * c.fy), referenceHeight(layout.heights, 32 * c.fx, 32 * c.fy), 1e-9);
         corelib::LandConf::Shutdown();
     }
 }
 
 TEST_F(HeightQueries, MissingGroundAndRangesGiveTheirNeutralAnswers) {
-    MapSpec spec;
-    spec.iMin = spec.jMin = 1;
-    spec.iMax = spec.jMax = 1;
-    spec.heights = [](int, int) { return 300; };
+    MapLayout layout;
+    layout.iMin = layout.jMin = 1;
+    layout.iMax = layout.jMax = 1;
+    layout.heights = [](int, int) { return 300; };
     land::MapData map;
     HFLand& hf = map.heightField();
     EXPECT_EQ(hf.HQ(9000, 9000), -1.0f);  // before the triangulation
-    loadHeights(map, writeMap(spec), spec);
+    loadHeights(map, writeMap(layout), layout);
     EXPECT_EQ(hf.HQ(9000, 9000), 300.0f);
     EXPECT_EQ(hf.HQ(100, 100), -32.0f);
     EXPECT_EQ(hf.HQ(-5, 9000), -32.0f);
@@ -165,11 +165,11 @@ TEST_F(HeightQueries, MissingGroundAndRangesGiveTheirNeutralAnswers) {
 
 TEST_F(HeightQueries, EightBitStorageStartsAtRange256) {
     for (int range : {255, 256}) {
-        MapSpec spec;
-        spec.iMax = spec.jMax = 0;
-        spec.heights = [&](int gx, int gy) { return gx == 7 && gy == 9 ? range : 0; };
+        MapLayout layout;
+        layout.iMax = layout.jMax = 0;
+        layout.heights = [&](int gx, int gy) { return gx == 7 && gy == 9 ? range : 0; };
         land::MapData map;
-        loadHeights(map, writeMap(spec), spec);
+        loadHeights(map, writeMap(layout), layout);
         const THFBlock* b = map.heightField().blocks().block(0, 0);
         EXPECT_EQ(b->is8bit(), range < 256) << range;
         EXPECT_EQ(b->GetHeight(7 * 32, 9 * 32), double(range));

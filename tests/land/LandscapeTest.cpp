@@ -69,8 +69,8 @@ protected:
     land::TLandscape& current() { return *land::globalLandscape(); }
 
     /// The map with a splines file whose road network is empty.
-    std::string writeWholeMap(const MapSpec& spec, const std::string& folder = "map") {
-        const std::string ini = writeMap(spec, folder);
+    std::string writeWholeMap(const MapLayout& layout, const std::string& folder = "map") {
+        const std::string ini = writeMap(layout, folder);
         const lw::Bytes none = {0, 0, 0, 0, 0, 0, 0, 0};
         lw::writeFile(m_dir.path() / folder / "splines.tbin",
                       lw::splinesFile({{lw::kTagElements, none},
@@ -130,9 +130,9 @@ TEST_F(Landscape, CreationFlagsAndSettingsChooseTheParts) {
 }
 
 TEST_F(Landscape, BlockOperationsOutsideTheGridAnswerNothing) {
-    MapSpec spec;
-    spec.heights = [](int gx, int gy) { return 20 + gx % 7 + gy % 3; };
-    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(spec).c_str()), 1);
+    MapLayout layout;
+    layout.heights = [](int gx, int gy) { return 20 + gx % 7 + gy % 3; };
+    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(layout).c_str()), 1);
     I_Landscape* l = GetGlobalLandscape();
     std::vector<uint8_t> items(196608);
     std::vector<int> cells(32768);
@@ -169,9 +169,9 @@ TEST_F(Landscape, ShadowParametersKeepOnlyThePolygonOffset) {
 std::vector<double> g_steps;
 
 TEST_F(Landscape, MapLoadingMakesTheLandscapeAndAFailedLoadLeavesTheNextOneWhole) {
-    MapSpec spec;
-    spec.heights = [](int gx, int gy) { return 5 + (gx * 3 + gy) % 40; };
-    const std::string good = writeWholeMap(spec);
+    MapLayout layout;
+    layout.heights = [](int gx, int gy) { return 5 + (gx * 3 + gy) % 40; };
+    const std::string good = writeWholeMap(layout);
     land::setProgressCallback([](double dt, int steps) {
         EXPECT_EQ(steps, 39);
         g_steps.push_back(dt);
@@ -205,9 +205,9 @@ TEST_F(Landscape, FlatQueriesAnswerTheGroundOrTheirNoDataValue) {
     const float from[3] = {100, 100, 500}, to[3] = {100, 100, -500};
     EXPECT_FALSE(corelib::wLand_RayHitHQ(from, to, hit));
 
-    MapSpec spec;
-    spec.heights = [](int gx, int) { return gx; };  // the plane z = x / 32
-    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(spec).c_str()), 1);
+    MapLayout layout;
+    layout.heights = [](int gx, int) { return gx; };  // the plane z = x / 32
+    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(layout).c_str()), 1);
     float level[3] = {1000.0f, 3000.0f, 0.0f};
     EXPECT_NEAR(corelib::wLand_EQN(level), -1000.0 / 32, 1e-3);
     EXPECT_EQ(level[2], 1.0f);
@@ -226,10 +226,10 @@ TEST_F(Landscape, FlatQueriesAnswerTheGroundOrTheirNoDataValue) {
 
 TEST_F(Landscape, TheMainListIsBuiltOnceAFrameAndOtherPassesKeepTheirOwn) {
     bG_UseToolLayer = 1;  // its drawing shows which passes the landscape draws in
-    MapSpec spec;
-    spec.iMax = 2;
-    spec.jMax = 2;
-    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(spec).c_str()), 1);
+    MapLayout layout;
+    layout.iMax = 2;
+    layout.jMax = 2;
+    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(layout).c_str()), 1);
     land::TLandscape& l = current();
     HFLand& hf = l.heightField();
     hf.SetCurrentView(0, 0, 2, 2);
@@ -293,12 +293,12 @@ std::vector<uint8_t> cliffNodes(const std::vector<Node>& nodes) {
 }
 
 TEST_F(Landscape, CliffSplinesBecomePointsEvery32UnitsInTheBlocksTheyTouch) {
-    MapSpec spec;
-    spec.iMin = 46;
-    spec.iMax = 47;
-    spec.jMin = 0;
-    spec.jMax = 0;
-    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(spec).c_str()), 1);
+    MapLayout layout;
+    layout.iMin = 46;
+    layout.iMax = 47;
+    layout.jMin = 0;
+    layout.jMax = 0;
+    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(layout).c_str()), 1);
     land::TLandscape& l = current();
     struct Case {
         const char* what;

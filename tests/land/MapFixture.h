@@ -30,7 +30,7 @@ inline std::vector<uint16_t> blockSamples(const HeightFn& h, int i, int j) {
     return out;
 }
 
-struct MapSpec {
+struct MapLayout {
     int iMin = 0, jMin = 0, iMax = 1, jMax = 1;
     HeightFn heights = [](int, int) { return 0; };
     lw::HeightEncoding encoding = lw::HeightEncoding::Words;
@@ -49,27 +49,27 @@ protected:
         SFS_Done();
     }
 
-    /// Writes the map ini and the landscape cache of the spec into a folder; the ini's path.
-    std::string writeMap(const MapSpec& spec, const std::string& folder = "map") {
+    /// Writes the map ini and the landscape cache of the layout into a folder; answers the ini's path.
+    std::string writeMap(const MapLayout& layout, const std::string& folder = "map") {
         const std::filesystem::path map = m_dir.path() / folder;
         std::vector<lw::CacheBlock> blocks;
-        for (int j = spec.jMin; j <= spec.jMax; ++j) {
-            for (int i = spec.iMin; i <= spec.iMax; ++i) {
+        for (int j = layout.jMin; j <= layout.jMax; ++j) {
+            for (int i = layout.iMin; i <= layout.iMax; ++i) {
                 lw::CacheBlock b;
                 b.i = i;
                 b.j = j;
-                b.heights = lw::encodeHeights(blockSamples(spec.heights, i, j), spec.encoding);
-                if (spec.water) {
-                    b.water = lw::waterSpans([&](int cx, int cy) { return spec.water(i, j, cx, cy); });
+                b.heights = lw::encodeHeights(blockSamples(layout.heights, i, j), layout.encoding);
+                if (layout.water) {
+                    b.water = lw::waterSpans([&](int cx, int cy) { return layout.water(i, j, cx, cy); });
                 }
                 b.types = lw::encodeByteRuns(std::vector<uint8_t>(128 * 128, 1));
                 blocks.push_back(std::move(b));
             }
         }
         lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache(blocks));
-        lw::writeText(map / "load.ini", "[storage]\nrange " + std::to_string(spec.iMin) + " " +
-                                            std::to_string(spec.jMin) + " " + std::to_string(spec.iMax) + " " +
-                                            std::to_string(spec.jMax) + "\n");
+        lw::writeText(map / "load.ini", "[storage]\nrange " + std::to_string(layout.iMin) + " " +
+                                            std::to_string(layout.jMin) + " " + std::to_string(layout.iMax) + " " +
+                                            std::to_string(layout.jMax) + "\n");
         return (map / "load.ini").string();
     }
 

@@ -22,9 +22,9 @@ lw::Bytes goodSplines() {
 class MapLoad : public LandTest {
 protected:
     std::string writeFullMap(const std::string& folder = "map", const lw::Bytes& splines = goodSplines()) {
-        MapSpec spec;
-        spec.heights = [](int gx, int gy) { return 10 + (gx + gy) % 50; };
-        const std::string ini = writeMap(spec, folder);
+        MapLayout layout;
+        layout.heights = [](int gx, int gy) { return 10 + (gx + gy) % 50; };
+        const std::string ini = writeMap(layout, folder);
         lw::writeFile(m_dir.path() / folder / "splines.tbin", splines);
         return ini;
     }

@@ -70,7 +70,7 @@ protected:
         m_map.heightField().LoadTriangulation(0, 0, 1, 1);
         m_map.heightField().CreateQuadTree();
     }
-    MapSpec m_spec;
+    MapLayout m_spec;
     land::MapData m_map;
 };
 
@@ -123,7 +123,7 @@ TEST_F(Rays, ThroughTwoHillsTheNearerOneWins) {
 }
 
 TEST_F(Rays, FlatGroundAtTheBoxFloorIsHitAndUndergroundStartsMiss) {
-    MapSpec flat;
+    MapLayout flat;
     flat.iMax = flat.jMax = 0;
     flat.heights = [](int, int) { return 0; };
     land::MapData map;

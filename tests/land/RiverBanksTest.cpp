@@ -36,9 +36,9 @@ protected:
         const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
         const char16_t* core[] = {stock.c_str()};
         SFS_SetPathMap(u"core", u"", core, 1);
-        MapSpec spec;
-        spec.iMax = spec.jMax = 0;
-        const std::string ini = writeMap(spec);
+        MapLayout layout;
+        layout.iMax = layout.jMax = 0;
+        const std::string ini = writeMap(layout);
         lw::writeFile(bankFile(), bankBuffer());
         corelib::LandConf::Init(ini.c_str());
         m_map.storage().InitStorage();

@@ -31,10 +31,10 @@ class Streaming : public LandTest {
 protected:
     void SetUp() override {
         LandTest::SetUp();
-        MapSpec spec;
-        spec.iMax = spec.jMax = 3;
-        spec.heights = [](int gx, int gy) { return (gx * 3 + gy) % 200; };
-        const std::string ini = writeMap(spec);
+        MapLayout layout;
+        layout.iMax = layout.jMax = 3;
+        layout.heights = [](int gx, int gy) { return (gx * 3 + gy) % 200; };
+        const std::string ini = writeMap(layout);
         // Tree masks give the reader a file to read for each block.
         std::vector<std::vector<uint8_t>> tiles(1024);
         tiles[3].assign(16384, 1);

@@ -128,9 +128,9 @@ class BlockStreaming : public landtest::LandTest {
 protected:
     void SetUp() override {
         LandTest::SetUp();
-        landtest::MapSpec spec;
-        spec.iMax = spec.jMax = 5;
-        const std::string ini = writeMap(spec);
+        landtest::MapLayout layout;
+        layout.iMax = layout.jMax = 5;
+        const std::string ini = writeMap(layout);
         corelib::LandConf::Init(ini.c_str());
         m_map.storage().InitStorage();
         m_map.heightField().LoadTriangulation(0, 0, 5, 5);

@@ -32,10 +32,10 @@ protected:
         LandTest::SetUp();
         corelib::setMessageBoxHandler(keepBox);
         g_boxes.clear();
-        MapSpec spec;
-        spec.iMax = 1;
-        spec.jMax = 0;
-        m_ini = writeMap(spec);
+        MapLayout layout;
+        layout.iMax = 1;
+        layout.jMax = 0;
+        m_ini = writeMap(layout);
         std::vector<uint16_t> cells(272 * 272);
         for (int y = 0; y < 272; ++y) {
             for (int x = 0; x < 272; ++x) {

@@ -21,9 +21,9 @@ protected:
     /// Block (0, 0) of a one-block map with the given texture maps (empty: no file).
     std::unique_ptr<Data> load(const std::vector<uint16_t>& generated, const std::vector<uint16_t>& user,
               const land::LandTextureClasses& classes) {
-        MapSpec spec;
-        spec.iMax = spec.jMax = 0;
-        const std::string ini = writeMap(spec);
+        MapLayout layout;
+        layout.iMax = layout.jMax = 0;
+        const std::string ini = writeMap(layout);
         const std::filesystem::path map = m_dir.path() / "map";
         if (!generated.empty()) {
             lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0), lw::encodeHeights(generated, lw::HeightEncoding::Words));

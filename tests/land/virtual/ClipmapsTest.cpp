@@ -36,9 +36,9 @@ class ClipmapQuads : public LandTest {
 protected:
     void SetUp() override {
         LandTest::SetUp();
-        MapSpec spec;
-        spec.iMax = spec.jMax = 1;
-        const std::string ini = writeMap(spec);
+        MapLayout layout;
+        layout.iMax = layout.jMax = 1;
+        const std::string ini = writeMap(layout);
         corelib::LandConf::Init(ini.c_str());
         m_map.storage().InitStorage();
         m_map.heightField().LoadTriangulation(0, 0, 1, 1);

@@ -34,10 +34,10 @@ class ForestOnLand : public landtest::LandTest {
 protected:
     void SetUp() override {
         LandTest::SetUp();
-        landtest::MapSpec spec;
-        spec.iMax = spec.jMax = 0;
-        spec.heights = [](int gx, int gy) { return 20 + gx / 4 + gy / 8; };
-        const std::string ini = writeMap(spec);
+        landtest::MapLayout layout;
+        layout.iMax = layout.jMax = 0;
+        layout.heights = [](int gx, int gy) { return 20 + gx / 4 + gy / 8; };
+        const std::string ini = writeMap(layout);
         for (const auto& [name, desc] : {std::pair{"Tall", speciesDesc(20, 5, true, true, 1)},
                                          std::pair{"Bush", speciesDesc(2, 1, false, false, 0)}}) {
             const std::string path = std::string("$core/tests/forest/") + name + ".srt";
