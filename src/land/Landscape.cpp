@@ -206,6 +206,9 @@ bool TLandscape::InitStorage(corelib::SectFile*) {
 }
 
 void TLandscape::SetEditorWorkZone(int x1, int y1, int x2, int y2) {
+    // The blocks are replaced: no list of this frame may still name them.
+    m_mainList->Forget();
+    m_otherList->Forget();
     m_land->blocks().SetEditorWorkZone(x1, y1, x2, y2);
 }
 

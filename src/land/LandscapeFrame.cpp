@@ -220,6 +220,14 @@ void VisibleBlockList::Reset() {
     groups.clear();
 }
 
+void VisibleBlockList::Forget() {
+    Reset();
+    statics.count = 0;
+    roadEntries.clear();
+    roadView.count = 0;
+    roadView.blocks = nullptr;
+}
+
 void VisibleBlockList::EmitStatics() {
     std::stable_sort(staticCandidates.begin(), staticCandidates.end(),
                      [](const StaticCandidate& a, const StaticCandidate& b) { return a.distanceSq < b.distanceSq; });

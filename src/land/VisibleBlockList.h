@@ -46,6 +46,9 @@ public:
     void BeginBuild();
     /// The end-of-frame reset: counts 0, not built, no quadtree entries.
     void Reset();
+    /// Reset, and nothing of the blocks stays listed (the statics and the roads' view too): for blocks
+    /// that are about to be replaced.
+    void Forget();
     void AddBlock(THFBlock* block);
     void AddGroup(StaticInstanceGroup* group);
     /// The static walk's nodes nearest first: each node's objects one by one while they fit the frame's

@@ -134,14 +134,14 @@ public:
     PersonalParams& personalParams() { return m_personal; }
 
     int lastFrame() const { return m_lastFrame; }
+    /// Stamps the current frame number: the object counts as prepared this frame.
+    void markFrame();
     int lastRenderLod() const { return m_lastRenderLod; }
     float lodBlend() const { return m_lodBlend; }
 
 protected:
     LightedMesh();
 
-    /// Stamps the current frame number.
-    void markFrame();
     /// Records the LOD of this draw and its blend.
     void recordLod(int lod, float blend) {
         m_lastRenderLod = lod;

@@ -268,6 +268,20 @@ TEST_F(Landscape, TheMainListIsBuiltOnceAFrameAndOtherPassesKeepTheirOwn) {
     corelib::g_EndFrameEvent.raise();
     EXPECT_FALSE(l.mainList().built);
     EXPECT_TRUE(l.otherList().blocks.empty());
+    // The editor's new work zone replaces the blocks within a frame: the main list is built again from
+    // the new blocks, not reused with the old ones.
+    corelib::SetRenderPassMode(corelib::kPassMain);
+    l.PreRender(nullptr);
+    ASSERT_TRUE(l.mainList().built);
+    l.SetEditorWorkZone(0, 0, 2, 2);
+    EXPECT_FALSE(l.mainList().built);
+    EXPECT_TRUE(l.mainList().blocks.empty());
+    EXPECT_EQ(l.mainList().roadView.count, 0);
+    l.PreRender(nullptr);
+    for (THFBlock* b : l.mainList().blocks) {
+        EXPECT_EQ(b, hf.blocks().block(b->i(), b->j())) << "a listed block is one of the grid's";
+    }
+    corelib::g_EndFrameEvent.raise();
 }
 
 /// A cliff node: position, incoming and outgoing control point (x, y each).

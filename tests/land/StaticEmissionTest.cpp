@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "3d/mesh/LodsContainer.h"
 #include "3d/mesh/MeshSettings.h"
+#include "context/Context.h"
 #include "frame/RenderStaticMeshObj.h"
 #include "land/VisibleBlockList.h"
 #include "land/blocks/BlockQuadTrees.h"
@@ -75,7 +77,10 @@ protected:
 };
 
 TEST_F(StaticEmission, RoomyFramesTakeEveryObjectNearestFirst) {
-    frame(28672, 16000, 4100, 4100);  // over the far pair: the nodes come in the reverse of the tree's order
+    corelib::g_frameCounter += 5;
+    frame(28672, 16000, 4100, 4100);
+    EXPECT_EQ(m_boxed->lastFrame(), corelib::g_frameCounter) << "objects emitted one by one count as drawn";
+    EXPECT_EQ(m_plain->lastFrame(), corelib::g_frameCounter);  // over the far pair: the nodes come in the reverse of the tree's order
     EXPECT_EQ(m_list.staticCandidates.size(), 3u);
     const std::vector<corelib::RenderStaticMeshObj*> all = emitted();
     const std::vector<int> order = {6, 7, 3, 4, 5, 0, 1, 2};  // nodes by distance, objects in filing order
@@ -115,6 +120,45 @@ TEST_F(StaticEmission, AFullListSendsThisAndEveryFartherNodeThroughItsInstances)
     ASSERT_TRUE(node->Remove(object(5)));
     frame(4, 16000);
     EXPECT_EQ(m_list.groups[0]->instances.size(), 1u);
+}
+
+/// A mesh with a chosen level at every distance, whose levels carry ground-mask materials or not.
+class LevelledMesh : public corelib::LightedMesh {
+public:
+    LevelledMesh(int lod, bool groundMask) : m_lod(lod) { m_lods.hasGroundMask = groundMask; }
+    float GetVisibilityRadius() override { return 1.0f; }
+    void Render(const corelib::I_Clipper*, int, int, const uint32_t*) override {}
+    corelib::LodsContainer* GetLods() override { return &m_lods; }
+    int SelectLod(float distance, float*) override {
+        asked = distance;
+        return m_lod;
+    }
+    float asked = -1.0f;
+
+private:
+    int m_lod;
+    corelib::LodsContainer m_lods;
+};
+
+TEST(StaticGroundMask, NearObjectsQueueTheirFirstTwoLevelsAndGroundMaskMeshesAnyLevelAtAnyDistance) {
+    const struct {
+        float distance;
+        int lod;
+        bool groundMask;
+        int queued;
+    } cases[] = {
+        {100, 0, false, 0},      {100, 1, false, 1},     {499, 1, false, 1},  {100, 2, false, -1},
+        {100, -1, false, -1},    {501, 0, false, -1},    {5000, 0, true, 0},  {5000, 3, true, 3},
+        {100, 2, true, 2},       {5000, -1, true, -1},
+    };
+    for (const auto& c : cases) {
+        LevelledMesh mesh(c.lod, c.groundMask);
+        EXPECT_EQ(land::groundMaskLod(mesh, c.distance * c.distance), c.queued)
+            << c.distance << " " << c.lod << " " << c.groundMask;
+        if (c.queued >= 0) {
+            EXPECT_NEAR(mesh.asked, c.distance, c.distance * 0.07f) << "the level is chosen near the distance";
+        }
+    }
 }
 
 }  // namespace

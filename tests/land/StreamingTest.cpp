@@ -5,9 +5,11 @@
 #include <random>
 #include <thread>
 
+#include "HAL/d3d11/AsyncJobQueue.h"
 #include "MapFixture.h"
 #include "core/Event.h"
 #include "land/MapLoader.h"
+#include "land/draw/THFB_BuildCellGeo.h"
 
 namespace landtest {
 namespace {
@@ -178,6 +180,31 @@ TEST_F(Streaming, InEditorModeTheReaderLoadsNothingAndWaitsEnd) {
     land::setEditorMode(false);
     b->Activate(true);
     EXPECT_EQ(b->loadState(), THFBlock::kLoaded);
+}
+
+TEST_F(Streaming, ReplacedBlocksTakeTheirGeometryJobsWithThem) {
+    corelib::TAsyncJobQueue queue;
+    queue.Start();
+    const auto postJobs = [&] {
+        for (int j = 0; j <= 3; ++j) {
+            for (int i = 0; i <= 3; ++i) {
+                THFBlock* b = manager().block(i, j);
+                land::THFB_BuildCellGeo::Start(b, 6, &b->wholeGeometry(), 0, 0, 256);
+            }
+        }
+    };
+    // Jobs waiting, running or finished but not completed: none may reach a block that is gone.
+    postJobs();
+    manager().SetEditorWorkZone(0, 0, 4, 4);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    EXPECT_EQ(queue.finishedCount(), 0u);
+    queue.ProcessFinished();
+    postJobs();
+    m_map.heightField().LoadTriangulation(0, 0, 3, 3);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    EXPECT_EQ(queue.finishedCount(), 0u);
+    queue.ProcessFinished();
+    queue.Stop();
 }
 
 }  // namespace

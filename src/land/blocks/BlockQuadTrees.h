@@ -16,6 +16,7 @@ class THFBlock;
 
 namespace corelib {
 class I_Clipper;
+class LightedMesh;
 struct RenderStaticMeshObj;
 }  // namespace corelib
 
@@ -105,6 +106,11 @@ public:
     float highest = -32.0f;
     HeightRangeTree* children = nullptr;
 };
+
+/// The level of detail at which a static object's mesh goes on the ground mask, or -1: levels 0 and 1
+/// within 500 units of the camera, any level at any distance when the mesh's levels carry ground-mask
+/// materials.
+int groundMaskLod(corelib::LightedMesh& mesh, float distanceSq);
 
 /// The quadrant c of [x0, x1] x [y0, y1], split at the integer midpoints.
 void childSquare(int c, int x0, int y0, int x1, int y1, int out[4]);

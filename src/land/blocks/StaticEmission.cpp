@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "3d/mesh/LodsContainer.h"
 #include "3d/mesh/MeshObj.h"
 #include "3d/mesh/MeshSettings.h"
 #include "frame/RenderPassMode.h"
@@ -42,7 +43,6 @@ bool castsNoShadow(const corelib::RenderStaticMeshObj* child) {
     return mesh && mesh->ShadowMode() == corelib::MeshObj::kNoStaticShadow;
 }
 
-/// Near objects whose first two levels carry ground-mask materials cut the ground under them.
 void queueGroundMask(corelib::RenderStaticMeshObj* object) {
     auto* mesh = dynamic_cast<corelib::MeshObj*>(object->mesh);
     if (!mesh) {
@@ -50,18 +50,27 @@ void queueGroundMask(corelib::RenderStaticMeshObj* object) {
     }
     const corelib::Vector3<double>& camera = corelib::Cam.pos;
     const double dx = object->pos.x - camera.x, dy = object->pos.y - camera.y, dz = object->pos.z - camera.z;
-    const float d2 = float(dx * dx + dy * dy + dz * dz);
-    if (d2 > kGroundMaskReachSq) {
-        return;
-    }
-    float blend = 0.0f;
-    const int lod = mesh->SelectLod(quickRoot(d2), &blend);
-    if (lod == 0 || lod == 1) {
+    const int lod = groundMaskLod(*mesh, float(dx * dx + dy * dy + dz * dz));
+    if (lod >= 0) {
         corelib::MeshObj::QueueGroundMaskInstance(mesh, lod, object->matrix, &object->pos.x);
     }
 }
 
 }  // namespace
+
+int groundMaskLod(corelib::LightedMesh& mesh, float distanceSq) {
+    const corelib::LodsContainer* lods = mesh.GetLods();
+    const bool anyDistance = lods && lods->hasGroundMask;
+    if (!anyDistance && !(distanceSq <= kGroundMaskReachSq)) {
+        return -1;
+    }
+    float blend = 0.0f;
+    const int lod = mesh.SelectLod(quickRoot(distanceSq), &blend);
+    if (lod < 0 || (!anyDistance && lod > 1)) {
+        return -1;
+    }
+    return lod;
+}
 
 int StaticObjectQuadTree::CollectVisible(const corelib::I_Clipper* clipper, int clipState, double maxDistSq,
                                          const double camera[3], VisibleBlockList& list) {
@@ -107,6 +116,7 @@ int StaticObjectQuadTree::EmitNode(bool individually, VisibleBlockList& list) {
         const bool shadowPass = corelib::GetRenderPassMode() == corelib::kPassShadow;
         for (corelib::RenderStaticMeshObj* object : objects) {
             if (object->mesh) {
+                object->mesh->markFrame();
                 appendToFrame(list, object);
             }
             for (int k = 0; k < object->used(); ++k) {

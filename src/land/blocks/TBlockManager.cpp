@@ -373,6 +373,12 @@ bool TBlockManager::PreRender() {
 // ---- the blocks
 
 void TBlockManager::destroyBlocks() {
+    // A geometry job keeps its block until the render thread completes it: none may outlive the block.
+    const bool any = std::any_of(std::begin(m_grid), std::end(m_grid), [](const auto& b) { return b != nullptr; });
+    corelib::TAsyncJobQueue* jobs = corelib::g_asyncJobQueue.load();
+    if (any && jobs) {
+        jobs->CancelAll();
+    }
     for (auto& b : m_grid) {
         b.reset();
     }
