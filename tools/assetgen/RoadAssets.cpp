@@ -26,27 +26,32 @@ float noise(int x, int y, uint32_t seed) {
 
 uint8_t byte(float v) { return uint8_t(std::lround(255.0f * std::clamp(v, 0.0f, 1.0f))); }
 
-/// u runs across the road (0 .. 1), v along it. alpha fades the two edges into the ground.
+/// A flat road's ribbon runs u along the road and v across it (0 .. 1); a profile type's mesh is the other
+/// way round, its profile's u across and the distance along the road in v. alpha fades the two edges into
+/// the ground.
 struct Look {
     std::array<float, 3> base;
     float grain;
     bool centreLine;
     bool sleepers;
+    bool profile;
 };
 
 RgbaImage colour(const Look& look, uint32_t seed) {
     RgbaImage image{kSide, kSide, std::vector<uint8_t>(size_t(kSide) * kSide * 4)};
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            const float u = (float(x) + 0.5f) / kSide;
+            const int acrossTexel = look.profile ? x : y;
+            const int along = look.profile ? y : x;
+            const float across = (float(acrossTexel) + 0.5f) / kSide;
             float shade = 1.0f + look.grain * (noise(x, y, seed) - 0.5f);
-            if (look.centreLine && std::fabs(u - 0.5f) < 0.025f && (y / 8) % 2 == 0) {
+            if (look.centreLine && std::fabs(across - 0.5f) < 0.025f && (along / 8) % 2 == 0) {
                 shade = 2.4f;
             }
-            if (look.sleepers && (y % 16) < 5) {
+            if (look.sleepers && (along % 16) < 5) {
                 shade *= 0.55f;
             }
-            const float edge = std::min(u, 1.0f - u);
+            const float edge = std::min(across, 1.0f - across);
             uint8_t* p = image.at(x, y);
             for (int c = 0; c < 3; ++c) {
                 p[c] = byte(look.base[size_t(c)] * shade);
@@ -74,18 +79,19 @@ RgbaImage bump(float grain, uint32_t seed) {
     return image;
 }
 
-/// The rail's cross-section: two rails 1.5 m apart on a low ballast bed, as one face group whose first half
-/// of vertices is the section at x = -0.5 and whose second half is the same section at x = +0.5.
+/// The rail's cross-section: two rails 1.5 m apart on a ballast bank 0.6 m high (which also keeps the track
+/// clear of the coarser levels of the ground far off), as one face group whose first half of vertices is the
+/// section at x = -0.5 and whose second half is the same section at x = +0.5.
 MeshDescription railProfile() {
     // Section points (lateral y, height z, normal y, normal z, texture u).
     struct Point {
         float y, z, ny, nz, u;
     };
     const Point section[] = {
-        {-2.0f, 0.0f, -0.6f, 0.8f, 0.0f},   {-1.4f, 0.3f, 0.0f, 1.0f, 0.15f}, {1.4f, 0.3f, 0.0f, 1.0f, 0.85f},
-        {2.0f, 0.0f, 0.6f, 0.8f, 1.0f},     {-0.8f, 0.3f, -1.0f, 0.0f, 0.3f}, {-0.8f, 0.45f, 0.0f, 1.0f, 0.32f},
-        {-0.7f, 0.45f, 0.0f, 1.0f, 0.34f},  {-0.7f, 0.3f, 1.0f, 0.0f, 0.36f}, {0.7f, 0.3f, -1.0f, 0.0f, 0.64f},
-        {0.7f, 0.45f, 0.0f, 1.0f, 0.66f},   {0.8f, 0.45f, 0.0f, 1.0f, 0.68f}, {0.8f, 0.3f, 1.0f, 0.0f, 0.7f},
+        {-2.4f, 0.0f, -0.55f, 0.83f, 0.0f}, {-1.5f, 0.6f, 0.0f, 1.0f, 0.15f}, {1.5f, 0.6f, 0.0f, 1.0f, 0.85f},
+        {2.4f, 0.0f, 0.55f, 0.83f, 1.0f},   {-0.8f, 0.6f, -1.0f, 0.0f, 0.3f}, {-0.8f, 0.75f, 0.0f, 1.0f, 0.32f},
+        {-0.7f, 0.75f, 0.0f, 1.0f, 0.34f},  {-0.7f, 0.6f, 1.0f, 0.0f, 0.36f}, {0.7f, 0.6f, -1.0f, 0.0f, 0.64f},
+        {0.7f, 0.75f, 0.0f, 1.0f, 0.66f},   {0.8f, 0.75f, 0.0f, 1.0f, 0.68f}, {0.8f, 0.6f, 1.0f, 0.0f, 0.7f},
     };
     const int n = int(std::size(section));
     MeshGroup g;
@@ -119,10 +125,10 @@ void makeRoadAssets(const std::filesystem::path& output) {
         Look look;
         float grain;
     } types[] = {
-        {"road_asphalt", {{0.23f, 0.23f, 0.24f}, 0.35f, true, false}, 0.6f},
-        {"road_dirt", {{0.45f, 0.36f, 0.25f}, 0.5f, false, false}, 1.0f},
-        {"road_rail", {{0.36f, 0.32f, 0.29f}, 0.4f, false, true}, 0.8f},
-        {"road_bank", {{0.38f, 0.40f, 0.28f}, 0.45f, false, false}, 0.9f},
+        {"road_asphalt", {{0.23f, 0.23f, 0.24f}, 0.35f, true, false, false}, 0.6f},
+        {"road_dirt", {{0.45f, 0.36f, 0.25f}, 0.5f, false, false, false}, 1.0f},
+        {"road_rail", {{0.36f, 0.32f, 0.29f}, 0.4f, false, true, true}, 0.8f},
+        {"road_bank", {{0.38f, 0.40f, 0.28f}, 0.45f, false, false, false}, 0.9f},
     };
     uint32_t seed = 11;
     for (const auto& t : types) {

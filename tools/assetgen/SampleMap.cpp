@@ -266,10 +266,10 @@ SampleRoad line(int type, double width, std::vector<std::array<double, 2>> point
 }
 
 /// The road types of the stock road-type file.
-constexpr int kRoad = 0, kDirt = 1, kEmbankment = 3;
+constexpr int kRoad = 0, kDirt = 1, kRail = 2, kEmbankment = 3;
 
 /// The village's road east over the river to the airfield's hangars, country lanes along the fields (one
-/// crossing the road, one leaving it, others out of the village), and the river's banks.
+/// crossing the road, one leaving it, others out of the village), a railway and the river's banks.
 SampleRoadNet sampleRoads() {
     SampleRoadNet net(kBlocks, roadSurface, drawnGround);
     net.addRoad(line(kRoad, 8,
@@ -296,6 +296,9 @@ SampleRoadNet sampleRoads() {
     // A lane south from the village over the fields towards the coast.
     net.addRoad(
         line(kDirt, 5, {{7450, 11750}, {7300, 10600}, {7650, 9500}, {8500, 8500}, {9400, 8000}}, true, true, false));
+    // A railway south of the village, over the lane to the coast on the level.
+    net.addRail(line(kRail, 4, {{4500, 10050}, {6000, 9850}, {7500, 9950}, {9200, 10250}, {11000, 10700}}, false,
+                     false, false));
     // The banks: a strip on each side of the river, from near the sea to its head.
     for (double side : {-1.0, 1.0}) {
         std::vector<std::array<double, 2>> bank;

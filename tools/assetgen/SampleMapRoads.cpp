@@ -16,7 +16,8 @@ using Point = std::array<double, 2>;
 constexpr double kDenseStep = 0.25;
 /// The longest step between two rows of a ribbon.
 constexpr double kRowStep = 4.0;
-/// The texture repeats across the width; v runs one unit per width along the road and starts again at 16.
+/// As the engine lays a ribbon: v runs across the width (0 .. 1), u one unit per width along the road,
+/// starting again at 16.
 constexpr double kTexWrap = 16.0;
 /// Lift of a ribbon over the finest drawn ground. The landscape draws the ground a few hundred metres off
 /// from coarser levels, which stand up to most of a metre over the finest where the ground is hollow; less
@@ -28,6 +29,8 @@ constexpr double kShortestPiece = 2.0;
 constexpr double kNearCell = 32.0;
 constexpr double kHashCell = 64.0;
 constexpr int kHashSide = 128;
+/// A profile road's distance unit, in road widths.
+constexpr double kProfileUnitWidths = 4.0;
 /// Rows across a ribbon: its left edge, centre line and right edge.
 constexpr int kAcross = 3;
 
@@ -163,6 +166,15 @@ void SampleRoadNet::addBank(const SampleRoad& bank) {
     }
 }
 
+void SampleRoadNet::addRail(const SampleRoad& rail) {
+    m_objects.push_back({rail.type, bezierNodes(rail.points)});
+    Polyline line = smoothed(rail.points);
+    if (line.size() < 2) {
+        throw std::runtime_error("a railway needs two points");
+    }
+    m_rails.push_back({rail.type, -1, rail.width, std::move(line), false, false, true, false, false});
+}
+
 double SampleRoadNet::distanceToRoads(const Point& p, size_t before) const {
     double best = INFINITY;
     for (int dy = -1; dy <= 1; ++dy) {
@@ -259,7 +271,7 @@ Point SampleRoadNet::toRoadEdge(const Point& p, const Point& along, size_t befor
 }
 
 size_t SampleRoadNet::addRow(std::vector<roads::RoadVertex>& verts, const Piece& piece, const Point& centre,
-                             const Point& side, double v, uint8_t fade, bool cut) const {
+                             const Point& side, double along, uint8_t fade, bool cut) const {
     const double width = piece.width;
     const auto& surface = piece.onGround ? m_ground : m_surface;
     const size_t start = verts.size();
@@ -284,8 +296,8 @@ size_t SampleRoadNet::addRow(std::vector<roads::RoadVertex>& verts, const Piece&
             vx.nx = -gx / n;
             vx.ny = -gy / n;
         }
-        vx.u = across;
-        vx.v = std::clamp(v, 0.0, kTexWrap);
+        vx.u = std::clamp(along, 0.0, kTexWrap);
+        vx.v = across;
         vx.fade = fade;
         verts.push_back(vx);
     }
@@ -304,6 +316,62 @@ void SampleRoadNet::finish() {
     m_bankBlocks.assign(size_t(m_blocks * m_blocks), {});
     build(m_roads, m_roadBlocks);
     build(m_banks, m_bankBlocks);
+    buildRails(m_roadBlocks);
+}
+
+void SampleRoadNet::buildRails(std::vector<roads::BlockRoadMesh>& blocks) const {
+    for (const Piece& piece : m_rails) {
+        const Measured measured(piece.line);
+        // A profile road's distance counts units of four widths (times its tile length of 1).
+        const double unit = kProfileUnitWidths * piece.width;
+        const std::vector<double> rows = rowDistances(measured.total(), unit);
+        std::vector<roads::RoadVertex> points;
+        std::vector<std::array<size_t, 2>> pairs;
+        auto addPoint = [&](const Point& c, double along) {
+            roads::RoadVertex p;
+            p.x = c[0];
+            p.y = c[1];
+            p.z = m_ground(c[0], c[1]);
+            p.u = std::clamp(along, 0.0, kTexWrap);
+            points.push_back(p);
+            return points.size() - 1;
+        };
+        int wraps = 0;
+        size_t previous = 0;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const Point c = measured.at(rows[r]);
+            const double along = (rows[r] - wraps * kTexWrap * unit) / unit;
+            const size_t at = addPoint(c, along);
+            if (r > 0) {
+                pairs.push_back({previous, at});
+            }
+            previous = at;
+            if (r + 1 < rows.size() && along >= kTexWrap - 1e-6) {
+                // The texture starts again at the same place, without a pair back to it.
+                ++wraps;
+                previous = addPoint(c, 0.0);
+            }
+        }
+        // Each pair into the block under its middle.
+        std::vector<std::vector<int64_t>> remap(blocks.size(), std::vector<int64_t>(points.size(), -1));
+        for (const auto& pair : pairs) {
+            const double cx = 0.5 * (points[pair[0]].x + points[pair[1]].x);
+            const double cy = 0.5 * (points[pair[0]].y + points[pair[1]].y);
+            const int bi = std::clamp(int(std::floor(cx / roads::kBlockSize)), 0, m_blocks - 1);
+            const int bj = std::clamp(int(std::floor(cy / roads::kBlockSize)), 0, m_blocks - 1);
+            const size_t block = size_t(bj * m_blocks + bi);
+            roads::BlockRoadMesh& mesh = blocks[block];
+            mesh.pairs[size_t(piece.type)] = true;
+            for (size_t p : pair) {
+                int64_t& local = remap[block][p];
+                if (local < 0) {
+                    local = int64_t(mesh.vertices.size());
+                    mesh.vertices.push_back(points[p]);
+                }
+                mesh.indices[size_t(piece.type)].push_back(uint32_t(local));
+            }
+        }
+    }
 }
 
 void SampleRoadNet::build(const std::vector<Piece>& pieces, std::vector<roads::BlockRoadMesh>& blocks) const {
@@ -311,7 +379,7 @@ void SampleRoadNet::build(const std::vector<Piece>& pieces, std::vector<roads::B
         const Measured measured(piece.line);
         const std::vector<double> rows = rowDistances(measured.total(), piece.width);
         const double wrap = kTexWrap * piece.width;
-        // The piece's vertices, kAcross a row; a row on a texture wrap is doubled (v 16, then v 0).
+        // The piece's vertices, kAcross a row; a row on a texture wrap is doubled (u 16, then u 0).
         std::vector<roads::RoadVertex> verts;
         std::vector<std::array<size_t, 3>> triangles;
         int wraps = 0;
@@ -324,15 +392,15 @@ void SampleRoadNet::build(const std::vector<Piece>& pieces, std::vector<roads::B
             const double len = std::max(1e-9, length(a, b));
             const Point side{-(b[1] - a[1]) / len, (b[0] - a[0]) / len};
             const bool faded = (r == 0 && piece.fadeStart) || (r + 1 == rows.size() && piece.fadeEnd);
-            const double v = (s - wraps * wrap) / piece.width;
+            const double along = (s - wraps * wrap) / piece.width;
             const bool cut = (r == 0 && piece.cutStart) || (r + 1 == rows.size() && piece.cutEnd);
-            const size_t at = addRow(verts, piece, c, side, v, faded ? 0 : 255, cut);
+            const size_t at = addRow(verts, piece, c, side, along, faded ? 0 : 255, cut);
             if (havePrevious) {
                 joinRows(previous, at, triangles);
             }
             previous = at;
             havePrevious = true;
-            if (r + 1 < rows.size() && v >= kTexWrap - 1e-6) {
+            if (r + 1 < rows.size() && along >= kTexWrap - 1e-6) {
                 ++wraps;
                 previous = addRow(verts, piece, c, side, 0.0, 255, false);
             }

@@ -34,6 +34,9 @@ public:
     /// Adds a road or a bank line; lines that stop at roads are cut against the roads added before.
     void addRoad(const SampleRoad& road);
     void addBank(const SampleRoad& bank);
+    /// Adds a line of a profile type (a railway): centre-line points in pairs, which the engine extrudes with
+    /// the type's profile mesh; it crosses the net on the level and cuts nothing.
+    void addRail(const SampleRoad& rail);
 
     /// The point of road `index`'s centre line nearest to (x, y).
     std::array<double, 2> nearestOnRoad(size_t index, double x, double y) const;
@@ -72,13 +75,14 @@ private:
     std::array<double, 2> toRoadEdge(const std::array<double, 2>& p, const std::array<double, 2>& along,
                                      size_t before) const;
     size_t addRow(std::vector<roads::RoadVertex>& verts, const Piece& piece, const std::array<double, 2>& centre,
-                  const std::array<double, 2>& side, double v, uint8_t fade, bool cut) const;
+                  const std::array<double, 2>& side, double along, uint8_t fade, bool cut) const;
     static void joinRows(size_t from, size_t to, std::vector<std::array<size_t, 3>>& triangles);
     void build(const std::vector<Piece>& pieces, std::vector<roads::BlockRoadMesh>& blocks) const;
+    void buildRails(std::vector<roads::BlockRoadMesh>& blocks) const;
 
     int m_blocks;
     std::function<double(double, double)> m_surface, m_ground;
-    std::vector<Piece> m_roads, m_banks;
+    std::vector<Piece> m_roads, m_banks, m_rails;
     std::vector<roads::LinearObject> m_objects;
     std::vector<std::array<double, 2>> m_crossroads;
     std::vector<Polyline> m_denseRoads;  ///< each road's smoothed centre line, for cuts and nearest points

@@ -35,12 +35,14 @@ TEST(RoadWriter, BlockFilesDecodeToWhatWasWritten) {
                      vertex(16390, 24580, 120.0078125, 0.5, 7.25, -1, 0), vertex(4100, 12290, 0, 0.25, 3)};
     mesh.indices[0] = {0, 1, 2};
     mesh.indices[3] = {2, 1, 0, 0, 3, 1};
+    mesh.indices[5] = {3, 0, 0, 2};  // a profile type's point pairs
+    mesh.pairs[5] = true;
     const std::vector<uint8_t> file = assetgen::roads::blockRoadFile(mesh, 1, 2);
 
     uint32_t whole;
     std::memcpy(&whole, file.data(), 4);
     EXPECT_EQ(whole, file.size());
-    EXPECT_EQ(file.size(), size_t(8 + 16 * 4 + 128 + 4 * 9));
+    EXPECT_EQ(file.size(), size_t(8 + 16 * 4 + 128 + 4 * 13));
 
     std::vector<uint32_t> words(file.size() / 4);
     std::memcpy(words.data(), file.data(), file.size());
@@ -72,6 +74,7 @@ TEST(RoadWriter, RefusesWhatTheBlockCannotHold) {
         const char* what;
         RoadVertex v;
         std::vector<uint32_t> indices;
+        bool pairs = false;
     };
     const Case cases[] = {
         {"west of the block's reach", vertex(4095, 12300, 0, 0, 0), {0, 0, 0}},
@@ -80,11 +83,13 @@ TEST(RoadWriter, RefusesWhatTheBlockCannotHold) {
         {"v past the wrap", vertex(9000, 13000, 0, 0, 16.5), {0, 0, 0}},
         {"an index past the vertices", vertex(9000, 13000, 0, 0, 0), {0, 0, 1}},
         {"not whole triangles", vertex(9000, 13000, 0, 0, 0), {0, 0}},
+        {"not whole pairs of a profile type", vertex(9000, 13000, 0, 0, 0), {0, 0, 0}, true},
     };
     for (const Case& c : cases) {
         BlockRoadMesh mesh;
         mesh.vertices = {c.v};
         mesh.indices[1] = c.indices;
+        mesh.pairs[1] = c.pairs;
         EXPECT_THROW(assetgen::roads::blockRoadFile(mesh, 1, 2), std::runtime_error) << c.what;
     }
 }

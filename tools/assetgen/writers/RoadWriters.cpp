@@ -64,9 +64,11 @@ Bytes blockRoadFile(const BlockRoadMesh& mesh, int bx, int by) {
     for (const RoadVertex& v : mesh.vertices) {
         packVertex(v, bx, by, out);
     }
-    for (const auto& list : mesh.indices) {
-        if (list.size() % 3 != 0) {
-            throw std::runtime_error("road index list is not whole triangles");
+    for (size_t type = 0; type < mesh.indices.size(); ++type) {
+        const std::vector<uint32_t>& list = mesh.indices[type];
+        if (list.size() % (mesh.pairs[type] ? 2 : 3) != 0) {
+            throw std::runtime_error(mesh.pairs[type] ? "road point list is not whole pairs"
+                                                      : "road index list is not whole triangles");
         }
         land::putU32(out, uint32_t(list.size()));
         for (uint32_t index : list) {

@@ -25,10 +25,12 @@ struct RoadVertex {
     uint8_t fade = 255;
 };
 
-/// One block's geometry: its vertices and, for each road type, its triangle indices.
+/// One block's geometry: its vertices and, for each road type, its triangle indices; for a profile type
+/// (marked in `pairs`) the list holds pairs of centre-line points instead, whose u is the distance along.
 struct BlockRoadMesh {
     std::vector<RoadVertex> vertices;
     std::array<std::vector<uint32_t>, kRoadTypes> indices;
+    std::array<bool, kRoadTypes> pairs{};
     bool empty() const;
 };
 
@@ -37,7 +39,8 @@ struct BlockRoadMesh {
 void packVertex(const RoadVertex& vertex, int bx, int by, Bytes& out);
 
 /// The block file: the whole size, the vertex count, the packed vertices and the 32 index lists.
-/// An index that names no vertex, or a list that is not whole triangles, is refused.
+/// An index that names no vertex, or a list that is not whole triangles (whole pairs for a profile type), is
+/// refused.
 Bytes blockRoadFile(const BlockRoadMesh& mesh, int bx, int by);
 
 /// One node of a linear object's Bezier spline: the incoming arm, the point the line passes, the outgoing arm.
