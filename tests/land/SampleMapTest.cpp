@@ -120,18 +120,32 @@ roadpack::BlockMeshData blockMesh(land::BlockDataStorage& storage, int kind, int
 
 TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
     HFLand& hf = m_map.heightField();
+    constexpr int kRail = 2;  // a profile type: centre-line point pairs, set on the ground by the engine
     size_t triangles[roadpack::kTypes] = {};
-    size_t vertices = 0, lifted = 0;
+    size_t vertices = 0, lifted = 0, railPairs = 0;
     float highestLift = 0;
     for (int kind : {int(land::kGenRoads), int(land::kGenRiverBank)}) {
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
                 const roadpack::BlockMeshData mesh = blockMesh(m_map.storage(), kind, i, j);
                 for (int t = 0; t < roadpack::kTypes; ++t) {
+                    if (t == kRail) {
+                        EXPECT_EQ(mesh.indices[t].size() % 2, 0u);
+                        railPairs += mesh.indices[t].size() / 2;
+                        continue;
+                    }
                     EXPECT_EQ(mesh.indices[t].size() % 3, 0u);
                     triangles[t] += mesh.indices[t].size() / 3;
                 }
-                for (const RoadVert& v : mesh.vertices) {
+                std::vector<bool> railPoint(mesh.vertices.size(), false);
+                for (uint32_t index : mesh.indices[kRail]) {
+                    railPoint[index] = true;
+                }
+                for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+                    if (railPoint[k]) {
+                        continue;
+                    }
+                    const RoadVert& v = mesh.vertices[k];
                     // Never under the ground as drawn, and only a bridge's deck well over it.
                     const float lift = v.z - hf.HQ(v.x, v.y);
                     ASSERT_GT(lift, 0.0f) << v.x << " " << v.y;
@@ -145,7 +159,7 @@ TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
     EXPECT_GT(triangles[0], 1000u);  // the road
     EXPECT_GT(triangles[1], 1000u);  // lanes
     EXPECT_GT(triangles[3], 1000u);  // banks
-    EXPECT_EQ(triangles[2], 0u);
+    EXPECT_GT(railPairs, 500u);  // the railway south of the village
     // The bridge: its deck stands over the river's channel, and it is a small part of the net.
     EXPECT_GT(lifted, 20u);
     EXPECT_LT(lifted * 50, vertices);
@@ -226,7 +240,7 @@ TEST_F(SampleMap, SplinesFileNamesTheRoadsAndTheirCrossroads) {
     file.Close();
     TLinearObjectManager linear;
     linear.LoadFromBuffer(elements.data(), elements.size(), cross.data(), cross.size(), nullptr, 0);
-    EXPECT_EQ(linear.elementCount, 6);  // the village road and five lanes
+    EXPECT_EQ(linear.elementCount, 7);  // the village road, five lanes and the railway
     // The lane that crosses the road and the lane that leaves it; each crossing lies on the road's mesh.
     ASSERT_EQ(linear.crossroads.count, 2u);
     for (cross_road_t* c : linear.crossroads) {
