@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -26,6 +27,7 @@ struct LogEntry {
 
 struct StatsState {
     RenderStats::Counters counters;
+    std::atomic<uint32_t> subtypeQueries{0};
     MemCounters memAtReset = mem_counters();
     std::mutex logLock;
     LogEntry log[RenderStats::kLogEntries];
@@ -93,13 +95,19 @@ uint32_t RenderStats::ticks() {
 RenderStats::Counters& RenderStats::counters() {
     StatsState& s = state();
     refreshAllocations(s);
+    s.counters.subtype = s.subtypeQueries.load(std::memory_order_relaxed);
     return s.counters;
 }
 
 void RenderStats::ResetFrame() {
     StatsState& s = state();
     s.counters = Counters{};
+    s.subtypeQueries.store(0, std::memory_order_relaxed);
     s.memAtReset = mem_counters();
+}
+
+void RenderStats::CountSubtypeQuery() {
+    state().subtypeQueries.fetch_add(1, std::memory_order_relaxed);
 }
 
 void RenderStats::LogEvent(const char* text) {

@@ -4,8 +4,10 @@
 /// overlay. `ResetFrame` clears the counters at frame end. The allocation counters are the allocator's
 /// own, counted from the last reset.
 ///
-/// Counters are plain integers raised without a lock; their values are indicative. `LogEvent` may be
-/// called from any thread; the log has a lock of its own. The overlay is drawn by whoever owns the fonts
+/// Counters are plain integers raised without a lock, on the render thread; their values are indicative.
+/// Ground-type queries also come from background jobs, so they are counted apart (`CountSubtypeQuery`,
+/// any thread) and copied into `subtype` when the counters are read. `LogEvent` may be called from any
+/// thread; the log has a lock of its own. The overlay is drawn by whoever owns the fonts
 /// through `overlayLines`, which gives the lines and their colours.
 
 #include <cstdint>
@@ -37,6 +39,8 @@ public:
 
     /// The counters of this frame; the allocation counters are refreshed from the allocator on each call.
     static Counters& counters();
+    /// Counts one ground-type query; safe from any thread.
+    static void CountSubtypeQuery();
     static void ResetFrame();
     /// Adds an entry; a text longer than 255 characters is cut.
     static void LogEvent(const char* text);

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,32 @@ TEST_F(StatsFixture, CountersFromTheResetOn) {
     const RenderStats::Counters z = RenderStats::counters();
     EXPECT_EQ(z.sprites, 0u);
     EXPECT_LT(z.allocations, 3u);
+}
+
+// Ground-type queries are counted from the background jobs as well as from the render thread: no count is
+// lost while both count and the render thread reads.
+TEST_F(StatsFixture, SubtypeQueriesCountFromManyThreadsWithoutLoss) {
+    RenderStats::ResetFrame();
+    constexpr int kThreads = 4, kEach = 50000;
+    std::vector<std::thread> counting;
+    for (int t = 0; t < kThreads; ++t) {
+        counting.emplace_back([] {
+            for (int i = 0; i < kEach; ++i) {
+                RenderStats::CountSubtypeQuery();
+            }
+        });
+    }
+    uint32_t seen = 0;
+    for (int i = 0; i < 1000; ++i) {
+        seen = std::max(seen, RenderStats::counters().subtype);
+    }
+    for (std::thread& t : counting) {
+        t.join();
+    }
+    EXPECT_LE(seen, uint32_t(kThreads * kEach));
+    EXPECT_EQ(RenderStats::counters().subtype, uint32_t(kThreads * kEach));
+    RenderStats::ResetFrame();
+    EXPECT_EQ(RenderStats::counters().subtype, 0u);
 }
 
 }  // namespace

@@ -546,7 +546,7 @@ int LandTextureObject::GetSubType(float x, float y) {
 }
 
 land::GroundTypeInfo& LandTextureObject::GetType(float x, float y, land::GroundTypeInfo& out, int flags) {
-    ++corelib::RenderStats::counters().subtype;
+    corelib::RenderStats::CountSubtypeQuery();  // also asked from the grass job's thread
     out = land::GroundTypeInfo{};
     if (!std::isfinite(x) || !std::isfinite(y)) {
         return out;
