@@ -215,8 +215,9 @@ void LandTextureRenderer::VisitRange(double position, double farDistance, double
     const double limit = double(kMostBlocksOut);
     const double lowEdge = std::clamp((position - farDistance) / kBlock, -limit, limit);
     const double highEdge = std::clamp((position + farDistance) / kBlock, -limit, limit);
-    const int low = int(std::trunc(std::isnan(lowEdge) ? 0.0 : lowEdge));
-    const int high = int(std::trunc(std::isnan(highEdge) ? 0.0 : highEdge));
+    // Floor, not truncation: west or south of the grid's origin a partly reached block still counts.
+    const int low = int(std::floor(std::isnan(lowEdge) ? 0.0 : lowEdge));
+    const int high = int(std::floor(std::isnan(highEdge) ? 0.0 : highEdge));
     if (heading > 0) {
         first = high, last = low, step = -1;
     } else {
@@ -656,7 +657,8 @@ void LandTextureRenderer::Render() {
     }
     if (corelib::GetRenderPassMode() == corelib::kPassMirrorCall) {
         SetLandShaderParams(m_programs[kClipmap]);
-        RenderBlocks(kWhole, m_current, nullptr, false, kMirrorLevel, false);
+        // Every visible block: none has a texture level above the mirror's.
+        RenderBlocks(kWhole, m_current, nullptr, false, kMirrorLevel, true);
         return;
     }
     const bool groundMask = corelib::GetRenderPassMode() == corelib::kPassMain && renderGroundMask();

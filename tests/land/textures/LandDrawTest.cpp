@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../MapFixture.h"
+#include "frame/RenderPassMode.h"
 #include "land/blocks/TBlockManager.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
@@ -183,6 +184,16 @@ TEST_F(LandDraw, NearGroundShowsEachTextureOnItsSideOfTheSeam) {
     EXPECT_NEAR(misc[size_t((kHeight - 8) * kWidth + 8)][3], 1.0f, 0.01f) << "open";
     const std::vector<Rgba> normal = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(1));
     EXPECT_NEAR(normal[size_t((kHeight - 8) * kWidth + 8)][2], 1.0f, 0.02f) << "flat ground faces up";
+}
+
+TEST_F(LandDraw, TheMirrorPassDrawsTheVisibleBlocksWithTheClipmapProgram) {
+    lookAtSeam();
+    drawFrame();
+    corelib::SetRenderPassMode(corelib::kPassMirrorCall);
+    m_object->Render();
+    corelib::SetRenderPassMode(corelib::kPassMain);
+    EXPECT_EQ(m_object->renderer().blocksDrawn(), 1);
+    EXPECT_EQ(m_object->renderer().currentProgram(), m_object->renderer().program(land::LandTextureRenderer::kClipmap));
 }
 
 TEST_F(LandDraw, FiveTexturesTakeTwoPassesAndTheSecondAddsItsLayer) {

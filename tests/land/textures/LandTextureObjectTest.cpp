@@ -296,6 +296,12 @@ TEST(LandTextureRendering, BlocksAreVisitedFarToNearWithinFiftyBlocks) {
     R::VisitRange(20000, 12000, -0.7, first, last, step);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(step, 1);
+    R::VisitRange(1000, 12000, -0.7, first, last, step);  // the view reaches x = -11000, in column -2
+    EXPECT_EQ(first, -2);
+    EXPECT_EQ(last, 1);
+    R::VisitRange(-8000, 12000, 0.7, first, last, step);
+    EXPECT_EQ(first, 0);  // floor(4000 / 8192)
+    EXPECT_EQ(last, -3);  // floor(-20000 / 8192)
     R::VisitRange(-800000.0, 12000, 0.0, first, last, step);  // far west of the grid: the westmost column
     EXPECT_EQ(first, -50);
     EXPECT_EQ(last, -50);
