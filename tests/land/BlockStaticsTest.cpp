@@ -97,6 +97,17 @@ TEST_F(BlockStatics, BuildingCodesPackAngleTileHeightAndPosition) {
     }
 }
 
+TEST(BlockStaticAngles, NormaliseAsWholeTurnsAddedOrTakenAway) {
+    struct Case {
+        float in, out;
+    };
+    const Case cases[] = {{-90, 270}, {360, 360}, {0, 0}, {720, 360}, {1080, 360}, {370, 10},
+                          {-360, 0}, {-725, 355}, {3.0e9f, std::fmod(3.0e9f, 360.0f)}, {NAN, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(land::normaliseAngle(c.in), c.out) << c.in;
+    }
+}
+
 TEST_F(BlockStatics, TilesListTheirUserAndPatternObjects) {
     float records[2050 * 5];
     EXPECT_EQ(block().GetTileStaticObjects(2, 0, records, 2050), 0);  // no texture data: nothing

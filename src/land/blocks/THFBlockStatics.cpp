@@ -47,11 +47,15 @@ float normaliseAngle(float degrees) {
     if (!std::isfinite(degrees)) {
         return 0.0f;
     }
-    if (degrees < 0.0f || degrees > 360.0f) {
+    // What adding 360 while below 0 and subtracting it while above 360 would give, in one step: a whole
+    // number of turns above 360 ends at 360, below 0 at 0.
+    if (degrees < 0.0f) {
         degrees = std::fmod(degrees, 360.0f);
-        if (degrees < 0.0f) {
-            degrees += 360.0f;
-        }
+        return degrees < 0.0f ? degrees + 360.0f : 0.0f;
+    }
+    if (degrees > 360.0f) {
+        degrees = std::fmod(degrees, 360.0f);
+        return degrees > 0.0f ? degrees : 360.0f;
     }
     return degrees;
 }
