@@ -27,6 +27,23 @@ namespace dornel.core
         public override void makeAllMaterialsDarker(float factor) { }
     }
 
+    /// <summary>A single mesh of the game: the village's fuel truck.</summary>
+    public class Mesh : WMesh
+    {
+        public Mesh()
+        {
+        }
+
+        public Mesh(IntPtr cppObj) : base(cppObj)
+        {
+        }
+
+        public override double getMass() { return 9000.0; }
+        public override void getDimensions(ref Vector3d dimensions) { dimensions = new Vector3d(8.0, 2.5, 3.0); }
+        public override void setAging(float aging) { }
+        public override void makeAllMaterialsDarker(float factor) { }
+    }
+
     /// <summary>A font of the game: the flight's instruments.</summary>
     public class TTFont : WTTFont
     {

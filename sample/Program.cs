@@ -147,7 +147,8 @@ namespace Sample
                 {
                     bool lightsOn = elevation < LightsOnElevation;
                     using (var flight = new Flight(StartX, StartY, options.Heading, options.Altitude, lightsOn, WLandscape.cHQ))
-                        FlyFrames(rc, flight, options, sky);
+                    using (var truck = new Truck(TruckFromX, TruckFromY, TruckToX, TruckToY, WLandscape.cHQ))
+                        FlyFrames(rc, flight, truck, options, sky);
                 }
                 finally
                 {
@@ -165,7 +166,7 @@ namespace Sample
         }
 
         /// <summary>The frame loop: controls, flight, camera, the render context's hooks, the world, present.</summary>
-        private static void FlyFrames(WRenderContext rc, Flight flight, Options options, float[] sky)
+        private static void FlyFrames(WRenderContext rc, Flight flight, Truck truck, Options options, float[] sky)
         {
             for (int frame = 0; frame < options.Frames; frame++)
             {
@@ -175,6 +176,7 @@ namespace Sample
                     break;
                 flight.ReadInput();
                 flight.Update(FrameSeconds);
+                truck.Update(FrameSeconds);
                 rc.PrePreRenders();
                 flight.PlaceCamera(options.Width, options.Height, FieldOfView);
                 WLandscape.cPreRender();
@@ -184,6 +186,7 @@ namespace Sample
                 WHDR.begin();
                 WRenderWorld.ClearDynamic();
                 flight.AddToWorld(options.Width, options.Height);
+                truck.AddToWorld();
                 WRenderWorld.Render(false, true, true);
                 WHDR.end(false);
                 if (frame == options.Frames - 1 && options.Screenshot != null)
@@ -195,6 +198,8 @@ namespace Sample
 
         /// <summary>Where the aircraft starts: over the village (by day heading north towards the lake).</summary>
         private const double StartX = 7600, StartY = 9000;
+        /// <summary>The fuel truck's way: from the lane ahead of the aircraft up into the village.</summary>
+        private const double TruckFromX = 7600, TruckFromY = 9700, TruckToX = 7550, TruckToY = 12200;
 
         /// <summary>The "TexFlags" flag that makes the HDR object, and the "Sky" state of the scattering sky.</summary>
         private const int CreateHdrFlag = 3, ScatteringSky = 3;

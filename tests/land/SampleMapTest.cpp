@@ -95,10 +95,15 @@ TEST_F(SampleMap, HasHillsACliffCoastAndFlatPlaces) {
     // Buildings were read for the village's block.
     EXPECT_GT(hf.blocks().block(0, 1)->buildingCount(), 5);
     EXPECT_EQ(hf.blocks().block(0, 1)->statics().size(), size_t(hf.blocks().block(0, 1)->buildingCount()));
-    // The pass map marks the cells the roads cross: the lane north of the village road, and that road.
-    for (const auto& [x, y] : {std::pair{12150, 12400}, std::pair{10500, 13100}}) {
-        const uint8_t roadCell = hf.GetMapTValue(x / 64, y / 64);
-        EXPECT_TRUE(roadCell & (64 | 128)) << x << " " << y << ": " << int(roadCell);
+    // The pass map marks the cells the roads cross for wheeled movers (128: the lane north of the village
+    // road, and that road) and the railway's for trains (64).
+    const struct {
+        int x, y;
+        uint8_t way;
+    } marks[] = {{12150, 12400, 128}, {10500, 13100, 128}, {6000, 9850, 64}};
+    for (const auto& m : marks) {
+        const uint8_t cell = hf.GetMapTValue(m.x / 64, m.y / 64);
+        EXPECT_EQ(cell & (64 | 128), m.way) << m.x << " " << m.y << ": " << int(cell);
     }
 }
 

@@ -29,6 +29,8 @@ constexpr double kShortestPiece = 2.0;
 constexpr double kNearCell = 32.0;
 constexpr double kHashCell = 64.0;
 constexpr int kHashSide = 128;
+/// Transport types of the road hash's records.
+constexpr int16_t kRoadTransport = 0, kRailTransport = 3;
 /// A profile road's distance unit, in road widths.
 constexpr double kProfileUnitWidths = 4.0;
 /// Rows across a ribbon: its left edge, centre line and right edge.
@@ -167,12 +169,12 @@ void SampleRoadNet::addBank(const SampleRoad& bank) {
 }
 
 void SampleRoadNet::addRail(const SampleRoad& rail) {
-    m_objects.push_back({rail.type, bezierNodes(rail.points)});
     Polyline line = smoothed(rail.points);
     if (line.size() < 2) {
         throw std::runtime_error("a railway needs two points");
     }
-    m_rails.push_back({rail.type, -1, rail.width, std::move(line), false, false, true, false, false});
+    m_rails.push_back({rail.type, int(m_objects.size()), rail.width, std::move(line), false, false, true, false, false});
+    m_objects.push_back({rail.type, bezierNodes(rail.points)});
 }
 
 double SampleRoadNet::distanceToRoads(const Point& p, size_t before) const {
@@ -441,7 +443,7 @@ const roads::BlockRoadMesh& SampleRoadNet::bankMesh(int i, int j) const {
 
 std::vector<std::vector<land::RoadItem>> SampleRoadNet::hashCells(int i, int j) const {
     std::vector<std::vector<land::RoadItem>> cells(size_t(kHashSide * kHashSide));
-    for (const Piece& piece : m_roads) {
+    auto mark = [&](const Piece& piece, int16_t transport) {
         const Measured measured(piece.line);
         const std::vector<double> rows = rowDistances(measured.total(), piece.width);
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -455,9 +457,17 @@ std::vector<std::vector<land::RoadItem>> SampleRoadNet::hashCells(int i, int j) 
             const auto road = int16_t(piece.road);
             if (std::none_of(cell.begin(), cell.end(), [&](const land::RoadItem& it) { return it.iso == road; })) {
                 cell.push_back({road, int16_t(std::min<size_t>(r, INT16_MAX)), 0.5f, int16_t(std::lround(piece.width)),
-                                int16_t(piece.type)});
+                                transport});
             }
         }
+    };
+    // A record's type is the line's transport type, as the road manager's table gives it: 3 for a railway,
+    // 0 for the roads (the landscape marks their cells for wheeled movers and the railway's for trains).
+    for (const Piece& piece : m_roads) {
+        mark(piece, kRoadTransport);
+    }
+    for (const Piece& piece : m_rails) {
+        mark(piece, kRailTransport);
     }
     return cells;
 }

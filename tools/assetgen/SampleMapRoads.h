@@ -41,7 +41,7 @@ public:
     /// The point of road `index`'s centre line nearest to (x, y).
     std::array<double, 2> nearestOnRoad(size_t index, double x, double y) const;
 
-    /// The road hash of block (i, j): the roads that cross each of its 64 m cells.
+    /// The road hash of block (i, j): the roads and the railway that cross each of its 64 m cells.
     std::vector<std::vector<land::RoadItem>> hashCells(int i, int j) const;
 
     /// The roads as the splines file's linear objects (the same curves the meshes follow), and the points
