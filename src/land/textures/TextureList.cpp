@@ -81,6 +81,10 @@ TextureListStatus TextureList::Read(const char* path, std::vector<TextureListRec
     records.reserve(count);
     for (uint32_t k = 0; k < count; ++k) {
         records.push_back(TextureListRecord::FromBytes(bytes.data() + size_t(k) * TextureListRecord::kBytes));
+        // The entry table reaches the highest global type: one past what a list may hold is no texture list.
+        if (records.back().globalType >= int32_t(kMostRecords)) {
+            return TextureListStatus::kTooManyRecords;
+        }
     }
     out = std::move(records);
     return TextureListStatus::kOk;

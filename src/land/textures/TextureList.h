@@ -3,7 +3,9 @@
 /// 284 bytes each, little-endian, read through the file system.
 ///
 /// `ReadTextureList` keeps every record exactly as stored (the unused fields included) and reports the first
-/// problem it met; the caller turns that into its message. Safe from any thread; it keeps no state.
+/// problem it met; the caller turns that into its message. A global type of 32767 or more would make an
+/// entry table larger than any list fills, and is refused as too many textures. Safe from any thread; it
+/// keeps no state.
 
 #include <cstdint>
 #include <string>
@@ -37,7 +39,7 @@ public:
     static constexpr uint32_t kMostRecords = 32767;
 
     /// Reads the file's records into out. out is replaced on success and emptied on a short record read;
-    /// after the other failures it is left as it was.
+    /// after the other failures (a global type past the list's limit among them) it is left as it was.
     static TextureListStatus Read(const char* path, std::vector<TextureListRecord>& out);
 };
 

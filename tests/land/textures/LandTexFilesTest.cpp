@@ -67,12 +67,20 @@ TEST_F(LandTexFiles, TextureListKeepsRecordsAsStoredAndNamesEachFailure) {
         {"records cut", put("r.dat", good, good.size() - 1), land::TextureListStatus::kReadError, 0},
         {"count past the end", put("c.dat", tw::textureList(records, 0xDAD0BAB0, 3)), land::TextureListStatus::kReadError,
          0},
+        {"global type 32767", put("g.dat", tw::textureList({{32767, 0, 1.0f, 0, 0, "t/a.dds"}})),
+         land::TextureListStatus::kTooManyRecords, 2},
+        {"global type 2^31 - 1", put("G.dat", tw::textureList({records[0], {0x7FFFFFFF, 0, 1.0f, 0, 0, "t/a.dds"}})),
+         land::TextureListStatus::kTooManyRecords, 2},
     };
     for (const Case& c : cases) {
         std::vector<land::TextureListRecord> held(2);
         EXPECT_EQ(land::TextureList::Read(c.path.c_str(), held), c.status) << c.what;
         EXPECT_EQ(held.size(), c.left) << c.what;
     }
+    std::vector<land::TextureListRecord> last(2);
+    ASSERT_EQ(land::TextureList::Read(put("l.dat", tw::textureList({{32766, 0, 1.0f, 0, 0, "t/a.dds"}})).c_str(), last),
+              land::TextureListStatus::kOk);
+    EXPECT_EQ(last.at(0).globalType, 32766);
     std::vector<land::TextureListRecord> none(1);
     EXPECT_EQ(land::TextureList::Read(put("z.dat", tw::textureList({})).c_str(), none), land::TextureListStatus::kOk);
     EXPECT_TRUE(none.empty());
