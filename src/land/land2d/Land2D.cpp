@@ -183,10 +183,14 @@ bool Land2D::parseCornerName(int& lastRow, int& lastColumn) {
     if (base.size() <= kColumnAt) {
         return false;
     }
+    // One digit of level and two of row and column: a larger number is no corner tile's name, and would
+    // size the tile table or the tiles' world size past anything a map has.
+    constexpr int kMostLevel = 9, kMostIndex = 99;
     m_level = std::atoi(base.c_str() + kLevelAt);
     lastRow = std::atoi(base.c_str() + kRowAt);
     lastColumn = std::atoi(base.c_str() + kColumnAt);
-    return lastRow >= 0 && lastColumn >= 0;
+    return m_level <= kMostLevel && lastRow >= 0 && lastColumn >= 0 && lastRow <= kMostIndex &&
+           lastColumn <= kMostIndex;
 }
 
 bool Land2D::layOutTiles() {

@@ -156,6 +156,7 @@ TEST_F(Land2DTest, CornerTileNameLaysOutTheGrid) {
 
 TEST_F(Land2DTest, ReloadFailuresLeaveNoTable) {
     m_dir.write("maps/m0_00-00.tga", tileFile(0, 0));
+    m_dir.write("navmap/m99_00-00.tga", tileFile(0, 0));  // a tile that loads, under a name that is no map's
     const struct {
         const char* what;
         std::string name;
@@ -163,6 +164,9 @@ TEST_F(Land2DTest, ReloadFailuresLeaveNoTable) {
         {"no navmap in the name", m_dir.file("maps/m0_00-00.tga")},
         {"a missing corner tile", m_dir.file("navmap/m0_01-01.tga")},
         {"no name", ""},
+        {"a row past two digits", m_dir.file("navmap/m0_99999999-00.tga")},
+        {"a column past two digits", m_dir.file("navmap/m0_00-2147483647.tga")},
+        {"a level past one digit", m_dir.file("navmap/m99_00-00.tga")},
     };
     for (const auto& c : cases) {
         Land2D map;
