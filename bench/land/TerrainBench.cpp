@@ -85,7 +85,8 @@ std::vector<Ray> rays(int count, double extent) {
     std::uniform_real_distribution<double> coord(200, extent - 200), unit(-1, 1);
     std::vector<Ray> out;
     while (int(out.size()) < count) {
-        const double x = coord(random), y = coord(random), z = 700 + 300 * unit(random);
+        // Above the highest hill (610): a ray from under the ground hits nothing here, and Bullet sees a face.
+        const double x = coord(random), y = coord(random), z = 810 + 190 * unit(random);
         double d[3] = {unit(random), unit(random), unit(random) - 0.5};
         const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         const double length = 2500;
@@ -160,7 +161,7 @@ void rayPeer(benchmark::State& state, bool accelerated) {
 }
 
 // Bullet's accelerated walk misses some hits of long sloping rays (its checksum is lower); its plain walk
-// finds the same hits as ours.
+// finds the same hits as ours (the same count: its fixed diagonal changes where, not whether, these rays hit).
 void BM_RayPeer(benchmark::State& state) { rayPeer(state, true); }
 void BM_RayPlainPeer(benchmark::State& state) { rayPeer(state, false); }
 
