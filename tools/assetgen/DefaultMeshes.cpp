@@ -1,9 +1,12 @@
 #include "DefaultMeshes.h"
 #include "AssetFile.h"
 
+#include "writers/ImageWriters.h"
 #include "writers/MeshCollision.h"
 #include "writers/MeshWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -28,6 +31,28 @@ MeshDescription boxGeometry(const std::array<float, 3>& lo, const std::array<flo
     return mesh;
 }
 
+constexpr int kScorchSide = 64;
+
+/// The stock decal's texture: soot whose cover falls from full in the middle to nothing at the rim of the
+/// inscribed circle, with a brown edge.
+RgbaImage scorch() {
+    RgbaImage image{kScorchSide, kScorchSide, std::vector<uint8_t>(size_t(kScorchSide) * kScorchSide * 4)};
+    const double centre = (kScorchSide - 1) / 2.0;
+    for (int y = 0; y < kScorchSide; ++y) {
+        for (int x = 0; x < kScorchSide; ++x) {
+            const double r = std::hypot(x - centre, y - centre) / (kScorchSide / 2.0);
+            const double cover = std::clamp(1.0 - r * r, 0.0, 1.0);
+            const double edge = std::clamp(r, 0.0, 1.0);
+            uint8_t* p = image.at(x, y);
+            p[0] = static_cast<uint8_t>(std::lround(20 + 60 * edge));
+            p[1] = static_cast<uint8_t>(std::lround(16 + 36 * edge));
+            p[2] = static_cast<uint8_t>(std::lround(12 + 16 * edge));
+            p[3] = static_cast<uint8_t>(std::lround(255 * std::sqrt(cover)));
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 void makeDefaultMeshes(const std::filesystem::path& output) {
@@ -38,6 +63,10 @@ void makeDefaultMeshes(const std::filesystem::path& output) {
     mono.hooks.push_back({"top", "<BASE>", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 2}});
     save(folder / "mono.msh", MeshWriter::text(mono));
     save(folder / "mono.sim", MeshWriter::sim("mono"));
+    TgaOptions tga;
+    tga.depth = 32;
+    tga.alphaBits = 8;
+    save(output / "core" / "3do" / "materials" / "scorch.tga", writeTga(scorch(), tga));
 }
 
 }  // namespace assetgen

@@ -298,7 +298,11 @@ void DecalLodBuffer::Draw(const Matrix4_<float>* chunkMatrices, int matrixCount,
             }
             material->params.RequestMipLevels(mipLevel);
             queue.currentBatchBucket = bucketIndex;
-            auto* out = static_cast<DecalVertex*>(bucket.BeginBatch(material->Queued(), nullptr, r.vertexCount));
+            // A material placed in an atlas draws with the atlas, its coordinates mapped into it.
+            float atlasScale[2] = {1.0f, 1.0f}, atlasOffset[2] = {0.0f, 0.0f};
+            QueuedMaterial* substitute = material->Queued()->atlasOf(atlasScale, atlasOffset);
+            QueuedMaterial* drawn = substitute ? substitute : material->Queued();
+            auto* out = static_cast<DecalVertex*>(bucket.BeginBatch(drawn, nullptr, r.vertexCount));
             if (!out) {
                 continue;
             }
@@ -307,8 +311,8 @@ void DecalLodBuffer::Draw(const Matrix4_<float>* chunkMatrices, int matrixCount,
                 DecalVertex& o = out[v];
                 transformPoint(m, in.position, o.position);
                 transformVector(m, in.normal, o.normal);
-                o.u = in.u;
-                o.v = in.v;
+                o.u = substitute ? in.u * atlasScale[0] + atlasOffset[0] : in.u;
+                o.v = substitute ? in.v * atlasScale[1] + atlasOffset[1] : in.v;
                 o.unused[0] = o.unused[1] = 0.0f;
                 transformVector(m, in.axisZ, o.axisZ);
                 transformVector(m, in.axisY, o.axisY);
@@ -510,6 +514,13 @@ int AddDecalMaterial(const char* parentFileName, const char* materialName) {
     material->_Load_(parentFileName, materialName);
     list.push_back(std::move(material));
     return static_cast<int>(list.size()) - 1;
+}
+
+void CheckDecalMaterialCode(int code) {
+    // Without a render context nothing draws and no decal material exists; the geometry is kept all the same.
+    if (useRender() && (code < 0 || code >= DecalMaterialCount())) {
+        CoreERROR("Wrong dec matcode: %i", code);
+    }
 }
 
 int DecalMaterialCount() {

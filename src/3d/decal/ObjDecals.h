@@ -114,6 +114,8 @@ DecalBuffers& decalBuffers();
 /// (with a warning) and without a render context.
 int AddDecalMaterial(const char* parentFileName, const char* materialName);
 int DecalMaterialCount();
+/// Refuses (an error naming it) a decal material code that no material has, while a render context exists.
+void CheckDecalMaterialCode(int code);
 MeshMaterial_t* DecalMaterial(int code);
 /// Releases every decal material.
 void ClearDecalMaterials();

@@ -65,10 +65,7 @@ int HierMeshObj::applyDecal(uint8_t matCode, float halfWidth, float roll, int mi
         return kBadStride;
     }
     TestPosition(s);
-    // Without a render context nothing draws and no decal material exists; the geometry is kept all the same.
-    if (useRender() && matCode >= DecalMaterialCount()) {
-        CoreERROR("Wrong dec matcode: %i", matCode);
-    }
+    CheckDecalMaterialCode(matCode);
     ForceComputingLTMsUpOnly(s);
     const Matrix4_<float> S = m_chunks[s].ltm;
     const Matrix4_<float> P = Then(place, RigidInverse(S));

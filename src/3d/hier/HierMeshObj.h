@@ -153,6 +153,9 @@ public:
     int PreparedPool() const { return m_preparedPool; }
     /// The render manager lent the target to another mesh: forgets it without giving it back.
     void ForgetPreparedTarget();
+    /// Hands the prepared target's colour texture to the object and its children again as their cached
+    /// diffuse; nothing while no target is held.
+    void MaterialChildsUpdate();
     int ChunkPreRender(int position, const Camera* camera);
     int ChunkPreRender(const Camera* camera) { return ChunkPreRender(m_curChunk, camera); }
     /// The smallest recent LOD of the children, 99 when none.

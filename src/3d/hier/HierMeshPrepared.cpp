@@ -79,6 +79,12 @@ void HierMeshObj::ForgetPreparedTarget() {
     m_preparedKey = 0;
 }
 
+void HierMeshObj::MaterialChildsUpdate() {
+    if (m_preparedBundle) {
+        SetCachedDiffuse(m_preparedBundle->GetColorTexture(0));
+    }
+}
+
 void HierMeshObj::PrepareDiffuse(float priority) {
     auto* material = m_file ? dynamic_cast<MeshMaterial_t*>(m_file->container.preparedDiffuse) : nullptr;
     if (!material) {

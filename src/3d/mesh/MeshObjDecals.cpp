@@ -32,6 +32,7 @@ int MeshObj::applyDecal(uint8_t matCode, float halfWidth, float roll, int mirror
     if (!(halfWidth > 0.0f)) {
         return kBadHalfWidth;
     }
+    CheckDecalMaterialCode(matCode);
     const SkinLOD* surface = m_geometry ? m_geometry->GetLod(0) : nullptr;
     float d[3];
     if (!surface || !surface->GetDecalNormal(&place.m[0], &place.m[12], halfWidth, d)) {

@@ -159,6 +159,10 @@ namespace dornel.core
         public int getLastRenderLod() { return Native.HMesh_LastRenderLod(cppObject); }
         public void SetDiffuseTexture(string name) { Native.HMesh_SetDiffuseTexture(cppObject, name); }
 
+        /// <summary>Sets the prepared diffuse texture again on the mesh and its children; nothing while the
+        /// mesh holds no prepared texture.</summary>
+        public void materialChildsUpdate() { Native.HMesh_MaterialChildsUpdate(cppObject); }
+
         public void setShaderParameter(int id, int type, float[] values)
         {
             if (values == null || values.Length < 1)

@@ -195,6 +195,15 @@ DORNEL_EXPORT(void) HMesh_SetDiffuseTexture(void* obj, const char* name) {
     });
 }
 
+/// The prepared texture's colour target becomes the cached diffuse of the object and its children again.
+DORNEL_EXPORT(void) HMesh_MaterialChildsUpdate(void* obj) {
+    guarded([&] {
+        if (corelib::useRender()) {
+            hier(obj)->MaterialChildsUpdate();
+        }
+    });
+}
+
 /// The first of the values is the parameter's value (the wrapper checked that there is one).
 DORNEL_EXPORT(void) HMesh_SetShaderParameter(void* obj, int id, int type, const float* values) {
     guarded([&] {

@@ -228,10 +228,21 @@ TEST_F(HierMeshDrawTest, APreparedDiffuseTargetIsBorrowedForTheLodAndGivenBack) 
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(*static_cast<I_Texture* const*>(cached), target->GetColorTexture(0));
     EXPECT_FALSE(target->NeedsClear()) << "filled once for this frame slot";
-    // Resetting the object gives the target back.
+    auto cachedTexture = [&] {
+        const void* value = h->personalParams().Get(PersonalParams::kPreparedDiffuseTex);
+        return value ? *static_cast<I_Texture* const*>(value) : nullptr;
+    };
+    // The host's update hands the held target out again after something else was cached.
+    h->SetCachedDiffuse(nullptr);
+    h->MaterialChildsUpdate();
+    EXPECT_EQ(cachedTexture(), target->GetColorTexture(0));
+    // Resetting the object gives the target back; the update then leaves the cache alone.
     h->Reset();
     EXPECT_EQ(GetPreparedTextures().Pool(0)[0].owner, nullptr);
     EXPECT_EQ(h->PreparedTarget(), nullptr);
+    h->SetCachedDiffuse(nullptr);
+    h->MaterialChildsUpdate();
+    EXPECT_EQ(cachedTexture(), nullptr);
 }
 
 TEST_F(HierMeshDrawTest, ACutOutPartIsAChildUntilNobodyElseHoldsIt) {

@@ -1,5 +1,6 @@
 // The stock box drawn on a small headless target: loaded with its material, painter and shaders, built into
 // buffers, queued as an instance and drawn by the frame's queued drawing, in the main and shadow passes.
+#include "3d/decal/ObjDecals.h"
 #include "3d/mesh/MeshObj.h"
 #include "3d/mesh/MeshSettings.h"
 #include "3d/mesh/SIM.h"
@@ -182,6 +183,54 @@ TEST_F(MeshDrawTest, TheSampleMeshesLoadWithTheirMaterialsAndLods) {
     EXPECT_GE(r, 40) << std::hex << centre;
     EXPECT_LE(std::abs(r - g), 2);
     EXPECT_LE(b, g);
+}
+
+TEST_F(MeshDrawTest, ADecalDarkensTheFaceWhereItWasPutAndNowhereElse) {
+    const int savedDecals = g_meshDecals;
+    g_meshDecals = 4;
+    // Close to the box's face at x = -0.5, which then fills most of the view.
+    const double eye[3] = {-1.5, 0, 0.5};
+    const float nose[3] = {1, 0, 0};
+    const float up[3] = {0, 0, 1};
+    Cam.SetPos(eye, nose, up, 0, nullptr);
+    MeshObj* mesh = box();
+    SetRenderPassMode(kPassMain);
+    auto frame = [&] {
+        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+        mesh->PreRender();
+        mesh->Render(nullptr, 0, 0, nullptr);
+        FlushDrawBucket(context, kBucketOpaque);
+        FlushDrawBucket(context, kBucketDecal);
+        return pixels();
+    };
+    const std::vector<uint32_t> before = frame();
+    const int scorch = AddDecalMaterial("$core/3do/materials/collision.mma", "scorch.mma");
+    ASSERT_GE(scorch, 0);
+    // Shot along +x onto the face, centred a quarter of the face's width to one side (y = 0.25).
+    Matrix4_<float> place;
+    place.setIdentity();
+    place.m[12] = -0.5f;
+    place.m[13] = 0.25f;
+    place.m[14] = 0.5f;
+    EXPECT_ANY_THROW(mesh->applyDecal(static_cast<uint8_t>(scorch + 1), 0.2f, 0, 0, place, Vector3<float>(-1, 0, 0)))
+        << "a code that no decal material has";
+    ASSERT_EQ(mesh->applyDecal(static_cast<uint8_t>(scorch), 0.2f, 0, 0, place, Vector3<float>(-1, 0, 0)), 1);
+    const std::vector<uint32_t> after = frame();
+    auto red = [](uint32_t c) { return int(c >> 16 & 0xFF); };
+    // y = +-0.25 at distance 1 with a 60 degree view of 32 pixels: 0.25 / tan(30) x 16 = 6.9 pixels off the middle.
+    const int row = kSize / 2, middle = kSize / 2, offset = 7;
+    const int left = red(after[row * kSize + middle - offset]), right = red(after[row * kSize + middle + offset]);
+    const int leftBefore = red(before[row * kSize + middle - offset]);
+    const int rightBefore = red(before[row * kSize + middle + offset]);
+    ASSERT_GE(leftBefore, 50) << "the box's grey on both sides";
+    ASSERT_GE(rightBefore, 50);
+    const bool darkLeft = left < leftBefore * 6 / 10, darkRight = right < rightBefore * 6 / 10;
+    EXPECT_NE(darkLeft, darkRight) << "the mark on exactly one side: " << left << " " << right;
+    EXPECT_NEAR(darkLeft ? right : left, darkLeft ? rightBefore : leftBefore, 2) << "the other side untouched";
+    // The middle of the face lies 0.25 from the mark's centre, beyond its half width of 0.2.
+    EXPECT_NEAR(red(after[row * kSize + middle]), red(before[row * kSize + middle]), 2);
+    ClearDecalMaterials();
+    g_meshDecals = savedDecals;
 }
 
 TEST_F(MeshDrawTest, NothingIsDrawnWhileMeshesAreSwitchedOff) {
