@@ -2,6 +2,7 @@
 #include "AssetFile.h"
 
 #include "writers/HimWriter.h"
+#include "writers/ImageWriters.h"
 #include "writers/MeshCollision.h"
 #include "writers/MeshWriter.h"
 
@@ -200,11 +201,36 @@ void makeStandIn(const std::filesystem::path& folder) {
     save(folder / "hier.him", HimWriter::text(him));
 }
 
+constexpr int kPanelSide = 128;
+constexpr int kPanelsAcross = 4;
+
+/// The aircraft's painted skin: panels with darker seams between them and a faint row of rivets along
+/// each seam, every panel a shade lighter or darker than its neighbours.
+RgbaImage panels() {
+    RgbaImage image{kPanelSide, kPanelSide, std::vector<uint8_t>(size_t(kPanelSide) * kPanelSide * 4)};
+    const int panel = kPanelSide / kPanelsAcross;
+    for (int y = 0; y < kPanelSide; ++y) {
+        for (int x = 0; x < kPanelSide; ++x) {
+            const int px = x % panel, py = y % panel;
+            const bool seam = px == 0 || py == 0;
+            const bool rivet = !seam && (px == 2 || py == 2) && (x + y) % 4 == 0;
+            const uint32_t hash =
+                static_cast<uint32_t>(x / panel * 83492791) ^ static_cast<uint32_t>(y / panel) * 2654435761u;
+            const double shade = seam ? 0.55 : rivet ? 0.8 : 0.9 + 0.1 * ((hash >> 9) % 100) / 100.0;
+            uint8_t* p = image.at(x, y);
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(255 * shade);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 void makeHierMeshes(const std::filesystem::path& output) {
     makeStandIn(output / "core" / "3do" / "DefaultMesh");
     makeAircraft(output / "core" / "3do" / "plane");
+    save(output / "core" / "3do" / "plane" / "panels.tga", writeTga(panels()));
 }
 
 }  // namespace assetgen

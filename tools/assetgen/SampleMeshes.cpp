@@ -1,6 +1,7 @@
 #include "SampleMeshes.h"
 #include "AssetFile.h"
 
+#include "writers/ImageWriters.h"
 #include "writers/MeshCollision.h"
 #include "writers/MeshWriter.h"
 
@@ -84,6 +85,38 @@ std::string material(float r, float g, float b) {
            std::to_string(b) + " 1\n";
 }
 
+std::string texturedMaterial(float r, float g, float b, const std::string& texture) {
+    return "[Common]\nPainter MeshTextured\nDiffuseTexture @asis Default $core/3do/sample/" + texture +
+           "\nDiffuseColor " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " 1\n";
+}
+
+constexpr int kBrickSide = 128;
+constexpr int kBrickCourses = 16;
+constexpr int kBricksPerCourse = 8;
+
+/// Brick courses over each wall face: pale mortar joints, every other course shifted by half a brick, each
+/// brick a little lighter or darker than the next.
+RgbaImage bricks() {
+    RgbaImage image{kBrickSide, kBrickSide, std::vector<uint8_t>(size_t(kBrickSide) * kBrickSide * 4)};
+    const int course = kBrickSide / kBrickCourses, length = kBrickSide / kBricksPerCourse;
+    for (int y = 0; y < kBrickSide; ++y) {
+        const int row = y / course;
+        const int shift = row % 2 ? length / 2 : 0;
+        for (int x = 0; x < kBrickSide; ++x) {
+            const int column = (x + shift) / length;
+            const bool joint = y % course == 0 || (x + shift) % length == 0;
+            const uint32_t hash = static_cast<uint32_t>(row * 73856093) ^ static_cast<uint32_t>(column * 19349663);
+            const double shade = 0.88 + 0.12 * ((hash >> 7) % 100) / 100.0;
+            uint8_t* p = image.at(x, y);
+            p[0] = static_cast<uint8_t>(joint ? 235 : 255 * shade);
+            p[1] = static_cast<uint8_t>(joint ? 232 : 200 * shade);
+            p[2] = static_cast<uint8_t>(joint ? 225 : 170 * shade);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 void makeSampleMeshes(const std::filesystem::path& output) {
@@ -109,7 +142,8 @@ void makeSampleMeshes(const std::filesystem::path& output) {
         save(folder / (m.name + ".msh"), geometry(m));
         save(folder / (m.name + ".sim"), MeshWriter::sim(m.name, {0, 2}));
     }
-    save(folder / "wall.mma", material(0.72f, 0.68f, 0.6f));
+    save(folder / "wall.mma", texturedMaterial(0.8f, 0.76f, 0.7f, "bricks.tga"));
+    save(folder / "bricks.tga", writeTga(bricks()));
     save(folder / "roof.mma", material(0.45f, 0.22f, 0.18f));
     save(folder / "door.mma", material(0.3f, 0.35f, 0.4f));
     save(folder / "glass.mma", material(0.4f, 0.55f, 0.65f));

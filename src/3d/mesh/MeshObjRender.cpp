@@ -399,8 +399,9 @@ void MeshObj::DrawDecals(int lodIndex, float mip) {
         !buffer) {
         return;
     }
+    // The decals were clipped out of the unscaled geometry: the scale reaches them through the matrix alone.
     Matrix4_<float> objectToView;
-    objectToView.mul(Cam.GetMatrix(), m_loc.rotation);  // the unscaled location, then the camera
+    objectToView.mul(Cam.GetMatrix(), InstanceMatrix());
     buffer->Draw(&objectToView, 1, mip);
 }
 

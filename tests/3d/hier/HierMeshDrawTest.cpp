@@ -245,6 +245,35 @@ TEST_F(HierMeshDrawTest, APreparedDiffuseTargetIsBorrowedForTheLodAndGivenBack) 
     EXPECT_EQ(cachedTexture(), nullptr);
 }
 
+TEST_F(HierMeshDrawTest, BlendedGlassLiesOverWhatIsBehindItAndCastsNoShadow) {
+    put("$test/hier/pane.mma", "[Common]\nPainter Glass\nDiffuseColor 0 0 1 0.5\n");
+    part("pane", boxPart({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, "pane"));
+    assetgen::HimDescription d;
+    d.nodes = {{"Pane", "_ROOT_", "pane"}};
+    HierMeshObj* h = placed(him(d));
+    ASSERT_TRUE(h->DrawnMaterials().hasBlended);
+    auto frame = [&](uint32_t pass) {
+        d3d11context.clear(true, 1, 0, 0, 1, true, 1.0f, false);  // a red scene behind the pane
+        SetRenderPassMode(pass);
+        ++g_frameCounter;
+        h->PreRender();
+        h->Render(&Cam, 0, 0, nullptr);
+        FlushDrawBucket(context, kBucketOpaque);
+        FlushDrawBucket(context, kBucketBlended);
+        return pixels();
+    };
+    const std::vector<uint32_t> main = frame(kPassMain);
+    // The pane fills the middle: half of the red shows through, the blue tint lies over it.
+    const uint32_t centre = main[kSize / 2 * kSize + kSize / 2];
+    const int r = int(centre >> 16 & 0xFF), b = int(centre & 0xFF);
+    EXPECT_GT(r, 60) << std::hex << centre;
+    EXPECT_LT(r, 200) << std::hex << centre;
+    EXPECT_GT(b, 20) << std::hex << centre;
+    EXPECT_EQ(main[0], 0xFF0000u) << "beside the pane the scene is untouched";
+    const std::vector<uint32_t> shadow = frame(kPassShadow);
+    EXPECT_EQ(shadow[kSize / 2 * kSize + kSize / 2], 0xFF0000u) << "glass is left out of the shadow pass";
+}
+
 TEST_F(HierMeshDrawTest, ACutOutPartIsAChildUntilNobodyElseHoldsIt) {
     HierMeshObj* plane = placed("$core/3do/plane/plane.him");
     plane->SetCurChunk(plane->GetChunkIdxByName("WingLOut_D0"));

@@ -13,6 +13,7 @@
 #include "render/MeshMaterial.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
+#include "writers/ImageWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -229,8 +230,61 @@ TEST_F(MeshDrawTest, ADecalDarkensTheFaceWhereItWasPutAndNowhereElse) {
     EXPECT_NEAR(darkLeft ? right : left, darkLeft ? rightBefore : leftBefore, 2) << "the other side untouched";
     // The middle of the face lies 0.25 from the mark's centre, beyond its half width of 0.2.
     EXPECT_NEAR(red(after[row * kSize + middle]), red(before[row * kSize + middle]), 2);
+    // Scaled by one half, the box and its mark shrink together: the face at x = -0.25 now carries the mark
+    // at (y 0.125, z 0.25), 0.125 / 1.25 / tan(30) x 16 = 2.8 pixels to the side and 5.5 below the middle.
+    mesh->SetScale(0.5f);
+    const std::vector<uint32_t> small = frame();
+    const int lower = row + 5, near = darkLeft ? middle - 3 : middle + 2, across = darkLeft ? middle + 2 : middle - 3;
+    EXPECT_LT(red(small[lower * kSize + near]), red(small[lower * kSize + across]) * 6 / 10)
+        << red(small[lower * kSize + near]) << " " << red(small[lower * kSize + across]);
     ClearDecalMaterials();
     g_meshDecals = savedDecals;
+}
+
+TEST_F(MeshDrawTest, ATexturedMaterialColoursTheFaceByItsTexture) {
+    // A texture whose left half is red and right half green, on every face of a unit box.
+    assetgen::RgbaImage halves{8, 8, std::vector<uint8_t>(8 * 8 * 4)};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = halves.at(x, y);
+            p[0] = x < 4 ? 255 : 0;
+            p[1] = x < 4 ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    put("$test/tex/halves.tga", assetgen::writeTga(halves));
+    // Sprite textures load whole at once; streamed ones would show their placeholder for a few frames.
+    put("$test/tex/box.mma", "[Common]\nPainter MeshTextured\nDiffuseTexture @asis Sprite $test/tex/halves.tga\n"
+                             "DiffuseColor 1 1 1 1\n");
+    put("$test/tex/cube.msh", assetgen::MeshWriter::text(boxMesh()));
+    put("$test/tex/cube.sim", assetgen::MeshWriter::sim("cube"));
+    auto* mesh = new MeshObj;
+    m_loaded.push_back(mesh);
+    ASSERT_EQ(mesh->Load("$test/tex/cube.sim", nullptr), 1);
+    mesh->location().setPos(Vector3<double>(0, 0, 0.5));
+    const float ypr[3] = {0, 0, 0};
+    mesh->location().setRotYPR(ypr);
+    const double eye[3] = {-1.5, 0, 0.5};
+    const float nose[3] = {1, 0, 0};
+    const float up[3] = {0, 0, 1};
+    Cam.SetPos(eye, nose, up, 0, nullptr);
+    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    SetRenderPassMode(kPassMain);
+    mesh->PreRender();
+    mesh->Render(nullptr, 0, 0, nullptr);
+    FlushDrawBucket(context, kBucketOpaque);
+    const std::vector<uint32_t> p = pixels();
+    auto channels = [&](int x) {
+        const uint32_t c = p[kSize / 2 * kSize + x];
+        return std::pair<int, int>(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF));
+    };
+    // The face seen from -x runs from u = 0 on one side to u = 1 on the other: one half red, one half green.
+    const auto [leftRed, leftGreen] = channels(kSize / 2 - 6);
+    const auto [rightRed, rightGreen] = channels(kSize / 2 + 5);
+    EXPECT_GT(std::abs(leftRed - leftGreen), 40) << leftRed << " " << leftGreen;
+    EXPECT_GT(std::abs(rightRed - rightGreen), 40) << rightRed << " " << rightGreen;
+    EXPECT_NE(leftRed > leftGreen, rightRed > rightGreen) << "the two halves of the texture";
 }
 
 TEST_F(MeshDrawTest, NothingIsDrawnWhileMeshesAreSwitchedOff) {
