@@ -2,9 +2,11 @@
 // material with one matrix per chunk, hidden chunks and masked chunks collapsed, the LOD recorded through
 // the camera, and the shadow pass drawing the same entries.
 #include "3d/hier/HierFixture.h"
+#include "3d/marks/Markings.h"
 #include "3d/mesh/MeshSettings.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
+#include "core/FObj.h"
 #include "frame/QueuedMeshDraw.h"
 #include "frame/RenderPassMode.h"
 #include "frame/RenderQueue.h"
@@ -14,6 +16,7 @@
 #include "render/PreparedTextures.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "sfs/SFS.h"
+#include "writers/ImageWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +275,45 @@ TEST_F(HierMeshDrawTest, BlendedGlassLiesOverWhatIsBehindItAndCastsNoShadow) {
     EXPECT_EQ(main[0], 0xFF0000u) << "beside the pane the scene is untouched";
     const std::vector<uint32_t> shadow = frame(kPassShadow);
     EXPECT_EQ(shadow[kSize / 2 * kSize + kSize / 2], 0xFF0000u) << "glass is left out of the shadow pass";
+}
+
+TEST_F(HierMeshDrawTest, AMarkIsBakedIntoThePreparedTextureWhereItWasPut) {
+    assetgen::RgbaImage white{4, 4, std::vector<uint8_t>(4 * 4 * 4, 255)};
+    put("$test/hier/white.tga", assetgen::writeTga(white));
+    put("$test/hier/skin.mma", "[Common]\nPainter ChunkPrepared\nDiffuseColor 0.8 0.8 0.8 1\n");
+    put("$test/hier/prepared.mma", "[Common]\nPainter PrepDiffuse\ndiffuseTexture @asis Sprite $test/hier/white.tga\n");
+    put("$test/hier/mark.mma", "[Common]\nPainter PrepMark\nDiffuseTexture @asis Sprite $test/hier/white.tga\n");
+    part("unit", boxPart({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}));
+    assetgen::HimDescription d;
+    d.preparedDiffuseMaterial = "prepared.mma";
+    d.nodes = {{"Body", "_ROOT_", "unit"}};
+    HierMeshObj* h = placed(him(d));
+    look(-1.5, 0, 0.5);  // the face at x = -0.5 fills most of the view
+    draw(h);
+    draw(h);
+    const std::vector<uint32_t> before = draw(h);
+    ASSERT_NE(h->PreparedTarget(), nullptr);
+    FObj* object = FObj::Get("$test/hier/mark.mma");
+    auto* material = dynamic_cast<MeshMaterial_t*>(object);
+    ASSERT_NE(material, nullptr);
+    // A black square mark around u = 0.25, v = 0.5, a fifth of the texture wide.
+    auto* marks = new Markings;
+    marks->AddMark(0.25f, 0.5f, 0.2f, 0.2f, 0, 0, 1, 1, 0.0f, 0xFF000000u, material);
+    material->Unlink();
+    h->SetMarks(marks);
+    marks->Unlink();
+    const std::vector<uint32_t> after = draw(h);
+    auto red = [](uint32_t c) { return int(c >> 16 & 0xFF); };
+    // u = 0.25 lies a quarter of the face's width off its middle: 0.25 / 1 / tan(30) x 24 = 10.4 pixels.
+    const int row = kSize / 2, middle = kSize / 2;
+    const int left = middle - 11, right = middle + 10;
+    ASSERT_GT(red(before[row * kSize + left]), 60) << "the face, lit, before the mark";
+    ASSERT_NEAR(red(before[row * kSize + left]), red(before[row * kSize + right]), 3);
+    const bool darkLeft = red(after[row * kSize + left]) < red(before[row * kSize + left]) / 3;
+    const bool darkRight = red(after[row * kSize + right]) < red(before[row * kSize + right]) / 3;
+    EXPECT_NE(darkLeft, darkRight) << red(after[row * kSize + left]) << " " << red(after[row * kSize + right]);
+    EXPECT_NEAR(red(after[row * kSize + middle]), red(before[row * kSize + middle]), 3) << "the middle keeps its colour";
+    h->SetMarks(nullptr);
 }
 
 TEST_F(HierMeshDrawTest, ACutOutPartIsAChildUntilNobodyElseHoldsIt) {
