@@ -53,6 +53,32 @@ RgbaImage scorch() {
     return image;
 }
 
+constexpr int kHorizonSide = 64;
+constexpr int kHorizonColumns = 8;
+constexpr double kRoofBand = 0.125;
+
+/// The horizon atlas: eight columns of facade colours, each with its roof in the top band (v below 1/8).
+RgbaImage horizonAtlas() {
+    static constexpr uint8_t kWalls[kHorizonColumns][3] = {{196, 184, 160}, {170, 160, 150}, {205, 196, 178},
+                                                           {150, 140, 128}, {188, 170, 150}, {176, 180, 176},
+                                                           {210, 200, 190}, {160, 150, 140}};
+    static constexpr uint8_t kRoofs[2][3] = {{120, 60, 48}, {80, 80, 86}};
+    RgbaImage image{kHorizonSide, kHorizonSide, std::vector<uint8_t>(size_t(kHorizonSide) * kHorizonSide * 4)};
+    for (int y = 0; y < kHorizonSide; ++y) {
+        for (int x = 0; x < kHorizonSide; ++x) {
+            const int column = x * kHorizonColumns / kHorizonSide;
+            const bool roof = y < kHorizonSide * kRoofBand;
+            const uint8_t* colour = roof ? kRoofs[column % 2] : kWalls[column];
+            uint8_t* p = image.at(x, y);
+            p[0] = colour[0];
+            p[1] = colour[1];
+            p[2] = colour[2];
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 void makeDefaultMeshes(const std::filesystem::path& output) {
@@ -67,6 +93,7 @@ void makeDefaultMeshes(const std::filesystem::path& output) {
     tga.depth = 32;
     tga.alphaBits = 8;
     save(output / "core" / "3do" / "materials" / "scorch.tga", writeTga(scorch(), tga));
+    save(folder / "horizon.tga", writeTga(horizonAtlas()));
 }
 
 }  // namespace assetgen

@@ -4,6 +4,7 @@
 #include "3d/mesh/MeshObj.h"
 #include "3d/mesh/MeshSettings.h"
 #include "3d/mesh/SIM.h"
+#include "3d/mesh/StaticsStorage.h"
 #include "MeshFixture.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
@@ -13,13 +14,16 @@
 #include "render/MeshMaterial.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
+#include "HAL/d3d11/TextureCache.h"
 #include "writers/ImageWriters.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace corelib;
@@ -285,6 +289,71 @@ TEST_F(MeshDrawTest, ATexturedMaterialColoursTheFaceByItsTexture) {
     EXPECT_GT(std::abs(leftRed - leftGreen), 40) << leftRed << " " << leftGreen;
     EXPECT_GT(std::abs(rightRed - rightGreen), 40) << rightRed << " " << rightGreen;
     EXPECT_NE(leftRed > leftGreen, rightRed > rightGreen) << "the two halves of the texture";
+}
+
+TEST_F(MeshDrawTest, AFarStaticDrawsAsTheSharedHorizonBoxWithItsPackedColours) {
+    setStaticStorageMode("horizon.mma", true);
+    StaticsStorageData& statics = GetStaticsStorage();
+    ASSERT_NE(statics.boxLod, nullptr);
+    ASSERT_NE(statics.boxMaterial, nullptr);
+    // LOD 0 a plain box; LOD 1 one group in a horizon material whose bottom corners read (0.3, 0.05) and
+    // whose top corners read (0.25, 0.1) of the atlas: both in the band of its red roofs.
+    put("$test/far/wall.mma", "[Common]\nPainter Mesh\nDiffuseColor 0.5 0.5 0.5 1\n");
+    put("$test/far/far_horizon.mma", "[Common]\nPainter Mesh\nDiffuseColor 0.5 0.5 0.5 1\n");
+    assetgen::MeshDescription building;
+    building.lodSection = true;
+    building.lods.resize(2);
+    building.lods[0].farDistance = 50.0f;
+    building.lods[0].materials = {{"wall"}};
+    building.lods[0].groups.push_back(assetgen::MeshWriter::box({-2, -2, 0}, {2, 2, 4}));
+    building.lods[1].farDistance = 5000.0f;
+    building.lods[1].materials = {{"far_horizon"}};
+    assetgen::MeshGroup far = assetgen::MeshWriter::box({-2, -2, 0}, {2, 2, 4});
+    for (size_t i = 0; i < far.vertices.size(); ++i) {
+        far.uv[i] = far.vertices[i][2] > 0.0f ? std::array<float, 2>{0.25f, 0.1f} : std::array<float, 2>{0.3f, 0.05f};
+    }
+    building.lods[1].groups.push_back(far);
+    put("$test/far/building.msh", assetgen::MeshWriter::text(building));
+    put("$test/far/building.sim", assetgen::MeshWriter::sim("building"));
+    auto* mesh = new MeshObj;
+    m_loaded.push_back(mesh);
+    ASSERT_EQ(mesh->Load("$test/far/building.sim", nullptr), 1);
+    LodsContainer* container = mesh->GetLods();
+    ASSERT_EQ(container->LodCount(), 2);
+    EXPECT_NE(container->GetLod(0), statics.boxLod);
+    ASSERT_EQ(container->GetLod(1), statics.boxLod) << "the last LOD became the shared box";
+    // bottom u + floor(top u x 1000) and bottom v + floor(top v x 1000).
+    EXPECT_NEAR(container->boxValues[0], 250.3f, 1e-4f);
+    EXPECT_NEAR(container->boxValues[1], 100.05f, 1e-4f);
+    // Seen from 300 m the box is drawn with the atlas's colours at those places: the red of a roof.
+    mesh->location().setPos(Vector3<double>(300, 0, 0));
+    const float ypr[3] = {0, 0, 0};
+    mesh->location().setRotYPR(ypr);
+    const double eye[3] = {0, 0, 2};
+    const float nose[3] = {1, 0, 0};
+    const float up[3] = {0, 0, 1};
+    Cam.SetPos(eye, nose, up, 0, nullptr);
+    Cam.SetProjection_Perspective(2.0f, 0.5f, 1000.0f);
+    SetRenderPassMode(kPassMain);
+    // The atlas streams in through the texture cache; until it arrives its placeholder shows.
+    uint32_t centre = 0;
+    int r = 0, g = 0;
+    for (int round = 0; round < 200 && !(r * 10 > g * 16); ++round) {
+        if (g_pTextureCache) {
+            g_pTextureCache->Process(false);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+        mesh->PreRender();
+        mesh->Render(nullptr, 0, 0, nullptr);
+        FlushDrawBucket(context, kBucketOpaque);
+        centre = pixels()[kSize / 2 * kSize + kSize / 2];
+        r = int(centre >> 16 & 0xFF);
+        g = int(centre >> 8 & 0xFF);
+    }
+    EXPECT_GT(r, 8) << std::hex << centre << ": the box stands in the middle of the narrow view";
+    EXPECT_GT(r * 10, g * 16) << std::hex << centre << ": red as the roofs of the atlas";
+    resetStaticsStorage();
 }
 
 TEST_F(MeshDrawTest, NothingIsDrawnWhileMeshesAreSwitchedOff) {
