@@ -336,3 +336,148 @@ TEST_F(RoadDrawTest, ACrossroadSeenFromAboveIsOnePlusWithoutHolesOrOverlaps) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A road square under a camera 1000 m up, the depth buffer cleared to the depth of ground standing h over
+/// the road. The road state's bias is 15 steps of a 24-bit depth buffer in any depth range: the road comes
+/// through ground that stands less than about 15 / 2^24 x d^2 / near (0.9 m here) over it, and no more.
+TEST_F(RoadDrawTest, TheRoadsDepthBiasIsFifteenStepsOfTheDepthRangeAtAnyDistance) {
+    writeMap(true);
+    roadsSetting()->setState(1);
+    auto manager = std::make_unique<RoadManager>(nullptr);
+    constexpr double kHeight = 1000.0, kNear = 1.0, kFar = 2000.0;
+    const double tilt = 0.05, down = std::sqrt(1.0 - tilt * tilt);
+    Cam.SetViewport(1.0f, 64, 48, 0, 0, 64, 48, 0, 0, 64, 48, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(2.0f, float(kNear), float(kFar));
+    // Looking down a little north of straight, so the view is not steep and the road keeps its depth test.
+    const double eye[3] = {100.0, 100.0 - kHeight * tilt / down, kHeight};
+    const float nose[3] = {0.0f, float(tilt), float(-down)}, up[3] = {0.0f, float(down), float(tilt)};
+    const float right[3] = {1, 0, 0};
+    Cam.SetPos(eye, nose, up, 0, right);
+    Camera::ApplyCurrentToContext();
+
+    roadpack::BlockMeshData d;
+    for (const auto& [x, y] : {std::pair{60.0f, 60.0f}, {140.0f, 60.0f}, {140.0f, 140.0f}, {60.0f, 140.0f}}) {
+        RoadVert v{};
+        v.x = x;
+        v.y = y;
+        v.colour = 0xFFFFFFFF;
+        v.nz = 1.0f;
+        d.vertices.push_back(v);
+    }
+    d.indices[0] = {0, 1, 2, 0, 2, 3};
+    THFBlock block(nullptr, 0, 0);
+    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
+    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
+    if (g_pTextureCache) {
+        g_pTextureCache->Process(true);
+    }
+    // Far off in the block list's terms, so the view counts as not steep.
+    const RoadVisibleBlock entry{{100, 100, 0}, 1.0e6f, 1.0f, &block};
+    const RoadVisibleBlocks visible{1, &entry};
+    ASSERT_FALSE(RoadManager::SteepView(entry.distance, float(kHeight), nose[2], false));
+
+    // Reversed depth: a point at view depth w stores k / w.
+    const double k = kNear * kFar / (kFar - kNear);
+    const double road = kHeight / down;
+    const struct {
+        double h;
+        bool seen;
+    } cases[] = {{0.4, true}, {1.8, false}};
+    for (const auto& c : cases) {
+        const double ground = (kHeight - c.h) / down;
+        context->clear(true, 0, 0, 0, 0, true, float(1.0 - k / ground), false);
+        g_PrerenderRes = &visible;
+        halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
+        manager->Render();
+        g_PrerenderRes = nullptr;
+        Context::renderFlush();
+        std::vector<uint8_t> rgba(64 * 48 * 4);
+        d3d11context.readRenderTarget(64, 48, rgba.data());
+        const uint8_t* p = &rgba[(size_t(24) * 64 + 32) * 4];
+        EXPECT_EQ(p[0] + p[1] + p[2] > 0, c.seen) << "ground " << c.h << " m over the road, " << road << " m away";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+/// The grass's mask pass: its bundle current, the camera's view left loaded and a projection that maps the
+/// ground (virtual-space points) onto the mask, here 100 m square. A road ribbon 8 m wide across it covers
+/// its strip of the mask, so no grass grows there.
+TEST_F(RoadDrawTest, ARoadCoversItsStripOfTheGrassMask) {
+    constexpr int kSide = 64;
+    constexpr double kMetres = 100.0;
+    constexpr uint32_t kFullSize = 0x8000;  // a target of its own size, not the screen's
+    writeMap(true);
+    roadsSetting()->setState(1);
+    auto manager = std::make_unique<RoadManager>(nullptr);
+    Cam.SetViewport(1.0f, 64, 48, 0, 0, 64, 48, 0, 0, 64, 48, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
+    // Far from the world's origin, so the camera's virtual origin is not 0 either.
+    constexpr float kX = 5000.0f, kY = 3000.0f;
+    const double eye[3] = {kX + 30.0, kY + 20.0, 40.0};
+    const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
+    Cam.SetPos(eye, nose, up, 0, right);
+    Camera::ApplyCurrentToContext();
+
+    roadpack::BlockMeshData d;
+    for (const auto& [x, y] : {std::pair{10.0f, 46.0f}, {90.0f, 46.0f}, {90.0f, 54.0f}, {10.0f, 54.0f}}) {
+        RoadVert v{};
+        v.x = kX + x;
+        v.y = kY + y;
+        v.colour = 0xFFFFFFFF;
+        v.nz = 1.0f;
+        d.vertices.push_back(v);
+    }
+    d.indices[0] = {0, 1, 2, 0, 2, 3};
+    THFBlock block(nullptr, 0, 0);
+    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
+    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
+    if (g_pTextureCache) {
+        g_pTextureCache->Process(true);
+    }
+
+    I_RenderBundle* mask = context->createRenderBundlePair("road mask test", kFullSize, 0, kSide, kSide,
+                                                           HALFMT_R8G8B8A8, true, HALFMT_D16, true);
+    ASSERT_NE(mask, nullptr);
+    setRoadGrassMaskBundle(mask);
+    context->pushRenderBundle(mask);
+    context->clear(true, 0, 0, 0, 0, false, 0, false);
+    // World metres (kX, kY) + 0 .. 100 onto the mask: virtual point v lies at world v + o.
+    const Vector3<float>& o = Cam.virtOrigin;
+    const float s = float(2.0 / kMetres);
+    float projection[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, 0, 0, (o.x - kX - 50.0f) * s,
+                          (o.y - kY - 50.0f) * s, 0.5f, 1};
+    ASSERT_NE(o.x, 0.0f);
+    context->SetTransform(HALTS_PROJECTION, projection);
+    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
+    const RoadVisibleBlock entry{{kX + 50, kY + 50, 0}, 100.0f, 1.0f, &block};
+    const RoadVisibleBlocks visible{1, &entry};
+    g_PrerenderRes = &visible;
+    manager->Render();
+    g_PrerenderRes = nullptr;
+    Context::renderFlush();
+    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+    d3d11context.readRenderTarget(kSide, kSide, rgba.data());
+    context->popRenderBundle();
+    setRoadGrassMaskBundle(nullptr);
+    context->releaseRenderBundlePair(&mask);
+
+    auto covered = [&](int x, int y) { return rgba[(size_t(y) * kSide + size_t(x)) * 4] > 0; };
+    // 100 m over 64 texels: the road's 8 m make about 5 rows across its middle, from 10 m to 90 m.
+    int rows = 0;
+    for (int y = 0; y < kSide; ++y) {
+        rows += covered(32, y) ? 1 : 0;
+        EXPECT_EQ(covered(16, y), covered(48, y)) << y;
+    }
+    EXPECT_GE(rows, 4);
+    EXPECT_LE(rows, 6);
+    EXPECT_TRUE(covered(32, 31) || covered(32, 32));
+    EXPECT_FALSE(covered(32, 10));
+    EXPECT_FALSE(covered(2, 32)) << "west of the road's end";
+}
+
+}  // namespace
