@@ -36,6 +36,36 @@ namespace dornel.tests
             return mesh;
         }
 
+        /// <summary>A loaded mesh whose wrapper nobody holds any more (made on a thread of its own, whose stack
+        /// is gone afterwards); the caller keeps one reference of its own.</summary>
+        private static IntPtr Abandoned()
+        {
+            IntPtr native = IntPtr.Zero;
+            var maker = new System.Threading.Thread(() =>
+            {
+                TestHMesh plane = Plane();
+                plane.link();
+                native = plane.cppObj();
+            });
+            maker.Start();
+            maker.Join();
+            return native;
+        }
+
+        [Test]
+        public void AFinalisedMeshIsReleasedOnTheRenderThread()
+        {
+            IntPtr native = Abandoned();
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            Assert.AreEqual(2, Native.GObj_LinkCount(native), "the finaliser only queued its release");
+            WRenderWorld.ClearDynamic();
+            Assert.AreEqual(1, Native.GObj_LinkCount(native), "the render thread gave it back");
+            Native.GObj_Unlink(native);
+        }
+
         [Test]
         public void ChunksHooksAndSubtrees()
         {

@@ -187,21 +187,29 @@ namespace dornel.core
         /// reference back. Nothing the second time.</summary>
         private void Detach()
         {
-            IntPtr released;
+            IntPtr released = TakeReference();
+            if (released != IntPtr.Zero)
+                Native.GObj_Unlink(released);
+        }
+
+        /// <summary>Clears the object's handle when it is still this wrapper's and hands the wrapper's reference
+        /// to the caller, who gives it back (zero when there is none). Afterwards the wrapper holds nothing.</summary>
+        protected IntPtr TakeReference()
+        {
             Native.GObj_EnterCS();
             try
             {
                 if (cppObject == IntPtr.Zero)
-                    return;
+                    return IntPtr.Zero;
                 FreeHandle();
-                released = cppObject;
+                IntPtr taken = cppObject;
                 cppObject = IntPtr.Zero;
+                return taken;
             }
             finally
             {
                 Native.GObj_LeaveCS();
             }
-            Native.GObj_Unlink(released);
         }
     }
 }

@@ -27,6 +27,10 @@ namespace dornel.core
             try
             {
                 cords.Free();
+                // Detaching from the parent and the release belong to the render thread: queue them there.
+                IntPtr released = TakeReference();
+                if (released != IntPtr.Zero)
+                    Native.LightedMesh_FinalRelease(released);
             }
             catch (Exception)
             {
