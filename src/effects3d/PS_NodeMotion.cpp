@@ -7,6 +7,9 @@
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/TParticleSystem.h"
 #include "land/HFLand.h"
+#include "land/Landscape.h"
+#include "weather/facade/CloudsSettings.h"
+#include "weather/facade/I_Weather.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +67,25 @@ EmitterWind& emitterWindState() {
     return state;
 }
 
-/// The wind at a point: the host's global wind while no weather answers.
-Vector3<float> windAt(const Vector3<float>&) {
+/// The weather's wind query is not re-entrant: the moves on the workers ask it one at a time.
+std::mutex& windQueryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+/// The wind at a point: the weather's while a landscape exists and "Clouds" is not below 0 and the weather
+/// answers; else the host's global wind.
+Vector3<float> windAt(const Vector3<float>& at) {
+    constexpr int kWindSamples = 5;
+    if (land::globalLandscape() && WeatherBase::CloudsLevel(-1) >= 0) {
+        if (I_Weather* weather = GetIWeather()) {
+            float sample[kWindSamples] = {};
+            const std::lock_guard guard(windQueryLock());
+            if (weather->windGetWindInPointLOD2(at.x, at.y, at.z, sample)) {
+                return {sample[0], sample[1], sample[2]};
+            }
+        }
+    }
     return {TEffect3D::_globalWind[0], TEffect3D::_globalWind[1], TEffect3D::_globalWind[2]};
 }
 

@@ -1,10 +1,61 @@
 #include "effects3d/ParticleRandom.h"
 
+#include <mutex>
+
 namespace corelib {
 
 namespace {
+
 constexpr uint32_t kMultiplier = 214013u;
 constexpr uint32_t kIncrement = 2531011u;
+
+constexpr int kWords = 624;
+constexpr int kShift = 397;
+constexpr uint32_t kMatrix = 0x9908b0dfu;
+constexpr uint32_t kUpper = 0x80000000u;
+constexpr uint32_t kLower = 0x7fffffffu;
+constexpr uint32_t kInitMultiplier = 1812433253u;
+constexpr double kWordScale = 1.0 / 4294967296.0;
+
+/// MT19937's state; the words are returned as they stand after the twist, without tempering.
+struct Twister {
+    std::mutex lock;
+    uint32_t words[kWords] = {};
+    int index = kWords + 1;  // not seeded yet
+
+    void seed(uint32_t s) {
+        words[0] = s;
+        for (int i = 1; i < kWords; ++i) {
+            const uint32_t prev = words[i - 1];
+            words[i] = kInitMultiplier * (prev ^ (prev >> 30)) + static_cast<uint32_t>(i);
+        }
+        index = kWords;
+    }
+
+    void twist() {
+        for (int i = 0; i < kWords; ++i) {
+            const uint32_t y = (words[i] & kUpper) | (words[(i + 1) % kWords] & kLower);
+            words[i] = words[(i + kShift) % kWords] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+        }
+        index = 0;
+    }
+
+    uint32_t next() {
+        if (index > kWords) {
+            seed(ParticleRandom::kTwisterSeed);
+        }
+        if (index == kWords) {
+            twist();
+        }
+        return words[index++];
+    }
+};
+
+Twister& twister() {
+    static Twister t;
+    return t;
+}
+
 }  // namespace
 
 int ParticleRandom::next() {
@@ -14,6 +65,24 @@ int ParticleRandom::next() {
         advanced = old * kMultiplier + kIncrement;
     } while (!s_state.compare_exchange_weak(old, advanced, std::memory_order_relaxed));
     return static_cast<int>((advanced >> 16) & kMax);
+}
+
+uint32_t ParticleRandom::nextWord() {
+    Twister& t = twister();
+    const std::lock_guard guard(t.lock);
+    return t.next();
+}
+
+float ParticleRandom::uniform() {
+    // In double, so that a word near 2^32 does not round up to 1.
+    const auto r = static_cast<float>(static_cast<double>(nextWord()) * kWordScale);
+    return r < 1.0f ? r : 0x1.fffffep-1f;
+}
+
+void ParticleRandom::seedTwister(uint32_t s) {
+    Twister& t = twister();
+    const std::lock_guard guard(t.lock);
+    t.seed(s);
 }
 
 }  // namespace corelib

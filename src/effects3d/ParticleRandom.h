@@ -1,7 +1,10 @@
 #pragma once
-/// The random numbers of the particles: the engine's 15-bit linear congruential generator (multiplier
-/// 214013, increment 2531011, bits 16 to 30 of the state), untempered. One state for the process, advanced
-/// atomically, so moves on several threads draw without a lock and never lose a step.
+/// The random numbers of the effects, one process-wide state each, safe from any thread:
+/// - `uniform` for the particle systems: a Mersenne Twister MT19937 (Matsumoto and Nishimura, 1998) seeded
+///   with 5489 on first use, whose state words are handed out untempered, divided by 2^32;
+/// - `next` for the cords and the older particles: the engine's 15-bit linear congruential generator
+///   (multiplier 214013, increment 2531011, bits 16 to 30 of the state), advanced atomically.
+/// Moves on several threads draw under one lock and never lose or repeat a step.
 
 #include <atomic>
 #include <cstdint>
@@ -11,12 +14,17 @@ namespace corelib {
 class ParticleRandom {
 public:
     static constexpr int kMax = 0x7fff;
+    static constexpr uint32_t kTwisterSeed = 5489u;
 
     /// The next value in 0 .. 32767.
     static int next();
-    /// The next value in [0, 1).
-    static float uniform() { return static_cast<float>(next()) / static_cast<float>(kMax + 1); }
+    /// The next untempered word of the twister.
+    static uint32_t nextWord();
+    /// The next value in [0, 1): the untempered word / 2^32.
+    static float uniform();
     static void seed(uint32_t s) { s_state.store(s, std::memory_order_relaxed); }
+    /// Starts the twister again from a seed (5489 is the state of first use).
+    static void seedTwister(uint32_t s);
 
 private:
     static inline std::atomic<uint32_t> s_state{1};
