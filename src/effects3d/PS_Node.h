@@ -152,6 +152,9 @@ public:
     TParticle& point(int i) { return particles[static_cast<size_t>((ringStart + i) % capacity)]; }
     int ringStart = 0;
     int ringCount = 0;
+    /// Where the sprites along the ribbon go when the system has a `TrailSpriteMaterial`: a sprite batch
+    /// of that material, set by the effect for one draw (null: the sprites become quads of the ribbon).
+    LegacyGeometrySink* spriteSink = nullptr;
 
 protected:
     /// Drops the oldest points, all of them when n reaches the count.

@@ -310,7 +310,9 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
     ImmediateVertex edgeLo{};
     ImmediateVertex edgeHi{};
     bool first = true;
+    bool spritesBegun = false;
     Vector3<float> Pworld = worldPos();
+    float pAngle = ringCount > 0 ? point(ringCount - 1).angle : 0.0f;
     for (int j = ringCount - 1; j >= 0 && !buffer.full(); --j) {
         const TParticle& Q = point(j);
         if (!(Q.visibility & 1)) {
@@ -386,16 +388,26 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
                     ++n;
                 }
                 const float* r2 = p.texParams2.v;
-                for (int i = 1; i < n && !buffer.full(); ++i) {
+                if (spriteSink && !spritesBegun) {
+                    spriteSink->beginSprites(0);
+                    spritesBegun = true;
+                }
+                for (int i = 1; i < n && (spriteSink || !buffer.full()); ++i) {
                     const float t = static_cast<float>(i) / static_cast<float>(n);
-                    const Vector3<float> c = add(P, scaled(s, t));
                     const float half = kSpriteScale * (wPrev + (w - wPrev) * t);
+                    const float a = spA + (spB - spA) * t;
+                    const uint32_t colour = packed(Q.colour, a);
+                    const float ang = pAngle + (Q.angle - pAngle) * t;
+                    if (spriteSink) {
+                        const float rect[4] = {r2[0], r2[2], r2[0] + r2[1], r2[2] + r2[3]};
+                        spriteSink->spriteRect(add(Pworld, scaled(sub(Q.pos, Pworld), t)), half, half, colour, ang,
+                                               rect);
+                        continue;
+                    }
+                    const Vector3<float> c = add(P, scaled(s, t));
                     if (c.z - half > 0.0f) {
                         continue;
                     }
-                    const float a = spA + (spB - spA) * t;
-                    const uint32_t colour = packed(Q.colour, a);
-                    const float ang = Q.angle;
                     const Vector3<float> e1{cosT(ang) * half, FastSin(ang) * half, 0.0f};
                     const Vector3<float> e2{-e1.y, e1.x, 0.0f};
                     buffer.quad(vertex(sub(sub(c, e1), e2), colour, r2[0], r2[2]),
@@ -409,6 +421,7 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
         edgeHi = qHi;
         P = Qv;
         Pworld = Q.pos;
+        pAngle = Q.angle;
         wPrev = w;
         prevSide = side;
         pAlpha = qAlpha;

@@ -443,7 +443,16 @@ void TParticleSystem::Render(const I_Clipper* clipper, int, int, const uint32_t*
         auto* material = dynamic_cast<MeshMaterial_t*>(n->params().material.get());
         if (material && (n->liveCount > 0 || n->type() == kNodeTracer)) {  // without a material: nothing
             ContextGeometrySink sink(material->Queued());
-            n->Draw(sink, false);
+            auto* spriteMaterial = dynamic_cast<MeshMaterial_t*>(n->params().trailMaterial.get());
+            if (n->type() == kNodeTrail && spriteMaterial) {
+                ContextGeometrySink sprites(spriteMaterial->Queued());
+                auto& trail = static_cast<PS_NodeTrail&>(*n);
+                trail.spriteSink = &sprites;
+                trail.Draw(sink, false);
+                trail.spriteSink = nullptr;
+            } else {
+                n->Draw(sink, false);
+            }
         }
         for (TParticle& particle : n->particles) {
             if (particle.child) {

@@ -78,6 +78,44 @@ TEST_F(ParticleTrailTest, TheRibbonFadesToItsTail) {
     EXPECT_GT(test::byteOf(sink.vertices[2].colour, 3), 200) << "a ribbon seen from the side is opaque";
 }
 
+// Sprites along the ribbon: quads of the ribbon's own list without a sprite material, a sprite batch of
+// square sprites at world points of the path with one, leaving the ribbon list only its strip.
+TEST_F(ParticleTrailTest, RibbonSpritesGoToTheirOwnBatchWhenTheyHaveAMaterial) {
+    auto effect = make("$fx/sprites.eff", "Type 1\nLife 20\nSegmentParams 5 0 1\nSize 1 1\n"
+                                          "TrailSprite TransitionK=1 MinSpriteAlpha=0 SpriteDiv=1\n"
+                                          "TexParams2 0.25 0.5 0 0.5\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    for (int f = 1; f <= 6; ++f) {
+        frame(*effect, 0.5, {10.0 * f, 0, 0});
+    }
+    test::lookFrom(-30, -15, 0, 0.894427f, 0.447214f, 0.0f);  // near and along the path: more sprite than ribbon
+    ASSERT_GT(effect->node(0).CountVisible(&Cam), 5);
+    auto& t = trail(*effect);
+    test::RecordingSink quads;
+    t.Draw(quads, false);
+    EXPECT_TRUE(quads.sprites.empty()) << "without a sprite material the sprites are quads of the ribbon";
+    test::RecordingSink ribbon;
+    test::RecordingSink sprites;
+    t.spriteSink = &sprites;
+    t.Draw(ribbon, false);
+    t.spriteSink = nullptr;
+    ASSERT_FALSE(sprites.sprites.empty());
+    EXPECT_EQ(sprites.batches, 1);
+    EXPECT_EQ(sprites.mode, 0) << "world positions";
+    EXPECT_LT(ribbon.indices.size(), quads.indices.size()) << "the sprites left the ribbon's list";
+    for (const test::RecordedSprite& s : sprites.sprites) {
+        EXPECT_NEAR(s.centre.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(s.centre.z, 0.0f, 1e-3f);
+        EXPECT_GE(s.centre.x, -1e-3f);
+        EXPECT_LE(s.centre.x, 60.0f + 1e-3f);
+        EXPECT_FLOAT_EQ(s.w, s.h);
+        EXPECT_NEAR(s.w, 1.4f * 0.5f, 1e-4f) << "1.4 times the half-width";
+        EXPECT_FLOAT_EQ(s.uv[0], 0.25f);
+        EXPECT_FLOAT_EQ(s.uv[2], 0.75f);
+    }
+}
+
 TEST_F(ParticleTrailTest, TracersDrawAQuadABodyWithCapsOrNothing) {
     struct Case {
         Vector3<float> head, tail;

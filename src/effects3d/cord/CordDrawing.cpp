@@ -6,6 +6,7 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "HAL/d3d11/VertexDeclaration.h"
 #include "context/Context.h"
+#include "effects3d/cord/CordResources.h"
 #include "effects3d/cord/CordTube.h"
 #include "effects3d/cord/TCordEff3D.h"
 #include "effects3d/cord/TCordEff3DParams.h"
@@ -23,13 +24,10 @@ namespace corelib {
 namespace {
 
 constexpr int kVertexStage = 0, kPixelStage = 1;
-constexpr int kProgramKind = 4;
 constexpr uint32_t kTubeBuffer = 2097152;
 constexpr uint32_t kLargeTubeBuffer = 4194304;
 constexpr int kLargeBuffers = 2;
 constexpr uint32_t kShadowPassBit = 2;
-constexpr const char* kDefines = "-DSHADOW-DUSE_TC";
-constexpr const char* kShadowDefine = "-DSHADOWMAP";
 
 /// What every cord shares.
 struct SharedCordResources {
@@ -45,25 +43,6 @@ SharedCordResources& shared() {
     return s;
 }
 
-/// The program of that name, made when the shader manager has none (it forgets them with the device).
-halShaderProgram2* makeProgram(const char* name, const char* extra) {
-    if (halShaderProgram2* made = g_ShaderManager->FindProgram(name)) {
-        return made;
-    }
-    const ShaderMacros& macros = context->getShaderMacros();
-    String_<char, 32> vertexDefines = macros[kVertexStage];
-    vertexDefines.append(kDefines);
-    String_<char, 32> pixelDefines = macros[kPixelStage];
-    pixelDefines.append(kDefines);
-    if (extra) {
-        vertexDefines.append(extra);
-        pixelDefines.append(extra);
-    }
-    halShader2* vertex = g_ShaderManager->createShader("cord", kVertexStage, vertexDefines, 1);
-    halShader2* pixel = g_ShaderManager->createShader("cord", kPixelStage, pixelDefines, 1);
-    return g_ShaderManager->AddProgram(name, vertex, pixel, nullptr, nullptr, nullptr, nullptr, kProgramKind);
-}
-
 void buildTube(int setting) {
     SharedCordResources& s = shared();
     const uint32_t bytes = setting == kLargeBuffers ? kLargeTubeBuffer : kTubeBuffer;
@@ -77,14 +56,8 @@ void buildTube(int setting) {
     I_VertexBuffer* vb = s.tube->vertexBuffer();
     vb->Create(nullptr, bytes);
     vb->SetData(tube.vertices.data(), static_cast<uint32_t>(tube.vertices.size() * sizeof(CordTubeVertex)), 0);
-    s.main = makeProgram("cordMain", nullptr);
-    s.shadow = makeProgram("cordShadow", kShadowDefine);
-}
-
-void setParam(halShader2* shader, const char* name, int kind, const void* value, unsigned count = 1) {
-    if (shader && shader->FindParameter(name, kind)) {
-        shader->SetParameter(name, kind, value, count);
-    }
+    s.main = MakeCordProgram("cordMain", "cord", nullptr);
+    s.shadow = MakeCordProgram("cordShadow", "cord", kCordShadowDefine);
 }
 
 }  // namespace
@@ -177,7 +150,7 @@ void TCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
     VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
     g_ShaderManager->setProgram(program);
     I_Texture* texture = m_params->diffuseTexture ? MatTexture_t::getPTex(m_params->diffuseTexture, 0.0f) : nullptr;
-    setParam(pixel, "Tex", SPT_SAMPLER, texture);
+    SetCordParam(pixel, "Tex", SPT_SAMPLER, texture);
     g_VDManager.SetDecl(VBF_POS4_UV);
     s.tube->SetStream(0, sizeof(CordTubeVertex));
     for (int i = 0; i < m_cordCount; ++i) {
@@ -186,15 +159,15 @@ void TCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
             continue;
         }
         const CordDrawPlan plan = drawPlan(i);
-        setParam(vertex, "Ori", SPT_FLOAT4X4, plan.ori.m);
-        setParam(vertex, "ABC", SPT_FLOAT4, plan.abc);
-        setParam(vertex, "TranslateXYZ_W", SPT_FLOAT4, plan.translate);
-        setParam(vertex, "Tickness_SegHeightLength", SPT_FLOAT4, plan.thickness);
-        setParam(pixel, "LightDirectionVector", SPT_FLOAT3, plan.light);
+        SetCordParam(vertex, "Ori", SPT_FLOAT4X4, plan.ori.m);
+        SetCordParam(vertex, "ABC", SPT_FLOAT4, plan.abc);
+        SetCordParam(vertex, "TranslateXYZ_W", SPT_FLOAT4, plan.translate);
+        SetCordParam(vertex, "Tickness_SegHeightLength", SPT_FLOAT4, plan.thickness);
+        SetCordParam(pixel, "LightDirectionVector", SPT_FLOAT3, plan.light);
         for (const CordSegmentDraw& draw : plan.draws) {
-            setParam(vertex, "MaxOfs", SPT_FLOAT4, draw.maxOfs);
-            setParam(vertex, "Force", SPT_FLOAT3, draw.force);
-            setParam(vertex, "Force1", SPT_FLOAT3, draw.force1);
+            SetCordParam(vertex, "MaxOfs", SPT_FLOAT4, draw.maxOfs);
+            SetCordParam(vertex, "Force", SPT_FLOAT3, draw.force);
+            SetCordParam(vertex, "Force1", SPT_FLOAT3, draw.force1);
             s.tube->DrawChunk(draw.chunk, 0, 0, 0, CordTube::kVertices);
         }
     }

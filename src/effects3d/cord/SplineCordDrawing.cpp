@@ -6,6 +6,7 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "HAL/d3d11/VertexDeclaration.h"
 #include "context/Context.h"
+#include "effects3d/cord/CordResources.h"
 #include "effects3d/cord/TCordEff3D.h"
 #include "effects3d/cord/TCordEff3DParams.h"
 #include "effects3d/cord/TSplineCordEff3D.h"
@@ -23,13 +24,10 @@ namespace corelib {
 namespace {
 
 constexpr int kVertexStage = 0, kPixelStage = 1;
-constexpr int kProgramKind = 4;
 constexpr uint32_t kTubeBuffer = 2097152;
 constexpr uint32_t kLargeTubeBuffer = 4194304;
 constexpr int kLargeBuffers = 2;
 constexpr uint32_t kShadowPassBit = 2;
-constexpr const char* kDefines = "-DSHADOW-DUSE_TC";
-constexpr const char* kShadowDefine = "-DSHADOWMAP";
 
 struct SharedSplineResources {
     halShaderProgram2* programs[2] = {nullptr, nullptr};
@@ -42,31 +40,6 @@ struct SharedSplineResources {
 SharedSplineResources& shared() {
     static SharedSplineResources s;
     return s;
-}
-
-/// The program of that name, made when the shader manager has none (it forgets them with the device).
-halShaderProgram2* makeProgram(const char* name, const char* extra) {
-    if (halShaderProgram2* made = g_ShaderManager->FindProgram(name)) {
-        return made;
-    }
-    const ShaderMacros& macros = context->getShaderMacros();
-    String_<char, 32> vertexDefines = macros[kVertexStage];
-    vertexDefines.append(kDefines);
-    String_<char, 32> pixelDefines = macros[kPixelStage];
-    pixelDefines.append(kDefines);
-    if (extra) {
-        vertexDefines.append(extra);
-        pixelDefines.append(extra);
-    }
-    halShader2* vertex = g_ShaderManager->createShader("vp_splinecord", kVertexStage, vertexDefines, 1);
-    halShader2* pixel = g_ShaderManager->createShader("cord", kPixelStage, pixelDefines, 1);
-    return g_ShaderManager->AddProgram(name, vertex, pixel, nullptr, nullptr, nullptr, nullptr, kProgramKind);
-}
-
-void setParam(halShader2* shader, const char* name, int kind, const void* value, unsigned count = 1) {
-    if (shader && shader->FindParameter(name, kind)) {
-        shader->SetParameter(name, kind, value, count);
-    }
 }
 
 }  // namespace
@@ -87,8 +60,8 @@ void TSplineCordEff3D::Restore() {
     if (!VAMan || !g_ShaderManager || !context) {
         return;
     }
-    s.programs[0] = makeProgram("splcordMain", nullptr);
-    s.programs[1] = makeProgram("splcordShadow", kShadowDefine);
+    s.programs[0] = MakeCordProgram("splcordMain", "vp_splinecord", nullptr);
+    s.programs[1] = MakeCordProgram("splcordShadow", "vp_splinecord", kCordShadowDefine);
     SplineBezier3f spline;
     BuildSpline(spline);
     const uint32_t bytes = CordEffectSetting() == kLargeBuffers ? kLargeTubeBuffer : kTubeBuffer;
@@ -175,9 +148,9 @@ void TSplineCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t
     VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
     g_ShaderManager->setProgram(program);
     I_Texture* texture = m_params->diffuseTexture ? MatTexture_t::getPTex(m_params->diffuseTexture, 0.0f) : nullptr;
-    setParam(pixel, "Tex", SPT_SAMPLER, texture);
+    SetCordParam(pixel, "Tex", SPT_SAMPLER, texture);
     if (!shadow) {
-        setParam(vertex, "uv_scale", SPT_FLOAT2, m_params->uvScale);
+        SetCordParam(vertex, "uv_scale", SPT_FLOAT2, m_params->uvScale);
     }
     g_VDManager.SetDecl(VBF_POS3_NORMAL_UV);
     m_tube->SetStream(0, sizeof(SplineCordVertex));
@@ -185,7 +158,7 @@ void TSplineCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t
     const Vector3<float>& origin = Cam.virtOrigin;
     ori.replaceTranslation(Vector3<float>(static_cast<float>(m_pos.x - origin.x), static_cast<float>(m_pos.y - origin.y),
                                           static_cast<float>(m_pos.z - origin.z)));
-    setParam(vertex, "Ori", SPT_FLOAT4X4, ori.m);
+    SetCordParam(vertex, "Ori", SPT_FLOAT4X4, ori.m);
     m_tube->DrawChunk(std::clamp(m_lodLevel, 0, 2), 0, 0, 0, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "effects3d/PS_Node.h"
 #include "effects3d/ParticleRandom.h"
 #include "effects3d/TEffect3DInit.h"
+#include "effects3d/cord/CordResources.h"
 #include "effects3d/cord/TCordEff3DParams.h"
 #include "render/MeshMaterial.h"
 #include "render/Camera.h"
@@ -151,23 +152,7 @@ TCordEff3D::TCordEff3D() : m_device(kDevicePriority) {
     m_device.node().release = [](void* self) { static_cast<TCordEff3D*>(self)->Release(); };
     m_device.node().restore = [](void* self) { static_cast<TCordEff3D*>(self)->Restore(); };
     m_device.Register();
-    const char* file = TEffect3DInit::GetParamFileName();
-    char full[FObj::kNameBuffer] = {};
-    FObj* object = FObj::MakeFullName("", file, full, sizeof full) ? FObj::Get(full) : nullptr;
-    m_params = dynamic_cast<TCordEff3DParams*>(object);
-    if (!m_params) {
-        GObj::UnlinkB(object);
-        m_device.Unregister();
-        CoreERROR("TCordEff3D::TCordEff3D - Can't get parameters from %s", file);
-    }
-    if (context) {
-        if (!m_params->material) {
-            GObj::UnlinkB(std::exchange(m_params, nullptr));
-            m_device.Unregister();
-            CoreERROR("TCordEff3D::TCordEff3D - %s contains No Material", file);
-        }
-        m_attached = m_params->material->Link();
-    }
+    m_params = TakeCordParams("TCordEff3D", m_device, m_attached);
     Cord& c = m_cords[0];
     c.kind = m_subType;
     c.maxSegments = m_params->m_nMaxSegments;

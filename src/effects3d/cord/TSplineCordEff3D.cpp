@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Matrix4.h"
 #include "effects3d/TEffect3DInit.h"
+#include "effects3d/cord/CordResources.h"
 #include "effects3d/cord/CordTube.h"
 #include "effects3d/cord/TCordEff3D.h"
 #include "effects3d/cord/TCordEff3DParams.h"
@@ -75,23 +76,7 @@ TSplineCordEff3D::TSplineCordEff3D() : m_device(kDevicePriority) {
     m_device.node().release = [](void* self) { static_cast<TSplineCordEff3D*>(self)->Release(); };
     m_device.node().restore = [](void* self) { static_cast<TSplineCordEff3D*>(self)->Restore(); };
     m_device.Register();
-    const char* file = TEffect3DInit::GetParamFileName();
-    char full[FObj::kNameBuffer] = {};
-    FObj* object = FObj::MakeFullName("", file, full, sizeof full) ? FObj::Get(full) : nullptr;
-    m_params = dynamic_cast<TCordEff3DParams*>(object);
-    if (!m_params) {
-        GObj::UnlinkB(object);
-        m_device.Unregister();
-        CoreERROR("TSplineCordEff3D::TSplineCordEff3D - Can't get parameters from %s", file);
-    }
-    if (context) {
-        if (!m_params->material) {
-            GObj::UnlinkB(std::exchange(m_params, nullptr));
-            m_device.Unregister();
-            CoreERROR("TSplineCordEff3D::TSplineCordEff3D - %s contains No Material", file);
-        }
-        m_attached = m_params->material->Link();
-    }
+    m_params = TakeCordParams("TSplineCordEff3D", m_device, m_attached);
     _isSpline = 1;
     Cord& c = m_cord;
     c.kind = m_subType;
