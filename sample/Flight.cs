@@ -17,6 +17,11 @@ namespace Sample
         private const string AircraftFile = "$core/3do/plane/plane.him";
         private const string SmokeFile = "$core/3do/sfx/SmokeTrail.eff", LandingLightFile = "$core/3do/sfx/LandingLight.eff";
         private const string ExhaustFile = "$core/3do/sfx/Exhaust.eff";
+        private const string TracerFile = "$core/3do/sfx/Tracer.eff", TrailFile = "$core/3do/sfx/Trail.eff";
+        // The wing guns fire a stream of tracer rounds; vapour trails stream from the wing tips.
+        private const double GunSpan = 2.6, TipSpan = 5.4, MuzzleAhead = 3.0;
+        private const double MuzzleSpeed = 700.0, RoundSpacing = 45.0, RoundLength = 24.0;
+        private const int RoundsInFlight = 8;
         private const double ExhaustOffset = 2.0;
         private const double TailOffset = 5.0, LightDownDegrees = 8.0, LightRange = 400.0;
         private const string WireFile = "$core/3do/sfx/cord.eff";
@@ -42,7 +47,8 @@ namespace Sample
         private const int MouseDown = 0, MouseUp = 1, MouseMove = 2, LeftButton = 0;
 
         private readonly HMesh aircraft = new HMesh();
-        private WEff3D smoke, landingLight, exhaust;
+        private WEff3D smoke, landingLight, exhaust, tracer, leftTrail, rightTrail;
+        private double gunTime;
         private readonly WEff3D wire;
         private readonly Func<float, float, float> ground;
         private readonly WTTFont font;
@@ -98,6 +104,11 @@ namespace Sample
                 exhaust.Dispose();
             if (landingLight != null)
                 landingLight.Dispose();
+            foreach (var effect in new[] { tracer, leftTrail, rightTrail })
+            {
+                if (effect != null)
+                    effect.Dispose();
+            }
             if (wire != null)
                 wire.Dispose();
             aircraft.Dispose();
@@ -189,6 +200,7 @@ namespace Sample
             speed += (wanted - speed) * Math.Min(1.0, 0.5 * dt);
             heading += Degrees(Gravity * Math.Tan(Radians(bank)) / speed) * dt;
             heading = (heading % 360.0 + 360.0) % 360.0;
+            gunTime += dt;
             double horizontal = speed * Math.Cos(Radians(pitch));
             x += horizontal * Math.Sin(Radians(heading)) * dt;
             y += horizontal * Math.Cos(Radians(heading)) * dt;
@@ -257,6 +269,11 @@ namespace Sample
                 smoke = WEff3D.New(SmokeFile);
                 WEff3D.initSetLocator(ExhaustLoc());
                 exhaust = WEff3D.New(ExhaustFile);
+                tracer = WEff3D.New(TracerFile);
+                WEff3D.initSetLocator(WingLoc(-TipSpan));
+                leftTrail = WEff3D.New(TrailFile);
+                WEff3D.initSetLocator(WingLoc(TipSpan));
+                rightTrail = WEff3D.New(TrailFile);
                 if (!lightsOn)
                     return;
                 WEff3D.initSetLocator(LightLoc());
@@ -286,6 +303,35 @@ namespace Sample
             return new Loc(x + ExhaustOffset * Math.Sin(h), y + ExhaustOffset * Math.Cos(h), z - 0.3, 270.0 - heading, 0, 0);
         }
 
+        /// <summary>A point of the wing, span metres to the right of the centre line (negative: left).</summary>
+        private Loc WingLoc(double span)
+        {
+            double h = Radians(heading), b = Radians(bank);
+            double across = span * Math.Cos(b);
+            return new Loc(x + across * Math.Cos(h), y - across * Math.Sin(h), z - span * Math.Sin(b), 90.0 - heading,
+                           pitch, bank);
+        }
+
+        /// <summary>The rounds in flight from both wing guns, each a streak the shared tracer draws.</summary>
+        private void AddTracers()
+        {
+            double h = Radians(heading), p = Radians(pitch);
+            double fx = Math.Sin(h) * Math.Cos(p), fy = Math.Cos(h) * Math.Cos(p), fz = Math.Sin(p);
+            double travelled = (gunTime * MuzzleSpeed) % RoundSpacing;
+            tracer.PreRender();
+            foreach (double span in new[] { -GunSpan, GunSpan })
+            {
+                Loc gun = WingLoc(span);
+                for (int i = 0; i < RoundsInFlight; i++)
+                {
+                    double d = MuzzleAhead + travelled + i * RoundSpacing;
+                    var head = new Point3d(gun._P.x + fx * d, gun._P.y + fy * d, gun._P.z + fz * d);
+                    var tail = new Point3d(head.x - fx * RoundLength, head.y - fy * RoundLength, head.z - fz * RoundLength);
+                    WRenderWorld.AddDynamicSharedEffObj(tracer, ref head, ref tail);
+                }
+            }
+        }
+
         private Loc LightLoc() { return new Loc(x, y, z - 0.5, 90.0 - heading, pitch + LightDownDegrees, 0); }
 
         /// <summary>Moves the effects with the aircraft, steps them and lists them for the frame.</summary>
@@ -302,6 +348,17 @@ namespace Sample
                 exhaust.setPos(ExhaustLoc());
                 exhaust.PreRender();
                 WRenderWorld.AddDynamicEffObj(exhaust);
+            }
+            if (tracer != null)
+                AddTracers();
+            if (leftTrail != null && rightTrail != null)
+            {
+                leftTrail.setPos(WingLoc(-TipSpan));
+                rightTrail.setPos(WingLoc(TipSpan));
+                leftTrail.PreRender();
+                rightTrail.PreRender();
+                WRenderWorld.AddDynamicEffObj(leftTrail);
+                WRenderWorld.AddDynamicEffObj(rightTrail);
             }
             if (landingLight != null)
             {

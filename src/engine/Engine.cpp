@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "core/LibraryEvents.h"
+#include "effects3d/EffectHooks.h"
 #include "engine/FrameJoin.h"
 #include "fonts/FontHooks.h"
 #include "land/LandscapeHooks.h"
@@ -90,6 +91,7 @@ bool attach() {
     SpeedTree::InstallTreeDrawHooks();
     vegetation::InstallGrass();
     corelib::InstallFontHooks();
+    corelib::InstallEffectHooks();
     InstallFrameJoin();
     // Registered after the first start, so that it runs before the destructors of what the start made.
     if (!g_exitRegistered) {

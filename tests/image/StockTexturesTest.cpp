@@ -26,6 +26,22 @@ TEST(StockTextures, ParticleTexturesRead) {
     EXPECT_EQ(spark.width, 32);
     EXPECT_GT(spark.at(16, 16)[3], 200);
     EXPECT_EQ(spark.at(0, 0)[3], 0);
+    for (const char* name : {"glow.tga", "tracer.tga"}) {
+        dornel::test::Pixels g = dornel::test::readLevel(kFolder + name);
+        EXPECT_GT(g.at(g.width / 2, g.height / 2)[3], 200) << name;
+        EXPECT_EQ(g.at(0, 0)[3], 0) << name;
+    }
+    dornel::test::Pixels flame = dornel::test::readLevel(kFolder + "flame.tga");
+    ASSERT_EQ(flame.width, 2 * flame.height) << "four frames by two";
+    const int side = flame.height / 2;
+    for (int f = 0; f < 8; ++f) {
+        const int ox = (f % 4) * side, oy = (f / 4) * side;
+        EXPECT_GT(flame.at(ox + side / 2, oy + side - 3)[3], 100) << "the root of frame " << f;
+        EXPECT_EQ(flame.at(ox, oy)[3], 0) << "frame " << f;
+    }
+    dornel::test::Pixels ribbon = dornel::test::readLevel(kFolder + "ribbon.tga");
+    EXPECT_GT(ribbon.at(ribbon.width / 2, ribbon.height / 2)[3], 150) << "opaque along its middle";
+    EXPECT_LT(ribbon.at(ribbon.width / 2, 0)[3], 60) << "soft at its edges";
 }
 
 }  // namespace

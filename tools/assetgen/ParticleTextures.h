@@ -1,6 +1,7 @@
 #pragma once
-/// The diffuse textures of the particle atlas, "$core/3do/sfx/res/": a soft puff as a DXT5 DDS with its
-/// whole chain, and a spark as a run-length 32-bit TGA.
+/// The diffuse textures of the particles, "$core/3do/sfx/res/": a soft puff as a DXT5 DDS with its whole
+/// chain; a spark, flame frames (a grid of 4 x 2), a glow, a tracer's hot glow and a trail's ribbon as
+/// run-length 32-bit TGAs.
 
 #include <filesystem>
 

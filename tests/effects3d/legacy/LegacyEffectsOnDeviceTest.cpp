@@ -1,11 +1,12 @@
-// The stock files of the older effects on a created device: each class loads from its file, the sprites
-// of a smoke spiral and an animated sprite reach the picture, and the beams share their device resources
-// until the last beam is gone.
+// The stock effect files on a created device: each class loads from its file, the sprites of a smoke
+// spiral, an animated sprite and the particle files (exhaust, trail, tracer) reach the picture, and the
+// beams share their device resources until the last beam is gone.
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
+#include "effects3d/EffectHooks.h"
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/legacy/TAnimatedSprite.h"
 #include "effects3d/legacy/TGeneralParticlesSystem.h"
@@ -109,7 +110,8 @@ TEST_F(LegacyEffectsOnDeviceTest, EveryStockFileMakesItsClass) {
     } cases[] = {
         {"$core/3do/sfx/SmokeSpiral.eff", "TSmokeSpiral"}, {"$core/3do/sfx/SmokeTrail.eff", "TSmokeTrail"},
         {"$core/3do/sfx/Sparks.eff", "TParticlesSystem"},   {"$core/3do/sfx/Glow.eff", "TAnimatedSprite"},
-        {"$core/3do/sfx/LandingLight.eff", "TLightEff3D"},
+        {"$core/3do/sfx/LandingLight.eff", "TLightEff3D"}, {"$core/3do/sfx/Exhaust.eff", "TParticleSystem"},
+        {"$core/3do/sfx/Trail.eff", "TParticleSystem"},     {"$core/3do/sfx/Tracer.eff", "TParticleSystem"},
     };
     for (const Case& c : cases) {
         Ref<TEffect3D> effect = make(c.file);
@@ -127,6 +129,38 @@ TEST_F(LegacyEffectsOnDeviceTest, SpritesReachThePicture) {
         frames(*effect, 10);
         effect->Render(&Cam, 0, 0, nullptr);
         EXPECT_GT(litPixels(), 3) << file;
+    }
+}
+
+TEST_F(LegacyEffectsOnDeviceTest, ParticleFilesReachThePicture) {
+    {
+        Ref<TEffect3D> exhaust = make("$core/3do/sfx/Exhaust.eff");
+        ASSERT_TRUE(exhaust);
+        frames(*exhaust, 10);
+        exhaust->Render(&Cam, 0, 0, nullptr);
+        EXPECT_GT(litPixels(), 3) << "exhaust";
+    }
+    d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
+    {
+        Ref<TEffect3D> trail = make("$core/3do/sfx/Trail.eff");
+        ASSERT_TRUE(trail);
+        for (int i = 0; i < 12; ++i) {  // flying across the view at 40 units a second
+            trail->setPos({20.0, -6.0 + i, 0.0});
+            frames(*trail, 1);
+        }
+        trail->Render(&Cam, 0, 0, nullptr);
+        EXPECT_GT(litPixels(), 3) << "trail";
+    }
+    d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
+    {
+        Ref<TEffect3D> tracer = make("$core/3do/sfx/Tracer.eff");
+        ASSERT_TRUE(tracer);
+        frames(*tracer, 2);
+        InstallEffectHooks();
+        const double head[3] = {20, -3, 0}, tail[3] = {20, 3, 0};
+        RenderWorld::AddDynamicSharedEffObj(tracer.get(), head, tail);  // as the host lists its rounds
+        RenderWorld::RenderDynamic(&Cam, false);
+        EXPECT_GT(litPixels(), 3) << "tracer";
     }
 }
 
