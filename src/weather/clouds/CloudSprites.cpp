@@ -21,7 +21,6 @@ constexpr float kCornerUv = 0.1767765f;
 constexpr float kEdgeFlat = 0.001f;
 constexpr float kEdgeFull = 0.01733f;
 constexpr float kEdgeGain = 57.69f;
-constexpr float kSinkShare = 0.707f * 0.5f;
 constexpr float kDegToRad = 0.017453292f;
 constexpr uint32_t kQuarterTurn = 0x40000000u;
 constexpr double kTurn = 4294967296.0;
@@ -94,8 +93,10 @@ bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool f
     if (holder) {
         SCloudVertex v[5];
         v[0] = {q[0], q[1], q[2], SpriteColour(colours + 16, a, shade), cell.uc, cell.vc};
+        // The corners keep the centre's depth, as the sprite batch's do: pulled toward the eye they would make
+        // the triangle-list picture larger than the sprite one, the more the nearer the part.
         corelib::RotatedSpriteCorners corners;
-        corelib::RotatedSpriteCorners::Init(corners, q[0], q[1], q[2] - radius * kSinkShare, degrees, radius,
+        corelib::RotatedSpriteCorners::Init(corners, q[0], q[1], q[2], degrees, radius,
                                             cell.u0, cell.v0, cell.u1, cell.v1, 0.0f);
         for (int k = 0; k < 4; ++k) {
             float pos[3];

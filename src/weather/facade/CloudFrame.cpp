@@ -14,6 +14,7 @@
 #include "weather/clouds/CloudRay.h"
 #include "weather/CloudNoise.h"
 #include "weather/WeatherAngles.h"
+#include "weather/facade/CloudMaterials.h"
 #include "weather/facade/CloudsSettings.h"
 #include "weather/facade/QVWeather.h"
 #include "weather/wind/fronts/FrontMan.h"
@@ -496,6 +497,9 @@ void CCloudsWrapper::prepareRender() {
     const int32_t f = corelib::g_frameCounter;
     m_newFrame = f != m_prepareStamp;
     m_prepareStamp = f;
+    if (m_newFrame) {
+        takeFrameLight();
+    }
     g_frame.azimuthReference = 0u - m_roll;
     CloudFrame().azimuth = g_frame.azimuthReference;
     m_visibleSquares.clear();
@@ -505,6 +509,14 @@ void CCloudsWrapper::prepareRender() {
     }
     m_prepared = true;
     m_model->computeColors();
+}
+
+void CCloudsWrapper::takeFrameLight() {
+    SCloudLight& light = CloudLight();
+    std::copy(g_frame.lightColour, g_frame.lightColour + 3, light.sun);
+    light.ambient = g_frame.lightColour[3];
+    const float toSun[3] = {corelib::Sun::toMain.x, corelib::Sun::toMain.y, corelib::Sun::toMain.z};
+    TransformSunDirection(toSun);
 }
 
 void CCloudsWrapper::nearCollection() {
@@ -537,6 +549,7 @@ void CCloudsWrapper::draw() {
     if (corelib::context) {
         corelib::context->SetTransform(corelib::HALTS_VIEW, corelib::Cam.GetMatrix().m);
     }
+    WeatherBase::ApplyHostLight(m_nearMaterial);
     m_holder.reset();
     m_holder.setFirstBatchLimit(CTriangleListHolder::firstBatchLimitFor(m_model->visibleCount()));
     const uint32_t word = WeatherBase::CloudsFlagsWord();

@@ -191,6 +191,8 @@ private:
     void lightSquare(const CloudCommand& command);
     void cleanUp();
     bool inWindow(int ix, int iy) const;
+    /// The cloud model's light state takes the frame's light colour (sun and ambient) and the sun's direction.
+    void takeFrameLight();
     void nearCollection();
     void publishCamera();
     void drawHolder();

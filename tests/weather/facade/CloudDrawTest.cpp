@@ -14,16 +14,26 @@
 #include "frame/hdr/HDR.h"
 #include "render/MatPainter.h"
 #include "render/MeshMaterial.h"
+#include "render/ShaderParamSources.h"
 #include "render/TFlagStates.h"
 #include "render/TRenderManager.h"
+#include "sky/Sun.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
 #include "weather/facade/CloudMaterials.h"
 #include "weather/clouds/CloudFrame.h"
+#include "weather/clouds/CloudPart.h"
 #include "weather/facade/FieldCloudModel.h"
 #include "weather/facade/SpriteFog.h"
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace dornel::test {
 namespace {
@@ -31,6 +41,31 @@ namespace {
 using namespace corelib;
 
 constexpr int kSortedBucket = 3;
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+SunParamView g_sun{};
+const SunParamView* highSun() { return &g_sun; }
+
+/// The sun at an elevation (degrees) in the north.
+void placeSun(float elevationDegrees) {
+    const float e = elevationDegrees * 3.14159265f / 180.0f;
+    g_sun.toSun[0] = 0;
+    g_sun.toSun[1] = std::cos(e);
+    g_sun.toSun[2] = std::sin(e);
+}
+
+/// One pass of the clouds over black, drawn as sprites or as triangle lists: the target's bytes.
+std::vector<uint8_t> drawCloudsOneWay(bool sprites) {
+    WeatherBase::CloudsFlagsSlider()->SetFlag(3, sprites);
+    d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
+    GetIWeather()->cloudsPrepareRender();
+    GetIWeather()->cloudsDraw();
+    Context::renderFlush();
+    std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
+    d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+    return bytes;
+}
 
 class CloudDrawTest : public WeatherTest {
 protected:
@@ -46,6 +81,11 @@ protected:
         const char16_t* core[] = {stock.c_str()};
         SFS_SetPathMap(u"core", u"", core, 1);
         Context::initStartUp();
+        m_savedCamera = Cam;
+        m_savedSun = shaderParamSources().sun;
+        m_savedLight = {Sun::ambientK, Sun::diffuseK, Sun::ambientColor, Sun::diffuseColor};
+        shaderParamSources().sun = highSun;
+        placeSun(60.0f);
         openDevice();
     }
     void TearDown() override {
@@ -56,6 +96,12 @@ protected:
         context = nullptr;
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
+        Cam = m_savedCamera;
+        shaderParamSources().sun = m_savedSun;
+        Sun::ambientK = m_savedLight.ambientK;
+        Sun::diffuseK = m_savedLight.diffuseK;
+        Sun::ambientColor = m_savedLight.ambient;
+        Sun::diffuseColor = m_savedLight.diffuse;
         SetRenderPassMode(0);
         CloudsMan::ResetCloudFrame();
         WeatherTest::TearDown();
@@ -75,8 +121,8 @@ protected:
 
     void openDevice() {
         ContextMode mode{};
-        mode.cx = 64;
-        mode.cy = 48;
+        mode.cx = kWidth;
+        mode.cy = kHeight;
         mode.bpp = 32;
         mode.frequency = 60;
         ContextCaps caps{};
@@ -87,6 +133,12 @@ protected:
     }
 
     ContextHooks m_savedHooks;
+    Camera m_savedCamera;
+    const SunParamView* (*m_savedSun)() = nullptr;
+    struct {
+        float ambientK, diffuseK;
+        Tuple3_<float> ambient, diffuse;
+    } m_savedLight{};
 };
 
 // The fog lives as long as the library, the device does not: its texture goes with the device and comes
@@ -141,6 +193,84 @@ TEST_F(CloudDrawTest, AFrameOfCloudsDrawsBothWaysWithoutAWarning) {
             EXPECT_EQ(m->holder().vertexCount(), 5 * model.visibleCount());
         }
     }
+}
+
+// From under a full square of cumulus, the sprite batch and the triangle lists put the same parts on the
+// same pixels: a triangle-list sprite whose corners leave the centre's depth comes out larger.
+TEST_F(CloudDrawTest, BothWaysOfDrawingGiveTheSamePicture) {
+    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(70.0f, 1.0f, 40000.0f);
+    const double eye[3] = {2000, 1000, 600};
+    const float nose[3] = {0, 0.906f, 0.423f};
+    const float up[3] = {0, -0.423f, 0.906f};
+    Cam.SetPos(eye, nose, up, 0, nullptr);
+    CloudsMan::CloudFrame().sphereVisible = [](const float*, float) { return true; };
+    ASSERT_EQ(weather().cloudsLoad(3, 1000), 1);
+    weather().weatherSetIsMissionStartingFlg(true);
+    frames(2);
+    Context::renderFlush();
+    // Parts fade in over their first draws; both ways are compared at full opacity.
+    for (int i = 0; i < CloudsMan::CCloudPart::kFadeInDone; ++i) {
+        weather().cloudsPrepareRender();
+        weather().cloudsDraw();
+        Context::renderFlush();
+    }
+    const std::vector<uint8_t> sprites = drawCloudsOneWay(true);
+    const std::vector<uint8_t> lists = drawCloudsOneWay(false);
+    int lit = 0, differing = 0;
+    for (size_t i = 0; i < sprites.size(); i += 4) {
+        lit += sprites[i] + sprites[i + 1] + sprites[i + 2] > 30 ? 1 : 0;
+        int d = 0;
+        for (int c = 0; c < 3; ++c) {
+            d = std::max(d, std::abs(int(sprites[i + c]) - int(lists[i + c])));
+        }
+        differing += d > 8 ? 1 : 0;
+    }
+    EXPECT_GT(lit, kWidth * kHeight / 10);
+    EXPECT_LT(differing, kWidth * kHeight / 50);
+}
+
+// The storm's light state (a grey ambient light, a weak sun) dims the day's clouds by its light over the
+// engine's own, (0.78 x 0.55 + 0.85 x 0.12) / (0.9 x 0.5 + 1 x 0.5) in red; at night the clouds keep the
+// night's light whatever the host's state says.
+TEST_F(CloudDrawTest, TheHostsLightDimsTheCloudsByDayOnly) {
+    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(70.0f, 1.0f, 1000.0f);
+    placeCamera(0, 0, 0);
+    MeshMaterial_t* material = WeatherBase::LoadCloudMaterial(WeatherBase::kCloudDataFile, "Cloud4x4.mma Near");
+    ASSERT_NE(material, nullptr);
+    float engine[3];
+    WeatherBase::HostLight(engine);
+    EXPECT_THAT(engine, ::testing::Each(::testing::FloatEq(1.0f)));
+    auto brightestRed = [&](float elevation) {
+        placeSun(elevation);
+        WeatherBase::ApplyHostLight(material);
+        d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
+        Context::drawBeginSprites(Context::kDrawNone, material->Queued());
+        // A dim opaque part over the whole view, 100 m ahead: nothing saturates.
+        Context::drawPushSprite(0, 0, -100, 400, 400, 0xFF404040, 0, 0, 0, 1, 1, nullptr, nullptr);
+        Context::renderFlush();
+        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
+        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        int red = 0;
+        for (size_t i = 2; i < bytes.size(); i += 4) {
+            red = std::max(red, int(bytes[i]));
+        }
+        return red;
+    };
+    Context::renderFlush();  // a first frame's flush makes the buckets' rings
+    const int day = brightestRed(60.0f);
+    const int night = brightestRed(-30.0f);
+    Sun::ambientK = 0.55f;
+    Sun::diffuseK = 0.12f;
+    Sun::ambientColor = Tuple3_<float>(0.78f, 0.80f, 0.84f);
+    Sun::diffuseColor = Tuple3_<float>(0.85f, 0.85f, 0.86f);
+    const float stormShare = (0.78f * 0.55f + 0.85f * 0.12f) / (0.9f * 0.5f + 1.0f * 0.5f);
+    EXPECT_GT(day, 60);
+    EXPECT_LT(day, 250);
+    EXPECT_NEAR(brightestRed(60.0f), day * stormShare, 3.0);
+    EXPECT_EQ(brightestRed(-30.0f), night);
+    WeatherBase::ReleaseCloudMaterial(material);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "weather/clouds/CloudLight.h"
 #include "weather/facade/FieldCloudModel.h"
 #include "writers/CloudDataWriter.h"
+
+#include <gmock/gmock.h>
 
 #include <array>
 
@@ -83,6 +86,31 @@ TEST_F(FieldCloudsTest, QueriesFindTheCloudsTheFieldBuilt) {
     EXPECT_GT(inside, 0);
     EXPECT_EQ(m->getVisibility(2000, 2000, 7000, -9000, -9000, 7900), 1.0f);
     EXPECT_EQ(m->isInCloud(2000, 2000, 7900), 0.0f);
+}
+
+// Each frame's first pass lights the parts with the frame's white light and no ambient, whatever light
+// state was left before: the parts' colours hold only their shade, grey, and the painter gives the hue.
+TEST_F(FieldCloudsTest, APassShadesThePartsInTheFramesWhiteLight) {
+    auto m = make(3);
+    run(*m, 2);
+    CloudsMan::SCloudLight& light = CloudsMan::CloudLight();
+    light.ambient = 0.3f;
+    light.sun[0] = 0.2f;
+    light.sun[1] = 0.5f;
+    ++corelib::g_frameCounter;
+    m->prepareRender();
+    auto& model = dynamic_cast<CloudsMan::FieldCloudModel&>(m->model());
+    ASSERT_GT(model.visibleCount(), 0);
+    EXPECT_THAT(light.sun, ::testing::Each(1.0f));
+    EXPECT_EQ(light.ambient, 0.0f);
+    for (CloudsMan::CSkyInstance* part : *model.visibleParts()) {
+        const float* c = part->GetColors();
+        ASSERT_NE(c, nullptr);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(c[4 * k], c[4 * k + 1]);
+            EXPECT_EQ(c[4 * k], c[4 * k + 2]);
+        }
+    }
 }
 
 TEST_F(FieldCloudsTest, ChangingTypeHeightAndPassesAgainAndAgainKeepsTheFieldWhole) {
