@@ -118,12 +118,10 @@ TEST_F(CloudSpritesTest, AFlatPartSeenFromItsOwnHeightIsInvisible) {
     CloudFrame().camera[2] = 1500;
     slab.EmitSprites(&holder, 0);
     EXPECT_EQ(holder.sprites[1][0].colour >> 24, 255u);
-    // The corners stand about the centre lowered by 0.3535 of the radius.
-    float z = 0;
+    // The corners keep the centre's depth, as a sprite of the context's batch does.
     for (int k = 1; k < 5; ++k) {
-        z += holder.sprites[1][k].z / 4;
+        EXPECT_FLOAT_EQ(holder.sprites[1][k].z, holder.sprites[1][0].z);
     }
-    EXPECT_NEAR(z, 1000 - 35.35f, 0.01);
 }
 
 }  // namespace

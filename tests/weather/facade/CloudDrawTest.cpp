@@ -273,5 +273,49 @@ TEST_F(CloudDrawTest, TheHostsLightDimsTheCloudsByDayOnly) {
     WeatherBase::ReleaseCloudMaterial(material);
 }
 
+// Inside a cloud the fog's sprites cover the view; above the clouds the fog draws nothing.
+TEST_F(CloudDrawTest, TheSpriteFogFillsTheViewInsideACloudOnly) {
+    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(70.0f, 1.0f, 40000.0f);
+    placeCamera(2000, 2000, 600);
+    ASSERT_EQ(weather().cloudsLoad(3, 1000), 1);
+    ASSERT_TRUE(weather().spritefogLoad());
+    weather().weatherSetIsMissionStartingFlg(true);
+    frames(2);
+    auto& model = dynamic_cast<CloudsMan::FieldCloudModel&>(manager()->model());
+    float inside[3] = {0, 0, 0};
+    float density = 0;
+    for (int i = 0; i < model.group().ChildCount() && density < 0.5f; ++i) {
+        float p[3];
+        if (model.group().CloudAt(i)->GetRandomPoint(p) && manager()->isInCloud(p[0], p[1], p[2]) > density) {
+            density = manager()->isInCloud(p[0], p[1], p[2]);
+            std::copy(p, p + 3, inside);
+        }
+    }
+    ASSERT_GT(density, 0.3f);
+    Context::renderFlush();  // a first frame's flush makes the buckets' rings
+    auto fogPixels = [&](const float at[3]) {
+        placeCamera(at[0], at[1], at[2]);
+        frames(1);
+        weather().spritefogPreRender();
+        d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
+        weather().cloudsPrepareRender();
+        weather().spritefogRender();
+        Context::renderFlush();
+        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
+        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        int lit = 0;
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            lit += bytes[i] + bytes[i + 1] + bytes[i + 2] > 12 ? 1 : 0;
+        }
+        return lit;
+    };
+    EXPECT_GT(fogPixels(inside), kWidth * kHeight / 2);
+    EXPECT_GT(weather().cloudsGetCameraDensity(), 0.3f);
+    const float above[3] = {inside[0], inside[1], 9000};
+    EXPECT_EQ(fogPixels(above), 0);
+    EXPECT_EQ(weather().cloudsGetCameraDensity(), 0.0f);
+}
+
 }  // namespace
 }  // namespace dornel::test
