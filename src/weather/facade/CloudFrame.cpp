@@ -515,8 +515,6 @@ void CCloudsWrapper::takeFrameLight() {
     SCloudLight& light = CloudLight();
     std::copy(g_frame.lightColour, g_frame.lightColour + 3, light.sun);
     light.ambient = g_frame.lightColour[3];
-    const float toSun[3] = {corelib::Sun::toMain.x, corelib::Sun::toMain.y, corelib::Sun::toMain.z};
-    TransformSunDirection(toSun);
 }
 
 void CCloudsWrapper::nearCollection() {

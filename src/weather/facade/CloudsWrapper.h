@@ -191,7 +191,8 @@ private:
     void lightSquare(const CloudCommand& command);
     void cleanUp();
     bool inWindow(int ix, int iy) const;
-    /// The cloud model's light state takes the frame's light colour (sun and ambient) and the sun's direction.
+    /// The cloud model's light state takes the frame's light colour (sun and ambient). The sun's direction
+    /// stays the one `preRender` turned by the main camera: the frame's first pass may be the shadow pass.
     void takeFrameLight();
     void nearCollection();
     void publishCamera();

@@ -1,6 +1,8 @@
 // The clouds manager over the real cloud model, with the stock cloud data file.
 #include "FacadeFixture.h"
 
+#include "render/Camera.h"
+#include "sky/Sun.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "weather/clouds/CloudLight.h"
@@ -111,6 +113,25 @@ TEST_F(FieldCloudsTest, APassShadesThePartsInTheFramesWhiteLight) {
             EXPECT_EQ(c[4 * k], c[4 * k + 2]);
         }
     }
+}
+
+// The sun's side of each part is taken in the main camera's frame: a frame's first pass under another
+// camera (the clouds' shadow pass looks down the light) leaves the sun's direction table as it was.
+TEST_F(FieldCloudsTest, AnotherCamerasPassKeepsTheMainCamerasSunSide) {
+    corelib::Sun::setMainLight(0.6f, 0.0f, 0.8f);
+    auto m = make(3);
+    run(*m, 2);
+    const CloudsMan::SCloudLight before = CloudsMan::CloudLight();
+    const double p[3] = {2000, 2000, 500};
+    const float down[3] = {0, 0, -1};
+    const float north[3] = {0, 1, 0};
+    corelib::Cam.SetPos(p, down, north, 0, nullptr);
+    ++corelib::g_frameCounter;
+    m->prepareRender();
+    for (int a = 0; a < CloudsMan::SCloudLight::kDegrees; ++a) {
+        EXPECT_EQ(CloudsMan::CloudLight().table[a].w, before.table[a].w) << a;
+    }
+    corelib::Sun::setMainLight(0.0f, 0.0f, 1.0f);
 }
 
 TEST_F(FieldCloudsTest, ChangingTypeHeightAndPassesAgainAndAgainKeepsTheFieldWhole) {
