@@ -198,7 +198,8 @@ void CDynamicCloudPart::Animate(float timeMs) {
 }
 
 void CDynamicCloudPart::ComputeColors() {
-    shadeCorners(m_tilt + m_spin, m_brightness);
+    // GetAngle already holds the spin: the tilt alone replaces the fixed corner offset.
+    shadeCorners(m_tilt, m_brightness);
 }
 
 }  // namespace CloudsMan

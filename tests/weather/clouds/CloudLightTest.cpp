@@ -4,6 +4,7 @@
 
 #include "weather/clouds/CloudPart.h"
 #include "weather/clouds/CloudsGroup.h"
+#include "weather/clouds/DynamicCloudPart.h"
 #include "weather/SquareKey.h"
 #include "weather/WeatherAngles.h"
 
@@ -25,6 +26,16 @@ std::unique_ptr<CCloudPart> part(float x, float y, float z, float r) {
 }
 
 using CloudLightTest = CloudTreeTest;
+
+/// A white sun along +x, no ambient light, azimuth 0.
+void whiteSunAlongX() {
+    const float sun[3] = {1, 0, 0};
+    SetSunDirection(sun);
+    SCloudLight& light = CloudLight();
+    light.azimuth = 0;
+    light.ambient = 0;
+    light.sun[0] = light.sun[1] = light.sun[2] = 1;
+}
 
 TEST_F(CloudLightTest, AttenuationFollowsTheDepthAndItsFraction) {
     struct Row {
@@ -61,12 +72,7 @@ TEST_F(CloudLightTest, DepthCountsTheNearestHitWithinTenRadii) {
 
 TEST_F(CloudLightTest, CornersFacingTheSunAreBrightAndTheOthersDark) {
     // Sun straight along +x; a part at angle 0 with azimuth 0: corner k faces 45 + 90 k degrees.
-    const float sun[3] = {1, 0, 0};
-    SetSunDirection(sun);
-    SCloudLight& light = CloudLight();
-    light.azimuth = 0;
-    light.ambient = 0;
-    light.sun[0] = light.sun[1] = light.sun[2] = 1;
+    whiteSunAlongX();
     auto p = part(0, 0, 0, 10);
     p->SetSelfShadow(0.25f);
     p->SetAngle(WeatherBase::BinaryAngle(-45.0));
@@ -79,6 +85,27 @@ TEST_F(CloudLightTest, CornersFacingTheSunAreBrightAndTheOthersDark) {
     EXPECT_NEAR(p->Shades()[4], 0.5f, 1e-6);
     EXPECT_NEAR(p->GetColors()[0], 1.0f, 1e-3);
     EXPECT_NEAR(p->GetColors()[8], 0.25f, 1e-3);
+}
+
+// An animated part's corners are shaded where its sprite puts them: the tilt, then the part's angle with its
+// spin once (a spin counted twice turns the lit side away from the sun as the part spins).
+TEST_F(CloudLightTest, AnAnimatedPartsCornersFollowItsSpinOnce) {
+    whiteSunAlongX();
+    const float p[3] = {0, 0, 0};
+    CDynamicCloudPart dyn(p, kOrigin, 10, 0, 0);
+    dyn.SetAngle(0);
+    SAnimationValues v;
+    v.spinRate = 0.09f;    // 90 degrees after a second
+    v.tiltDegrees = -45;  // no tilt: corner k at the spun angle + 90 k
+    dyn.setAnimation(v);
+    dyn.setupOrbit(kOrigin);
+    dyn.SetSelfShadow(0.25f);
+    dyn.Animate(1000);
+    dyn.ComputeColors();
+    // The spun part's corner 0 looks along +y (w = 0), corner 3 toward the sun (w = 1), corner 1 away.
+    EXPECT_NEAR(dyn.Shades()[0], 0.5f, 1e-3);
+    EXPECT_NEAR(dyn.Shades()[3], 1.0f, 1e-3);
+    EXPECT_NEAR(dyn.Shades()[1], 0.25f, 1e-3);
 }
 
 TEST_F(CloudLightTest, FlatLayersAreDarkerSeenFromBelowOrLevel) {
