@@ -147,7 +147,7 @@ namespace dornel.tests
             WSFS.SetPathMap("core", "", new[] { core });
             var editor = new W_TLandscape();
             editor.W_CreateLandscape(SampleIni);
-            IntPtr record = Marshal.AllocHGlobal(40), nodes = Marshal.AllocHGlobal(8);
+            IntPtr record = Marshal.AllocHGlobal(40), bank = Marshal.AllocHGlobal(40), nodes = Marshal.AllocHGlobal(8);
             IntPtr names = Marshal.AllocHGlobal(2 * IntPtr.Size), road0 = Marshal.StringToHGlobalAnsi("Dirt");
             try
             {
@@ -183,11 +183,34 @@ namespace dornel.tests
                     Assert.AreEqual(0, indices % 3);
                     editor.DeleteArrayPtr(packed);
                     Assert.AreEqual(1, own.GetNumberParentID(), "the editor's own splines stay");
+
+                    // A river bank beside the same spline's one segment, all of it: embankment triangles only.
+                    Marshal.WriteInt32(nodes, 0, 0);
+                    Marshal.WriteIntPtr(bank, 0, spline.m_Trajectory);
+                    Marshal.WriteIntPtr(bank, 8, nodes);
+                    Marshal.WriteInt32(bank, 16, 1);
+                    Marshal.WriteInt32(bank, 24, BitConverter.ToInt32(BitConverter.GetBytes(0.0f), 0));
+                    Marshal.WriteInt32(bank, 28, BitConverter.ToInt32(BitConverter.GetBytes(1.0f), 0));
+                    Marshal.WriteInt32(bank, 32, 0);
+                    IntPtr banks = editor.CreateRiverBankGeometry(1, 3, 4, bank, 1, IntPtr.Zero, IntPtr.Zero);
+                    Assert.AreNotEqual(IntPtr.Zero, banks);
+                    vertices = Marshal.ReadInt32(banks, 4);
+                    Assert.Greater(vertices, 3);
+                    at = 8 + 16 * vertices;
+                    for (int t = 0; t < 32; t++)
+                    {
+                        int n = Marshal.ReadInt32(banks, at);
+                        Assert.AreEqual(t == Embankment, n > 0, "type {0}", t);
+                        at += 4 + 4 * n;
+                    }
+                    Assert.AreEqual(Marshal.ReadInt32(banks), at);
+                    editor.DeleteArrayPtr(banks);
                 }
             }
             finally
             {
                 Marshal.FreeHGlobal(record);
+                Marshal.FreeHGlobal(bank);
                 Marshal.FreeHGlobal(nodes);
                 Marshal.FreeHGlobal(names);
                 Marshal.FreeHGlobal(road0);
@@ -198,6 +221,9 @@ namespace dornel.tests
                 SetState("LinearObjectManager", -1);
             }
         }
+
+        /// <summary>The stock road type named "Embankment".</summary>
+        private const int Embankment = 3;
 
         private static void SetState(string name, int state)
         {
