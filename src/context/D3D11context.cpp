@@ -6,6 +6,7 @@
 #include "render/ShaderParamRegistry.h"
 #include "render/TSlidersList.h"
 #include "context/DeviceResources.h"
+#include "context/RSData11.h"
 #include "context/RenderWindow.h"
 #include "core/Error.h"
 #include "core/Utf16.h"
@@ -333,6 +334,7 @@ void D3D11context::releaseDeviceObjects() {
     m_screenDepth.reset();
     releaseBaseDeviceObjects();
     m_renderStates.reset();
+    RSData11::ReleaseAllBlocks();
     callHook(g_contextHooks.releaseShaderManager);
     callHook(g_contextHooks.emptyTextureCache);
     callHook(g_contextHooks.deleteTextureManager);

@@ -90,7 +90,35 @@ gpu::BlendDesc blendOf(const MatRenderState_t& s) {
 
 StateObjectCache& caches() { return d3d11context.stateCaches(); }
 
+/// The newest block; the list is constant-initialised, so blocks of static objects may come and go in any order.
+constinit RSData11* g_newestBlock = nullptr;
+
 }  // namespace
+
+RSData11::RSData11() : m_next(g_newestBlock) {
+    if (m_next) {
+        m_next->m_prev = this;
+    }
+    g_newestBlock = this;
+}
+
+RSData11::~RSData11() {
+    if (m_prev) {
+        m_prev->m_next = m_next;
+    } else {
+        g_newestBlock = m_next;
+    }
+    if (m_next) {
+        m_next->m_prev = m_prev;
+    }
+}
+
+void RSData11::ReleaseAllBlocks() {
+    for (RSData11* block = g_newestBlock; block; block = block->m_next) {
+        block->release();
+        block->m_outlived = true;
+    }
+}
 
 void RSData11::release() {
     for (int v = 0; v < kStateVariants; ++v) {
@@ -102,6 +130,7 @@ void RSData11::release() {
 
 void RSData11::build(const MatRenderState_t* s) {
     release();
+    m_outlived = false;
     gpu::Device* device = d3d11context.device();
     if (!device) {
         CoreERROR("render state: %s", "no device to build a state block on");

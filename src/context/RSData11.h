@@ -4,7 +4,8 @@
 /// wireframe form (a rasterizer state only), variant 2 the form for shadow-map passes (no culling, a fixed
 /// depth bias, comparisons as written, no colour writes). A null entry of variant 1 or 2 falls back to
 /// variant 0's. The objects come from the context's state-object caches; binding skips each object that
-/// is already the one bound. Render thread only; binding takes the device lock.
+/// is already the one bound. When the device goes every block gives its objects back at once and is built
+/// again, on the new device, before it is next bound. Render thread only; binding takes the device lock.
 
 #include "platform/gpu/StateObjects.h"
 
@@ -22,6 +23,8 @@ public:
     virtual void apply(int variant) = 0;
     virtual void release() = 0;
     virtual void build(const MatRenderState_t* state) = 0;
+    /// True once its device objects went with their device: build it again before binding it.
+    virtual bool outlived() const { return false; }
     virtual ~I_RSData() = default;
 };
 
@@ -37,6 +40,11 @@ public:
     static constexpr int32_t kShadowDepthBias = 4;
     static constexpr float kShadowSlopeBias = 2.0f;
 
+    RSData11();
+    ~RSData11() override;
+    RSData11(const RSData11&) = delete;
+    RSData11& operator=(const RSData11&) = delete;
+
     /// Binds the variant's three objects (a variant outside 0..2 is a fatal error).
     void apply(int variant) override;
     /// Drops the nine objects.
@@ -44,6 +52,9 @@ public:
     /// Rebuilds the entries from a pass render state; a value outside its enumeration is a fatal error
     /// naming the field and the value.
     void build(const MatRenderState_t* state) override;
+    bool outlived() const override { return m_outlived; }
+    /// The device goes: every block drops its objects and counts as outlived until it is built again.
+    static void ReleaseAllBlocks();
 
     /// Binds each of the three that differs from the one bound last.
     static void ApplyStates(const std::shared_ptr<RasterizerState>& rasterizer,
@@ -53,6 +64,12 @@ public:
     std::shared_ptr<RasterizerState> rasterizer[kStateVariants];
     std::shared_ptr<DepthStencilState> depthStencil[kStateVariants];
     std::shared_ptr<BlendState> blend[kStateVariants];
+
+private:
+    // Every block is listed, so that a device release reaches those whose owners outlive the device.
+    RSData11* m_prev = nullptr;
+    RSData11* m_next = nullptr;
+    bool m_outlived = false;
 };
 
 }  // namespace corelib

@@ -398,6 +398,12 @@ int MatRenderState_t::chooseVariant() const {
 }
 
 I_RSData* MatRenderState_t::blockFor(bool mirrored) {
+    if (stateBlock && stateBlock->outlived()) {
+        changed = true;  // its device went: build it on this one
+    }
+    if (mirroredBlock && mirroredBlock->outlived()) {
+        mirroredChanged = true;
+    }
     if (changed) {
         mirroredChanged = true;
         if (!stateBlock) {

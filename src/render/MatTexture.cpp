@@ -75,8 +75,31 @@ void InstallTextureRefHooks() {
     hooks.requestMip = requestMip;
 }
 
+MatTexture_t::MatTexture_t() {
+    m_device.Register();
+    m_device.node().target = this;
+    m_device.node().release = &MatTexture_t::releaseDevice;
+    m_device.node().restore = &MatTexture_t::restoreDevice;
+}
+
 MatTexture_t::~MatTexture_t() noexcept(false) {
     Release();
+}
+
+void MatTexture_t::releaseDevice(void* self) {
+    auto* reference = static_cast<MatTexture_t*>(self);
+    const MatTextureHooks& hooks = matTextureHooks();
+    if (reference->m_texture && hooks.releaseTexture) {
+        hooks.releaseTexture(reference->m_texture);
+    }
+    reference->m_texture = nullptr;
+}
+
+void MatTexture_t::restoreDevice(void* self) {
+    auto* reference = static_cast<MatTexture_t*>(self);
+    if (!reference->m_texture && !reference->m_cacheEntry) {
+        reference->Load();
+    }
 }
 
 CppClass* MatTexture_t::GetCppClass() const {

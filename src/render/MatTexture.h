@@ -6,11 +6,17 @@
 /// parameters and texture shares one reference. After a load exactly one of texture and cache entry is
 /// set; a texture file that cannot be loaded becomes the blank texture, with a warning.
 ///
+/// A reference follows the device: when the device goes it gives its texture back to the texture manager,
+/// and when the device is back it loads its texture again (priority 20: after the render targets and the
+/// render manager's default textures, before the materials). A cache entry stays, since the cache keeps its
+/// entries across the device and loads them again itself.
+///
 /// The texture manager, the texture cache and the render manager are reached through `MatTextureHooks`;
 /// with no hook a reference holds nothing and `getPTex` answers null. Loading this file installs the
 /// parameter blocks' `TextureRefHooks`, so material values resolve to these references.
 /// Render thread only.
 
+#include "context/DeviceResources.h"
 #include "core/FObj.h"
 #include "core/String.h"
 
@@ -59,8 +65,10 @@ public:
     static constexpr int kMaxWord = 512;
     /// Longest texture word of a material value.
     static constexpr int kMaxValueTexture = 256;
+    /// Place among the device-resource holders.
+    static constexpr int kDevicePriority = 20;
 
-    MatTexture_t() = default;
+    MatTexture_t();
     ~MatTexture_t() noexcept(false) override;
 
     CppClass* GetCppClass() const override;
@@ -87,11 +95,14 @@ public:
     void* cacheEntry() const { return m_cacheEntry; }
 
 private:
+    static void releaseDevice(void* self);
+    static void restoreDevice(void* self);
     void read();
     void takeTexture(const char* textureWord, const TexParameters_t* parameters);
 
     I_Texture* m_texture = nullptr;
     void* m_cacheEntry = nullptr;
+    accessorContext m_device{kDevicePriority};
 };
 
 }  // namespace corelib

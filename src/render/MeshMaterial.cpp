@@ -251,7 +251,25 @@ int MeshMaterial_t::Load() {
         return 0;
     }
     loadFrame = g_frameCounter;
+    followDevice();
     return 1;
+}
+
+void MeshMaterial_t::followDevice() {
+    if (m_device.Register()) {
+        m_device.node().target = this;
+        m_device.node().release = &MeshMaterial_t::releaseDevice;
+        m_device.node().restore = &MeshMaterial_t::restoreDevice;
+    }
+}
+
+void MeshMaterial_t::releaseDevice(void* self) { static_cast<MeshMaterial_t*>(self)->Clear(); }
+
+void MeshMaterial_t::restoreDevice(void* self) {
+    auto* material = static_cast<MeshMaterial_t*>(self);
+    if (!material->painter) {
+        material->Load();  // a failure is in the log; the material then draws nothing, as after a failed reload
+    }
 }
 
 int MeshMaterial_t::reLoad() {

@@ -11,8 +11,14 @@
 /// parameter of two types in two shaders end the load with false. A reload and a restore empty the
 /// parameter block first, so lookups never meet a dead copy of a parameter.
 ///
+/// A loaded material follows the device (priority 30): when the device goes it is cleared (its textures,
+/// painter and combined material given back), and when the device is back a material without a painter
+/// loads itself again. A clone stays as it is made: its painter makes its programs on the new device and its
+/// texture references load their textures again.
+///
 /// Besides what it loads, a material keeps the frame's list of objects queued with it. Render thread only.
 
+#include "context/DeviceResources.h"
 #include "core/FObj.h"
 #include "frame/DrawPass.h"
 #include "render/ShaderParamBlock.h"
@@ -58,6 +64,9 @@ private:
 
 class MeshMaterial_t : public FObj {
 public:
+    /// Place among the device-resource holders.
+    static constexpr int kDevicePriority = 30;
+
     /// Draws one pending object with the first record of its instance chain; installed by the meshes.
     using DrawObjectHook = void (*)(MeshMaterial_t* material, void* object, int firstIndex);
     static DrawObjectHook drawObjectHook;
@@ -124,6 +133,10 @@ public:
     MatAtlasPlacement atlas;
 
 private:
+    static void releaseDevice(void* self);
+    static void restoreDevice(void* self);
+    /// Joins the device-resource list once it has loaded.
+    void followDevice();
     void read();
     void takeParameters();
 
@@ -131,6 +144,7 @@ private:
     MeshMaterialQueue m_queue{this};
     std::vector<void*> m_objects;
     std::vector<int32_t> m_indexPairs;
+    accessorContext m_device{kDevicePriority};
 };
 
 }  // namespace corelib

@@ -9,6 +9,7 @@
 // the engine's own allocator.
 #include "core/Memory.h"
 #include "engine/Engine.h"
+#include "platform/gpu/Device.h"
 #include "render/GenericSlider.h"
 #include "render/TFlagStates.h"
 #include "sfs/SFS.h"
@@ -329,6 +330,7 @@ protected:
         WRenderContext_Destroy(false);
         expectNoBridgeError("destroy the context");
         EXPECT_EQ(WRenderContext_IsCreated(), 0);
+        EXPECT_EQ(dornel::platform::gpu::Device::liveDevices(), 0) << "an object held across keeps the old device";
         for (const SettingStep& step : m_contextSteps) {
             apply(step);
         }

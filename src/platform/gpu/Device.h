@@ -85,6 +85,9 @@ public:
 
     /// Validation-layer messages written since the process started.
     static uint64_t validationMessages();
+    /// Devices whose Vulkan device still exists: made and not yet destroyed, because a handle or an object
+    /// made by one still holds it. Once every handle is gone and nothing else is held, 0.
+    static int liveDevices();
 
     DeviceCore& core() const { return *core_; }
 

@@ -15,9 +15,21 @@ void vkCheck(VkResult result, const char* what)
         throw GpuError(std::string(what) + " failed with Vulkan result " + std::to_string(int(result)));
 }
 
-DeviceCore::DeviceCore() { pool.init(*this); }
+namespace {
 
-DeviceCore::~DeviceCore() = default; // Device::create's teardown destroys the handles
+std::atomic<int> g_liveCores{0};
+
+} // namespace
+
+DeviceCore::DeviceCore()
+{
+    pool.init(*this);
+    ++g_liveCores;
+}
+
+DeviceCore::~DeviceCore() { --g_liveCores; } // Device::create's teardown destroys the handles
+
+int Device::liveDevices() { return g_liveCores.load(); }
 
 uint64_t DeviceCore::completed() const
 {
