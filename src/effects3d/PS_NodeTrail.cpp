@@ -30,7 +30,8 @@ constexpr float kJoined = 0.6f;
 constexpr float kSpriteDepth = 50.0f;
 constexpr float kThinSprite = 0.001f;
 constexpr float kSpriteScale = 1.4f;
-constexpr float kMinHalfWidth = 0.005f;  // half the least particle size: the sprite walk always advances
+constexpr float kMinHalfWidth = 0.005f;  // half the least particle size
+constexpr float kMinSpriteStep = 0.01f;  // the least particle size: the sprite walk always advances
 constexpr float kMinTracerLength = 0.0001f;
 constexpr float kTracerBody = 0.01f;
 constexpr float kDegrees = 3.14159265358979323846f / 180.0f;
@@ -376,7 +377,7 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
                 const int nmin = static_cast<int>(flat / ((w + wPrev) * 0.5f * p.TrailSprite.SpriteDiv) + 1.5f);
                 int n = 1;
                 for (float x = wPrev; x < L && n < kMaxTriangles; ++n) {
-                    x += ((w - wPrev) / L * x + wPrev) * p.TrailSprite.SpriteDiv;
+                    x += std::max(((w - wPrev) / L * x + wPrev) * p.TrailSprite.SpriteDiv, kMinSpriteStep);
                 }
                 if (depth > kSpriteDepth) {
                     n = std::max(static_cast<int>(static_cast<float>(n) / (depth / kSpriteDepth)), nmin);
