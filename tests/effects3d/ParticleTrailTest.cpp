@@ -116,6 +116,28 @@ TEST_F(ParticleTrailTest, RibbonSpritesGoToTheirOwnBatchWhenTheyHaveAMaterial) {
     }
 }
 
+// A trail whose size starts at 0 still ends its sprite walk: the step is at least the least particle size.
+TEST_F(ParticleTrailTest, ATrailOfNoWidthEndsItsSpriteWalk) {
+    auto effect = make("$fx/thin.eff", "Type 1\nLife 20\nSegmentParams 5 0 1\nSize 0 0\n"
+                                       "TrailSprite TransitionK=1 MinSpriteAlpha=0 SpriteDiv=1\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    for (int f = 1; f <= 4; ++f) {
+        frame(*effect, 0.5, {10.0 * f, 0, 0});
+    }
+    test::lookFrom(-3, -1.5, 0, 0.894427f, 0.447214f, 0.0f);
+    ASSERT_GT(effect->node(0).CountVisible(&Cam), 3);
+    auto& t = trail(*effect);
+    test::RecordingSink ribbon;
+    test::RecordingSink sprites;
+    t.spriteSink = &sprites;
+    t.Draw(ribbon, false);
+    t.spriteSink = nullptr;
+    const int segments = t.ringCount;
+    EXPECT_GT(sprites.sprites.size(), 0u);
+    EXPECT_LE(static_cast<int>(sprites.sprites.size()), segments * (static_cast<int>(5.0f / 0.01f) + 2));
+}
+
 TEST_F(ParticleTrailTest, TracersDrawAQuadABodyWithCapsOrNothing) {
     struct Case {
         Vector3<float> head, tail;
