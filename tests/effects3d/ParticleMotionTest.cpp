@@ -1,6 +1,7 @@
-// Emission and motion of particle nodes: the rate with its carried fraction and the intensity, the path
-// against the closed form, bounces and sinking on flat ground, a single shot spread around its cone, and
-// the distance gate.
+// Emission and motion of particle nodes: the rate with its carried fraction and the intensity, the rate and
+// life at several frame rates, the path against the closed form, terminal speed under drag and the drift
+// with the wind, bounces and sinking on flat ground, a single shot spread around its cone, and the
+// distance gate.
 #include "effects3d/TParticleSystem.h"
 
 #include "effects3d/TEffect3DInit.h"
@@ -93,6 +94,55 @@ TEST_F(ParticleMotionTest, AParticleFollowsTheClosedFormUnderGravity) {
     // Explicit sub-steps of at most 1/30: the fall leads the closed form by about g t h / 2.
     EXPECT_NEAR(p.pos.z, start.z - 4.9f * t * t, 9.8f * t / 30.0f);
     EXPECT_NEAR(p.vel.z, -9.8f * t, 1e-3f);
+}
+
+// Under gas resistance a particle tends to the speed where the forces balance: 0.5 WindK wind + g =
+// (k1 |v| + k2) v. With k1 = 0 that is (g + wind / 2) / k2, reached with the time constant 1 / k2.
+TEST_F(ParticleMotionTest, DragBringsTerminalSpeedAndTheWindCarries) {
+    struct Case {
+        const char* path;
+        const char* system;
+        float wind;
+        Vector3<float> terminal;
+    } cases[] = {
+        {"$fx/fall.eff", "ParticlesPerSec 1\nLife 100\nGravity -9.8\nGasResist 0 0.5\n", 0.0f, {0, 0, -19.6f}},
+        {"$fx/drift.eff", "ParticlesPerSec 10\nLife 100\nGasResist 0 0.5\nWindK 1\n", 10.0f, {10.0f, 0, 0}},
+    };
+    int round = 40;
+    for (const Case& c : cases) {
+        TEffect3D::_globalWind[0] = c.wind;
+        round += 10;
+        g_frameCounter = 30 * round - 1;  // the first step refreshes the emitter wind and emits the first particle
+        auto effect = make(c.path, c.system);
+        ASSERT_TRUE(effect);
+        effect->PreRender();
+        for (int f = 0; f < 200; ++f) {  // 20 time constants
+            frame(*effect);
+        }
+        const TParticle& p = effect->node(0).particles[0];
+        ASSERT_TRUE(p.alive) << c.path;
+        EXPECT_NEAR(p.vel.x, c.terminal.x, 1e-2f) << c.path;
+        EXPECT_NEAR(p.vel.y, c.terminal.y, 1e-2f) << c.path;
+        EXPECT_NEAR(p.vel.z, c.terminal.z, 1e-2f) << c.path;
+    }
+    TEffect3D::_globalWind[0] = 0.0f;
+}
+
+// The same system stepped at different frame rates emits its rate over the same time, within one particle,
+// and keeps rate x life particles alive.
+TEST_F(ParticleMotionTest, RateAndLifeHoldAtAnyFrameRate) {
+    for (const double step : {1.0 / 20.0, 1.0 / 60.0, 1.0 / 7.0, 0.25}) {
+        auto effect = make("$fx/rate.eff", "ParticlesPerSec 20\nLife 1\nnParticles 100\n");
+        ASSERT_TRUE(effect);
+        effect->PreRender();
+        const int frames = static_cast<int>(std::lround(7.0 / step));
+        for (int f = 0; f < frames; ++f) {
+            frame(*effect, step);
+        }
+        const double seconds = frames * step;
+        EXPECT_NEAR(effect->node(0).emitted, 20.0 * seconds, 1.0 + 20.0 * step) << "step " << step;
+        EXPECT_NEAR(live(effect->node(0)), 20.0, 1.0 + 20.0 * step) << "step " << step;
+    }
 }
 
 TEST_F(ParticleMotionTest, TheGroundBouncesStopsKillsOrLetsThrough) {
