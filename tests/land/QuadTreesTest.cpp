@@ -148,6 +148,11 @@ TEST_F(QuadTrees, StaticNodesAreFoundOncePerCell) {
     EXPECT_EQ(m_block.FindStaticNode(near), node);
     const double other[3] = {1100, 500, 20};
     EXPECT_NE(m_block.FindStaticNode(other), node);
+    // Trees built again hold new nodes: the next look-up finds one of them, not the old one.
+    m_block.BuildQuadTrees();
+    land::StaticObjectQuadTree* rebuilt = m_block.FindStaticNode(other);  // the cell asked last
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_GE(m_block.GetNodeIndex(rebuilt), 0) << "a node of the block's new array";
     land::HeightRangeTree::Range r{9999, -9999};
     m_block.QueryHeightTreeCircle(60 * 32, 128 * 32, 10, r);
     EXPECT_GT(r.highest, 400);

@@ -488,6 +488,7 @@ void THFBlock::ReleaseRenderData() {
 // ---- small operations
 
 void THFBlock::BuildQuadTrees() {
+    g_staticNodeCache = {};  // it may name a node of the array about to go
     m_staticTree.Reset();
     m_staticNodes.reset();
     m_heightNodes.reset();
