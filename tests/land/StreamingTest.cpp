@@ -182,7 +182,17 @@ TEST_F(Streaming, InEditorModeTheReaderLoadsNothingAndWaitsEnd) {
     EXPECT_EQ(b->loadState(), THFBlock::kLoaded);
 }
 
-TEST_F(Streaming, ReplacedBlocksTakeTheirGeometryJobsWithThem) {
+/// Counts the blocks whose render data was unloaded.
+struct UnloadedBlocks : corelib::accessor {
+    int count = 0;
+    static void onUnloaded(void* self, THFBlock*) { ++static_cast<UnloadedBlocks*>(self)->count; }
+};
+
+TEST_F(Streaming, ReplacedBlocksTakeTheirGeometryJobsAndTheirRenderDataWithThem) {
+    UnloadedBlocks unloaded;
+    OnBlockUnloaded().Subscribe(&unloaded, &unloaded, UnloadedBlocks::onUnloaded);
+    manager().block(1, 1)->Activate(true);
+    manager().block(2, 3)->Activate(true);
     corelib::TAsyncJobQueue queue;
     queue.Start();
     const auto postJobs = [&] {
@@ -198,6 +208,7 @@ TEST_F(Streaming, ReplacedBlocksTakeTheirGeometryJobsWithThem) {
     manager().SetEditorWorkZone(0, 0, 4, 4);
     EXPECT_EQ(queue.pendingCount(), 0u);
     EXPECT_EQ(queue.finishedCount(), 0u);
+    EXPECT_EQ(unloaded.count, 2) << "the two blocks with render data are unloaded before they go";
     queue.ProcessFinished();
     postJobs();
     m_map.heightField().LoadTriangulation(0, 0, 3, 3);

@@ -380,6 +380,11 @@ void TBlockManager::destroyBlocks() {
         jobs->CancelAll();
     }
     for (auto& b : m_grid) {
+        // Render data goes as an unload does, so that those who hold a block's share (the forest) hear of it.
+        // The loads are stopped already: no queue or reader holds the block.
+        if (b && b->GetData()) {
+            b->UnloadRenderData();
+        }
         b.reset();
     }
 }

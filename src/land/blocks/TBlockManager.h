@@ -155,6 +155,7 @@ public:
 private:
     /// The reader thread: drains the request queue until the manager ends.
     void BlockReaderThread();
+    /// Destroys every block of the grid; the loads must be stopped first.
     void destroyBlocks();
     void loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t rowStart);
     void buildGridMesh(int n, float spacing, std::vector<land::GridVertex>& vertices, std::vector<uint32_t>& indices);
