@@ -184,8 +184,9 @@ uint32_t Fog::GetFogRGBA(const corelib::Vector3<float>& point) const {
     if (corelib::context) {
         colour = corelib::context->colorRGBA(m_colour[0], m_colour[1], m_colour[2], 0.0f);
     } else {
+        // The context's own packing: red, green, blue from bit 16 down.
         for (int k = 0; k < 3; ++k) {
-            colour |= uint32_t(std::clamp(m_colour[k], 0.0f, 1.0f) * kFull) << (8 * k);
+            colour |= uint32_t(std::clamp(m_colour[k], 0.0f, 1.0f) * kFull) << (8 * (2 - k));
         }
     }
     return (colour & kColourBits) | (alpha << 24);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "context/Context.h"
 #include "land/fog/Fog.h"
 #include "render/Camera.h"
 #include "sky/SkyHooks.h"
@@ -128,6 +129,11 @@ TEST(Fog, ColourFollowsTheSunAndAlphaIsTheOpacityToThePoint) {
     EXPECT_NEAR(double(near >> 24), (1.0 - std::exp(-1.0)) * 255.0, 1.0);
     EXPECT_EQ(far >> 24, 255u);
     EXPECT_EQ(near & 0xFFFFFF, far & 0xFFFFFF);
+    // Without a device the colour is packed as the context packs it: red, green, blue from bit 16 down.
+    ASSERT_EQ(corelib::context, nullptr);
+    EXPECT_NEAR(double(near >> 16 & 0xFF), 157.0, 1.0);
+    EXPECT_NEAR(double(near >> 8 & 0xFF), 178.0, 1.0);
+    EXPECT_NEAR(double(near & 0xFF), 230.0, 1.0);
 }
 
 TEST(Fog, ShadersIntegrateTheSameDensityFromTheirTwoVectors) {
