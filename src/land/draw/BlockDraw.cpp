@@ -205,8 +205,10 @@ void BlockDraw::RenderCliffs(THFBlock& block, corelib::MatPainterPass* pass, int
     if (!block.cliffMap() || whole.builtLod > kLastCliffLod || t < 0) {
         return;
     }
+    // As the ground: the whole block while it has buffers, else its sub-blocks (a whole-block job may be
+    // posted and not yet done), so the walls stay with the ground that is drawn.
     const CellBuffers* wholeBuffers = drawableBuffers(whole);
-    if (whole.builtLod >= 0 && !(wholeBuffers && wholeBuffers->HasCliffSlot(t))) {
+    if (wholeBuffers && !wholeBuffers->HasCliffSlot(t)) {
         return;
     }
     corelib::Matrix4_<float> shift;

@@ -193,4 +193,26 @@ TEST_F(CellGeometryJobTest, BlockDrawsWhatCanBeDrawnWhileANewWholeBlockIsBuilt) 
     EXPECT_EQ(drawnBuffer(), buffersOf(m_block.subGeometry(15))->vertexBuffer());
 }
 
+TEST_F(CellGeometryJobTest, CliffWallsGoWithTheGroundThatIsDrawn) {
+    const SeeAll all;
+    const float x = m_block.x0(), y = m_block.y0();
+    const float line[] = {x + 40.5f * 32, y + 100.5f * 32, x + 60.5f * 32, y + 100.5f * 32};  // in sub-block 4
+    land::AddCliffPolyline(m_block, 2, line, 0);
+    land::ApplyCliffs(m_block);
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        THFB_BuildCellGeo::Start(&m_block, 2, &m_block.subGeometry(k), 64 * (k % 4), 64 * (k / 4), 64);
+    }
+    ASSERT_FALSE(m_block.wholeGeometry().HasGeometry());
+    const auto wallsDrawn = [&] {
+        corelib::VAMan->SetStreamSource(0, nullptr, 0, 0, corelib::VBF_NONE);
+        land::BlockDraw::RenderCliffs(m_block, nullptr, 0, &all);
+        return corelib::VAMan->stream(0).buffer != nullptr && corelib::VAMan->stream(0).stride == 32;
+    };
+    EXPECT_TRUE(wallsDrawn()) << "the sub-blocks' walls";
+    m_block.wholeGeometry().builtLod = 5;  // a whole-block job posted and not done: the sub-blocks still draw
+    EXPECT_TRUE(wallsDrawn()) << "the sub-blocks' walls while the whole block is built";
+    m_block.wholeGeometry().builtLod = 7;
+    EXPECT_FALSE(wallsDrawn()) << "no walls beyond level 6";
+}
+
 }  // namespace
