@@ -356,6 +356,30 @@ TEST_F(MeshDrawTest, AFarStaticDrawsAsTheSharedHorizonBoxWithItsPackedColours) {
     resetStaticsStorage();
 }
 
+TEST_F(MeshDrawTest, CopiesOfAStaticDifferInBrightnessByTheirPlace) {
+    // The variation of a place on the x axis at x = 8 X, y = 0: (X - 21 (X / 21)) AND 63, out of 63.
+    auto variation = [](int X) { return static_cast<double>((X - 21 * (X / 21)) & 63) / 63.0; };
+    auto centreRed = [&](double x) {
+        MeshObj* mesh = box();
+        mesh->location().setPos(Vector3<double>(x, 0, 0));
+        const double eye[3] = {x - 4, 0, 0.5};
+        const float nose[3] = {1, 0, 0};
+        const float up[3] = {0, 0, 1};
+        Cam.SetPos(eye, nose, up, 0, nullptr);
+        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+        SetRenderPassMode(kPassMain);
+        mesh->PreRender();
+        mesh->Render(nullptr, 0, 0, nullptr);
+        FlushDrawBucket(context, kBucketOpaque);
+        return static_cast<double>(pixels()[kSize / 2 * kSize + kSize / 2] >> 16 & 0xFF);
+    };
+    const double low = centreRed(40.0), high = centreRed(160.0);  // X = 5 and X = 20
+    ASSERT_GT(low, 30.0);
+    // The stock program's brightness is 1 + 0.3 variation of the material's colour.
+    const double expected = (1.0 + 0.3 * variation(20)) / (1.0 + 0.3 * variation(5));
+    EXPECT_NEAR(high / low, expected, 0.03) << low << " " << high;
+}
+
 TEST_F(MeshDrawTest, NothingIsDrawnWhileMeshesAreSwitchedOff) {
     MeshObj* mesh = box();
     d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
