@@ -193,9 +193,16 @@ void LightedMesh::setPersonalShaderParameter(TPersonalParameter id, halShaderPar
 
 namespace {
 
+/// One queued release: an object to detach and release, or a task to run.
+struct FinalRelease {
+    LightedMesh* mesh = nullptr;
+    void (*task)(void*) = nullptr;
+    void* arg = nullptr;
+};
+
 struct FinalReleases {
     std::mutex lock;
-    std::vector<LightedMesh*> queued;
+    std::vector<FinalRelease> queued;
 };
 
 /// Never destroyed: the library's detach processes it at exit, after the destructors of statics made later
@@ -213,19 +220,32 @@ void LightedMesh::QueueFinalRelease(LightedMesh* mesh) {
     }
     FinalReleases& r = finalReleases();
     std::lock_guard<std::mutex> lock(r.lock);
-    r.queued.push_back(mesh);
+    r.queued.push_back({mesh, nullptr, nullptr});
+}
+
+void LightedMesh::QueueFinalTask(void (*task)(void*), void* arg) {
+    if (!task) {
+        return;
+    }
+    FinalReleases& r = finalReleases();
+    std::lock_guard<std::mutex> lock(r.lock);
+    r.queued.push_back({nullptr, task, arg});
 }
 
 int LightedMesh::ProcessFinalReleases() {
-    std::vector<LightedMesh*> taken;
+    std::vector<FinalRelease> taken;
     {
         FinalReleases& r = finalReleases();
         std::lock_guard<std::mutex> lock(r.lock);
         taken.swap(r.queued);
     }
-    for (LightedMesh* mesh : taken) {
-        mesh->SetParent(nullptr);
-        mesh->Unlink();
+    for (const FinalRelease& release : taken) {
+        if (release.mesh) {
+            release.mesh->SetParent(nullptr);
+            release.mesh->Unlink();
+        } else {
+            release.task(release.arg);
+        }
     }
     return static_cast<int>(taken.size());
 }

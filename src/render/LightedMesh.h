@@ -106,6 +106,9 @@ public:
     /// From a managed finaliser (any thread): queues the wrapper's detach (`SetParent(nullptr)`) and the
     /// release of its reference for the render thread. Null is ignored.
     static void QueueFinalRelease(LightedMesh* mesh);
+    /// From a managed finaliser (any thread): queues task (arg) for the render thread, which runs it with the
+    /// releases, after the objects queued before it. Null tasks are ignored.
+    static void QueueFinalTask(void (*task)(void*), void* arg);
     /// On the render thread: detaches and releases every queued object, in queue order. The render world
     /// runs it at the start of every frame and in ClearDynamic, the library's detach once more; the count
     /// done.

@@ -117,6 +117,25 @@ namespace dornel.tests
         }
 
         [Test]
+        public void AFinalisedMeshGivesItsCordsBackOnTheRenderThread()
+        {
+            using (WEff3D wire = Wire(new Point3d(-10, 0, 100.2), new Point3d(10, 0, 100.2)))
+            {
+                // The carrier is made and dropped on a thread of its own, whose stack is gone afterwards.
+                var maker = new System.Threading.Thread(() => Plane().RegisterEffect(wire));
+                maker.Start();
+                maker.Join();
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+                Assert.AreEqual(2, wire.linkCount(), "the carrier's list waits for the render thread");
+                WRenderWorld.ClearDynamic();
+                Assert.AreEqual(1, wire.linkCount());
+            }
+        }
+
+        [Test]
         public void OnlyCordsCanBeHungOnAMesh()
         {
             using (TestHMesh carrier = Plane())

@@ -49,6 +49,15 @@ namespace dornel.core
             return Native.CordList_AddForce(list, index, t, (float)force.x, (float)force.y, (float)force.z);
         }
 
+        /// <summary>From a finaliser: the list is deleted later on the render thread.</summary>
+        internal void FreeLater()
+        {
+            IntPtr freed = list;
+            list = IntPtr.Zero;
+            if (freed != IntPtr.Zero)
+                Native.CordList_FinalDelete(freed);
+        }
+
         internal void Free()
         {
             IntPtr freed = list;

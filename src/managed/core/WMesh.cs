@@ -26,8 +26,8 @@ namespace dornel.core
         {
             try
             {
-                cords.Free();
-                // Detaching from the parent and the release belong to the render thread: queue them there.
+                // The cords, the detaching from the parent and the release belong to the render thread.
+                cords.FreeLater();
                 IntPtr released = TakeReference();
                 if (released != IntPtr.Zero)
                     Native.LightedMesh_FinalRelease(released);

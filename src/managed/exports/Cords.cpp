@@ -4,6 +4,7 @@
 #include "core/GObj.h"
 #include "effects3d/cord/CordList.h"
 #include "managed/exports/Bridge.h"
+#include "render/LightedMesh.h"
 
 using corelib::CordList;
 using dornel::bridge::guarded;
@@ -63,4 +64,13 @@ DORNEL_EXPORT(int) CordList_AddForce(void* l, int index, float t, float x, float
 /// Gives back the list's references; a null list is nothing.
 DORNEL_EXPORT(void) CordList_Delete(void* l) {
     guarded([&] { delete static_cast<CordList*>(l); });
+}
+
+/// From a finaliser: the list goes on the render thread, with the queued releases of the meshes.
+DORNEL_EXPORT(void) CordList_FinalDelete(void* l) {
+    guarded([&] {
+        if (l) {
+            corelib::LightedMesh::QueueFinalTask([](void* list) { delete static_cast<CordList*>(list); }, l);
+        }
+    });
 }
