@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "3d/decal/ObjDecals.h"
 #include "3d/mesh/MeshHooks.h"
 #include "3d/skeleton/Skeleton.h"
 #include "HAL/d3d11/ShaderManager.h"
@@ -47,6 +48,7 @@ void detachSteps() {
     WeatherBase::RemoveWeatherHooks();
     corelib::ReleaseRenderSettings();
     corelib::Skeleton::ReleaseAllAnimations();
+    corelib::ClearDecalMaterials();
     WindMan::Unload();
     corelib::LightedMesh::ProcessFinalReleases();
     corelib::FObj::ReportLeaks();
