@@ -18,16 +18,16 @@ namespace Sample
         private const int OutsideWater = 7 << 2;
         private const int WheeledMover = 0, SearchBlock = 0;
         private const double Speed = 12.0;
+        /// <summary>How far ahead along the path the truck looks to steer, metres.</summary>
+        private const double LookAhead = 24.0;
 
         private readonly Mesh mesh = new Mesh();
         private readonly Func<float, float, float> ground;
         private readonly double[] fromPoint, toPoint;
         private float[] path;
-        private int leg;
+        private double[] reached;  // the distance along the path at each node
         private double along;
         private double x, y, yaw;
-
-        internal bool Driving { get { return path != null; } }
 
         /// <summary>A truck that drives between two places (x, y in metres) on the ground that ground(x, y)
         /// answers; it does nothing when its mesh does not load or the engine finds no path.</summary>
@@ -66,15 +66,39 @@ namespace Sample
                 return;
             }
             path = found;
-            leg = 0;
+            reached = new double[path.Length / 4];
+            for (int i = 1; i < reached.Length; i++)
+                reached[i] = reached[i - 1] + Math.Sqrt(Square(path[4 * i] - path[4 * i - 4]) +
+                                                        Square(path[4 * i + 1] - path[4 * i - 3]));
             along = 0.0;
-            double length = 0.0;
-            for (int i = 4; i < path.Length; i += 4)
-                length += Math.Sqrt(Square(path[i] - path[i - 4]) + Square(path[i + 1] - path[i - 3]));
-            Console.WriteLine("The truck drives {0:F0} m on a path of {1} nodes", length, path.Length / 4);
+            Place();
+            Console.WriteLine("The truck drives {0:F0} m on a path of {1} nodes", reached[reached.Length - 1],
+                              reached.Length);
         }
 
         private static double Square(double v) { return v * v; }
+
+        /// <summary>The point of the path at a distance along it (its ends beyond them).</summary>
+        private void PointAt(double s, out double px, out double py)
+        {
+            int i = 1;
+            while (i < reached.Length - 1 && reached[i] < s)
+                i++;
+            double span = reached[i] - reached[i - 1];
+            double f = span > 0.0 ? Math.Max(0.0, Math.Min(1.0, (s - reached[i - 1]) / span)) : 1.0;
+            px = path[4 * i - 4] + (path[4 * i] - path[4 * i - 4]) * f;
+            py = path[4 * i - 3] + (path[4 * i + 1] - path[4 * i - 3]) * f;
+        }
+
+        /// <summary>The truck on its path, facing a point a little ahead, so it rounds the path's corners.</summary>
+        private void Place()
+        {
+            PointAt(along, out x, out y);
+            double ax, ay;
+            PointAt(along + LookAhead, out ax, out ay);
+            if (Math.Abs(ax - x) + Math.Abs(ay - y) > 0.01)
+                yaw = Math.Atan2(ay - y, ax - x) * 180.0 / Math.PI;
+        }
 
         /// <summary>Moves the truck dt seconds along its path; at the end it asks for the way back.</summary>
         internal void Update(double dt)
@@ -82,22 +106,10 @@ namespace Sample
             if (path == null)
                 return;
             along += Speed * dt;
-            while (leg + 1 < path.Length / 4)
+            if (along < reached[reached.Length - 1])
             {
-                int a = 4 * leg, b = a + 4;
-                double dx = path[b] - path[a], dy = path[b + 1] - path[a + 1];
-                double legLength = Math.Sqrt(dx * dx + dy * dy);
-                if (along <= legLength)
-                {
-                    double f = legLength > 0.0 ? along / legLength : 1.0;
-                    x = path[a] + dx * f;
-                    y = path[a + 1] + dy * f;
-                    if (legLength > 0.0)
-                        yaw = Math.Atan2(dy, dx) * 180.0 / Math.PI;
-                    return;
-                }
-                along -= legLength;
-                leg++;
+                Place();
+                return;
             }
             // Arrived: back the other way.
             double[] from = new[] { x, y };
