@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -36,8 +37,32 @@ constexpr double kProfileUnitWidths = 4.0;
 /// Rows across a ribbon: its left edge, centre line and right edge.
 constexpr int kAcross = 3;
 
+/// The tree masks: 32 x 32 tiles of 256 m a block, 128 x 128 cells of 2 m a tile; a cell counts as near a
+/// road when its centre is, give or take half its diagonal. The centre lines are walked in steps of
+/// kMaskStride points (2 m), short enough that the chords keep to the curve.
+constexpr int kTilesPerBlock = 32;
+constexpr int kMaskCells = 128;
+constexpr double kMaskCell = 2.0;
+constexpr double kMaskCellReach = 1.42;
+constexpr size_t kMaskStride = 8;
+
+/// How near a road's centre line the map's trees may stand: the tree start distance of its type in the stock
+/// road-type file ("Road" 12 m, "Dirt" 8 m, "Rail" 10 m), and never on the road itself.
+double treeStartDistance(int type, double halfWidth) {
+    static constexpr double kByType[] = {12.0, 8.0, 10.0};
+    const double start = type >= 0 && type < int(std::size(kByType)) ? kByType[type] : 0.0;
+    return std::max(start, halfWidth);
+}
+
 double length(const Point& a, const Point& b) {
     return std::hypot(b[0] - a[0], b[1] - a[1]);
+}
+
+double distanceToSegment(const Point& p, const Point& a, const Point& b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double squared = dx * dx + dy * dy;
+    const double t = squared > 0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / squared, 0.0, 1.0) : 0.0;
+    return length(p, {a[0] + t * dx, a[1] + t * dy});
 }
 
 /// Catmull-Rom through the points, ends continued straight.
@@ -472,6 +497,42 @@ std::vector<std::vector<land::RoadItem>> SampleRoadNet::hashCells(int i, int j) 
     return cells;
 }
 
+std::vector<std::vector<uint8_t>> SampleRoadNet::treeMask(int i, int j) const {
+    std::vector<std::vector<uint8_t>> tiles(size_t(kTilesPerBlock) * kTilesPerBlock);
+    const double x0 = i * roads::kBlockSize, y0 = j * roads::kBlockSize;
+    const int side = kTilesPerBlock * kMaskCells;  // mask cells along a block
+    auto occupy = [&](const Point& a, const Point& b, double reach) {
+        const int cx0 = std::max(0, int(std::floor((std::min(a[0], b[0]) - reach - x0) / kMaskCell)));
+        const int cx1 = std::min(side - 1, int(std::floor((std::max(a[0], b[0]) + reach - x0) / kMaskCell)));
+        const int cy0 = std::max(0, int(std::floor((std::min(a[1], b[1]) - reach - y0) / kMaskCell)));
+        const int cy1 = std::min(side - 1, int(std::floor((std::max(a[1], b[1]) + reach - y0) / kMaskCell)));
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                const Point centre{x0 + (cx + 0.5) * kMaskCell, y0 + (cy + 0.5) * kMaskCell};
+                if (distanceToSegment(centre, a, b) > reach) {
+                    continue;
+                }
+                std::vector<uint8_t>& tile = tiles[size_t((cy / kMaskCells) * kTilesPerBlock + cx / kMaskCells)];
+                if (tile.empty()) {
+                    tile.assign(size_t(kMaskCells) * kMaskCells, 0);
+                }
+                tile[size_t((cy % kMaskCells) * kMaskCells + cx % kMaskCells)] = 1;
+            }
+        }
+    };
+    for (const std::vector<Piece>* pieces : {&m_roads, &m_rails}) {
+        for (const Piece& piece : *pieces) {
+            const double reach = treeStartDistance(piece.type, 0.5 * piece.width) + kMaskCellReach;
+            for (size_t k = 0; k + 1 < piece.line.size();) {
+                const size_t next = std::min(k + kMaskStride, piece.line.size() - 1);
+                occupy(piece.line[k], piece.line[next], reach);
+                k = next;
+            }
+        }
+    }
+    return tiles;
+}
+
 void SampleRoadNet::write(const std::filesystem::path& map) const {
     for (int j = 0; j < m_blocks; ++j) {
         for (int i = 0; i < m_blocks; ++i) {
@@ -481,6 +542,16 @@ void SampleRoadNet::write(const std::filesystem::path& map) const {
             if (!bankMesh(i, j).empty()) {
                 land::writeFile(land::blockFile(map, "gen_river_bank", i, j),
                                 roads::blockRoadFile(bankMesh(i, j), i, j));
+            }
+            const std::vector<std::vector<uint8_t>> masks = treeMask(i, j);
+            if (std::any_of(masks.begin(), masks.end(), [](const std::vector<uint8_t>& t) { return !t.empty(); })) {
+                // The occupancy table, then an empty grass table: the sample's grass grows from its textures.
+                const land::Bytes table = land::encodeTileMasks(masks);
+                land::Bytes file;
+                land::putU32(file, uint32_t(table.size()));
+                land::putU32(file, 0);
+                file.insert(file.end(), table.begin(), table.end());
+                land::writeFile(land::blockFile(map, "gen_tree_mask", i, j), file);
             }
         }
     }

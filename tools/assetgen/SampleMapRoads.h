@@ -54,7 +54,12 @@ public:
     const roads::BlockRoadMesh& roadMesh(int i, int j) const;
     const roads::BlockRoadMesh& bankMesh(int i, int j) const;
 
-    /// Writes every non-empty block's "gen_roads" and "gen_river_bank" files.
+    /// The occupancy masks of block (i, j), 32 x 32 tiles of 128 x 128 cells of 2 m (row after row; an
+    /// empty tile has no mask): a cell is occupied, and the map's patterns put no tree in it, when it lies
+    /// within its road type's tree start distance of the centre line of a road or the railway.
+    std::vector<std::vector<uint8_t>> treeMask(int i, int j) const;
+
+    /// Writes every non-empty block's "gen_roads", "gen_river_bank" and "gen_tree_mask" files.
     void write(const std::filesystem::path& map) const;
 
 private:

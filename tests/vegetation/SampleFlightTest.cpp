@@ -1,17 +1,22 @@
-// The grass on the sample map, as the game drives the engine: a camera a couple of metres over a meadow,
-// frames drawn until the grass job has sampled the ground ahead, then the same view with the grass turned
-// off. The grass must change the lower part of the picture; both pictures are written to "out/" for a look
-// ("grass-scene.bmp", "grass-scene-off.bmp").
+// The vegetation of the sample map, as the game drives the engine. The grass: a camera a couple of metres
+// over a meadow, frames drawn until the grass job has sampled the ground ahead, then the same view with the
+// grass turned off; the grass must change the lower part of the picture, and both pictures are written to
+// "out/" for a look ("grass-scene.bmp", "grass-scene-off.bmp"). The woods: the trees the forest places
+// around a lane that runs through them stand clear of the lanes' and roads' ribbons.
 #include "context/Context.h"
+#include "land/HFLand.h"
 #include "land/Landscape.h"
 #include "land/LandscapeSettings.h"
+#include "land/blocks/THFBlock.h"
 #include "land/textures/GroundTypeInfo.h"
 #include "land/textures/I_LandTextureObject.h"
 #include "render/GenericSlider.h"
 #include "render/TFlagStates.h"
 #include "render/TSliderStates.h"
+#include "roads/road/RoadBlockMesh.h"
 #include "sfs/SFS.h"
 #include "support/TempFolder.h"
+#include "vegetation/forest/SpeedTree_Wrapper.h"
 #include "writers/ImageWriters.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +27,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -78,7 +85,7 @@ constexpr double kEyeHeight = 2.5;
 /// Frames drawn low: a job is posted on every 32nd frame and completes within the next.
 constexpr int kLowFrames = 70;
 
-class GrassScene : public ::testing::Test {
+class SampleFlight : public ::testing::Test {
 protected:
     void SetUp() override {
         Bridge_Attach();
@@ -162,7 +169,13 @@ protected:
         TimeCurrent_Set(time, time);
         WRenderContext_LoopMsgs(true);
         WRenderContext_FrameHook(kPrePreRenders);
-        const float up[3] = {0, 0, 1};
+        // The camera's up axis: the vertical, made square to the nose.
+        const float lift = nose[2];
+        float up[3] = {-nose[0] * lift, -nose[1] * lift, 1 - nose[2] * lift};
+        const float length = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+        for (float& u : up) {
+            u /= length;
+        }
         WCamera_SetIndex(-1);
         WCamera_SetViewportCrop(1.0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 1);
         WCamera_SetFOV(60.0, 0.5, 12000.0);
@@ -219,7 +232,7 @@ protected:
     int m_frame = 0;
 };
 
-TEST_F(GrassScene, BladesShowOverAMeadowSeenFromAFewMetres) {
+TEST_F(SampleFlight, BladesShowOverAMeadowSeenFromAFewMetres) {
     setGrass(kGrassOn);
     // The blocks around the start stream in while the camera waits high above it.
     const float down[3] = {0.0f, 0.6f, -0.8f};
@@ -259,6 +272,122 @@ TEST_F(GrassScene, BladesShowOverAMeadowSeenFromAFewMetres) {
         }
     }
     EXPECT_GT(changed, kWidth * kHeight / 2 / 5) << "the grass changes a fifth of the ground at least";
+}
+
+/// The road and lane triangles of the loaded blocks around (x, y), by 16 m cell of their first corner.
+class Ribbons {
+public:
+    static constexpr int kRoadType = 0, kLaneType = 1;
+    static constexpr float kCell = 16.0f;
+
+    Ribbons(HFLand& land, double x, double y) {
+        const int ci = int(x / 8192), cj = int(y / 8192);
+        for (int j = cj - 1; j <= cj + 1; ++j) {
+            for (int i = ci - 1; i <= ci + 1; ++i) {
+                const THFBlock* block = land.blocks().block(i, j);
+                const RoadLayerMesh* mesh = block && block->roads ? block->roads->block.mesh.get() : nullptr;
+                if (mesh) {
+                    add(*mesh, block->roads->block.types);
+                }
+            }
+        }
+    }
+    size_t triangles() const { return m_triangles.size(); }
+    /// Whether (x, y) lies on a ribbon or within `margin` metres of one; `near` tells whether a ribbon
+    /// passes within a cell.
+    bool touches(float x, float y, float margin, bool& near) const {
+        near = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto found = m_cells.find({int(std::floor(x / kCell)) + dx, int(std::floor(y / kCell)) + dy});
+                if (found == m_cells.end()) {
+                    continue;
+                }
+                near = true;
+                for (size_t t : found->second) {
+                    if (within(x, y, m_triangles[t], margin)) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Triangle {
+        float x[3], y[3];
+    };
+    void add(const RoadLayerMesh& mesh, const std::vector<int>& types) {
+        const std::vector<RoadVert>& v = mesh.vertices();
+        for (int k = 0; k < mesh.setCount() && k < int(types.size()); ++k) {
+            if (types[size_t(k)] != kRoadType && types[size_t(k)] != kLaneType) {
+                continue;
+            }
+            const RoadLayerMesh::IndexSet& set = mesh.set(k);
+            for (size_t n = 0; n + 2 < set.indices.size(); n += 3) {
+                Triangle t;
+                for (int c = 0; c < 3; ++c) {
+                    const RoadVert& p = v.at(set.indices[n + size_t(c)] + set.baseVertex);
+                    t.x[c] = p.x;
+                    t.y[c] = p.y;
+                }
+                m_cells[{int(std::floor(t.x[0] / kCell)), int(std::floor(t.y[0] / kCell))}].push_back(
+                    m_triangles.size());
+                m_triangles.push_back(t);
+            }
+        }
+    }
+    /// Inside the triangle, or nearer than margin to it (signed distances from its three edges).
+    static bool within(float x, float y, const Triangle& t, float margin) {
+        float s[3];
+        for (int e = 0; e < 3; ++e) {
+            const int f = (e + 1) % 3;
+            const float ex = t.x[f] - t.x[e], ey = t.y[f] - t.y[e];
+            const float length = std::hypot(ex, ey);
+            s[e] = length > 0 ? (ex * (y - t.y[e]) - ey * (x - t.x[e])) / length : 0.0f;
+        }
+        return (s[0] > -margin && s[1] > -margin && s[2] > -margin) ||
+               (s[0] < margin && s[1] < margin && s[2] < margin);
+    }
+
+    std::vector<Triangle> m_triangles;
+    std::map<std::pair<int, int>, std::vector<size_t>> m_cells;
+};
+
+TEST_F(SampleFlight, TheWoodsKeepClearOfTheRoadsAndLanes) {
+    // Over the lane south of the village, where it runs through the woods, looking down along it.
+    const double x = 8100, y = 9000;
+    const double eye[3] = {x, y, WLandscape_cHQ(float(x), float(y)) + 80.0};
+    const float down[3] = {0.42f, 0.7f, -0.58f};
+    for (int f = 0; f < 40; ++f) {
+        frame(eye, down);
+    }
+    save(frame(eye, down), "woods-by-the-lane.bmp");
+    land::TLandscape* landscape = land::globalLandscape();
+    const SpeedTree_Wrapper* forest = getSpeedTree();
+    ASSERT_NE(landscape, nullptr);
+    ASSERT_NE(forest, nullptr);
+    const Ribbons ribbons(landscape->heightField(), x, y);
+    ASSERT_GT(ribbons.triangles(), 100u);
+    int trees = 0, nearRibbons = 0;
+    const int cx = int(x / 256), cy = int(y / 256);
+    for (int r = cy - 7; r <= cy + 7; ++r) {
+        for (int c = cx - 7; c <= cx + 7; ++c) {
+            for (const auto& species : forest->Cell(c, r).instances) {
+                for (const SpeedTree::CInstance& tree : species) {
+                    ++trees;
+                    bool near = false;
+                    // A foot a metre off the edge would still put the trunk on the verge and the crown over it.
+                    EXPECT_FALSE(ribbons.touches(tree.GetPos().x, tree.GetPos().y, 1.0f, near))
+                        << "a tree at " << tree.GetPos().x << " " << tree.GetPos().y;
+                    nearRibbons += near ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(trees, 1000);      // the nearest cells hold every tree of their woods
+    EXPECT_GT(nearRibbons, 10);  // and the woods reach the lane
 }
 
 }  // namespace
