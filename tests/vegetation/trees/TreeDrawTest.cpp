@@ -40,6 +40,7 @@ constexpr float kFeet = 0.3048f;
 constexpr const char* kQuadsPath = "$core/Trees/DrawTest/Quads.srt";
 constexpr const char* kBarePath = "$core/Trees/DrawTest/Bare.srt";
 constexpr const char* kRingPath = "$core/Trees/DrawTest/Ring.srt";
+constexpr const char* kCardsPath = "$core/Trees/DrawTest/Cards.srt";
 constexpr const char* kRingPicture = "$core/Trees/DrawTest/Ring.dds";
 
 /// A billboard atlas of two views side by side: the left one red, the right one green.
@@ -231,6 +232,44 @@ TEST_F(TreeDraw, EveryLevelDrawsAndEachDrawKeepsItsOwnTrees) {
     }
     EXPECT_LT(at(albedo, kMiddle, kBranchRow)[0], 0.05f) << "a tree whose levels are all -1 draws nothing";
     EXPECT_LT(at(albedo, kMiddle, kLeafRow)[1], 0.05f);
+}
+
+TEST_F(TreeDraw, LeafCardsFaceTheEyeWithTheirOwnNormals) {
+    // One card of 2 m at the tree's height of 4 m, its corners' normals towards the eye (-y), green.
+    assetgen::TreeSpeciesDesc s = quadSpecies();
+    s.branches.clear();
+    s.leafMeshes.clear();
+    assetgen::TreeCardLevelDesc level;
+    level.cardCount = 1;
+    level.calls.push_back({1, 0, 1, 0, 0});
+    level.centres = {0, 0, 4 / kFeet};
+    level.sizes = {2 / kFeet, 2 / kFeet};
+    level.scales = {1, 1};
+    level.pivots = {0, 0};
+    for (int corner = 0; corner < 4; ++corner) {
+        level.normals.insert(level.normals.end(), {128, 0, 128});
+        level.tangents.insert(level.tangents.end(), {255, 128, 128});
+        level.uv.insert(level.uv.end(), {0.5f, 0.5f});
+    }
+    s.cards = {level};
+    writeFile(kCardsPath, assetgen::writeTreeSpecies(s));
+    m_forest->loadSRT(kCardsPath);
+    const int species = m_forest->Forest().SpeciesCount() - 1;
+    cull().SetSpecies(&m_forest->Forest().Species());
+    SInstanceLod record;
+    record.instance.SetPos({0, 30, -4});
+    record.instance.SetHeading(0.0f);
+    record.lod = 1.0f;
+    record.snapshot.levels = {-1, -1, 0, -1};
+    cull().Lods(size_t(species)).push_back(record);
+    const std::vector<Rgba> albedo = drawFrame("tree-leaf-card");
+    const Rgba leaf = at(albedo, kMiddle, kHeight / 2);
+    EXPECT_GT(leaf[1], 0.6f) << "the card at the middle of the picture";
+    // Whichever side of the card the rasteriser sees, it shows its face to the eye, and the normal it
+    // writes is its corners' own.
+    const std::vector<Rgba> normals = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(1));
+    const Rgba n = at(normals, kMiddle, kHeight / 2);
+    EXPECT_LT(n[1] * 2 - 1, -0.9f) << "towards the eye, not away from it";
 }
 
 TEST_F(TreeDraw, BillboardsStandAtTheirRecordsAndNeedAVisibleCell) {
