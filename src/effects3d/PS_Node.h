@@ -85,6 +85,14 @@ public:
     /// Whether the particles darken the shadow: not emissive, not excluded, a material that casts, facing
     /// the camera or the velocity, and big enough at one end of the life.
     bool CastsShadow() const;
+    /// The animation frame a particle shows in the texture grid of `TexParams`: the frame's corner (fu, fv)
+    /// and the size of one frame (du, dv); the whole texture when the grid has no frames.
+    struct Frame {
+        float fu = 0.0f, fv = 0.0f, du = 1.0f, dv = 1.0f;
+    };
+    Frame frameOf(const TParticle& part) const;
+    /// Half a texel of the system's diffuse texture as its material scales it; 0 without a texture.
+    void halfTexel(float& hu, float& hv) const;
 
     const PS_Params& params() const { return (*m_records)[static_cast<size_t>(m_index)]; }
     int type() const { return params().Type; }

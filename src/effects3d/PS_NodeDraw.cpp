@@ -39,6 +39,7 @@ constexpr float kEndOn = 0.7f;
 constexpr float kEndOnSpan = 0.3f;
 constexpr float kQuarterTurn = 1.5708f;
 constexpr float kMinOffsetSq = 1e-6f;
+constexpr float kMinFrameLife = 0.034f;  // the shortest particle life
 
 int colourByte(float c) { return static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f); }
 
@@ -115,6 +116,41 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
     return visibleCounts[0] + visibleCounts[1] + visibleCounts[2];
 }
 
+PS_Node::Frame PS_Node::frameOf(const TParticle& part) const {
+    const float* grid = params().texParams.v;
+    const int frames = static_cast<int>(grid[0] * grid[1]);
+    Frame f;
+    if (!frames) {
+        return f;
+    }
+    f.du = 1.0f / grid[0];
+    f.dv = 1.0f / grid[1];
+    const float rate = grid[2] >= 0.0f ? grid[2] : grid[0] * grid[1] * -grid[2] / std::max(part.life, kMinFrameLife);
+    const double step = std::trunc(static_cast<double>(part.animPhase) + static_cast<double>(part.age) * rate);
+    const double wrapped = std::isfinite(step) ? std::fmod(step, static_cast<double>(frames)) : 0.0;
+    const int n = (static_cast<int>(wrapped) + frames) % frames;
+    const int columns = std::max(static_cast<int>(grid[0]), 1);
+    const int row = n / columns;
+    f.fu = static_cast<float>(n - row * columns) * f.du;
+    f.fv = static_cast<float>(row) * f.dv;
+    return f;
+}
+
+void PS_Node::halfTexel(float& hu, float& hv) const {
+    const PS_Params& p = params();
+    hu = hv = 0.0f;
+    auto* material = dynamic_cast<MeshMaterial_t*>(p.material.get());
+    auto* reference = dynamic_cast<MatTexture_t*>(p.diffuseTexture.get());
+    if (I_Texture* texture = reference ? MatTexture_t::getPTex(reference, 0.0f) : nullptr) {
+        const float sx = material ? material->atlas.uvScale[0] : 1.0f;
+        const float sy = material ? material->atlas.uvScale[1] : 1.0f;
+        const int w = static_cast<int>(static_cast<float>(texture->GetWidth()) * sx);
+        const int h = static_cast<int>(static_cast<float>(texture->GetHeight()) * sy);
+        hu = w > 0 ? 0.5f / static_cast<float>(w) : 0.0f;
+        hv = h > 0 ? 0.5f / static_cast<float>(h) : 0.0f;
+    }
+}
+
 int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
     const PS_Params& p = params();
     if (firstLive < 0) {
@@ -124,9 +160,9 @@ int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
         sink.beginSprites(Context::kDrawWorldView);
     }
     const float* grid = p.texParams.v;
-    const int frames = static_cast<int>(grid[0] * grid[1]);
-    const float du = frames ? 1.0f / grid[0] : 1.0f;
-    const float dv = frames ? 1.0f / grid[1] : 1.0f;
+    const Frame grain = frameOf(TParticle{});
+    const float du = grain.du;
+    const float dv = grain.dv;
     const float q = p.Aspect[0] == 1.0f ? kSquare : 1.0f;
     const uint32_t mode = GetRenderPassMode();
     const bool shadowPass = (mode & kShadowTechniqueBit) != 0;
@@ -146,16 +182,7 @@ int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
     }
     float hu = 0.0f;
     float hv = 0.0f;
-    auto* material = dynamic_cast<MeshMaterial_t*>(p.material.get());
-    auto* reference = dynamic_cast<MatTexture_t*>(p.diffuseTexture.get());
-    if (I_Texture* texture = reference ? MatTexture_t::getPTex(reference, 0.0f) : nullptr) {
-        const float sx = material ? material->atlas.uvScale[0] : 1.0f;
-        const float sy = material ? material->atlas.uvScale[1] : 1.0f;
-        const int w = static_cast<int>(static_cast<float>(texture->GetWidth()) * sx);
-        const int h = static_cast<int>(static_cast<float>(texture->GetHeight()) * sy);
-        hu = w > 0 ? 0.5f / static_cast<float>(w) : 0.0f;
-        hv = h > 0 ? 0.5f / static_cast<float>(h) : 0.0f;
-    }
+    halfTexel(hu, hv);
     const int bucket = mode == kPassReflection ? 1 : (shadowPass ? 2 : 0);
     const int flag = kFlags[bucket];
     const int limit = visibleCounts[bucket];
@@ -169,16 +196,9 @@ int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
             break;
         }
         ++met;
-        float fu = 0.0f;
-        float fv = 0.0f;
-        if (frames) {
-            const float rate = grid[2] >= 0.0f ? grid[2] : grid[0] * grid[1] * -grid[2] / part.life;
-            const int f = ((static_cast<int>(part.animPhase + part.age * rate) % frames) + frames) % frames;
-            const int columns = static_cast<int>(grid[0]);
-            const int row = f / columns;
-            fu = static_cast<float>(f - row * columns) * du;
-            fv = static_cast<float>(row) * dv;
-        }
+        const Frame frame = frameOf(part);
+        const float fu = frame.fu;
+        const float fv = frame.fv;
         float A = part.colour[3];
         float C = 0.0f;
         float stretch = 1.0f;

@@ -298,8 +298,15 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
     RibbonBuffer buffer{Context::scratchVertices(), 0, ribbonIndices()};
     buffer.indices.clear();
     const float* grid = p.texParams.v;
-    const float vMin = grid[3];
-    const float vMax = grid[3] + grid[4];
+    float hu = 0.0f;
+    float hv = 0.0f;
+    halfTexel(hu, hv);
+    // The v range of a point's animation frame, inset by half a texel, as the sprites of plain nodes have it.
+    auto rangeOf = [&](const TParticle& q, float& lo, float& hi) {
+        const Frame f = frameOf(q);
+        lo = f.fv * grid[4] + grid[3] + hv;
+        hi = f.fv * grid[4] + grid[3] + f.dv * grid[4] - hv;
+    };
     const float K0 = p.TrailSprite.TransitionK;
     const float minSprite = p.TrailSprite.MinSpriteAlpha;
     Vector3<float> P = toView(add(worldPos(), sub(prevPos, pos)));
@@ -353,18 +360,21 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
         const float qAlpha = oldest ? 0.0f : R * Q.colour[3];
         const uint32_t qColour = packed(Q.colour, qAlpha);
         const float mark = Q.alphaFactor;
+        float qvMin = 0.0f;
+        float qvMax = 0.0f;
+        rangeOf(Q, qvMin, qvMax);
         if (first) {
             const uint32_t c = packed(startColour, pAlpha * R);
             const float u0 = mark - 4.0f * L / std::max(p.emitterSize[0] + p.emitterSize[1], kMinMark);
-            edgeLo = vertex(sub(P, scaled(side, w0)), c, u0, vMin);
-            edgeHi = vertex(add(P, scaled(side, w0)), c, u0, vMax);
+            edgeLo = vertex(sub(P, scaled(side, w0)), c, u0, qvMin);
+            edgeHi = vertex(add(P, scaled(side, w0)), c, u0, qvMax);
         } else if (side.x * prevSide.x + side.y * prevSide.y <= kJoined) {
-            edgeLo = vertex(sub(P, scaled(side, wPrev)), edgeLo.colour, 0.0f, vMin);
-            edgeHi = vertex(add(P, scaled(side, wPrev)), edgeHi.colour, 0.0f, vMax);
+            edgeLo = vertex(sub(P, scaled(side, wPrev)), edgeLo.colour, 0.0f, edgeLo.v);
+            edgeHi = vertex(add(P, scaled(side, wPrev)), edgeHi.colour, 0.0f, edgeHi.v);
         }
         const Vector3<float> offset = scaled(oldest ? side : nextSide, w);
-        const ImmediateVertex qHi = vertex(add(Qv, offset), qColour, mark, vMax);
-        const ImmediateVertex qLo = vertex(sub(Qv, offset), qColour, mark, vMin);
+        const ImmediateVertex qHi = vertex(add(Qv, offset), qColour, mark, qvMax);
+        const ImmediateVertex qLo = vertex(sub(Qv, offset), qColour, mark, qvMin);
         if (segmentSeen(Q.pos, Pworld, w)) {
             if (R > minSprite) {
                 buffer.quad(edgeLo, edgeHi, qHi, qLo);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace corelib {
 namespace {
 
@@ -114,6 +116,30 @@ TEST_F(ParticleTrailTest, RibbonSpritesGoToTheirOwnBatchWhenTheyHaveAMaterial) {
         EXPECT_FLOAT_EQ(s.uv[0], 0.25f);
         EXPECT_FLOAT_EQ(s.uv[2], 0.75f);
     }
+}
+
+// The ribbon shows each point's animation frame: with a grid of one column and four rows run once over a
+// point's life, older points take lower rows.
+TEST_F(ParticleTrailTest, TheRibbonShowsEachPointsFrame) {
+    auto effect = make("$fx/frames.eff", "Type 1\nLife 4\nSegmentParams 5 0 1\nSize 1 1\nTexParams 1 4 -1 0 1\n"
+                                         "TrailSprite TransitionK=0.01\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    for (int f = 1; f <= 6; ++f) {
+        frame(*effect, 0.5, {10.0 * f, 0, 0});
+    }
+    ASSERT_GT(effect->node(0).CountVisible(&Cam), 4);
+    test::RecordingSink sink;
+    effect->node(0).Draw(sink, false);
+    ASSERT_GE(sink.vertices.size(), 8u);
+    std::set<int> rows;
+    for (const ImmediateVertex& v : sink.vertices) {
+        const int row = std::min(static_cast<int>(v.v * 4.0f - 1e-4f), 3);
+        EXPECT_GE(v.v, row / 4.0f - 1e-5f);
+        EXPECT_LE(v.v, (row + 1) / 4.0f + 1e-5f);
+        rows.insert(row);
+    }
+    EXPECT_GE(rows.size(), 3u) << "points of several ages";
 }
 
 // A trail whose size starts at 0 still ends its sprite walk: the step is at least the least particle size.
