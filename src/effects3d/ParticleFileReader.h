@@ -26,6 +26,8 @@ public:
 
     /// Reads "[General]" and every listed system. childLight tells whether some child effect has lights.
     std::vector<PS_Params> read(int& childLight);
+    /// The system being read (empty before the first): what a failed load names.
+    const std::string& section() const { return m_section; }
 
 private:
     struct Listed {

@@ -34,14 +34,19 @@ CppClass* TParticleSystemParams::GetCppClass() const { return &g_particleParamsC
 WrapClass* TParticleSystemParams::GetWrapClass() const { return &g_particleParamsWrap; }
 
 int TParticleSystemParams::Load() {
-    const char* system = "";
+    std::string system;
     CreateAtlases(nullptr, kAtlasList);
     for (int attempt = 0; attempt < kMaxReloadPrompts; ++attempt) {
         try {
             ParticleFileReader reader(Name());
             int childLight = 0;
-            auto records = std::make_shared<Records>(reader.read(childLight));
-            m_records = std::move(records);
+            try {
+                auto records = std::make_shared<Records>(reader.read(childLight));
+                m_records = std::move(records);
+            } catch (...) {
+                system = reader.section();
+                throw;
+            }
             m_childLight = childLight;
             return 1;
         } catch (const ParticleReloadRequest&) {
@@ -50,7 +55,7 @@ int TParticleSystemParams::Load() {
             break;
         }
     }
-    WARNING("Error loading effect '%s' from file '%s'", system, Name());
+    WARNING("Error loading effect '%s' from file '%s'", system.c_str(), Name());
     return 0;
 }
 

@@ -145,6 +145,9 @@ TEST_F(TParticleSystemParamsTest, BadFilesFailWithTheirMessage) {
         dornel::test::LogCapture log(1);
         EXPECT_FALSE(load(c.name)) << c.name;
         EXPECT_TRUE(log.contains(c.message)) << c.name;
+        if (c.general == "A" && std::string(c.name) != "$fx/cycle.eff") {
+            EXPECT_TRUE(log.contains(std::string("Error loading effect 'A' from file '") + c.name + "'")) << c.name;
+        }
     }
 }
 
