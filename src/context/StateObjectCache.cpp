@@ -57,14 +57,15 @@ std::shared_ptr<State> StateKindCache<State>::lookup(gpu::Device& device, const 
     if (hash::isReserved(key)) {
         key ^= 2;  // keep clear of the table's reserved keys
     }
+    // The chain of a fingerprint is followed by index: the vector may move when the new entry is added.
     StateObjectEntry* entry = m_byKey.get(key);
-    int* link = entry ? &entry->first : nullptr;
+    int last = -1;
     for (int at = entry ? entry->first : -1; at >= 0; at = m_stored[static_cast<size_t>(at)].next) {
         if (m_stored[static_cast<size_t>(at)].description == text) {
             ++*hits;
             return m_stored[static_cast<size_t>(at)].object;
         }
-        link = &m_stored[static_cast<size_t>(at)].next;
+        last = at;
     }
     std::shared_ptr<State> made;
     if constexpr (std::is_same_v<State, gpu::RasterizerState>) {
@@ -76,8 +77,8 @@ std::shared_ptr<State> StateKindCache<State>::lookup(gpu::Device& device, const 
     }
     int index = static_cast<int>(m_stored.size());
     m_stored.push_back(Stored{std::move(text), made, -1});
-    if (link) {
-        *link = index;
+    if (last >= 0) {
+        m_stored[static_cast<size_t>(last)].next = index;
     } else {
         m_byKey.insert(key, StateObjectEntry{index});
     }

@@ -4,7 +4,10 @@
 
 #include "../file/FatalError.h"
 
+#include "sfs/Fingerprint.h"
+
 #include <cmath>
+#include <unordered_map>
 
 namespace corelib::testing {
 namespace {
@@ -285,6 +288,50 @@ TEST_F(RenderStatesTest, EqualWholeDescriptionsShareOneObject) {
     EXPECT_EQ(d3d11context.stateCaches().hits() - hitsBefore, 7u) << "seven lookups, all answered by the caches";
     EXPECT_EQ(x->depthStencil[kStateWireframe], nullptr);
     EXPECT_EQ(x->blend[kStateWireframe], nullptr);
+}
+
+/// Two rasterizer descriptions whose printed texts share a fingerprint, found by trying biases spread far apart
+/// in the text (the fingerprint tells apart all texts that differ in a few neighbouring characters only).
+std::pair<gpu::RasterizerDesc, gpu::RasterizerDesc> collidingDescriptions() {
+    auto descriptionOf = [](uint32_t n) {
+        gpu::RasterizerDesc desc;
+        desc.slopeScaledDepthBias = static_cast<float>(n & 0xFFFu);
+        desc.depthBias = static_cast<int32_t>(n >> 12 & 0xFFu);
+        desc.depthBiasClamp = static_cast<float>(n >> 20);
+        return desc;
+    };
+    std::unordered_map<uint32_t, uint32_t> seen;
+    for (uint32_t n = 0; n < (1u << 24); ++n) {
+        auto [at, added] = seen.emplace(Finger_StrInt(describe(descriptionOf(n)).c_str()), n);
+        if (!added) {
+            return {descriptionOf(at->second), descriptionOf(n)};
+        }
+    }
+    ADD_FAILURE() << "no two descriptions share a fingerprint";
+    return {};
+}
+
+TEST_F(RenderStatesTest, DescriptionsOfOneFingerprintStayApartWhileTheCacheGrows) {
+    auto [a, b] = collidingDescriptions();
+    ASSERT_NE(a, b);
+    // With 0 to 40 other descriptions between the two, the second one's entry is added at every fill of the
+    // cache's storage, among them the ones where the storage must move.
+    for (int between = 0; between <= 40; ++between) {
+        StateKindCache<gpu::RasterizerState> cache;
+        uint32_t hits = 0;
+        auto first = cache.lookup(*d3d11context.device(), a, &hits);
+        for (int i = 0; i < between; ++i) {
+            gpu::RasterizerDesc other;
+            other.depthBias = -1 - i;
+            cache.lookup(*d3d11context.device(), other, &hits);
+        }
+        auto second = cache.lookup(*d3d11context.device(), b, &hits);
+        EXPECT_NE(first, second) << between;
+        uint32_t before = hits;
+        EXPECT_EQ(cache.lookup(*d3d11context.device(), b, &hits), second) << between << " between";
+        EXPECT_EQ(cache.lookup(*d3d11context.device(), a, &hits), first) << between << " between";
+        EXPECT_EQ(hits - before, 2u) << between << " between";
+    }
 }
 
 TEST_F(RenderStatesTest, DescriptionsThatDifferAnywhereGetTheirOwnObjects) {
