@@ -136,5 +136,22 @@ namespace dornel.tests
                 Assert.IsFalse(WRenderTarget.exist(null));
             }
         }
+
+        [Test]
+        public void AFinalisedTargetIsDeletedByTheNextCallAndItsNameIsFree()
+        {
+            MakeAndDrop("managed_rt_dropped");
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            Assert.IsFalse(WRenderTarget.exist("managed_rt_dropped"), "deleted at the next call, on this thread");
+            using (var again = new WRenderTarget("managed_rt_dropped", 4, 4, false, false))
+                Assert.AreEqual(4, again.w());
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        private static void MakeAndDrop(string name)
+        {
+            new WRenderTarget(name, 8, 8, false, false);
+        }
     }
 }

@@ -1,5 +1,6 @@
 // A named off-screen target the host draws into between push and pop, then reads (w x h x 4 bytes, blue
-// first, top row first) or stretches into a window's pixels. Dispose or the finalizer deletes it once.
+// first, top row first) or stretches into a window's pixels. Dispose or the finalizer deletes it once; the
+// finalizer's delete waits for the next render-target call, on the render thread.
 using System;
 
 namespace dornel.core
@@ -15,19 +16,19 @@ namespace dornel.core
             target = Native.RenderTarget_Create(rtName, w, h, bHDR, bSRGB);
         }
 
-        ~WRenderTarget() { Release(); }
+        ~WRenderTarget() { Release(true); }
 
         public void Dispose()
         {
-            Release();
+            Release(false);
             GC.SuppressFinalize(this);
         }
 
-        private void Release()
+        private void Release(bool fromFinalizer)
         {
             if (target != IntPtr.Zero)
             {
-                Native.RenderTarget_Delete(target);
+                Native.RenderTarget_Delete(target, fromFinalizer);
                 target = IntPtr.Zero;
             }
         }

@@ -1,24 +1,47 @@
-// Render targets for dornel.core.WRenderTarget: the wrapper owns the native target and deletes it once.
+// Render targets for dornel.core.WRenderTarget: the wrapper owns the native target and deletes it once. A
+// target the finaliser gives up is deleted by the next call of this kind on the render thread.
 
 #include "managed/exports/Bridge.h"
+#include "managed/exports/FinalReleases.h"
 #include "render/RenderTarget.h"
 
 namespace {
 
 corelib::RenderTarget* target(void* t) { return dornel::bridge::object<corelib::RenderTarget>(t, "WRenderTarget"); }
 
+dornel::bridge::FinalReleases<corelib::RenderTarget>& finalReleases() {
+    static dornel::bridge::FinalReleases<corelib::RenderTarget> queued;
+    return queued;
+}
+
 }  // namespace
 
 DORNEL_EXPORT(bool) RenderTarget_Exist(const char* name) {
-    return dornel::bridge::guarded([&] { return corelib::RenderTarget::exist(name); });
+    return dornel::bridge::guarded([&] {
+        finalReleases().drain();  // a name given up by a finaliser is free again
+        return corelib::RenderTarget::exist(name);
+    });
 }
 
 DORNEL_EXPORT(void*) RenderTarget_Create(const char* name, int w, int h, bool hdr, bool srgb) {
-    return dornel::bridge::guarded([&] { return static_cast<void*>(new corelib::RenderTarget(name, w, h, hdr, srgb)); });
+    return dornel::bridge::guarded([&] {
+        finalReleases().drain();
+        return static_cast<void*>(new corelib::RenderTarget(name, w, h, hdr, srgb));
+    });
 }
 
-DORNEL_EXPORT(void) RenderTarget_Delete(void* t) {
-    dornel::bridge::guarded([&] { delete static_cast<corelib::RenderTarget*>(t); });
+DORNEL_EXPORT(void) RenderTarget_Delete(void* t, bool fromFinaliser) {
+    dornel::bridge::guarded([&] {
+        auto* held = static_cast<corelib::RenderTarget*>(t);
+        if (fromFinaliser) {
+            if (held) {
+                finalReleases().queue(held);
+            }
+            return;
+        }
+        finalReleases().drain();
+        delete held;
+    });
 }
 
 DORNEL_EXPORT(bool) RenderTarget_Push(void* t) {
