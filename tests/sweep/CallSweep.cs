@@ -2,7 +2,8 @@
 // one-element arrays, negative, zero and huge numbers, NaN, and again on an object that was disposed. A managed
 // exception is an answer; a crash of the process, a native error reported as success or a call that does not
 // return is a fault. Each call is written to standard error before it is made, so the last line names the
-// culprit when the process dies.
+// culprit when the process dies. With --world ASSETS the calls are made in a flying world instead (a render
+// context and the sample map, World.cs), which is made whole again before each type.
 using System;
 using System.Collections.Generic;
 using System.Linq;
@@ -26,17 +27,32 @@ namespace dornel.sweep
         public static int Main(string[] args)
         {
             Assembly core = Assembly.Load("dornel.core");
-            string only = args.Length > 0 ? args[0] : null;
+            World world = null;
+            int next = 0;
+            if (args.Length >= 2 && args[0] == "--world")
+            {
+                world = new World(args[1]);
+                world.Start();
+                next = 2;
+            }
+            string only = args.Length > next ? args[next] : null;
             foreach (Type type in core.GetExportedTypes().OrderBy(t => t.FullName))
             {
                 if (only != null && !type.FullName.StartsWith(only, StringComparison.Ordinal))
                     continue;
                 if (type.IsInterface || type.IsEnum || type.IsGenericTypeDefinition || typeof(Delegate).IsAssignableFrom(type))
                     continue;
+                if (world != null)
+                {
+                    Console.Error.WriteLine("(the world made whole again)");
+                    world.Restore();
+                }
                 SweepStatics(type);
                 if (!type.IsAbstract)
                     SweepInstances(type);
             }
+            if (world != null)
+                world.Stop();
             Console.Error.WriteLine("calls {0}, answered by an exception {1}, skipped {2}", calls, answeredByException, skipped);
             return 0;
         }
