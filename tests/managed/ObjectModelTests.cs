@@ -114,8 +114,12 @@ namespace dornel.tests
             IntPtr native = TestObjects.TestObjects_New(0, TestObjects.Wrapped);
             var weak = DropWrapper(native);
             CollectUntilGone(weak);
-            // Its finalizer gave its reference back and cleared the handle.
+            // Its finalizer cleared the handle and passed its reference to this, the main thread, which gives it
+            // back at deleteCppObjects.
             Assert.IsFalse(WGObj.isExistWrapper(native));
+            Assert.AreEqual(2, Native.GObj_LinkCount(native), "the creator's and the one held for the main thread");
+            WGObj.deleteCppObjects();
+            Assert.AreEqual(1, Native.GObj_LinkCount(native));
             using (var fresh = WGObj.getWrapper(native))
             {
                 Assert.IsNotNull(fresh);
@@ -175,6 +179,7 @@ namespace dornel.tests
             GC.WaitForPendingFinalizers();
             GC.Collect();
             GC.WaitForPendingFinalizers();
+            WGObj.deleteCppObjects();
             // Every collected wrapper gave its reference back; at most the live one still holds one.
             using (var last = WGObj.getWrapper(native))
             {

@@ -24,11 +24,16 @@ namespace dornel.core
             cppObject = _cppPtr;
         }
 
+        /// <summary>The finalizer runs on the runtime's own thread, while the native object may hold device
+        /// objects and sit in the render thread's lists: its reference goes to the main thread, which gives it
+        /// back at the next deleteCppObjects.</summary>
         ~WGObj()
         {
             try
             {
-                Detach();
+                IntPtr released = TakeReference();
+                if (released != IntPtr.Zero)
+                    Native.GObj_HoldForDelete(released);
             }
             catch (Exception)
             {

@@ -53,6 +53,11 @@ DORNEL_EXPORT(int) GObj_Unlink(void* obj) {
     return guarded([&] { return GObj::UnlinkB(static_cast<GObj*>(obj)); });
 }
 
+/// Gives one reference back on the main thread: at once there, else at its next deleteCppObjects.
+DORNEL_EXPORT(bool) GObj_HoldForDelete(void* obj) {
+    return guarded([&] { return GObj::holdForDelete(static_cast<GObj*>(obj)); });
+}
+
 DORNEL_EXPORT(int) GObj_LinkCount(void* obj) {
     return guarded([&] { return object(obj)->LinkCount(); });
 }
