@@ -75,6 +75,7 @@ namespace dornel.sweep
             WRenderWorld.Render(false, true, true);
             context.PostRenders();
             context.SwapBuffers();
+            WGObj.deleteCppObjects();
         }
 
         internal void Stop()
