@@ -5,6 +5,7 @@
 #include "land/SplinesFile.h"
 #include "land/blocks/BlockCodecs.h"
 #include "roads/linear/LinearObjectManager.h"
+#include "roads/pathfind/PathFind.h"
 #include "roads/road/PackedBlockMesh.h"
 
 #include <algorithm>
@@ -105,6 +106,46 @@ TEST_F(SampleMap, HasHillsACliffCoastAndFlatPlaces) {
         const uint8_t cell = hf.GetMapTValue(m.x / 64, m.y / 64);
         EXPECT_EQ(cell & (64 | 128), m.way) << m.x << " " << m.y << ": " << int(cell);
     }
+}
+
+TEST_F(SampleMap, WheeledMoversCrossTheRiverOnTheRoadAndNowhereElse) {
+    namespace pf = corelib::pathfind;
+    constexpr int kCells = 4 * 128;
+    constexpr float kCell = 64.0f;
+    constexpr uint8_t kOutsideWater = 7 << 2;
+    HFLand& hf = m_map.heightField();
+    std::vector<uint8_t> bytes(size_t(kCells) * kCells);
+    for (int y = 0; y < kCells; ++y) {
+        for (int x = 0; x < kCells; ++x) {
+            bytes[size_t(y * kCells + x)] = hf.GetMapTValue(x, y);
+        }
+    }
+    // The river's cells in the row 20 km north, far from the road: water, terrain class 7.
+    const int row = int(20000 / kCell);
+    int west = -1, east = -1;
+    for (int x = int(16000 / kCell); x < int(21000 / kCell); ++x) {
+        if (((bytes[size_t(row * kCells + x)] >> 2) & 7) == 7) {
+            west = west < 0 ? x : west;
+            east = x;
+        }
+    }
+    ASSERT_GE(west, 0) << "the river is water on the pass map";
+    EXPECT_LT(east - west, 4) << "a river a few cells wide";
+    pf::PathFind_SetMap(bytes.data(), 0, kOutsideWater, kCells, kCells, kCell, 5.0f, nullptr, 0);
+    auto centre = [&](int c) { return (float(c) + 0.5f) * kCell; };
+    const float y = centre(row);
+    EXPECT_EQ(pf::PathFind_SetStartPoint(1, centre(west), y), 0) << "no wheels on the water";
+    ASSERT_EQ(pf::PathFind_SetStartPoint(0, centre(west - 3), y), 1);
+    int count = 0;
+    const pf::PathNode* nodes = pf::PathFind_BuildPath(0, centre(east + 3), y, &count);
+    ASSERT_NE(nodes, nullptr);
+    double length = 0.0;
+    for (int k = 1; k < count; ++k) {
+        length += std::hypot(double(nodes[k].x) - nodes[k - 1].x, double(nodes[k].y) - nodes[k - 1].y);
+    }
+    // Not straight over (a few hundred metres) but round by the road's crossing or the river's head.
+    EXPECT_GT(length, 5000.0) << count << " nodes";
+    pf::PathFind_UnloadMap();
 }
 
 /// The decoded road or bank mesh of block (i, j) from its block file; empty without one.

@@ -64,6 +64,9 @@ double smoothstep(double a, double b, double v) {
 
 // ---- the country
 
+/// The ground type of water.
+constexpr uint8_t kWaterType = 5;
+
 struct Country {
     static constexpr double kLakeX = 11500, kLakeY = 21000, kLakeR = 1300, kLakeLevel = 92;
     static constexpr double kVillageX = 7600, kVillageY = 12500, kVillageR = 800;
@@ -126,10 +129,10 @@ struct Country {
         return y < 26000 && std::fabs(x - riverX(y)) < 40;
     }
 
-    /// Pass-map types of 64-unit cells: 1 fields, 2 woods, 3 village, 4 airfield, 5 water.
+    /// Ground types of 64-unit cells: 1 fields, 2 woods, 3 village, 4 airfield, 5 water.
     static uint8_t groundType(double x, double y) {
         if (isWater(x, y)) {
-            return 5;
+            return kWaterType;
         }
         if (std::hypot(x - kVillageX, y - kVillageY) < kVillageR) {
             return 3;
@@ -221,11 +224,31 @@ void blockWater(int i, int j, const BlockWaterCells& waterCell, std::vector<uint
     }
 }
 
+/// The pass-map byte of a ground type: its terrain class in bits 2 to 4. Water is class 7, the only ground
+/// of boats; woods are class 2, closed to wheeled movers off their roads; the rest is open ground, each
+/// kind of its own class.
+uint8_t passType(uint8_t groundType) {
+    constexpr uint8_t kClassShift = 2;
+    constexpr uint8_t kClasses[] = {0, 1, 2, 3, 4, 7};  // by ground type: -, fields, woods, village, airfield, water
+    return uint8_t(kClasses[groundType < std::size(kClasses) ? groundType : 0] << kClassShift);
+}
+
+/// The pass-map types of a block's 64-unit cells. A cell with water anywhere in it is water, so the river
+/// is a wall at least two cells thick, which no diagonal step slips through.
 std::vector<uint8_t> blockTypes(int i, int j) {
+    constexpr double kCellSide = 64, kInset = 1;
     std::vector<uint8_t> out(128 * 128);
     for (int r = 0; r < 128; ++r) {
         for (int c = 0; c < 128; ++c) {
-            out[size_t(r * 128 + c)] = Country::groundType(i * kBlock + (c + 0.5) * 64, j * kBlock + (r + 0.5) * 64);
+            const double x0 = i * kBlock + c * kCellSide, y0 = j * kBlock + r * kCellSide;
+            bool wet = false;
+            for (double fy : {kInset, kCellSide / 2, kCellSide - kInset}) {
+                for (double fx : {kInset, kCellSide / 2, kCellSide - kInset}) {
+                    wet = wet || Country::isWater(x0 + fx, y0 + fy);
+                }
+            }
+            const uint8_t type = wet ? kWaterType : Country::groundType(x0 + kCellSide / 2, y0 + kCellSide / 2);
+            out[size_t(r * 128 + c)] = passType(type);
         }
     }
     return out;
