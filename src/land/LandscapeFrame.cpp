@@ -289,13 +289,14 @@ int TLandscape::PreRender(const corelib::I_Clipper* clipper) {
     if (corelib::GetRenderPassMode() == corelib::kPassMain) {
         list = m_mainList.get();
         g_current = list;
-        if (list->built) {
+        if (list->built && list->generation == blocks.generation()) {
             g_PrerenderRes = &list->roadView;
             return reuseList(blocks, *list);
         }
     }
     g_current = list;
     list->BeginBuild();
+    list->generation = blocks.generation();
     return selectVisibleBlocks(blocks, *list, clipper);
 }
 

@@ -71,6 +71,8 @@ public:
     RoadVisibleBlocks roadView;
     int progress = 0;
     bool built = false;
+    /// The block manager's generation the list was built under.
+    int generation = 0;
 };
 
 }  // namespace land

@@ -281,6 +281,14 @@ TEST_F(Landscape, TheMainListIsBuiltOnceAFrameAndOtherPassesKeepTheirOwn) {
     for (THFBlock* b : l.mainList().blocks) {
         EXPECT_EQ(b, hf.blocks().block(b->i(), b->j())) << "a listed block is one of the grid's";
     }
+    // So does a triangulation asked of the height field itself: the next main pass builds its list again.
+    hf.LoadTriangulation(0, 0, 2, 2);
+    hf.CreateQuadTree();
+    l.PreRender(nullptr);
+    EXPECT_EQ(l.mainList().generation, hf.blocks().generation());
+    for (THFBlock* b : l.mainList().blocks) {
+        EXPECT_EQ(b, hf.blocks().block(b->i(), b->j())) << "a listed block is one of the grid's";
+    }
     corelib::g_EndFrameEvent.raise();
 }
 

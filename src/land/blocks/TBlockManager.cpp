@@ -379,6 +379,7 @@ void TBlockManager::destroyBlocks() {
     if (any && jobs) {
         jobs->CancelAll();
     }
+    ++m_generation;
     for (auto& b : m_grid) {
         // Render data goes as an unload does, so that those who hold a block's share (the forest) hear of it.
         // The loads are stopped already: no queue or reader holds the block.

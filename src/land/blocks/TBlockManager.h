@@ -147,6 +147,9 @@ public:
     std::mutex& finishLock() { return m_finishLock; }
     /// Blocks queued or being read (for tests and the statistics line).
     int pendingLoads() const;
+    /// Changes each time the grid's blocks are replaced (a triangulation or a work zone): a list of blocks
+    /// made under another generation names blocks that are gone.
+    int generation() const { return m_generation; }
     HFLand* owner() const { return m_owner; }
 
     /// Takes every block out of the queue and the loaded list and waits for the block being read.
@@ -177,6 +180,7 @@ private:
     int m_iMin = 0, m_jMin = 0, m_iMax = 0, m_jMax = 0;
     int m_viewI0 = 0, m_viewJ0 = 0, m_viewI1 = 7, m_viewJ1 = 7;
     double m_viewDistanceSq = 256000000.0;
+    int m_generation = 0;
     std::unique_ptr<THFBlock> m_grid[kGridBlocks];
     std::vector<int16_t> m_defaultHeights;
     float m_lightDir[3] = {};
