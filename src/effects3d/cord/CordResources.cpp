@@ -18,7 +18,7 @@ constexpr int kVertexStage = 0, kPixelStage = 1;
 constexpr int kProgramKind = 4;
 }  // namespace
 
-TCordEff3DParams* TakeCordParams(const char* effectClass, accessorContext& device, GObj*& attached) {
+TCordEff3DParams* TakeCordParams(const CordMakeErrors& errors, accessorContext& device, GObj*& attached) {
     const char* file = TEffect3DInit::GetParamFileName();
     char full[FObj::kNameBuffer] = {};
     FObj* object = FObj::MakeFullName("", file, full, sizeof full) ? FObj::Get(full) : nullptr;
@@ -26,13 +26,13 @@ TCordEff3DParams* TakeCordParams(const char* effectClass, accessorContext& devic
     if (!params) {
         GObj::UnlinkB(object);
         device.Unregister();
-        CoreERROR("%s::%s - Can't get parameters from %s", effectClass, effectClass, file);
+        CoreERROR(errors.noParameters, file);
     }
     if (context) {
         if (!params->material) {
             GObj::UnlinkB(params);
             device.Unregister();
-            CoreERROR("%s::%s - %s contains No Material", effectClass, effectClass, file);
+            CoreERROR(errors.noMaterial, file);
         }
         attached = params->material->Link();
     }

@@ -16,11 +16,16 @@ class halShaderProgram2;
 inline constexpr const char* kCordDefines = "-DSHADOW-DUSE_TC";
 inline constexpr const char* kCordShadowDefine = "-DSHADOWMAP";
 
+/// The messages of a cord class that cannot be made, each with the file name for its %s.
+struct CordMakeErrors {
+    const char* noParameters;
+    const char* noMaterial;
+};
+
 /// The cord file named by the pending creation record (one reference), and, while a render context
 /// exists, its material in `attached` (one reference). The device holder is left registered on success;
-/// on failure it is unregistered and the fatal error "<effectClass>::<effectClass> - Can't get parameters
-/// from <file>" or "... - <file> contains No Material" follows.
-TCordEff3DParams* TakeCordParams(const char* effectClass, accessorContext& device, GObj*& attached);
+/// on failure it is unregistered and the fatal error of `errors` follows.
+TCordEff3DParams* TakeCordParams(const CordMakeErrors& errors, accessorContext& device, GObj*& attached);
 
 /// The program of that name: the shader manager's when it has one (it forgets them with the device), else
 /// made from `vertexShader` and the pixel shader "cord" with the cord defines and `extraDefine`.

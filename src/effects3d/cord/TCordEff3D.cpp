@@ -152,7 +152,9 @@ TCordEff3D::TCordEff3D() : m_device(kDevicePriority) {
     m_device.node().release = [](void* self) { static_cast<TCordEff3D*>(self)->Release(); };
     m_device.node().restore = [](void* self) { static_cast<TCordEff3D*>(self)->Restore(); };
     m_device.Register();
-    m_params = TakeCordParams("TCordEff3D", m_device, m_attached);
+    static constexpr CordMakeErrors kErrors{"TCordEff3D::TCordEff3D - Can't get parameters from %s",
+                                            "TCordEff3D::TCordEff3D - %s contains No Material"};
+    m_params = TakeCordParams(kErrors, m_device, m_attached);
     Cord& c = m_cords[0];
     c.kind = m_subType;
     c.maxSegments = m_params->m_nMaxSegments;

@@ -76,7 +76,9 @@ TSplineCordEff3D::TSplineCordEff3D() : m_device(kDevicePriority) {
     m_device.node().release = [](void* self) { static_cast<TSplineCordEff3D*>(self)->Release(); };
     m_device.node().restore = [](void* self) { static_cast<TSplineCordEff3D*>(self)->Restore(); };
     m_device.Register();
-    m_params = TakeCordParams("TSplineCordEff3D", m_device, m_attached);
+    static constexpr CordMakeErrors kErrors{"TSplineCordEff3D::TSplineCordEff3D - Can't get parameters from %s",
+                                            "TSplineCordEff3D::TSplineCordEff3D - %s contains No Material"};
+    m_params = TakeCordParams(kErrors, m_device, m_attached);
     _isSpline = 1;
     Cord& c = m_cord;
     c.kind = m_subType;
