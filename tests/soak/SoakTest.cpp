@@ -44,6 +44,7 @@ void TimeCurrent_Set(double game, double real);
 void WCfgCore_Init();
 int WCfgCore_SliderCount();
 void* WCfgCore_Slider(int index);
+void WRenderContext_InitStartUp();
 const char* WRenderContext_Create(const char16_t* title, int32_t* mode, int32_t* caps, int left, int top);
 void WRenderContext_Created(const uint8_t* paths, int length, int count);
 void WRenderContext_Destroy(bool restoreMode);
@@ -210,6 +211,7 @@ protected:
         mapFolder("core", assets() / "core");
         mapFolder("jat", assets() / "jat");
         mapFolder("user", m_user.path());
+        WRenderContext_InitStartUp();  // as the host's render context object: the window's settings, the grass's among them
         expectNoBridgeError("start-up");
     }
 
