@@ -32,8 +32,10 @@ constexpr double kHashCell = 64.0;
 constexpr int kHashSide = 128;
 /// Transport types of the road hash's records.
 constexpr int16_t kRoadTransport = 0, kRailTransport = 3;
-/// A profile road's distance unit, in road widths.
+/// A profile road's distance unit, in road widths, and the stock rail type's tile length, which puts the
+/// texture's four sleepers a metre apart.
 constexpr double kProfileUnitWidths = 4.0;
+constexpr double kRailTileLength = 0.25;
 /// Rows across a ribbon: its left edge, centre line and right edge.
 constexpr int kAcross = 3;
 
@@ -349,8 +351,8 @@ void SampleRoadNet::finish() {
 void SampleRoadNet::buildRails(std::vector<roads::BlockRoadMesh>& blocks) const {
     for (const Piece& piece : m_rails) {
         const Measured measured(piece.line);
-        // A profile road's distance counts units of four widths (times its tile length of 1).
-        const double unit = kProfileUnitWidths * piece.width;
+        // A profile road's distance counts units of four widths times its tile length.
+        const double unit = kProfileUnitWidths * piece.width * kRailTileLength;
         const std::vector<double> rows = rowDistances(measured.total(), unit);
         std::vector<roads::RoadVertex> points;
         std::vector<std::array<size_t, 2>> pairs;

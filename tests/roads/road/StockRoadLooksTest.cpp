@@ -94,8 +94,8 @@ TEST_F(RoadFixture, TheSampleMapsRibbonsRunUAlongAndItsRailwayIsAChainOfPointPai
     constexpr int kRoad = 0, kDirt = 1, kRail = 2;
     // The packed u and v step.
     constexpr float kStep = 1.0f / 4095.0f;
-    // A profile road's distance unit: four widths of the rail's 4 m (its tile length is 1).
-    constexpr double kRailUnit = 16.0;
+    // A profile road's distance unit: four widths of the rail's 4 m times its tile length of 0.25.
+    constexpr double kRailUnit = 4.0;
     const std::vector<SampleBlock> blocks = sampleRoadBlocks();
     ASSERT_FALSE(blocks.empty());
     size_t ribbonVertices = 0, railPairs = 0;
@@ -125,7 +125,7 @@ TEST_F(RoadFixture, TheSampleMapsRibbonsRunUAlongAndItsRailwayIsAChainOfPointPai
     }
     EXPECT_GT(ribbonVertices, 1000u);
     EXPECT_GT(longestU, 8.0f) << "u runs along the roads, over many road widths";
-    EXPECT_GT(railPairs, 500u) << "a railway of some kilometres in 4 m steps";
+    EXPECT_GT(railPairs, 500u) << "a railway of some kilometres in steps of a few metres";
 }
 
 }  // namespace
