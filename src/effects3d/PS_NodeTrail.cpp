@@ -27,6 +27,7 @@ constexpr int kMaxTriangles = 4096;
 constexpr float kFarSq = 9000000.0f;
 constexpr float kNearTransition = 100.0f;
 constexpr float kJoined = 0.6f;
+constexpr float kMinMitre = 0.01f;  // a mitre of sides turned back on each other would have no length
 constexpr float kSpriteDepth = 50.0f;
 constexpr float kThinSprite = 0.001f;
 constexpr float kSpriteScale = 1.4f;
@@ -368,11 +369,18 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
             const float u0 = mark - 4.0f * L / std::max(p.emitterSize[0] + p.emitterSize[1], kMinMark);
             edgeLo = vertex(sub(P, scaled(side, w0)), c, u0, qvMin);
             edgeHi = vertex(add(P, scaled(side, w0)), c, u0, qvMax);
-        } else if (side.x * prevSide.x + side.y * prevSide.y <= kJoined) {
+        }
+        const bool joined = !first && side.x * prevSide.x + side.y * prevSide.y > kJoined;
+        if (!first && !joined) {
             edgeLo = vertex(sub(P, scaled(side, wPrev)), edgeLo.colour, 0.0f, edgeLo.v);
             edgeHi = vertex(add(P, scaled(side, wPrev)), edgeHi.colour, 0.0f, edgeHi.v);
         }
-        const Vector3<float> offset = scaled(oldest ? side : nextSide, w);
+        // At the tail the strip ends on its own side, or on the mitre of the joint it kept.
+        const float mitreDot = side.dot(prevSide);
+        const Vector3<float> tail = joined && 1.0f + mitreDot > kMinMitre
+                                        ? scaled(add(side, prevSide), 1.0f / (1.0f + mitreDot))
+                                        : side;
+        const Vector3<float> offset = scaled(oldest ? tail : nextSide, w);
         const ImmediateVertex qHi = vertex(add(Qv, offset), qColour, mark, qvMax);
         const ImmediateVertex qLo = vertex(sub(Qv, offset), qColour, mark, qvMin);
         if (segmentSeen(Q.pos, Pworld, w)) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace corelib {
@@ -115,6 +116,44 @@ TEST_F(ParticleTrailTest, RibbonSpritesGoToTheirOwnBatchWhenTheyHaveAMaterial) {
         EXPECT_NEAR(s.w, 1.4f * 0.5f, 1e-4f) << "1.4 times the half-width";
         EXPECT_FLOAT_EQ(s.uv[0], 0.25f);
         EXPECT_FLOAT_EQ(s.uv[2], 0.75f);
+    }
+}
+
+// The ribbon ends at its oldest point on the mitre of the joint it kept: longer than the half-width where
+// the path bends (1 / cos of half the turn), the half-width itself on a straight path.
+TEST_F(ParticleTrailTest, TheTailEndsOnItsMitre) {
+    struct Case {
+        const char* path;
+        double bend;  // degrees of turn between segments
+    } cases[] = {{"$fx/straight.eff", 0.0}, {"$fx/bent.eff", 20.0}};
+    for (const Case& c : cases) {
+        auto effect = make(c.path, "Type 1\nLife 20\nSegmentParams 10 0 1\nSize 1 1\nTrailSprite TransitionK=0.01\n");
+        ASSERT_TRUE(effect);
+        effect->PreRender();
+        Vector3<double> at{0, 0, 0};
+        double heading = 0.0;
+        for (int f = 1; f <= 6; ++f) {
+            at.set(at.x + 10.0 * std::cos(heading * 3.14159265358979 / 180.0),
+                   at.y + 10.0 * std::sin(heading * 3.14159265358979 / 180.0), 0.0);
+            heading += c.bend;
+            frame(*effect, 0.5, at);
+        }
+        // Straight down from above, north up: the ribbon lies in the view plane.
+        test::lookFrom(25, 15, 200);
+        const double eye[3] = {25, 15, 200};
+        const float nose[3] = {0, 0, -1};
+        const float up[3] = {0, 1, 0};
+        Cam.SetPos(eye, nose, up, 0, nullptr);
+        ASSERT_GT(effect->node(0).CountVisible(&Cam), 3) << c.path;
+        test::RecordingSink sink;
+        effect->node(0).Draw(sink, false);
+        ASSERT_GE(sink.vertices.size(), 8u) << c.path;
+        const ImmediateVertex& hi = sink.vertices[sink.vertices.size() - 2];
+        const ImmediateVertex& lo = sink.vertices.back();
+        const float half = 0.5f * std::sqrt((hi.x - lo.x) * (hi.x - lo.x) + (hi.y - lo.y) * (hi.y - lo.y) +
+                                            (hi.z - lo.z) * (hi.z - lo.z));
+        const float expected = 0.5f / static_cast<float>(std::cos(c.bend / 2.0 * 3.14159265358979 / 180.0));
+        EXPECT_NEAR(half, expected, 2e-3f) << c.path;
     }
 }
 
