@@ -5,6 +5,8 @@
 #include "3d/mesh/MeshSettings.h"
 #include "3d/skeleton/Skeleton.h"
 #include "3d/skin/SkinedObj.h"
+#include "core/FObj.h"
+#include "render/MeshMaterial.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "engine/Engine.h"
@@ -13,6 +15,7 @@
 #include "frame/RenderQueue.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
+#include "writers/ImageWriters.h"
 #include "writers/MeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +172,38 @@ TEST_F(SkinDrawTest, ALinkedSkinFollowsItsOwner) {
     EXPECT_GT(lit(moved, kSize / 2 + 5, kSize - 1, hatRows - 3, hatRows + 2), 6);
     m_figure.reset();
     SFS_delMemFile(name);
+}
+
+TEST_F(SkinDrawTest, ATexturedMaterialColoursTheFigureByItsTexture) {
+    // A plain green texture under a white material: the figure turns from its red to green.
+    assetgen::RgbaImage green{4, 4, std::vector<uint8_t>(4 * 4 * 4, 0)};
+    for (int i = 0; i < 16; ++i) {
+        green.rgba[size_t(i) * 4 + 1] = 255;
+        green.rgba[size_t(i) * 4 + 3] = 255;
+    }
+    const std::string texture = assetgen::writeTga(green);
+    const std::string material =
+        "[Common]\nPainter SkinTextured\nDiffuseTexture @asis Sprite $core/3do/figure/test_green.tga\n"
+        "DiffuseColor 1 1 1 1\n";
+    const std::pair<const char*, const std::string*> files[] = {{"$core/3do/figure/test_green.tga", &texture},
+                                                                {"$core/3do/figure/test_green.mma", &material}};
+    for (const auto& [name, bytes] : files) {
+        void* data = SFS_newMemFile(name, nullptr, static_cast<int>(bytes->size()));
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, bytes->data(), bytes->size());
+    }
+    FObj* object = FObj::Get("$core/3do/figure/test_green.mma");
+    auto* textured = dynamic_cast<MeshMaterial_t*>(object);
+    ASSERT_NE(textured, nullptr);
+    m_figure->ReplaceMaterial("figure", textured);
+    textured->Unlink();
+    const uint32_t trunk = draw()[size_t(kSize / 2 - 4) * kSize + kSize / 2];
+    EXPECT_GT(int(trunk >> 8 & 0xFF), 40) << std::hex << trunk;
+    EXPECT_GT(int(trunk >> 8 & 0xFF), 3 * int(trunk >> 16 & 0xFF)) << std::hex << trunk;
+    m_figure.reset();
+    for (const auto& file : files) {
+        SFS_delMemFile(file.first);
+    }
 }
 
 }  // namespace
