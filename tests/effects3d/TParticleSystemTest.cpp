@@ -194,10 +194,11 @@ TEST_F(TParticleSystemTest, LightsFollowTheirVisibleParticles) {
         n.particles[1].colourOffset = {0, 0, 0, 0.9f};
         n.liveCount = 2;
     }
+    effect->node(0).particles[1].pos = {-100, 0, 0};  // behind the camera: it does not light the lamp
     nextFrame(0.1);
     EXPECT_EQ(effect->PreRender(), 1);
     const LightSource_Point& lamp = *effect->node(0).light;
-    EXPECT_NEAR(lamp.intensity, 2.0f * 1.5f / 15.0f, 1e-6f) << "the light's share of the visible alpha";
+    EXPECT_NEAR(lamp.intensity, 2.0f * 0.6f / 15.0f, 1e-6f) << "the light's share of the visible alpha";
     EXPECT_FLOAT_EQ(lamp.range, 20.0f);
     EXPECT_DOUBLE_EQ(lamp.position.x, 103.0) << "moved by the light's offset along the effect's heading";
     EXPECT_DOUBLE_EQ(lamp.position.y, 4.0) << "at the node";
