@@ -376,8 +376,12 @@ int TParticleSystem::prepareNodes(bool fromPreRender) {
             continue;
         }
         total += visible;
-        for (auto& b : m_buckets) {
-            b.push_back(np.get());
+        // A node joins the passes that see some of its particles; live child effects take it into all.
+        const bool children = np->liveChildren > 0;
+        for (int b = 0; b < kBuckets; ++b) {
+            if (np->visibleCounts[b] > 0 || children) {
+                m_buckets[b].push_back(np.get());
+            }
         }
         if (fromPreRender && np->light) {
             updateLight(*np);
@@ -437,7 +441,7 @@ void TParticleSystem::Render(const I_Clipper* clipper, int, int, const uint32_t*
     const int b = mode == kPassReflection ? kReflectionBucket : static_cast<int>(mode & kShadowTechniqueBit);
     for (PS_Node* n : m_buckets[b]) {
         auto* material = dynamic_cast<MeshMaterial_t*>(n->params().material.get());
-        if (material && (n->liveCount > 0 || n->type() == kNodeTracer)) {  // without a material: nothing
+        if (material && n->visibleCounts[b] > 0) {  // without a material: nothing
             ContextGeometrySink sink(material->Queued());
             auto* spriteMaterial = dynamic_cast<MeshMaterial_t*>(n->params().trailMaterial.get());
             if (n->type() == kNodeTrail && spriteMaterial) {

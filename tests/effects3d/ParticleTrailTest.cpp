@@ -69,6 +69,9 @@ TEST_F(ParticleTrailTest, TheRibbonFadesToItsTail) {
         frame(*effect, 0.5, {10.0 * f, 0, 0});
     }
     ASSERT_GT(trail(*effect).ringCount, 5);
+    EXPECT_EQ(effect->bucket(0).size(), 1u) << "a trail takes part in the main pass";
+    EXPECT_TRUE(effect->bucket(1).empty()) << "and not in the reflection";
+    EXPECT_TRUE(effect->bucket(2).empty()) << "nor in the shadow";
     EXPECT_GT(effect->node(0).CountVisible(&Cam), 5);
     test::RecordingSink sink;
     EXPECT_EQ(effect->node(0).Draw(sink, false), 1);
