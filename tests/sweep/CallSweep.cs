@@ -35,10 +35,11 @@ namespace dornel.sweep
                 world.Start();
                 next = 2;
             }
-            string only = args.Length > next ? args[next] : null;
+            // Comma-separated prefixes of the type names to sweep; all types without.
+            string[] only = args.Length > next ? args[next].Split(',') : null;
             foreach (Type type in core.GetExportedTypes().OrderBy(t => t.FullName))
             {
-                if (only != null && !type.FullName.StartsWith(only, StringComparison.Ordinal))
+                if (only != null && !only.Any(prefix => type.FullName.StartsWith(prefix, StringComparison.Ordinal)))
                     continue;
                 if (type.IsInterface || type.IsEnum || type.IsGenericTypeDefinition || typeof(Delegate).IsAssignableFrom(type))
                     continue;
