@@ -5,8 +5,9 @@
 //
 // The short form (a few hundred frames, each kind of change at least once) runs with every test run; the long
 // form runs when DORNEL_SOAK_FRAMES names a frame count (`./test --soak` sets 10000). Memory is measured as
-// the process's resident size (after the allocator has given back its free pages) and as the live blocks of
-// the engine's own allocator.
+// the process's resident size (after the allocator has given back its free pages), as what the C heap has
+// handed out, and as the live blocks of the engine's own allocator. After each device restart no device may be
+// left alive: nothing held across may keep the old one.
 #include "core/Memory.h"
 #include "engine/Engine.h"
 #include "platform/gpu/Device.h"
@@ -92,8 +93,8 @@ constexpr int kShortFrames = 600;
 /// setting change: each state's shader programs and each size's targets are made once. Its level is the
 /// highest resident size of its second half (a restart or a reload passes through a higher one for a while).
 constexpr int kWarmUpShare = 5;
-/// What the end may lie above the warm-up: resident kilobytes (the driver's allocations grow by a few
-/// megabytes over the first restarts of the device, then level off), and live blocks of the engine's allocator.
+/// What the end may lie above the warm-up: resident and C heap kilobytes (the heap swings by some 20 MB with
+/// the texture streaming), and live blocks of the engine's allocator.
 constexpr long kResidentMarginKb = 32 * 1024;
 constexpr double kLiveBlockMargin = 0.02;
 constexpr long kLiveBlockSlack = 64;  // a few blocks more on a short run with few of them
@@ -130,6 +131,12 @@ long residentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+/// What the C allocator has handed out and not been given back, in all its arenas (mapped blocks included).
+long heapInUseKb() {
+    const struct mallinfo2 heap = mallinfo2();
+    return long((heap.uordblks + heap.hblkhd) / 1024);
+}
+
 long liveBlocks() {
     const corelib::MemCounters c = corelib::mem_counters();
     return long(c.allocations - c.releases);
@@ -138,6 +145,7 @@ long liveBlocks() {
 struct Sample {
     int frame;
     long residentKb;
+    long heapKb;
     long liveBlocks;
 };
 
@@ -347,9 +355,10 @@ protected:
     }
 
     void measure() {
-        m_samples.push_back({m_frame, residentKb(), liveBlocks()});
-        std::printf("soak: frame %6d  resident %7ld kB  live blocks %8ld\n", m_frame, m_samples.back().residentKb,
-                    m_samples.back().liveBlocks);
+        m_samples.push_back({m_frame, residentKb(), heapInUseKb(), liveBlocks()});
+        const Sample& s = m_samples.back();
+        std::printf("soak: frame %6d  resident %7ld kB  C heap in use %7ld kB  live blocks %8ld\n", m_frame,
+                    s.residentKb, s.heapKb, s.liveBlocks);
         std::fflush(stdout);
     }
 
@@ -394,7 +403,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
 
     const int warmUp = std::min(frames / 2, std::max(frames / kWarmUpShare, 2 * int(steps.size()) + 2));
     const int measureEvery = std::max(frames / 10, 1);
-    long warmResidentKb = 0;  // the highest resident size of the warm-up's second half
+    long warmResidentKb = 0, warmHeapKb = 0;  // the highest resident size and C heap of the warm-up's second half
     size_t nextStep = 0, resizes = 0, restarts = 0, reloads = 0;
     for (int f = 0; f < frames && !HasFatalFailure(); ++f) {
         if (schedule.settingStep(f)) {
@@ -415,6 +424,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
         frame();
         if (f + 1 < warmUp && f + 1 >= warmUp / 2 && (f + 1) % kWarmUpSampleEvery == 0) {
             warmResidentKb = std::max(warmResidentKb, residentKb());
+            warmHeapKb = std::max(warmHeapKb, heapInUseKb());
         }
         if (f + 1 >= warmUp && (f + 1 - warmUp) % measureEvery == 0) {
             measure();
@@ -436,7 +446,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     engine::attach();
 
     ASSERT_GE(m_samples.size(), 2u);
-    std::printf("soak: warm-up peak %ld kB\n", warmResidentKb);
+    std::printf("soak: warm-up peak %ld kB resident, %ld kB C heap\n", warmResidentKb, warmHeapKb);
     const Sample& warm = m_samples.front();
     const Sample& end = m_samples.back();
     // The resident size is judged on a long run only: over a few hundred frames the driver's pools and the
@@ -445,6 +455,8 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     if (!kSanitized && frames >= kJudgedResidentFrames) {
         EXPECT_LE(end.residentKb, std::max(warm.residentKb, warmResidentKb) + kResidentMarginKb)
             << "resident memory grew";
+        EXPECT_LE(end.heapKb, std::max(warm.heapKb, warmHeapKb) + kResidentMarginKb)
+            << "the C heap holds more than after the warm-up";
     }
     EXPECT_LE(end.liveBlocks, long(double(warm.liveBlocks) * (1 + kLiveBlockMargin)) + kLiveBlockSlack)
         << "the engine's allocator holds more blocks than after the warm-up";

@@ -6,7 +6,10 @@
 
 #include <vulkan/vulkan.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace dornel::platform::gpu::testing {
@@ -228,10 +231,33 @@ TEST(DeviceLifetime, ADeviceMadeTwiceInOneProcessDrawsBothTimes)
         EXPECT_EQ(device->context().readBack(*texture)[0], 255);
         auto survivor = device->createBuffer({64, Usage::Default, Bind::Vertex, 0});
         device.reset(); // objects may outlive the device handle
+        view.reset();
+        texture.reset();
+        EXPECT_EQ(Device::liveDevices(), 1) << "the buffer holds its device";
         survivor.reset();
+        EXPECT_EQ(Device::liveDevices(), 0) << "the last object takes its device with it";
     }
     EXPECT_EQ(Device::validationMessages(), before);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The software driver's device memory comes from the C heap: once a device exists, a block of a megabyte or more
+// is mapped, also after a larger mapped block was freed (which by glibc's default would raise the threshold to
+// that block's size and so keep the next blocks, and the pages they leave, in the heap).
+TEST(DeviceLifetime, LargeBlocksAreMappedEvenAfterALargerOneWasFreed)
+{
+    if (std::getenv("GLIBC_TUNABLES") || std::getenv("MALLOC_MMAP_THRESHOLD_"))
+        GTEST_SKIP() << "the process chose its own threshold";
+    auto device = Device::create();
+    static void* volatile held = nullptr;
+    held = std::malloc(size_t(8) << 20);
+    std::free(held);
+    const size_t mappedBefore = mallinfo2().hblkhd;
+    held = std::malloc(size_t(2) << 20);
+    EXPECT_GE(mallinfo2().hblkhd, mappedBefore + (size_t(2) << 20));
+    std::free(held);
+}
+#endif
 
 } // namespace
 } // namespace dornel::platform::gpu::testing

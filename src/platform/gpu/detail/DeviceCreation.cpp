@@ -5,11 +5,13 @@
 #include "platform/gpu/detail/ContextImpl.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,26 @@ bool validationWanted(const DeviceOptions& options)
         return options.validation == 1;
     const char* env = std::getenv("DORNEL_VALIDATION");
     return env && std::strcmp(env, "1") == 0;
+}
+
+// The software driver takes device memory from the C heap in blocks of up to many megabytes, and a device made
+// again makes them all again. glibc raises its threshold for mapping a block whenever a mapped block is freed, so
+// that the blocks of later devices come from the heap, where the pages they leave stay resident: every device
+// restart left tens of megabytes more resident, held by no one. A fixed threshold maps each large block and gives
+// it back whole. A process that chose a threshold of its own keeps it.
+constexpr int kMappedBlockBytes = 1 << 20;
+
+void mapLargeBlocks()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        if (std::getenv("MALLOC_MMAP_THRESHOLD_") || (tunables && std::strstr(tunables, "mmap_threshold")))
+            return;
+        mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+    });
+#endif
 }
 
 void pinLibraries()
@@ -403,6 +425,7 @@ VkImageAspectFlags aspectOf(Format format)
 std::shared_ptr<Device> Device::create(const DeviceOptions& options)
 {
     pinLibraries();
+    mapLargeBlocks();
     std::shared_ptr<DeviceCore> core(new DeviceCore, [](DeviceCore* c) {
         destroyCore(*c);
         delete c;
