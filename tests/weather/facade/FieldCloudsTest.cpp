@@ -5,6 +5,7 @@
 #include "sky/Sun.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "weather/SquareKey.h"
 #include "weather/clouds/CloudLight.h"
 #include "weather/facade/FieldCloudModel.h"
 #include "writers/CloudDataWriter.h"
@@ -12,6 +13,9 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cmath>
+#include <map>
+#include <set>
 
 namespace dornel::test {
 namespace {
@@ -132,6 +136,57 @@ TEST_F(FieldCloudsTest, AnotherCamerasPassKeepsTheMainCamerasSunSide) {
         EXPECT_EQ(CloudsMan::CloudLight().table[a].w, before.table[a].w) << a;
     }
     corelib::Sun::setMainLight(0.0f, 0.0f, 1.0f);
+}
+
+// The density at a point against a brute force over every part of the clouds of the point's square: the
+// combination 1 - (1 - d1)(1 - d2)... of (1 - sqrt(s / s0)) x 0.75 for s < s0 = (0.8 r)^2, walked to 0.97.
+TEST_F(FieldCloudsTest, DensityAgreesWithBruteForceOnEverySideOfTheOrigin) {
+    placeCamera(10, 10, 500);
+    auto m = make(3);
+    run(*m, 2);
+    auto& model = dynamic_cast<CloudsMan::FieldCloudModel&>(m->model());
+    CloudsMan::CCloudsGroup& group = model.group();
+    std::map<uint32_t, CloudsMan::InstanceList> partsOfSquare;
+    for (int i = 0; i < group.ChildCount(); ++i) {
+        group.CloudAt(i)->CollectAll(partsOfSquare[static_cast<uint32_t>(group.CloudAt(i)->GetSquareId())]);
+    }
+    auto bruteForce = [&](const float p[3]) {
+        const uint32_t key = CloudsMan::SquareKeyOf(p[0], p[1], 1.0f / 4000.0f);
+        float d = 0;
+        for (CloudsMan::CSkyInstance* part : partsOfSquare[key]) {
+            const float* c = part->GetCenter();
+            const float s = (c[0] - p[0]) * (c[0] - p[0]) + (c[1] - p[1]) * (c[1] - p[1]) +
+                            (c[2] - p[2]) * (c[2] - p[2]);
+            const float s0 = 0.64f * part->GetRadius() * part->GetRadius();
+            if (s < s0) {
+                d = 1 - (1 - d) * (1 - (1 - std::sqrt(s / s0)) * 0.75f);
+            }
+        }
+        return d;
+    };
+    std::set<std::pair<bool, bool>> sides;
+    int compared = 0;
+    for (auto& [key, parts] : partsOfSquare) {
+        for (size_t i = 0; i < parts.size(); i += 23) {
+            const float* c = parts[i]->GetCenter();
+            const float r = parts[i]->GetRadius();
+            for (float dx : {0.0f, 0.3f, 0.6f}) {
+                const float p[3] = {c[0] + dx * r, c[1] - 0.2f * dx * r, c[2] + 0.1f * dx * r};
+                const float expected = bruteForce(p);
+                const float density = m->isInCloud(p[0], p[1], p[2]);
+                if (expected >= 0.97f) {
+                    EXPECT_GE(density, 0.97f) << p[0] << "," << p[1] << "," << p[2];
+                } else {
+                    EXPECT_NEAR(density, expected, 1e-4) << p[0] << "," << p[1] << "," << p[2];
+                }
+                sides.insert({p[0] < 0, p[1] < 0});
+                ++compared;
+            }
+        }
+    }
+    // The sine patterns leave the squares with both indexes negative empty; the other three sides are met.
+    EXPECT_EQ(sides.size(), 3u);
+    EXPECT_GT(compared, 100);
 }
 
 TEST_F(FieldCloudsTest, ChangingTypeHeightAndPassesAgainAndAgainKeepsTheFieldWhole) {
