@@ -189,6 +189,49 @@ TEST_F(FieldCloudsTest, DensityAgreesWithBruteForceOnEverySideOfTheOrigin) {
     EXPECT_GT(compared, 100);
 }
 
+// Under a thunderstorm the random cloud position is over the centre of one of the parts near the camera,
+// moved by the field's drift, and lies in the storm; with the camera in the storm its height is the storm's
+// base.
+TEST_F(FieldCloudsTest, ARandomCloudPositionIsAPartOfTheStormNearTheCamera) {
+    auto m = make(3);
+    FrontMan::EllipticGeometry g;
+    g.centerX = 2000, g.centerY = 2000, g.a = 15000, g.b = 8000, g.flatLayers = 1, g.layers = 5;
+    FrontMan::FrontDefinition d;
+    d.generatorType = FrontMan::kThunderGenerator;
+    d.thunder = d.rain = true;
+    d.baseHeight = 900;
+    d.thickness = 8100;
+    d.cloudDensity = 5;
+    d.thermalIntensity = 3;
+    d.middleCloudSize = 420;
+    d.geometry = &g;
+    const float wind[FrontMan::kWindValues] = {20, 6, 8, 3, 5, 0.5f, 0.7f, 0.9f};
+    std::copy(wind, wind + FrontMan::kWindValues, d.windData);
+    ASSERT_GT(FrontMan::ActivateElliptic(d), 0);
+    run(*m, 4);
+    auto& model = dynamic_cast<CloudsMan::FieldCloudModel&>(m->model());
+    CloudsMan::InstanceList parts;
+    for (int i = 0; i < model.group().ChildCount(); ++i) {
+        model.group().CloudAt(i)->CollectAll(parts);
+    }
+    ASSERT_FALSE(parts.empty());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        float out[3] = {};
+        ASSERT_TRUE(m->getRandomCloudPos(out)) << attempt;
+        float nearest = 1e30f;
+        for (CloudsMan::CSkyInstance* part : parts) {
+            const float* c = part->GetCenter();
+            const float dx = c[0] + m->baseShiftX() - out[0], dy = c[1] + m->baseShiftY() - out[1];
+            nearest = std::min(nearest, dx * dx + dy * dy);
+        }
+        EXPECT_LT(nearest, 1e-3f) << attempt;
+        int index = -1;
+        bool rain = false;
+        EXPECT_TRUE(FrontMan::FindThunderFrontAtPoint(out, &index, &rain));
+        EXPECT_EQ(out[2], 900.0f);
+    }
+}
+
 TEST_F(FieldCloudsTest, ChangingTypeHeightAndPassesAgainAndAgainKeepsTheFieldWhole) {
     auto m = make(1);
     for (int round = 0; round < 3; ++round) {
