@@ -7,7 +7,8 @@
 // form runs when DORNEL_SOAK_FRAMES names a frame count (`./test --soak` sets 10000). Memory is measured as
 // the process's resident size (after the allocator has given back its free pages), as what the C heap has
 // handed out, and as the live blocks of the engine's own allocator. After each device restart no device may be
-// left alive: nothing held across may keep the old one.
+// left alive: nothing held across may keep the old one. The validation layer is on (unless DORNEL_VALIDATION
+// says 0): not one message may come from a settings change, a resize or a restart.
 #include "core/Memory.h"
 #include "engine/Engine.h"
 #include "platform/gpu/Device.h"
@@ -212,6 +213,7 @@ void apply(const SettingStep& step) {
 class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("DORNEL_VALIDATION", "1", 0);
         Bridge_Attach();
         GObj_Init();
         TimeCurrent_Set(0, 0);
@@ -388,6 +390,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     const Schedule schedule(frames);
     test::LogCapture log(2);
     CoreDLL_SetLogLevel(2);
+    const uint64_t messagesBefore = dornel::platform::gpu::Device::validationMessages();
     WCfgCore_Init();
     createContext();
     loadMap();
@@ -435,6 +438,8 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     EXPECT_GE(resizes, 1u);
     EXPECT_GE(restarts, 1u);
     EXPECT_GE(reloads, 1u);
+    EXPECT_EQ(dornel::platform::gpu::Device::validationMessages(), messagesBefore)
+        << "the validation layer reported problems (its lines begin 'gpu validation:')";
 
     dropFont();
     dropWeather();
