@@ -172,6 +172,10 @@ TEST_F(RenderWorldListsTest, ObjectsDrawNewestFirstInListOrderWithThePassCode) {
     RenderWorld::AddDynamicMeshObj(m1);
     RenderWorld::AddDynamicMeshObj(m2);
     RenderWorld::AddDynamicEffObj(effect);
+    // Lines and sprites without a material are kept and skipped when drawn.
+    const float points[6] = {0, 0, 0, 1, 1, 1};
+    RenderWorld::AddDynamicLines(nullptr, 0, points, 2, 1.0f, 0, 0);
+    RenderWorld::AddDynamicSprite(RenderWorld::NewDynamicSprites(0, nullptr), 0, 0, 0, 1, 0, 0);
 
     RenderWorld::RenderDynamic(&Cam, false);
     const std::vector<std::string> expected = {"effect:0", "m2:2",     "m1:2",          "shared:2",

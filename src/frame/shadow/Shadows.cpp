@@ -287,7 +287,7 @@ int Shadows::BeginShadowPass() {
     SaveCamera();
     if (context && m_atlas) {
         context->pushRenderBundle(m_atlas);
-        context->clear(false, 0, 0, 0, 0, true, 0.0f, m_depthFormat == HALFMT_D32B);
+        clearDepth();
     }
     const uint8_t mask = m_depthFormat == HALFMT_R32F ? kColourMaskAll : 0;
     for (int t = 0; t < MatRenderState_t::kTargets; ++t) {
@@ -330,13 +330,20 @@ bool Shadows::SetCascade(int cascade) {
     return c.active != 0;
 }
 
+void Shadows::clearDepth() {
+    // Depth is stored as given here, not reversed: 0 clears to the far end. A map kept in a float colour
+    // target starts far too: (1, 1, 0, 1).
+    const bool colour = m_depthFormat == HALFMT_R32F;
+    context->clear(colour, 1, 1, 0, 1, true, 0.0f, m_depthFormat == HALFMT_D32B);
+}
+
 void Shadows::clearStandIn() {
     if (!context || !m_standIn || m_standInFrame == g_frameCounter) {
         return;
     }
     m_standInFrame = g_frameCounter;
     context->pushRenderBundle(m_standIn);
-    context->clear(false, 0, 0, 0, 0, true, 0.0f, m_depthFormat == HALFMT_D32B);
+    clearDepth();
     context->popRenderBundle();
 }
 

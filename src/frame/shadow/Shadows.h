@@ -110,6 +110,7 @@ private:
     static void onSizeSlider(void* self, TSliderStates* slider);
     void chooseDepthFormat();
     void fitCascade(Cascade& c, const Frame& frame, float tanX, float tanY);
+    void clearDepth();
     void clearStandIn();
 
     int m_size = kDefaultSize;
