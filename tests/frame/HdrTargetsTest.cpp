@@ -5,7 +5,10 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
+#include "frame/FrameHooks.h"
 #include "frame/RenderPassMode.h"
+#include "frame/RenderWorld.h"
+#include "frame/hdr/PostPass.h"
 
 #include <string>
 
@@ -141,6 +144,47 @@ TEST_F(HdrTest, AMirrorCallIntoASmallerTargetDrawsTheWholeStageIntoIt) {
     d3d11context.popRenderBundle();
     d3d11context.releaseRenderBundle(small);
     TexMan->DeleteTexture(&colour);
+}
+
+/// The G-buffer shares the screen's depth. A frame drawn into a target of the host's own must still start
+/// the G-buffer from a cleared depth, not from what an earlier frame left in the screen's.
+TEST_F(HdrTest, TheGBufferStartsFromAClearedDepthWhenTheFrameDrawsIntoTheHostsTarget) {
+    I_RenderBundle* own = CreateBundlePair("host target", kWidth, kHeight, HALFMT_R8G8B8A8, PointSampling(), true);
+    ASSERT_NE(own, nullptr);
+    d3d11context.clear(false, 0, 0, 0, 0, true, 0.0f, false);  // the screen's depth all near: an old frame
+    fill(hdr().texture(HDR::kARGB8_2), Rgba{0, 0, 0, 0});
+    static MatRenderState_t s_depthTested;
+    s_depthTested.SetDefaults();
+    s_depthTested.EnableZTest(true);
+    s_depthTested.SetDepthFunc(kCompareLessEqual);
+    s_depthTested.SetDepthMask(false);
+    s_depthTested.SetCullMode(kCullNone);
+    const FrameHooks saved = frameHooks();
+    FrameHooks& h = frameHooks();
+    I_FrameHDR* (*hdrHook)() = saved.hdr;
+    h = FrameHooks();
+    h.hdr = hdrHook;
+    h.skyPresent = [] { return true; };
+    h.landscapePresent = [] { return true; };
+    // The ground: a quad at the far end, drawn red into the albedo where a less-or-equal test lets it, which
+    // is only over a cleared depth.
+    h.landRender = [] {
+        halShaderProgram2* clear = getHDR()->program(HDR::kClearProgram);
+        UseProgram(clear);
+        const float red[4] = {1, 0, 0, 1};
+        SetPassFloat4(clear, "color", red, kPassPixel);
+        getHDR()->BeginPass(nullptr, clear, &s_depthTested);
+    };
+    placeCamera();
+    d3d11context.pushRenderBundle(own);
+    RenderWorld::Render(true, false, true, false);
+    d3d11context.popRenderBundle();
+    frameHooks() = saved;
+    const std::vector<Rgba> albedo = texels(hdr().texture(HDR::kARGB8_2));
+    for (size_t i = 0; i < albedo.size(); i += 97) {
+        ASSERT_EQ(albedo[i][0], 1.0f) << "texel " << i << " was hidden by the old depth";
+    }
+    ReleaseBundlePair(own);
 }
 
 TEST_F(HdrTest, AnObjectMadeBeforeTheContextAddsTheDepthDefineWithItsTargets) {
