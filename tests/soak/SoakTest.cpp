@@ -7,8 +7,9 @@
 // form runs when DORNEL_SOAK_FRAMES names a frame count (`./test --soak` sets 10000). Memory is measured as
 // the process's resident size (after the allocator has given back its free pages), as what the C heap has
 // handed out, and as the live blocks of the engine's own allocator. After each device restart no device may be
-// left alive: nothing held across may keep the old one. The validation layer is on (unless DORNEL_VALIDATION
-// says 0): not one message may come from a settings change, a resize or a restart.
+// left alive: nothing held across may keep the old one. The short form runs under the validation layer (unless
+// DORNEL_VALIDATION says 0), the long one as DORNEL_VALIDATION says, so that the layer's own memory does not
+// enter its figures: not one message may come from a settings change, a resize or a restart.
 #include "core/Memory.h"
 #include "engine/Engine.h"
 #include "platform/gpu/Device.h"
@@ -213,7 +214,9 @@ void apply(const SettingStep& step) {
 class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("DORNEL_VALIDATION", "1", 0);
+        if (!std::getenv("DORNEL_SOAK_FRAMES")) {
+            setenv("DORNEL_VALIDATION", "1", 0);
+        }
         Bridge_Attach();
         GObj_Init();
         TimeCurrent_Set(0, 0);
