@@ -116,7 +116,14 @@ Grass2::Grass2(HFLand* land) : accessorContext(kDevicePriority), m_land(land) {
     m_postedX = m_postedY = kNoPostedCentre;
     m_drawnX = m_drawnY = kNoCentre;
     g_current = this;
-    Restore();
+    try {
+        Restore();
+    } catch (...) {
+        // A fatal configuration (no types file) leaves no current grass and no device object behind.
+        Release();
+        g_current = nullptr;
+        throw;
+    }
 }
 
 Grass2::~Grass2() {

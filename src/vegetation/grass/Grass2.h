@@ -11,7 +11,7 @@
 ///
 /// Configuration: the map ini's "[GROUNDGRASS]" keys "tex" (albedo texture), "map" (grass types file) and
 /// "tep" (the albedo's texture parameters). A missing, empty or overlong types file name is fatal, as the
-/// file layer reports it.
+/// file layer reports it; a construction that fails so leaves no current grass and no device object.
 ///
 /// Lifetime: made by the landscape while a render context exists and the setting "Grass" is 0 or more;
 /// it joins the device-object list (release and restore), subscribes to the mesh-queued event and becomes

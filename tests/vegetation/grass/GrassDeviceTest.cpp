@@ -27,6 +27,7 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "vegetation/grass/GrassMask.h"
 #include "vegetation/grass/RenderTriList.h"
@@ -182,6 +183,29 @@ TEST_F(GrassDeviceTest, ResourcesFollowTheDeviceAndTheConfiguration) {
     m_grass.reset();
     EXPECT_EQ(Grass2::Current(), nullptr);
     EXPECT_EQ(Grass2::MaskTarget(), nullptr);
+    EXPECT_EQ(g_ShaderManager->FindProgram("VertGrassShader"), nullptr);
+}
+
+TEST_F(GrassDeviceTest, AMissingTypesFileIsFatalAndLeavesNothingBehind) {
+    writeIni("[GROUNDGRASS]\nmap $core/3do/none.types\n");
+    const int vertexBuffers = liveVertexBufferCount(), indexBuffers = liveIndexBufferCount();
+    {
+        dornel::test::LogCapture log(2);
+        EXPECT_ANY_THROW(m_grass = std::make_unique<Grass2>(&m_land));
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Can't open file '$core/3do/none.types' (code 2)") != std::string::npos;
+        }));
+    }
+    // The grass that was not made is no current grass, and holds no device object: a restart finds none.
+    EXPECT_EQ(Grass2::Current(), nullptr);
+    EXPECT_EQ(liveVertexBufferCount(), vertexBuffers);
+    EXPECT_EQ(liveIndexBufferCount(), indexBuffers);
+    EXPECT_EQ(Grass2::MaskTarget(), nullptr);
+    EXPECT_EQ(g_ShaderManager->FindProgram("VertGrassShader"), nullptr);
+    d3d11context.destroy(true);
+    context = nullptr;
+    open();
     EXPECT_EQ(g_ShaderManager->FindProgram("VertGrassShader"), nullptr);
 }
 
