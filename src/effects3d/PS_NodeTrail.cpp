@@ -372,8 +372,8 @@ int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
         }
         const bool joined = !first && side.x * prevSide.x + side.y * prevSide.y > kJoined;
         if (!first && !joined) {
-            edgeLo = vertex(sub(P, scaled(side, wPrev)), edgeLo.colour, 0.0f, edgeLo.v);
-            edgeHi = vertex(add(P, scaled(side, wPrev)), edgeHi.colour, 0.0f, edgeHi.v);
+            edgeLo = vertex(sub(P, scaled(side, w)), edgeLo.colour, 0.0f, edgeLo.v);
+            edgeHi = vertex(add(P, scaled(side, w)), edgeHi.colour, 0.0f, edgeHi.v);
         }
         // At the tail the strip ends on its own side, or on the mitre of the joint it kept.
         const float mitreDot = side.dot(prevSide);

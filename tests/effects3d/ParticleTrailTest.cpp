@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace corelib {
 namespace {
@@ -158,6 +159,38 @@ TEST_F(ParticleTrailTest, TheTailEndsOnItsMitre) {
         const float expected = 0.5f / static_cast<float>(std::cos(c.bend / 2.0 * 3.14159265358979 / 180.0));
         EXPECT_NEAR(half, expected, 2e-3f) << c.path;
     }
+}
+
+// Where the ribbon turns too sharply it breaks: the new strip starts at the corner with the width of the
+// segment's older end, so its first edge and its far edge are equally wide.
+TEST_F(ParticleTrailTest, ABreakStartsWithTheWidthOfItsSegment) {
+    auto effect = make("$fx/corner.eff", "Type 1\nLife 4\nSegmentParams 10 0 1\nSize 1 3\nTrailSprite TransitionK=0.01\n");
+    ASSERT_TRUE(effect);
+    effect->PreRender();
+    for (const Vector3<double>& at : {Vector3<double>{10, 0, 0}, Vector3<double>{20, 0, 0}, Vector3<double>{30, 0, 0},
+                                      Vector3<double>{30, 10, 0}, Vector3<double>{30, 20, 0}, Vector3<double>{30, 30, 0}}) {
+        frame(*effect, 0.5, at);
+    }
+    const double eye[3] = {20, 15, 200};
+    const float nose[3] = {0, 0, -1};
+    const float up[3] = {0, 1, 0};
+    Cam.SetPos(eye, nose, up, 0, nullptr);
+    ASSERT_GT(effect->node(0).CountVisible(&Cam), 4);
+    test::RecordingSink sink;
+    effect->node(0).Draw(sink, false);
+    auto half = [](const ImmediateVertex& a, const ImmediateVertex& b) {
+        return 0.5f * std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    };
+    int breaks = 0;
+    const std::vector<ImmediateVertex>& v = sink.vertices;
+    for (size_t q = 4; q + 4 <= v.size() - 4; q += 4) {  // the quads between the first and the tail
+        const bool joined = v[q].x == v[q - 1].x && v[q].y == v[q - 1].y;
+        if (!joined) {
+            ++breaks;
+            EXPECT_NEAR(half(v[q], v[q + 1]), half(v[q + 2], v[q + 3]), 1e-3f) << "quad " << q / 4;
+        }
+    }
+    EXPECT_GE(breaks, 1) << "the corner breaks the strip";
 }
 
 // The ribbon shows each point's animation frame: with a grid of one column and four rows run once over a
