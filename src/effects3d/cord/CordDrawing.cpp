@@ -158,7 +158,8 @@ void TCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
         if (!(c.length > 0.0f)) {
             continue;
         }
-        const CordDrawPlan plan = drawPlan(i);
+        static CordDrawPlan plan;  // render thread only; its draws keep their storage from frame to frame
+        drawPlan(i, plan);
         SetCordParam(vertex, "Ori", SPT_FLOAT4X4, plan.ori.m);
         SetCordParam(vertex, "ABC", SPT_FLOAT4, plan.abc);
         SetCordParam(vertex, "TranslateXYZ_W", SPT_FLOAT4, plan.translate);

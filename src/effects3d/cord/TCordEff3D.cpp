@@ -355,8 +355,17 @@ void TCordEff3D::Move() {
 // ---- what the vertex program is given ------------------------------------------------------------------------
 
 CordDrawPlan TCordEff3D::drawPlan(int index) const {
-    const Cord& c = m_cords[index];
     CordDrawPlan plan{};
+    drawPlan(index, plan);
+    return plan;
+}
+
+void TCordEff3D::drawPlan(int index, CordDrawPlan& plan) const {
+    const Cord& c = m_cords[index];
+    std::vector<CordSegmentDraw> draws = std::move(plan.draws);
+    draws.clear();
+    plan = CordDrawPlan{};
+    plan.draws = std::move(draws);
     const float L = c.length;
     const Vector3<float> origin = Cam.virtOrigin;
     auto translateTo = [&](const Vector3<double>& p) {
@@ -435,7 +444,6 @@ CordDrawPlan TCordEff3D::drawPlan(int index) const {
     draw.maxOfs[3] = L;
     draw.chunk = 2 * level + 1;
     plan.draws.push_back(draw);
-    return plan;
 }
 
 }  // namespace corelib

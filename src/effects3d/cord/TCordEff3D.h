@@ -130,6 +130,8 @@ public:
 
     /// The plan of one cord's draws for the current camera origin and sun.
     CordDrawPlan drawPlan(int cordIndex) const;
+    /// The same into a plan whose storage is kept, so that a steady frame allocates nothing.
+    void drawPlan(int cordIndex, CordDrawPlan& plan) const;
     /// The first cord's ends as world points (kind 0: the effect and the free end along its X axis).
     void worldEnds(Vector3<double>& a, Vector3<double>& b) const;
 
