@@ -111,6 +111,8 @@ namespace Sample
             }
             if (wire != null)
                 wire.Dispose();
+            if (font != null)
+                font.Dispose();
             aircraft.Dispose();
         }
 

@@ -73,9 +73,10 @@ std::shared_ptr<gpu::Shader> compiled(const char* text, dornel::platform::shader
 }
 
 /// A created 1280 x 720 context with the render core and the HDR object, a G-buffer of a tilted floor; one
-/// for each benchmark, so that nothing is left for the static destructors.
+/// for each benchmark, so that nothing is left for the static destructors. The context's hooks are put back
+/// as they were, so that a later benchmark's bare context loads no stock asset.
 struct Scene {
-    Scene() {
+    Scene() : savedHooks(g_contextHooks) {
         setenv("LP_NUM_THREADS", "1", 1);
         static const bool fileSystem = SFS_Init();
         (void)fileSystem;
@@ -136,7 +137,10 @@ struct Scene {
         d3d11context.destroy(true);
         context = nullptr;
         SFS_ClearPathMap();
+        g_contextHooks = savedHooks;
     }
+
+    const ContextHooks savedHooks;
 
     static void placeCamera() {
         Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
