@@ -4,6 +4,7 @@
 #include "3d/hier/HierFixture.h"
 #include "3d/marks/Markings.h"
 #include "3d/mesh/MeshSettings.h"
+#include "3d/mesh/Skin.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/FObj.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -275,6 +277,48 @@ TEST_F(HierMeshDrawTest, BlendedGlassLiesOverWhatIsBehindItAndCastsNoShadow) {
     EXPECT_EQ(main[0], 0xFF0000u) << "beside the pane the scene is untouched";
     const std::vector<uint32_t> shadow = frame(kPassShadow);
     EXPECT_EQ(shadow[kSize / 2 * kSize + kSize / 2], 0xFF0000u) << "glass is left out of the shadow pass";
+}
+
+TEST_F(HierMeshDrawTest, BlendedGroupsCarryUnitViewSpaceNormalsWhateverTheScale) {
+    put("$test/hier/pane.mma", "[Common]\nPainter Glass\nDiffuseColor 0 0 1 0.5\n");
+    part("pane", boxPart({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, "pane"));
+    assetgen::HimDescription d;
+    d.nodes = {{"Pane", "_ROOT_", "pane"}};
+    HierMeshObj* h = placed(him(d));
+    const float ypr[3] = {90, 0, 0};
+    h->location().setRotYPR(ypr);
+    // The file's normals turned by the yaw and then by the view: the scale must change none of them.
+    Matrix4_<float> yaw;
+    yaw.setRotationYP(90.0f, 0.0f);
+    const Matrix4_<float>& view = Cam.GetMatrix();
+    const VertexData& file = h->Chunk(1).mesh->lodArray[0].groups[0].vertexData;
+    for (const float scale : {1.0f, 3.0f, 40.0f}) {
+        SCOPED_TRACE(scale);
+        h->SetScale(scale);
+        ResetDrawBuckets();
+        SetRenderPassMode(kPassMain);
+        ++g_frameCounter;
+        ASSERT_EQ(h->PreRender(), 1);
+        h->Render(&Cam, 0, 0, nullptr);
+        const DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
+        ASSERT_EQ(bucket.vertexCount(), file.vertices.size());
+        for (uint32_t i = 0; i < bucket.vertexCount(); ++i) {
+            int16_t packed[3];
+            std::memcpy(packed, bucket.vertexBytes().data() + size_t(i) * bucket.vertexSize() + 24, sizeof packed);
+            const MeshVertex& v = file.vertices[i];
+            float world[3], expected[3];
+            for (int r = 0; r < 3; ++r) {
+                world[r] = yaw(r, 0) * v.nx + yaw(r, 1) * v.ny + yaw(r, 2) * v.nz;
+            }
+            for (int r = 0; r < 3; ++r) {
+                expected[r] = view(r, 0) * world[0] + view(r, 1) * world[1] + view(r, 2) * world[2];
+            }
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(packed[k] / 32767.0, expected[k], 2e-3) << "vertex " << i << " axis " << k;
+            }
+        }
+    }
+    ResetDrawBuckets();
 }
 
 TEST_F(HierMeshDrawTest, AMarkIsBakedIntoThePreparedTextureWhereItWasPut) {
