@@ -96,7 +96,13 @@ void GObj::_Init_() {
 }
 
 void GObj::holdsDelete() {
-    if (!onMainThread() || g_held.count.load(std::memory_order_acquire) == 0) {
+    if (onMainThread()) {
+        releaseHeld();
+    }
+}
+
+void GObj::releaseHeld() {
+    if (g_held.count.load(std::memory_order_acquire) == 0) {
         return;
     }
     int taken = 0;

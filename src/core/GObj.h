@@ -94,6 +94,10 @@ public:
     /// order, after taking the list out under the lock. Elsewhere, or before _Init_, nothing.
     static void holdsDelete();
 
+    /// Gives back every reference on the held-for-delete list, on any thread: for the library's detach, when
+    /// no frame follows.
+    static void releaseHeld();
+
     /// Whether obj is on the held-for-delete list; false at once while the list is empty.
     static bool isHeld(GObj* obj);
 

@@ -51,6 +51,7 @@ void detachSteps() {
     corelib::ClearDecalMaterials();
     WindMan::Unload();
     corelib::LightedMesh::ProcessFinalReleases();
+    corelib::GObj::releaseHeld();  // what finalisers handed to the main thread after its last frame
     corelib::FObj::ReportLeaks();
     SFS_Done();
     corelib::ThreadDetach();
