@@ -1,6 +1,7 @@
 #include "effects3d/TParticleSystemParams.h"
 
 #include "context/Context.h"
+#include "context/ContextEvents.h"
 #include "core/Error.h"
 #include "core/FObjLink.h"
 #include "effects3d/ParticleFileReader.h"
@@ -59,7 +60,23 @@ int TParticleSystemParams::Load() {
     return 0;
 }
 
+/// While shaders are being reloaded, a file follows only the materials that were loaded again this frame.
+bool TParticleSystemParams::usesMaterialLoadedThisFrame() const {
+    for (int i = 0; i < systemCount(); ++i) {
+        for (const Ref<FObj>* held : {&system(i).material, &system(i).trailMaterial}) {
+            const auto* material = dynamic_cast<const MeshMaterial_t*>(held->get());
+            if (material && material->IsLoadedThisFrame()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int TParticleSystemParams::reLoad() {
+    if (g_bReloadShaders && !usesMaterialLoadedThisFrame()) {
+        return 2;
+    }
     if (lastReloadFrame == g_frameCounter) {
         return 1;
     }

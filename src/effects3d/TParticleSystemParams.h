@@ -38,8 +38,8 @@ public:
     WrapClass* GetWrapClass() const override;
     /// 1 loaded, 0 failed (the old records, if any, stay).
     int Load() override;
-    /// 2 when only materials drawn this frame are reloaded and none of these was; 1 when already reloaded
-    /// this frame; else Load's answer.
+    /// 2 while shaders are being reloaded (the context's reload-shaders mode) and no system's material or
+    /// trail material was loaded again this frame; 1 when already reloaded this frame; else Load's answer.
     int reLoad() override;
     TEffect3D* NewGObj() override;
 
@@ -58,6 +58,8 @@ public:
     void restoreTextures();
 
 private:
+    bool usesMaterialLoadedThisFrame() const;
+
     std::shared_ptr<Records> m_records;
     int m_childLight = 0;
     accessorContext m_device{kDevicePriority};

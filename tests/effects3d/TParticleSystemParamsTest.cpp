@@ -2,6 +2,7 @@
 // effects their records.
 #include "effects3d/TParticleSystemParams.h"
 
+#include "context/ContextEvents.h"
 #include "effects3d/TParticleSystem.h"
 #include "EffectFixture.h"
 #include "support/LogCapture.h"
@@ -176,6 +177,21 @@ TEST_F(TParticleSystemParamsTest, ReloadLeavesEffectsTheirRecordsAndAFailedOneKe
     EXPECT_EQ(params->reLoad(), 0);
     EXPECT_FLOAT_EQ(params->system(0).ParticlesPerSec, 40.0f) << "a failed reload keeps the old records";
     EXPECT_FLOAT_EQ(params->system(0).Life[0], 2.0f);
+}
+
+TEST_F(TParticleSystemParamsTest, WhileShadersReloadAFileWaitsForOneOfItsMaterials) {
+    particleFile("$fx/mode.eff", "A", "[A]\nParticlesPerSec 4\nLife 2\n");
+    auto params = load("$fx/mode.eff");
+    ASSERT_TRUE(params);
+    SFS_delMemFile("$fx/mode.eff");
+    particleFile("$fx/mode.eff", "A", "[A]\nParticlesPerSec 40\nLife 2\n");
+    g_frameCounter += 1;
+    g_bReloadShaders = true;
+    EXPECT_EQ(params->reLoad(), 2) << "no material of the file was loaded again";
+    EXPECT_FLOAT_EQ(params->system(0).ParticlesPerSec, 4.0f);
+    g_bReloadShaders = false;
+    EXPECT_EQ(params->reLoad(), 1);
+    EXPECT_FLOAT_EQ(params->system(0).ParticlesPerSec, 40.0f);
 }
 
 TEST_F(TParticleSystemParamsTest, VisibilityByDistance) {
