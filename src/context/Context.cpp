@@ -194,7 +194,10 @@ void Context::windowMessage(WindowMessage message, int wParam) {
             }
             break;
         case WindowMessage::Paint:
-            break;  // frames are drawn by the host's loop
+            if (!m_created) {
+                paintBlack();  // once created, frames are drawn by the host's loop
+            }
+            break;
     }
     if (isVRActive()) {
         m_mode.cx = getVRRenderWidth();
@@ -235,6 +238,7 @@ void Context::dispatchWindowEvents() {
                 break;
             case pw::WindowEventKind::Activated: RenderWndProc(window, WindowMessage::ActivateApp, 1); break;
             case pw::WindowEventKind::Deactivated: RenderWndProc(window, WindowMessage::ActivateApp, 0); break;
+            case pw::WindowEventKind::Exposed: RenderWndProc(window, WindowMessage::Paint, 0); break;
             case pw::WindowEventKind::Shown:
             case pw::WindowEventKind::Hidden: break;
         }

@@ -279,6 +279,9 @@ protected:
     void resizeFromWindow();
     /// Delivers the window's waiting events to the window procedure.
     void dispatchWindowEvents();
+    /// Paints the whole client area black, for a window whose context is not created (yet, or while it
+    /// resizes); nothing without a device.
+    virtual void paintBlack() {}
 
     event<void> m_resizeEvent;
     ContextMode m_mode;

@@ -102,6 +102,15 @@ void D3D11context::clearRectangle(float x, float y, float width, float height, b
 
 // ---- frame hooks -------------------------------------------------------------------------------------------------
 
+void D3D11context::paintBlack() {
+    if (!m_device || !m_swapChain) {
+        return;
+    }
+    std::unique_lock<std::recursive_mutex> hold = deviceLock();
+    immediate().clearTarget(*m_swapChain->backBufferView(), {0.0f, 0.0f, 0.0f, 1.0f});
+    m_swapChain->present(false);
+}
+
 void D3D11context::PrePreRenders() { callHook(g_contextHooks.beginFrame); }
 
 void D3D11context::PostRenders() {

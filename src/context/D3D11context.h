@@ -135,6 +135,7 @@ public:
     const std::shared_ptr<Texture>& eyeTexture(int eye) const { return m_eyes[eye & 1]; }
 
 private:
+    void paintBlack() override;
     const char* createWindow(const char16_t* title, ContextMode* mode, int left, int top);
     bool createDeviceAndSwapChain(ContextMode* mode, ContextCaps* caps);
     void undoCreate();

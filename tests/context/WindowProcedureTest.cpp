@@ -1,6 +1,8 @@
 #include "ContextFixture.h"
 
 #include "context/RenderWindow.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/SwapChain.h"
 #include "platform/window/VideoSystem.h"
 
 namespace corelib::testing {
@@ -88,6 +90,40 @@ TEST_F(WindowProcedureTest, WindowPositionsBelowMinusThousandCentre) {
         d3d11context.getWindowPos(&x, &y);
         EXPECT_EQ(x, c.x) << c.left << "," << c.top;
         EXPECT_EQ(y, c.y) << c.left << "," << c.top;
+    }
+}
+
+/// Every byte of the back buffer, as the window would show it.
+std::vector<uint8_t> backBufferBytes() {
+    auto hold = d3d11context.deviceLock();
+    return d3d11context.immediate().readBack(*d3d11context.swapChain()->backBuffer());
+}
+
+void fillBackBuffer(float value) {
+    auto hold = d3d11context.deviceLock();
+    d3d11context.immediate().clearTarget(*d3d11context.swapChain()->backBufferView(), {value, value, value, 1.0f});
+}
+
+TEST_F(WindowProcedureTest, PaintingBeforeCreatedShowsBlackAndAfterItLeavesTheFrame) {
+    ContextMode mode = windowedMode(8, 6);
+    ContextCaps caps{};
+    context = &d3d11context;
+    ASSERT_EQ(d3d11context.create(u"paint", &mode, &caps, 0, 0), nullptr);
+    ASSERT_FALSE(d3d11context.isCreated());
+    fillBackBuffer(1.0f);
+    post(WindowEventKind::Exposed);
+    d3d11context.loopMsgs(true);
+    std::vector<uint8_t> before = backBufferBytes();
+    ASSERT_EQ(before.size(), 8u * 6 * 4);
+    for (size_t i = 0; i < before.size(); ++i) {
+        ASSERT_EQ(before[i], i % 4 == 3 ? 255 : 0) << "byte " << i << " of the uncreated window";
+    }
+    d3d11context.createdNoSplash();
+    fillBackBuffer(1.0f);
+    post(WindowEventKind::Exposed);
+    d3d11context.loopMsgs(true);
+    for (uint8_t byte : backBufferBytes()) {
+        ASSERT_EQ(byte, 255) << "a created context leaves painting to the host's frames";
     }
 }
 

@@ -2,6 +2,11 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 
 #include <memory>
 #include <mutex>
@@ -16,15 +21,28 @@ std::string& searchFolder() {
     return folder;
 }
 
-/// The folder of the library that holds this code, with its trailing separator.
+/// The folder part of a path, with its trailing separator.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+/// The executable's folder, with its trailing separator; empty when it cannot be read.
+std::string executableFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? folderOf(std::string(path, static_cast<std::size_t>(length))) : std::string();
+}
+
+/// The folder of the library that holds this code, with its trailing separator. When the library cannot
+/// be found by an address inside it, that is said on the error stream and the executable's folder serves.
 std::string ownFolder() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&ownFolder), &info) || !info.dli_fname) {
-        return std::string();
+        std::fprintf(stderr, "GetModuleHandle returned %d\n", errno);
+        return executableFolder();
     }
-    std::string path = info.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folderOf(info.dli_fname);
 }
 
 bool exists(const std::string& path) {

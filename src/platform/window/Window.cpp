@@ -129,6 +129,8 @@ std::optional<WindowEvent> translate(const SDL_WindowEvent& event) {
             return WindowEvent{WindowEventKind::Shown};
         case SDL_WINDOWEVENT_HIDDEN:
             return WindowEvent{WindowEventKind::Hidden};
+        case SDL_WINDOWEVENT_EXPOSED:
+            return WindowEvent{WindowEventKind::Exposed};
         default:
             return std::nullopt;
     }

@@ -50,7 +50,8 @@ enum class WindowEventKind {
     Activated,
     Deactivated,
     Shown,
-    Hidden
+    Hidden,
+    Exposed  ///< part of the client area must be painted again
 };
 
 struct WindowEvent {
