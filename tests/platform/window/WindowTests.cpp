@@ -113,8 +113,10 @@ TEST_F(WindowTest, ReportsItsOwnAndOutsideResizes) {
     seen.clear();
     m_display.run("xdotool windowsize " + std::to_string(m_display.windowNamed("resize")) + " 250 180");
     ASSERT_TRUE(waitForEvent(*window, WindowEventKind::Resized, seen));
-    EXPECT_EQ(seen.back().x, 250);
-    EXPECT_EQ(seen.back().y, 180);
+    auto resized = std::find_if(seen.rbegin(), seen.rend(),
+                                [](const WindowEvent& e) { return e.kind == WindowEventKind::Resized; });
+    EXPECT_EQ(resized->x, 250);  // a paint request may follow it
+    EXPECT_EQ(resized->y, 180);
     EXPECT_EQ(window->clientSize(), (Size{250, 180}));
     EXPECT_GE(window->outerSize().width, 250);
 }
