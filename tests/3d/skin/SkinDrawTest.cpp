@@ -3,6 +3,7 @@
 // raised it.
 #include "3d/mesh/LodsContainer.h"
 #include "3d/mesh/MeshSettings.h"
+#include "3d/mesh/Skin.h"
 #include "3d/skeleton/Skeleton.h"
 #include "3d/skin/SkinedObj.h"
 #include "core/FObj.h"
@@ -172,6 +173,67 @@ TEST_F(SkinDrawTest, ALinkedSkinFollowsItsOwner) {
     EXPECT_GT(lit(moved, kSize / 2 + 5, kSize - 1, hatRows - 3, hatRows + 2), 6);
     m_figure.reset();
     SFS_delMemFile(name);
+}
+
+TEST_F(SkinDrawTest, BlendedSkinnedGroupsCarryUnitViewSpaceNormals) {
+    // A glass box on the spine bone, whose rest transform has no rotation: the normals reach the bucket
+    // turned by the figure's yaw and then by the view, and of unit length.
+    const std::string pane = "[Common]\nPainter Glass\nDiffuseColor 0 0 1 0.5\n";
+    assetgen::MeshDescription box;
+    box.lods.resize(1);
+    box.lods[0].farDistance = 300.0f;
+    box.lods[0].materials = {{"test_pane"}};
+    box.lods[0].groups.push_back(assetgen::MeshWriter::box({-0.3f, -0.3f, 0.8f}, {0.3f, 0.3f, 1.4f}));
+    box.lods[0].groups[0].bones = {0};
+    box.bones = {"Spine"};
+    box.boneTransforms = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1.3f}};
+    const std::string bytes = assetgen::MeshWriter::text(box);
+    const struct {
+        const char* name;
+        const std::string& bytes;
+    } files[] = {{"$core/3do/figure/test_pane.mma", pane}, {"$core/3do/figure/test_glass.msh", bytes}};
+    for (const auto& f : files) {
+        void* data = SFS_newMemFile(f.name, nullptr, static_cast<int>(f.bytes.size()));
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, f.bytes.data(), f.bytes.size());
+    }
+    Ref<SkinedObj> glass = Ref<SkinedObj>::adopt(new SkinedObj);
+    ASSERT_EQ(glass->Load("$core/3do/figure/figure.ske", "$core/3do/figure/test_glass.msh"), 1);
+    glass->location().setPos(Vector3<double>(0, 0, 0));
+    const float ypr[3] = {90, 0, 0};
+    glass->location().setRotYPR(ypr);
+    Matrix4_<float> yaw;
+    yaw.setRotationYP(90.0f, 0.0f);
+    const Matrix4_<float>& view = Cam.GetMatrix();
+    const VertexData& file = glass->GetSkin()->lodArray[0].groups[0].vertexData;
+
+    ResetDrawBuckets();
+    SetRenderPassMode(kPassMain);
+    GetRenderQueue().ClearInstances();
+    ASSERT_NE(glass->PreRender(), 0);
+    glass->Render(&Cam, 0, 0, nullptr);
+    const DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
+    ASSERT_EQ(bucket.vertexCount(), file.vertices.size());
+    for (uint32_t i = 0; i < bucket.vertexCount(); ++i) {
+        int16_t packed[3];
+        std::memcpy(packed, bucket.vertexBytes().data() + size_t(i) * bucket.vertexSize() + 24, sizeof packed);
+        const MeshVertex& v = file.vertices[i];
+        float world[3], expected[3];
+        for (int r = 0; r < 3; ++r) {
+            world[r] = yaw(r, 0) * v.nx + yaw(r, 1) * v.ny + yaw(r, 2) * v.nz;
+        }
+        for (int r = 0; r < 3; ++r) {
+            expected[r] = view(r, 0) * world[0] + view(r, 1) * world[1] + view(r, 2) * world[2];
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(packed[k] / 32767.0, expected[k], 2e-3) << "vertex " << i << " axis " << k;
+        }
+    }
+    ResetDrawBuckets();
+    glass.reset();
+    for (const auto& f : files) {
+        SFS_delMemFile(f.name);
+    }
 }
 
 TEST_F(SkinDrawTest, ATexturedMaterialColoursTheFigureByItsTexture) {
