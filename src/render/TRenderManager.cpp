@@ -24,6 +24,8 @@
 #include "sfs/StrSafe.h"
 
 #include <cfenv>
+#include <string>
+#include <vector>
 
 namespace corelib {
 namespace gpu = dornel::platform::gpu;
@@ -302,22 +304,30 @@ int ReloadMatching(const char* pattern) {
     if (!pattern) {
         return 0;
     }
-    int matched = 0;
-    std::lock_guard lock(GObj::CS);
-    for (FObj* object = FObj::NextFObj(nullptr); object; object = FObj::NextFObj(object)) {
-        const char* name = object->Name() ? object->Name() : "";
-        if (!Str_WildMatchNoCase(name, pattern)) {
-            continue;
-        }
-        ++matched;
-        const int result = object->reLoad();
-        if (result == 1) {
-            LOG("%s Reloaded", name);
-        } else if (result == 0) {
-            WARNING("%s NOT Reloaded", name);
+    // The matching objects are listed, each with a reference, under the object-model lock, and reloaded after
+    // it: a reload loads files, which takes the load lock, and a loader takes the load lock before this one.
+    std::vector<FObj*> matching;
+    {
+        std::lock_guard lock(GObj::CS);
+        for (FObj* object = FObj::NextFObj(nullptr); object; object = FObj::NextFObj(object)) {
+            const char* name = object->Name() ? object->Name() : "";
+            if (Str_WildMatchNoCase(name, pattern)) {
+                object->Link();
+                matching.push_back(object);
+            }
         }
     }
-    return matched;
+    for (FObj* object : matching) {
+        const std::string name = object->Name() ? object->Name() : "";
+        const int result = object->reLoad();
+        if (result == 1) {
+            LOG("%s Reloaded", name.c_str());
+        } else if (result == 0) {
+            WARNING("%s NOT Reloaded", name.c_str());
+        }
+        object->Unlink();
+    }
+    return static_cast<int>(matching.size());
 }
 
 void VidRestartReload() {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corelib {
@@ -20,10 +21,20 @@ public:
     static inline CppClass s_class{"ReloadDoc"};
     static inline std::map<std::string, int> answers;
     static inline std::vector<std::string> asked;
+    static inline bool lockFreeDuringReload = true;
     CppClass* GetCppClass() const override { return &s_class; }
     int Load() override { return 1; }
     int reLoad() override {
         asked.push_back(Name());
+        // Another thread can take the object-model lock meanwhile (a loader takes it after the load lock).
+        std::thread other([] {
+            if (GObj::CS.try_lock()) {
+                GObj::CS.unlock();
+            } else {
+                lockFreeDuringReload = false;
+            }
+        });
+        other.join();
         auto found = answers.find(Name());
         return found == answers.end() ? 1 : found->second;
     }
@@ -51,6 +62,7 @@ TEST(ReloadMatchingTest, MatchingObjectsReloadAndReport) {
         }
     }
     EXPECT_EQ(ReloadDoc::asked, expected);
+    EXPECT_TRUE(ReloadDoc::lockFreeDuringReload) << "a reload ran under the object-model lock";
     EXPECT_TRUE(log.contains("$x/a.mpa Reloaded"));
     EXPECT_TRUE(log.contains("$x/b.mpa NOT Reloaded"));
     EXPECT_FALSE(log.contains("$x/c.MPA")) << "other answers log nothing";
