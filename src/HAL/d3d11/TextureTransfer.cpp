@@ -275,9 +275,14 @@ void TTexture_D3D11::GetDataCopy(uint32_t level, void* out) {
     uint32_t w = resource->levelWidth(level), h = resource->levelHeight(level);
     uint32_t slices = type == HALTEXTURE_3D ? resource->levelDepth(level) : 1;
     std::vector<uint8_t> stored;
-    {
+    try {
         auto hold = d3d11context.deviceLock();
         stored = d3d11context.immediate().readBack(*resource, level, 0);
+    } catch (const gpu::GpuError& error) {
+        // The device could not give a copy to read: nothing is copied.
+        WARNING(type == HALTEXTURE_3D ? "d3d CreateTexture3D() error %i: %s" : "d3d CreateTexture2D() error %i: %s",
+                -1, error.what());
+        return;
     }
     // Stored values are kept as they are: an sRGB storage is read as its linear twin.
     gpu::Format raw = gpu::linearOf(storageFormat);
