@@ -247,9 +247,12 @@ void D3D11context::readRenderTarget(unsigned width, unsigned height, void* dest)
         return;
     }
     std::vector<uint8_t> pixels;
-    {
+    try {
         std::unique_lock<std::recursive_mutex> hold = deviceLock();
         pixels = immediate().readBack(*texture);
+    } catch (const gpu::GpuError& error) {
+        WARNING("readRenderTarget: %s", error.what());  // no copy to read from: dest stays as it was
+        return;
     }
     packBgra8(desc.format, width, height, pixels, static_cast<uint8_t*>(dest));
 }
