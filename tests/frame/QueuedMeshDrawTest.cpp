@@ -227,6 +227,55 @@ TEST_F(QueuedMeshDrawTest, AChainOfRecordsIsOneInstancedDraw) {
     EXPECT_FALSE(lit(p, 0, 0));
 }
 
+TEST_F(QueuedMeshDrawTest, OneInstancedDrawGivesThePixelsOfDrawingEachObjectAlone) {
+    RenderQueue& queue = GetRenderQueue();
+    // Eight objects of one, two or three matrices each, scattered over the target.
+    const int counts[8] = {1, 3, 2, 1, 1, 2, 3, 1};
+    std::vector<std::vector<Matrix4_<float>>> objects;
+    int at = 0;
+    for (int n : counts) {
+        std::vector<Matrix4_<float>> m;
+        for (int k = 0; k < n; ++k, ++at) {
+            m.push_back(toPixel((at * 7) % (kWidth - 2), (at * 5) % (kHeight - 2)));
+        }
+        objects.push_back(m);
+    }
+    auto queueObject = [&](const std::vector<Matrix4_<float>>& m, int32_t previous) {
+        InstanceRecord r;
+        r.firstMatrix = static_cast<uint32_t>(queue.instanceMatrices().size());
+        r.matrixCount = static_cast<uint32_t>(m.size());
+        for (const auto& matrix : m) {
+            queue.AddInstanceMatrix(matrix);
+        }
+        return queue.AddInstance(r, previous);
+    };
+
+    int32_t previous = -1, head = -1;
+    for (const auto& m : objects) {
+        previous = queueObject(m, previous);
+        head = head < 0 ? previous : head;
+    }
+    pass.activate();
+    DrawQueuedObject(&pass, &chunk, head);
+    EXPECT_EQ(queuedDrawCounters().instancedDraws, 1u);
+    const std::vector<uint32_t> together = pixels();
+
+    clearBlack();
+    queuedDrawCounters() = QueuedDrawCounters();
+    for (const auto& m : objects) {
+        pass.activate();
+        DrawQueuedObject(&pass, &chunk, queueObject(m, -1));
+    }
+    EXPECT_EQ(queuedDrawCounters().instancedDraws, 8u);
+    const std::vector<uint32_t> alone = pixels();
+    int lit = 0;
+    for (size_t i = 0; i < alone.size(); ++i) {
+        lit += (alone[i] & 0xFFFFFF) != 0;
+        ASSERT_EQ(together[i], alone[i]) << "pixel " << i % kWidth << ", " << i / kWidth;
+    }
+    EXPECT_GE(lit, 14) << "every instance shows";
+}
+
 TEST_F(QueuedMeshDrawTest, ManyInstancesAreCutIntoBatchesOfTheLargeRing) {
     struct Case {
         uint32_t count;
