@@ -17,7 +17,7 @@
 #include "sfs/SFS.h"
 #include "support/TempFolder.h"
 #include "vegetation/forest/SpeedTree_Wrapper.h"
-#include "writers/ImageWriters.h"
+#include "grass/ScreenPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -216,16 +216,7 @@ protected:
     }
 
     static void save(const std::vector<uint8_t>& bgra, const std::string& name) {
-        assetgen::RgbaImage image{kWidth, kHeight, std::vector<uint8_t>(bgra.size())};
-        for (size_t i = 0; i < bgra.size(); i += 4) {
-            image.rgba[i] = bgra[i + 2];
-            image.rgba[i + 1] = bgra[i + 1];
-            image.rgba[i + 2] = bgra[i];
-            image.rgba[i + 3] = 255;
-        }
-        fs::create_directories("out");
-        const std::string bytes = assetgen::writeBmp(image);
-        std::ofstream("out/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        vegetationtest::saveScreen(bgra, kWidth, kHeight, name);
     }
 
     dornel::test::TempFolder m_user;

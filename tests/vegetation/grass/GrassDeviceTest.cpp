@@ -31,7 +31,7 @@
 #include "support/TempFolder.h"
 #include "vegetation/grass/GrassMask.h"
 #include "vegetation/grass/RenderTriList.h"
-#include "writers/ImageWriters.h"
+#include "ScreenPicture.h"
 
 namespace {
 
@@ -126,16 +126,7 @@ protected:
         return n;
     }
     static void save(const std::vector<uint8_t>& bgra, const std::string& name) {
-        assetgen::RgbaImage image{kWidth, kHeight, std::vector<uint8_t>(bgra.size())};
-        for (size_t i = 0; i < bgra.size(); i += 4) {
-            image.rgba[i] = bgra[i + 2];
-            image.rgba[i + 1] = bgra[i + 1];
-            image.rgba[i + 2] = bgra[i];
-            image.rgba[i + 3] = 255;
-        }
-        std::filesystem::create_directories("out");
-        const std::string bytes = assetgen::writeBmp(image);
-        std::ofstream("out/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        vegetationtest::saveScreen(bgra, kWidth, kHeight, name);
     }
 
     ContextHooks m_savedHooks;
