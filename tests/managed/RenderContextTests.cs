@@ -149,6 +149,26 @@ namespace dornel.tests
         }
 
         [Test]
+        public void AnotherWrapperCannotCreateOverALiveContext()
+        {
+            Create(4, 4);
+            var caps = new WRenderContext.Caps();
+            // A mode the device accepts, and one it refuses: neither may touch the live window and device.
+            foreach (var mode in new[] { Windowed(4, 4), new WRenderContext.Mode() })
+            {
+                var other = new WRenderContext();
+                var m = mode;
+                var refused = Assert.Throws<Exception>(() => other.create("d3d11", "other", ref m, ref caps, 0, 0));
+                Assert.AreEqual("RenderContext already exist", refused.Message);
+                other.destroy(true);
+                Assert.IsTrue(rc.isCreated());
+                rc.clear(true, 0.2f, 0.4f, 0.6f, 0.8f, true, 0, false);
+                Assert.AreEqual(0xCC336699u, Pixel(rc.readRenderTarget(4, 4), 4, 3, 3));
+                Assert.AreEqual(4096, rc.SwapBuffers());
+            }
+        }
+
+        [Test]
         public void DisabledWindowSwapsWithoutPresenting()
         {
             Create(8, 8);

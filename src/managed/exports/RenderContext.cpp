@@ -41,6 +41,10 @@ corelib::RenderWindow* currentWindow() {
     return corelib::context ? corelib::context->getWindowHandle() : nullptr;
 }
 
+/// The static context holds a window or a device: another wrapper's create would replace them under every
+/// device object made on them, so it is refused until destroy.
+bool alreadyExists() { return corelib::d3d11context.getWindowHandle() || corelib::d3d11context.deviceHandle(); }
+
 }  // namespace
 
 DORNEL_EXPORT(void) WRenderContext_InitStartUp() {
@@ -48,12 +52,15 @@ DORNEL_EXPORT(void) WRenderContext_InitStartUp() {
 }
 
 /// Makes the static context current and creates it; the failure text, or null. A failure leaves no current
-/// context. Create, created and destroy run inside a stack-trace scope, so that a fatal error within them
+/// context, except "RenderContext already exist", which leaves the live one as it was. Create, created and destroy run inside a stack-trace scope, so that a fatal error within them
 /// leaves a crash report.
 DORNEL_EXPORT(const char*) WRenderContext_Create(const char16_t* title, int32_t* mode, int32_t* caps, int left,
                                                  int top) {
     return dornel::bridge::guarded([&]() -> const char* {
         corelib::TStackTraceMethodBody dumpScope;
+        if (alreadyExists()) {
+            return "RenderContext already exist";
+        }
         ContextMode native = modeFrom(mode);
         ContextCaps nativeCaps;
         std::memcpy(static_cast<void*>(&nativeCaps), caps, sizeof nativeCaps);
