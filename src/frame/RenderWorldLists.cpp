@@ -117,11 +117,12 @@ float distance3(const Vector3<float>& a, const float b[3]) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-/// The weakest slot of n importances, or -1 for n = 0.
-int weakestSlot(const float* importance, int n, int stride) {
-    int weakest = n > 0 ? 0 : -1;
+/// The weakest of n slots (n > 0), importance(i) giving slot i's importance.
+template <class Importance>
+int weakestSlot(int n, Importance importance) {
+    int weakest = 0;
     for (int i = 1; i < n; ++i) {
-        if (importance[i * stride] < importance[weakest * stride]) {
+        if (importance(i) < importance(weakest)) {
             weakest = i;
         }
     }
@@ -142,8 +143,7 @@ void rankForFrame(LightSource_Point* light) {
         s.importance[s.importanceCount++] = ImportanceSlot{importance, light};
         return;
     }
-    const int weakest = weakestSlot(&s.importance[0].importance, s.importanceCount,
-                                    sizeof(ImportanceSlot) / sizeof(float));
+    const int weakest = weakestSlot(s.importanceCount, [&](int i) { return s.importance[i].importance; });
     if (importance > s.importance[weakest].importance) {
         s.importance[weakest] = ImportanceSlot{importance, light};
     }
@@ -461,7 +461,7 @@ LightSource_Point** RenderWorld::SelectLights(const float p[3]) {
             s.meshLightImportance[i] = importance;
             continue;
         }
-        const int weakest = weakestSlot(s.meshLightImportance, kMeshLightSlots, 1);
+        const int weakest = weakestSlot(kMeshLightSlots, [&](int slot) { return s.meshLightImportance[slot]; });
         if (importance > s.meshLightImportance[weakest]) {
             s.meshLights[weakest] = light;
             s.meshLightImportance[weakest] = importance;
