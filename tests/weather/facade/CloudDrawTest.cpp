@@ -21,6 +21,7 @@
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
 #include "weather/facade/CloudMaterials.h"
+#include "weather/clouds/CloudCellGrid.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudPart.h"
 #include "weather/facade/FieldCloudModel.h"
@@ -315,6 +316,24 @@ TEST_F(CloudDrawTest, TheSpriteFogFillsTheViewInsideACloudOnly) {
     const float above[3] = {inside[0], inside[1], 9000};
     EXPECT_EQ(fogPixels(above), 0);
     EXPECT_EQ(weather().cloudsGetCameraDensity(), 0.0f);
+}
+
+// With a device, turning "Detailed" off rebuilds the field on the next frame with the small window (W 9 for
+// cloud type 1: 17 x 17 squares) and turning it on again with the preset's (15 x 15); the shadow plane stays
+// at the cloud height through both rebuilds.
+TEST_F(CloudDrawTest, DetailedSwitchesRebuildTheFieldWithTheirWindows) {
+    placeCamera(2000, 2000, 500);
+    ASSERT_EQ(weather().cloudsLoad(1, 1000), 1);
+    weather().weatherSetIsMissionStartingFlg(true);
+    frames(2);
+    EXPECT_EQ(manager()->squareCount(), 15 * 15);
+    for (bool detailed : {false, true, false}) {
+        WeatherBase::CloudsFlagsSlider()->SetFlag(8, detailed);
+        frames(2);
+        EXPECT_EQ(manager()->squareCount(), detailed ? 15 * 15 : 17 * 17) << detailed;
+        ASSERT_NE(manager()->grid(), nullptr);
+        EXPECT_EQ(manager()->grid()->planeHeight(), 1000.0f) << detailed;
+    }
 }
 
 }  // namespace
