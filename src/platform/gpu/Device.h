@@ -4,6 +4,19 @@
 /// released from any thread. Objects are made from any thread; the immediate context is used behind its lock.
 /// With DORNEL_VALIDATION=1 in the environment the validation layer is on and every message it writes is
 /// counted (validationMessages), so a test can fail on any.
+///
+/// Callers think in Direct3D 11 terms and never see a barrier, layout, descriptor or pipeline:
+/// - every image stays in the general layout; a full memory barrier goes before each pass and each transfer;
+/// - buffers live in host-visible slots; a discard, or an update of a slot the device may still read, moves
+///   the buffer to a fresh slot, so earlier draws keep their bytes and no pass is broken for constants;
+/// - each stage has its own descriptor set (set = stage number); constant buffers are bound with dynamic
+///   offsets where the limits allow, and a set is written once a frame for each distinct content;
+/// - pipelines are cached by shaders, states, topology class and target formats; viewport, scissor, vertex
+///   input, topology, stencil reference and blend factor are dynamic; samplers and states are cached by
+///   description;
+/// - a negative viewport height gives Direct3D's orientation; A8 is R8 with a swizzle; an unbound texture, or
+///   one that is a current target, reads a zero texture; an empty sampler slot samples linear-clamp; a
+///   sampler used with a texture that cannot be filtered binds its point twin.
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Descriptions.h"
 #include "platform/gpu/Query.h"
