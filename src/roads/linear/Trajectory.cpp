@@ -99,7 +99,8 @@ bool Trajectory::computeDir(int seg, float t, double* x, double* y) {
 }
 
 void Trajectory::updateRect() {
-    double x1 = std::numeric_limits<double>::max(), y1 = x1;
+    // With no nodes the minima stay at +infinity and the maxima at -infinity.
+    double x1 = std::numeric_limits<double>::infinity(), y1 = x1;
     double x2 = -x1, y2 = -x1;
     for (int i = 0; i < nodes.count; ++i) {
         for (const corelib::Vector2<double>* p : {&nodes[i].cp1, &nodes[i].pos, &nodes[i].cp2}) {

@@ -21,6 +21,7 @@
 #include "core/Vector3.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace corelib {
@@ -228,12 +229,13 @@ public:
         int seg = 0;
         float local = 0.0f;
         if (t > Scalar(0)) {
-            seg = static_cast<int>(t);
             const int segments = getNumSegments();
-            if (seg >= segments) {
+            // Compared before the cast: a parameter beyond every int must land on the last segment too.
+            if (!(t < static_cast<Scalar>(segments))) {
                 seg = segments - 1;
                 local = 1.0f;
             } else {
+                seg = static_cast<int>(t);
                 local = static_cast<float>(t - static_cast<Scalar>(seg));
             }
         }
@@ -323,7 +325,7 @@ public:
         }
     }
 
-    /// This becomes the closed loop a then b; a's last point must be b's first and b's last a's first.
+    /// This becomes the closed loop a then b (either may be this spline itself); a's last point must be b's first and b's last a's first.
     virtual void connectIntoClosed(const SplineBezier& a, const SplineBezier& b) {
         if (a.isClosed() || b.isClosed()) {
             INTERNAL_ERROR("connectIntoClosed(): closed(!) spline(s)");
@@ -337,6 +339,11 @@ public:
         if (!spline_detail::same(a.nodes[0].pos, b.lastNode().pos)) {
             INTERNAL_ERROR("connectIntoClosed(): second link not same");
         }
+        if (&a == this || &b == this) {
+            const SplineBezier first(a), second(b);
+            connectIntoClosed(first, second);
+            return;
+        }
         joinNodes(a, b);
         closed = 1;
         nodes[a.nodes.count - 1].cp2 = b.nodes[0].cp2;
@@ -344,7 +351,7 @@ public:
         lastNode().cp2 = nodes[0].cp2;
     }
 
-    /// This becomes a followed by b. With checkLink set, a's last point must equal b's first exactly; else
+    /// This becomes a followed by b (either may be this spline itself). With checkLink set, a's last point must equal b's first exactly; else
     /// b's first point is dropped and its outgoing arm moves to a's last point.
     virtual void connect(const SplineBezier& a, const SplineBezier& b, int checkLink) {
         if (a.isClosed() || b.isClosed()) {
@@ -356,16 +363,28 @@ public:
         if (checkLink && !spline_detail::same(a.lastNode().pos, b.nodes[0].pos)) {
             INTERNAL_ERROR("connect(): link not same");
         }
+        if (&a == this || &b == this) {
+            const SplineBezier first(a), second(b);
+            connect(first, second, checkLink);
+            return;
+        }
         joinNodes(a, b);
         closed = 0;
         Node& joint = nodes[a.nodes.count - 1];
         joint.cp2 = spline_detail::add(joint.pos, spline_detail::sub(b.nodes[0].cp2, b.nodes[0].pos));
     }
 
-    /// out becomes the open spline of nodes node .. count - 1; this spline is unchanged.
+    /// out becomes the open spline of nodes node .. count - 1; this spline is unchanged unless it is out.
     virtual void getTailPart(int node, SplineBezier& out) const {
         if (node < 0 || node >= nodes.count - 1) {
             INTERNAL_ERROR("getTailPart(): bad node");
+        }
+        if (&out == this) {
+            SplineBezier tail;
+            getTailPart(node, tail);
+            std::swap(out.nodes, tail.nodes);
+            out.closed = 0;
+            return;
         }
         out.closed = 0;
         out.nodes.Reset(nodes.count - node);
@@ -492,16 +511,20 @@ public:
                                 spline_detail::add(p3, spline_detail::scaled(d3, b)), p3, samples);
         };
         Scalar best = deviation(arm[0], arm[1]);
-        if (best <= errTol || step0 <= stepTol) {
+        if (best <= errTol || !(step0 > stepTol) || !(step0 > Scalar(0))) {
             return best;
         }
         Scalar step[2] = {step0, step0};
         int current = 0;
         bool improved = true;
+        // A step is spent once it is within the tolerance, or once it is lost in the rounding of the first
+        // step (a tolerance that is not positive, or not a number, would otherwise never end the search).
+        const Scalar floor = std::numeric_limits<Scalar>::epsilon() * step0;
+        auto spent = [stepTol, floor](Scalar s) { return !(s > stepTol) || !(s > floor); };
         for (;;) {
-            if (step[current] <= stepTol) {
+            if (spent(step[current])) {
                 current ^= 1;
-                if (step[current] <= stepTol) {
+                if (spent(step[current])) {
                     break;
                 }
                 improved = false;

@@ -344,6 +344,33 @@ TEST(PathSearch, StartsAndTargetsOutsideTheValidRectangle) {
     EXPECT_EQ(line.back().x, 500.0f);
 }
 
+TEST(PathSearch, AnOutsideStartReusesTheHeldFillFromTheRectangleEdge) {
+    // The valid rectangle begins 2.5 cells in, at x = 25 m. A first outside start holds the fill of cell
+    // (2, 15); the second one clips into cell (2, 16). Of the points around (25, 155) 0.48 cells apart, those
+    // on the edge x = 25 are within 25 degrees of the way to the target, and (25, 159.8) lies nearest to it:
+    // the path leaves from there after round(|(225, -10.2)| / 20) = 11 lead-in nodes. Far off that
+    // direction nothing qualifies and the path leaves from the clipped start itself.
+    HostMap host(30, 30);
+    Loaded loaded(host);
+    ASSERT_EQ(PathFind_SetStartPoint(0, -200.0f, centre(15)), 1);
+    ASSERT_EQ(PathFind_IsPointReacheable(0, centre(20), centre(15)), 1);
+    struct Case {
+        float startY, targetY;
+        float leaveY;
+    };
+    for (Case c : {Case{170.0f, 160.0f, 155.0f + 0.48f * kCell}, Case{270.0f, 270.0f, 270.0f}}) {
+        ASSERT_EQ(PathFind_SetStartPoint(0, -200.0f, c.startY), 1);
+        const std::vector<PathNode> nodes = path(0, centre(20), c.targetY);
+        ASSERT_GT(nodes.size(), 12u) << c.startY;
+        EXPECT_EQ(nodes[0].x, -200.0f);
+        EXPECT_NEAR(nodes[10].x, -200.0f + 10.0f / 11.0f * (25.0f + 200.0f), 1e-3f) << c.startY;
+        EXPECT_NEAR(nodes[11].x, 25.0f, 1e-4f) << c.startY;
+        EXPECT_NEAR(nodes[11].y, c.leaveY, 1e-4f) << c.startY;
+        EXPECT_EQ(nodes.back().x, centre(20));
+        EXPECT_EQ(nodes.back().y, c.targetY);
+    }
+}
+
 TEST(PathSearch, FailedFillForgetsTheHeldStart) {
     // A start outside the map whose clipped start lands on water fails its fill; the next query from the
     // earlier start must fill again instead of trusting wiped codes.

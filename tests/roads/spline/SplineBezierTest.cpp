@@ -179,7 +179,7 @@ TEST(SplineBezier, WholeSplineParameterPicksSegmentAndClampsTheEnds) {
         float local;
     };
     for (Case c : {Case{-1.0, 0, 0.0f}, Case{0.0, 0, 0.0f}, Case{1.25, 1, 0.25f}, Case{2.5, 2, 0.5f}, Case{3.0, 2, 1.0f},
-                   Case{17.0, 2, 1.0f}}) {
+                   Case{17.0, 2, 1.0f}, Case{1e10, 2, 1.0f}, Case{HUGE_VAL, 2, 1.0f}, Case{NAN, 0, 0.0f}}) {
         Vector2<double> pos, dir, expectPos, expectDir;
         s.computePosDir(c.t, &pos, &dir);
         s.computePos(c.seg, c.local, &expectPos);
@@ -415,6 +415,50 @@ TEST(SplineBezier, FitWithinToleranceKeepsTheStartingArms) {
     SplineBezier2d capped = spline2({node2(0, 0, 0, 0, 10, 0), node2(30, 0, -10, 0, 0, 0)});
     capped.cutTailPart(0, 1.0f, 1e-6, 1.0, 0.0, 5.0);
     EXPECT_NEAR(capped.nodes[0].cp2.x, 4.0, 1e-5) << "maxArm 5, pulled in by a step of 1";
+}
+
+TEST(SplineBezier, FitEndsWhateverItsTolerances) {
+    // A step tolerance below zero, or tolerances and arm bounds that are not numbers, must still end the
+    // search; the cut point stays on the curve.
+    struct Case {
+        double stepTol, errTol, minArm, maxArm;
+    };
+    for (Case c : {Case{-1.0, -1.0, 0.0, 1e6}, Case{NAN, NAN, 0.0, 1e6}, Case{1e-4, 1e-4, NAN, NAN},
+                   Case{0.0, -1.0, 0.0, 1e6}}) {
+        SplineBezier2d s = spline2({node2(0, 0, 0, 0, 10, 5), node2(30, 0, -10, 5, 0, 0)});
+        const auto before = controls(s, 0);
+        s.cutTailPart(0, 0.5f, c.stepTol, c.errTol, c.minArm, c.maxArm);
+        EXPECT_LT(distance(point(s.nodes[1].pos), casteljau(before, 0.5L)), 1e-9L) << c.stepTol << " " << c.minArm;
+    }
+}
+
+TEST(SplineBezier, JoinsAndTailsMayWriteIntoTheirOwnInput) {
+    SplineBezier2d a = spline2({node2(0, 0, 0, 0, 3, 0), node2(10, 0, -3, 0, 3, 0)});
+    SplineBezier2d b = spline2({node2(10, 0, 0, 0, 2, 2), node2(20, 10, -1, -4, 0, 0)});
+    SplineBezier2d expected;
+    expected.connect(a, b, 1);
+    SplineBezier2d self = a;
+    self.connect(self, b, 1);
+    ASSERT_EQ(self.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(self.nodes[i].cp1.x, expected.nodes[i].cp1.x) << i;
+        EXPECT_EQ(self.nodes[i].pos.y, expected.nodes[i].pos.y) << i;
+        EXPECT_EQ(self.nodes[i].cp2.y, expected.nodes[i].cp2.y) << i;
+    }
+
+    SplineBezier2d back = spline2({node2(10, 0, 0, 0, 0, 3), node2(0, 0, 0, 2, 0, 0)});
+    SplineBezier2d loop = back;
+    loop.connectIntoClosed(a, loop);
+    ASSERT_EQ(loop.count(), 3);
+    EXPECT_EQ(loop.isClosed(), 1);
+    EXPECT_EQ(loop.nodes[2].pos.x, 0.0);
+    EXPECT_EQ(loop.nodes[1].cp2.y, 3.0);
+
+    SplineBezier2d tail = spline2({node2(0, 0, 0, 0, 1, 0), node2(5, 0, -1, 0, 1, 0), node2(9, 0, -1, 0, 0, 0)});
+    tail.getTailPart(1, tail);
+    ASSERT_EQ(tail.count(), 2);
+    EXPECT_EQ(tail.nodes[0].pos.x, 5.0);
+    EXPECT_EQ(tail.nodes[1].pos.x, 9.0);
 }
 
 TEST(SplineBezier, CordSplineFromPoints) {
