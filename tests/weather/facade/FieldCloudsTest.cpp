@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -244,6 +245,53 @@ TEST_F(FieldCloudsTest, ChangingTypeHeightAndPassesAgainAndAgainKeepsTheFieldWho
             m->draw();
             EXPECT_EQ(m->squareCount(), 225);
         }
+    }
+}
+
+// A square that the window leaves and comes back to is built again from its own key: the same parts stand
+// at the same places, and the queries answer as before, so the clouds do not jump as squares come and go.
+TEST_F(FieldCloudsTest, ASquareLeftAndBuiltAgainHoldsTheSameClouds) {
+    auto m = make(3);
+    run(*m, 2);
+    auto& model = dynamic_cast<CloudsMan::FieldCloudModel&>(m->model());
+    const uint32_t home = key(1, 1);
+    auto centresOf = [&](uint32_t square) {
+        std::vector<std::array<float, 3>> out;
+        CloudsMan::CCloudsGroup& group = model.group();
+        for (int i = 0; i < group.ChildCount(); ++i) {
+            if (static_cast<uint32_t>(group.CloudAt(i)->GetSquareId()) != square) {
+                continue;
+            }
+            CloudsMan::InstanceList parts;
+            group.CloudAt(i)->CollectAll(parts);
+            for (CloudsMan::CSkyInstance* part : parts) {
+                const float* c = part->GetCenter();
+                out.push_back({c[0], c[1], c[2]});
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = centresOf(home);
+    ASSERT_FALSE(before.empty());
+    std::vector<float> densities;
+    for (size_t i = 0; i < before.size(); i += 5) {
+        densities.push_back(m->isInCloud(before[i][0], before[i][1], before[i][2]));
+    }
+
+    placeCamera(2000 + 20 * 4000, 2000, 500);  // the window leaves the home square behind
+    run(*m, 3);
+    corelib::g_frameCounter = 3100;
+    run(*m, 2000);  // the clean-up drops the squares outside the window
+    ASSERT_EQ(m->findSquare(home), nullptr);
+    EXPECT_TRUE(centresOf(home).empty());
+
+    placeCamera(2000, 2000, 500);
+    run(*m, 200);
+    ASSERT_NE(m->findSquare(home), nullptr);
+    EXPECT_EQ(centresOf(home), before);
+    for (size_t i = 0, k = 0; i < before.size(); i += 5, ++k) {
+        EXPECT_EQ(m->isInCloud(before[i][0], before[i][1], before[i][2]), densities[k]);
     }
 }
 
