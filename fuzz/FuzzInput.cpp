@@ -1,8 +1,10 @@
 #include "FuzzInput.h"
 
 #include "core/Error.h"
+#include "sfs/SFS.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
@@ -33,5 +35,16 @@ std::string writeInput(const uint8_t* data, size_t size, const char* extension) 
 }
 
 void quietLog() { corelib::logLevel = 0; }
+
+MemoryInput::MemoryInput(const uint8_t* data, size_t size, const char* extension) {
+    static unsigned serial = 0;
+    m_path = "$fuzz/input" + std::to_string(++serial) + extension;
+    void* file = SFS_newMemFile(m_path.c_str(), nullptr, static_cast<int>(size));
+    if (file && size) {
+        std::memcpy(file, data, size);
+    }
+}
+
+MemoryInput::~MemoryInput() { SFS_delMemFile(m_path.c_str()); }
 
 }  // namespace dornel::fuzz

@@ -17,4 +17,18 @@ std::string writeInput(const uint8_t* data, size_t size, const char* extension);
 /// hides), once a process.
 void quietLog();
 
+/// The input as a memory file of the virtual file system under a fresh name (the engine's readers open it
+/// as they open any stored file); removed by the destructor.
+class MemoryInput {
+public:
+    MemoryInput(const uint8_t* data, size_t size, const char* extension);
+    ~MemoryInput();
+    MemoryInput(const MemoryInput&) = delete;
+    MemoryInput& operator=(const MemoryInput&) = delete;
+    const char* path() const { return m_path.c_str(); }
+
+private:
+    std::string m_path;
+};
+
 }  // namespace dornel::fuzz

@@ -1,6 +1,7 @@
 // A file object of one class (meshes, single and hierarchical mesh files, skeletons, animations, code
-// pages), loaded through the object registry from a memory file of the virtual file system as the engine
-// loads it, then released. Built once an extension: the extension picks the class.
+// pages, texture parameters, painters, materials, and effect parameters of every class the file names),
+// loaded through the object registry from a memory file of the virtual file system as the engine loads it,
+// then released. Built once an extension: the extension picks the class.
 #include "FuzzInput.h"
 
 #include "core/FObj.h"

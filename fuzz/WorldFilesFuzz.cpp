@@ -16,7 +16,6 @@
 #include "sky/ephemeris/SolarSystem.h"
 #include "weather/clouds/CloudGenerator.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,23 +27,7 @@ enum Format { kStars = 1, kRoadTypes, kRoadNames, kSkyTables, kSolarSystem, kClo
 #error "DORNEL_FUZZ_FORMAT picks the format"
 #endif
 
-/// The input as a memory file of the virtual file system under a fresh name; removed by the destructor.
-class MemoryInput {
-public:
-    MemoryInput(const uint8_t* data, size_t size, const char* extension) {
-        static unsigned serial = 0;
-        m_path = "$fuzz/input" + std::to_string(++serial) + extension;
-        void* file = SFS_newMemFile(m_path.c_str(), nullptr, static_cast<int>(size));
-        if (file && size) {
-            std::memcpy(file, data, size);
-        }
-    }
-    ~MemoryInput() { SFS_delMemFile(m_path.c_str()); }
-    const char* path() const { return m_path.c_str(); }
-
-private:
-    std::string m_path;
-};
+using dornel::fuzz::MemoryInput;
 
 void readOne(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

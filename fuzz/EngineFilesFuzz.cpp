@@ -1,0 +1,159 @@
+// Files and host bytes read outside the world's tables, each by the code the engine reads it with: force-effect
+// files, the host's packed pass-map cells, font descriptors (the descriptor's words, read before any face or
+// device is opened), a map's texture list and static-object table, the grass types file and the linear objects'
+// chunks of a splines file. Built once a
+// format; DORNEL_FUZZ_FORMAT picks which.
+#include "FuzzInput.h"
+
+#include "engine/Engine.h"
+#include "file/SectFile.h"
+#include "fonts/FontDescriptor.h"
+#include "input/ForceEffectFile.h"
+#include "land/textures/StaticObjectData.h"
+#include "land/textures/TextureList.h"
+#include "roads/linear/LinearObjectManager.h"
+#include "roads/pathfind/PassMap.h"
+#include "vegetation/grass/GrassTables.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Format { kForceEffects = 1, kPassMap, kFontDescriptor, kTextureList, kStaticObjects, kGrassTypes,
+              kLinearObjects };
+
+#ifndef DORNEL_FUZZ_FORMAT
+#error "DORNEL_FUZZ_FORMAT picks the format"
+#endif
+
+using dornel::fuzz::MemoryInput;
+
+void readForceEffects(const uint8_t* data, size_t size) {
+    MemoryInput input(data, size, ".ffe");
+    std::vector<rts::FileForceEffect> effects;
+    std::string reason;
+    rts::ReadForceEffects(input.path(), effects, reason);
+}
+
+/// The map's header as the host passes it: width and height (two bytes each, kept small so that runs are
+/// quick), the outside code and the cell size; the rest is the packed rows.
+void readPassMap(const uint8_t* data, size_t size) {
+    constexpr size_t kHeader = 6;
+    constexpr int kSideRange = 256;
+    if (size <= kHeader) {
+        return;  // a packed map of no bytes would read as raw cells, which the host sizes itself
+    }
+    const int width = (data[0] | (data[1] << 8)) % kSideRange;
+    const int height = (data[2] | (data[3] << 8)) % kSideRange;
+    const uint8_t outside = data[4];
+    const float cellSize = 1.0f + static_cast<float>(data[5]);
+    corelib::pathfind::PassMap map;
+    map.build(data + kHeader, static_cast<int>(size - kHeader), outside, width, height, cellSize, 4.0f, nullptr, 0,
+              nullptr);
+    if (map.loaded()) {
+        std::vector<uint8_t> codes(static_cast<size_t>(map.cells()));
+        map.applyMoverType(0, codes.data());
+    }
+}
+
+void readFontDescriptor(const uint8_t* data, size_t size) {
+    constexpr int kScreenHeights[] = {0, 480, 768, 1080, 2160};
+    MemoryInput input(data, size, ".font");
+    corelib::SectFile file;
+    file.Load(input.path(), ';');
+    const std::vector<corelib::SizeLine> lines = corelib::SectionLines(file, "[CharSize]");
+    for (const int height : kScreenHeights) {
+        const int chosen = corelib::ChooseSizeLine(lines, height);
+        if (chosen >= 0) {
+            corelib::ReadSizeLine(lines[static_cast<size_t>(chosen)]);
+        }
+    }
+    corelib::SectionLines(file, "[TTFFile]");
+    for (const corelib::SizeLine& line : corelib::SectionLines(file, "[Code]")) {
+        for (const std::string& word : line) {
+            int code = 0;
+            corelib::FontInteger(word, code);
+        }
+    }
+}
+
+void readMapTables(const uint8_t* data, size_t size) {
+    MemoryInput input(data, size, ".dat");
+    if (DORNEL_FUZZ_FORMAT == kTextureList) {
+        std::vector<land::TextureListRecord> records;
+        land::TextureList::Read(input.path(), records);
+    } else {
+        land::StaticObjectData table;
+        if (table.Load(input.path())) {
+            table.FindInfo(0);
+        }
+    }
+}
+
+void readGrassTypes(const uint8_t* data, size_t size) {
+    MemoryInput input(data, size, ".types");
+    vegetation::GrassTypeTable table;
+    table.Load(input.path());
+}
+
+/// The first two bytes say where the element chunk ends; the crossroad chunk is the rest. Every other input
+/// converts its types through a small table.
+void readLinearObjects(const uint8_t* data, size_t size) {
+    constexpr size_t kSplit = 2;
+    constexpr int kTypeTable[] = {3, 0, 2, 1};
+    if (size < kSplit) {
+        return;
+    }
+    const size_t rest = size - kSplit;
+    const size_t elementBytes = std::min<size_t>(data[0] | (data[1] << 8), rest);
+    const bool converted = (data[0] & 1) != 0;
+    TLinearObjectManager objects;
+    objects.LoadFromBuffer(data + kSplit, elementBytes, data + kSplit + elementBytes, rest - elementBytes,
+                           converted ? kTypeTable : nullptr, converted ? 4 : 0);
+    for (int order = 0; order < objects.GetNumberParentID(); ++order) {
+        const int parent = objects.GetParentID(order);
+        for (I_BaseElement* e = objects.GetFirstElement(parent); e; e = objects.GetNextElement(e)) {
+        }
+    }
+}
+
+void readOne(const uint8_t* data, size_t size) {
+    switch (DORNEL_FUZZ_FORMAT) {
+        case kForceEffects:
+            readForceEffects(data, size);
+            break;
+        case kPassMap:
+            readPassMap(data, size);
+            break;
+        case kFontDescriptor:
+            readFontDescriptor(data, size);
+            break;
+        case kTextureList:
+        case kStaticObjects:
+            readMapTables(data, size);
+            break;
+        case kGrassTypes:
+            readGrassTypes(data, size);
+            break;
+        case kLinearObjects:
+            readLinearObjects(data, size);
+            break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    dornel::fuzz::quietLog();
+    return dornel::engine::attach() ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        readOne(data, size);
+    } catch (const char*) {
+    }
+    return 0;
+}
