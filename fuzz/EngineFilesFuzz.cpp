@@ -1,7 +1,7 @@
 // Files and host bytes read outside the world's tables, each by the code the engine reads it with: force-effect
 // files, the host's packed pass-map cells, font descriptors (the descriptor's words, read before any face or
 // device is opened), a map's texture list and static-object table, the grass types file and the linear objects'
-// chunks of a splines file. Built once a
+// chunks of a splines file, and the cliff kinds a map ini names. Built once a
 // format; DORNEL_FUZZ_FORMAT picks which.
 #include "FuzzInput.h"
 
@@ -9,6 +9,8 @@
 #include "file/SectFile.h"
 #include "fonts/FontDescriptor.h"
 #include "input/ForceEffectFile.h"
+#include "land/LandConf.h"
+#include "land/cliffs/CliffType.h"
 #include "land/textures/StaticObjectData.h"
 #include "land/textures/TextureList.h"
 #include "roads/linear/LinearObjectManager.h"
@@ -22,7 +24,7 @@
 namespace {
 
 enum Format { kForceEffects = 1, kPassMap, kFontDescriptor, kTextureList, kStaticObjects, kGrassTypes,
-              kLinearObjects };
+              kLinearObjects, kCliffTypes };
 
 #ifndef DORNEL_FUZZ_FORMAT
 #error "DORNEL_FUZZ_FORMAT picks the format"
@@ -119,6 +121,17 @@ void readLinearObjects(const uint8_t* data, size_t size) {
     }
 }
 
+void readCliffTypes(const uint8_t* data, size_t size) {
+    MemoryInput input(data, size, ".ini");
+    struct Forget {
+        ~Forget() { corelib::LandConf::Shutdown(); }
+    } forget;
+    corelib::LandConf::Init(input.path());
+    land::CliffTypes types;
+    types.ReadCliffTypes();
+    types.GetCliffType(types.count());
+}
+
 void readOne(const uint8_t* data, size_t size) {
     switch (DORNEL_FUZZ_FORMAT) {
         case kForceEffects:
@@ -139,6 +152,9 @@ void readOne(const uint8_t* data, size_t size) {
             break;
         case kLinearObjects:
             readLinearObjects(data, size);
+            break;
+        case kCliffTypes:
+            readCliffTypes(data, size);
             break;
     }
 }
