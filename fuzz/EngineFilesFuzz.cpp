@@ -1,7 +1,8 @@
 // Files and host bytes read outside the world's tables, each by the code the engine reads it with: force-effect
 // files, the host's packed pass-map cells, font descriptors (the descriptor's words, read before any face or
 // device is opened), a map's texture list and static-object table, the grass types file and the linear objects'
-// chunks of a splines file, and the cliff kinds a map ini names. Built once a
+// chunks of a splines file, the cliff kinds a map ini names, and road geometry (the unpacked and the
+// block-table files, and a block's own road and river-bank records). Built once a
 // format; DORNEL_FUZZ_FORMAT picks which.
 #include "FuzzInput.h"
 
@@ -10,11 +11,13 @@
 #include "fonts/FontDescriptor.h"
 #include "input/ForceEffectFile.h"
 #include "land/LandConf.h"
+#include "land/blocks/THFBlock.h"
 #include "land/cliffs/CliffType.h"
 #include "land/textures/StaticObjectData.h"
 #include "land/textures/TextureList.h"
 #include "roads/linear/LinearObjectManager.h"
 #include "roads/pathfind/PassMap.h"
+#include "roads/road/RoadManager.h"
 #include "vegetation/grass/GrassTables.h"
 
 #include <algorithm>
@@ -24,7 +27,7 @@
 namespace {
 
 enum Format { kForceEffects = 1, kPassMap, kFontDescriptor, kTextureList, kStaticObjects, kGrassTypes,
-              kLinearObjects, kCliffTypes };
+              kLinearObjects, kCliffTypes, kRoadGeometry };
 
 #ifndef DORNEL_FUZZ_FORMAT
 #error "DORNEL_FUZZ_FORMAT picks the format"
@@ -132,6 +135,33 @@ void readCliffTypes(const uint8_t* data, size_t size) {
     types.GetCliffType(types.count());
 }
 
+/// The first byte picks the form: an unpacked roads file, a block-table file (then every block it lists is
+/// loaded from it), or the rest as one block's road records, or as its river-bank records.
+void readRoadGeometry(const uint8_t* data, size_t size) {
+    enum Form { kUnpacked, kTable, kBlockRoads, kBlockBanks, kForms };
+    if (size < 1) {
+        return;
+    }
+    const int form = data[0] % kForms;
+    RoadManager manager(nullptr);
+    if (form == kUnpacked || form == kTable) {
+        MemoryInput input(data + 1, size - 1, form == kTable ? ".misroads" : ".roads");
+        manager.Load2(input.path());
+        for (int y = 0; form == kTable && y < RoadManager::kGridSide; ++y) {
+            for (int x = 0; x < RoadManager::kGridSide; ++x) {
+                if (!manager.ReadGeometryRecord(x, y).empty()) {
+                    THFBlock block(nullptr, x, y);
+                    manager.LoadBlockRoads(block, nullptr, nullptr);
+                }
+            }
+        }
+        return;
+    }
+    const std::vector<uint8_t> records(data + 1, data + size);
+    THFBlock block(nullptr, 1, 1);
+    manager.LoadBlockRoads(block, form == kBlockRoads ? &records : nullptr, form == kBlockBanks ? &records : nullptr);
+}
+
 void readOne(const uint8_t* data, size_t size) {
     switch (DORNEL_FUZZ_FORMAT) {
         case kForceEffects:
@@ -155,6 +185,9 @@ void readOne(const uint8_t* data, size_t size) {
             break;
         case kCliffTypes:
             readCliffTypes(data, size);
+            break;
+        case kRoadGeometry:
+            readRoadGeometry(data, size);
             break;
     }
 }
