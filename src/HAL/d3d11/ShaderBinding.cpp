@@ -130,14 +130,16 @@ void buildBuffer(halConstantBuffer& buffer, const sh::ShaderBuffer& reflected, b
     }
 }
 
-void copyProviderValue(halConstantBuffer& buffer, const halShaderParameter2& variable) {
+/// Copies the provider's value of a variable into the current values; false when there was none.
+bool copyProviderValue(halConstantBuffer& buffer, const halShaderParameter2& variable) {
     const ShaderParamDesc& desc = ShaderParamRegistry::GetDesc(variable.registryId);
     const void* value = desc.provider ? desc.provider() : nullptr;
     if (!value || IsTextureParamType(desc.type)) {
-        return;
+        return false;
     }
     const uint32_t bytes = std::min(variable.size, ShaderParamBytes(desc.type, desc.count));
     std::memcpy(buffer.values() + variable.reg, value, bytes);
+    return true;
 }
 
 halShaderManager_HLSLD3D11& manager() {
@@ -267,9 +269,7 @@ void halShader_HLSLD3D11::RefreshGlobalConstant(halConstantBuffer* buffer, int r
         if (variable->registryId != registryId) {
             continue;
         }
-        const ShaderParamDesc& desc = ShaderParamRegistry::GetDesc(registryId);
-        if (desc.provider && desc.provider()) {
-            copyProviderValue(*buffer, *variable);
+        if (copyProviderValue(*buffer, *variable)) {
             buffer->dirty = 1;
         }
         return;

@@ -5,6 +5,7 @@
 #include "HAL/d3d11/ShaderSource.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
+#include "platform/gpu/GpuError.h"
 #include "sfs/Fingerprint.h"
 
 #include <algorithm>
@@ -55,7 +56,11 @@ bool addSamplerStates(const std::vector<std::string>& blocks, ShaderProgramFX& p
             return false;
         }
         ShaderProgramFX::SamplerRecord record;
-        record.state = device->createSampler(gpu::samplerDescOf(parsed.block.description));
+        try {
+            record.state = device->createSampler(gpu::samplerDescOf(parsed.block.description));
+        } catch (const gpu::GpuError&) {
+            return false;  // a state the device refuses fails the block as a bad text does
+        }
         record.name = parsed.block.name.substr(0, kMaxSamplerName);
         program.samplerStates[Finger_StrInt(record.name.c_str())] = std::move(record);
     }

@@ -22,7 +22,7 @@ namespace dornel.core
         /// <summary>The name of the texture the parameter binds, or "" when there is no such parameter.</summary>
         public string getTextureName(string name)
         {
-            return Native.WMeshMat_GetTextureName(Material(), AnsiText.Bytes(name ?? "")) ?? "";
+            return AnsiText.FromNative(Native.WMeshMat_GetTextureName(Material(), AnsiText.Bytes(name ?? ""))) ?? "";
         }
 
         public int getTextureWidth(string name)

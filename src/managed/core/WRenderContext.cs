@@ -397,7 +397,7 @@ namespace dornel.core
         /// last.</summary>
         public string getTexture(int n, out int w, out int h, out int d, out int type)
         {
-            return Native.WRenderContext_GetTexture(n, out w, out h, out d, out type) ?? "";
+            return AnsiText.FromNative(Native.WRenderContext_GetTexture(n, out w, out h, out d, out type)) ?? "";
         }
 
         private static IntPtr MaterialOf(WMeshMat material)

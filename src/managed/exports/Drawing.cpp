@@ -44,6 +44,11 @@ corelib::I_Texture* textureOf(void* obj, const uint8_t* name) {
 constexpr int kNameLength = 511;
 char g_textureName[kNameLength + 1];
 
+/// The held name as the code-page bytes the wrappers decode.
+const uint8_t* storedName() {
+    return reinterpret_cast<const uint8_t*>(g_textureName);
+}
+
 }  // namespace
 
 DORNEL_EXPORT(void) WRenderContext_RenderFlush() {
@@ -104,17 +109,17 @@ DORNEL_EXPORT(void) WRenderContext_DrawPushSprite(float x, float y, float z, flo
 }
 
 /// The name of texture n of the texture manager with its size and kind; "" past the last.
-DORNEL_EXPORT(const char*) WRenderContext_GetTexture(int n, DORNEL_OUT int32_t* w, DORNEL_OUT int32_t* h,
+DORNEL_EXPORT(const uint8_t*) WRenderContext_GetTexture(int n, DORNEL_OUT int32_t* w, DORNEL_OUT int32_t* h,
                                                      DORNEL_OUT int32_t* d, DORNEL_OUT int32_t* type) {
-    return guarded([&]() -> const char* {
+    return guarded([&]() -> const uint8_t* {
         g_textureName[0] = 0;
         *w = *h = *d = *type = 0;
         if (!corelib::TexMan || n < 0 || static_cast<uint32_t>(n) >= corelib::TexMan->getNumTextures()) {
-            return g_textureName;
+            return storedName();
         }
         corelib::I_Texture* texture = corelib::TexMan->FindTextureByIdx(n);
         if (!texture) {
-            return g_textureName;
+            return storedName();
         }
         *w = static_cast<int32_t>(texture->width);
         *h = static_cast<int32_t>(texture->height);
@@ -122,7 +127,7 @@ DORNEL_EXPORT(const char*) WRenderContext_GetTexture(int n, DORNEL_OUT int32_t* 
         *type = static_cast<int32_t>(texture->GetType());
         std::strncpy(g_textureName, texture->getName().c_str(), kNameLength);
         g_textureName[kNameLength] = 0;
-        return g_textureName;
+        return storedName();
     });
 }
 
@@ -133,12 +138,12 @@ DORNEL_EXPORT(void) WMeshMat_ChangeParam(void* material, const uint8_t* name, co
     });
 }
 
-DORNEL_EXPORT(const char*) WMeshMat_GetTextureName(void* material, const uint8_t* name) {
-    return guarded([&]() -> const char* {
+DORNEL_EXPORT(const uint8_t*) WMeshMat_GetTextureName(void* material, const uint8_t* name) {
+    return guarded([&]() -> const uint8_t* {
         corelib::I_Texture* texture = textureOf(material, name);
         std::strncpy(g_textureName, texture ? texture->getName().c_str() : "", kNameLength);
         g_textureName[kNameLength] = 0;
-        return g_textureName;
+        return storedName();
     });
 }
 
