@@ -32,41 +32,7 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-void Bridge_Attach();
-const int* Bridge_ErrorFlag();
-const char* Bridge_ErrorMessage();
-void Bridge_Clear();
-void GObj_Init();
-void TimeCurrent_Set(double game, double real);
-void WCfgCore_Init();
-int WCfgCore_SliderCount();
-void* WCfgCore_Slider(int index);
-void WRenderContext_InitStartUp();
-const char* WRenderContext_Create(const char16_t* title, int32_t* mode, int32_t* caps, int left, int top);
-void WRenderContext_Created(const uint8_t* paths, int length, int count);
-void WRenderContext_Destroy(bool restoreMode);
-int WRenderContext_LoopMsgs(bool peek);
-void WRenderContext_FrameHook(int slot);
-void WRenderContext_Clear(bool color, float r, float g, float b, float a, bool depth, float z, bool stencil);
-int WRenderContext_SwapBuffers();
-int WLandscape_cLoadMap(const char* mapIni);
-void WLandscape_cUnLoadMap();
-void WLandscape_cPreRender();
-float WLandscape_cHQ(float x, float y);
-bool WHDR_isExist();
-void WHDR_begin(float r, float g, float b);
-void WHDR_end(bool mirror);
-void WHDR_sky_recompute();
-void WSun_UpdateAstronomic(double latitude, double longitude, int year, int month, int day, float hours, float* state);
-void WCamera_SetIndex(int index);
-bool WCamera_SetViewportCrop(double aspect, int windowW, int windowH, int renderX, int renderY, int renderW,
-                             int renderH, int cropX, int cropY, int cropW, int cropH, float minZ, float maxZ);
-void WCamera_SetFOV(double fov, double zNear, double zFar);
-void WCamera_SetCameraPos(const double* position, const float* nose, const float* up);
-void RenderWorld_ClearDynamic();
-void RenderWorld_Render(bool mirror, bool enableDrawLand, bool enableDrawStatic);
-}
+#include "support/FlightExports.h"
 
 namespace {
 
