@@ -31,6 +31,7 @@ CCloudCellGrid::CCloudCellGrid(CLogicSqIndexes* squares, int capacity, float pla
       m_planeHeight(planeHeight),
       m_mask(CShadowCells::kMaskSize, 0) {
     m_hash.Alloc(static_cast<uint32_t>(capacity > kMinCapacity ? capacity : kMinCapacity));
+    m_cast.Alloc(static_cast<uint32_t>(capacity > kMinCapacity ? capacity : kMinCapacity));
 }
 
 CCloudCellGrid::~CCloudCellGrid() = default;
@@ -38,6 +39,7 @@ CCloudCellGrid::~CCloudCellGrid() = default;
 void CCloudCellGrid::reset(float planeHeight) {
     m_grids.clear();
     m_hash.Alloc(static_cast<uint32_t>(m_capacity > kMinCapacity ? m_capacity : kMinCapacity));
+    m_cast.Alloc(static_cast<uint32_t>(m_capacity > kMinCapacity ? m_capacity : kMinCapacity));
     m_planeHeight = planeHeight;
 }
 
@@ -69,13 +71,29 @@ CCloudCellGrid::Entry* CCloudCellGrid::getOrCreateGrid(uint32_t key) {
     return m_hash.get(hashKey(key));
 }
 
-void CCloudCellGrid::stampAndAdd(Entry& entry, const float q[2], float r, uint16_t stamp, uint8_t weight) {
-    CShadowCells& grid = *m_grids[static_cast<size_t>(entry.grid)];
+bool CCloudCellGrid::firstShadowsOfPass(uint32_t square, uint16_t stamp) {
+    bool existed = false;
+    uint16_t* last = m_cast.insert(hashKey(square), stamp, &existed);
+    if (!existed) {
+        return true;
+    }
+    if (!last || !(stamp > *last)) {
+        return false;
+    }
+    *last = stamp;
+    return true;
+}
+
+void CCloudCellGrid::takeStamp(Entry& entry, uint16_t stamp) {
     if (stamp > entry.stamp) {
-        grid.clearCells();
+        m_grids[static_cast<size_t>(entry.grid)]->clearCells();
         entry.stamp = stamp;
     }
-    grid.addDisc(q[0], q[1], r, weight, m_mask.data());
+}
+
+void CCloudCellGrid::stampAndAdd(Entry& entry, const float q[2], float r, uint16_t stamp, uint8_t weight) {
+    takeStamp(entry, stamp);
+    m_grids[static_cast<size_t>(entry.grid)]->addDisc(q[0], q[1], r, weight, m_mask.data());
 }
 
 int CCloudCellGrid::edgesNotCrossed(const CShadowCells& grid, const float q[2], float r,
@@ -104,6 +122,7 @@ void CCloudCellGrid::addPartShadow(const float p[3], float r, uint16_t stamp, ui
     if (!entry) {
         return;
     }
+    takeStamp(*entry, stamp);
     bool centreInside = false;
     int flags = edgesNotCrossed(*m_grids[static_cast<size_t>(entry->grid)], q, r, centreInside);
     if (!centreInside && flags == 0) {

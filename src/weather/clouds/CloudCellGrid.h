@@ -3,7 +3,8 @@
 /// The lighting projects every lit cloud part along the sun's direction onto a horizontal plane at the cloud
 /// height and adds it as a disc to the raster of the square it falls in, and to the neighbours it overlaps.
 /// Each lighting pass of a square carries a stamp: a disc with a newer stamp first empties the raster, so a
-/// pass rebuilds the square's shadows and a square lit again never counts its parts twice.
+/// pass rebuilds the square's shadows. A square casts its shadows once a pass: one that is dropped, built
+/// again and lit in the same pass would only add the same discs a second time.
 ///
 /// A point and a part are matched along the same sun ray: both are moved by (plane height - z) times the
 /// sun's horizontal displacement per unit of height. A square without a raster, and a point that is not
@@ -49,6 +50,10 @@ public:
     float sunProjectionX() const { return m_px; }
     float sunProjectionY() const { return m_py; }
 
+    /// True the first time the clouds of a square cast their shadows in the pass of this stamp (the pass is
+    /// then noted for the square); false when they have cast them in this pass or a later one.
+    bool firstShadowsOfPass(uint32_t square, uint16_t stamp);
+
     /// Adds a part's disc (centre p, radius r) of a lighting pass; weight k per covered cell.
     void addPartShadow(const float p[3], float r, uint16_t stamp, uint8_t weight);
 
@@ -68,7 +73,9 @@ public:
     int gridCount() const { return static_cast<int>(m_grids.size()); }
 
 private:
-    /// Empties the raster when the stamp is newer than its entry's, then adds the disc.
+    /// Empties the raster when the stamp is newer than its entry's.
+    void takeStamp(Entry& entry, uint16_t stamp);
+    /// `takeStamp`, then adds the disc.
     void stampAndAdd(Entry& entry, const float q[2], float r, uint16_t stamp, uint8_t weight);
     /// Bit flags of the edges of the square's bounds that the disc does not cross.
     int edgesNotCrossed(const CShadowCells& grid, const float q[2], float r, bool& centreInside) const;
@@ -78,6 +85,8 @@ private:
 
     CLogicSqIndexes* m_squares;
     corelib::IHash<Entry> m_hash;
+    /// The stamp of the last pass in which each square's clouds cast their shadows.
+    corelib::IHash<uint16_t> m_cast;
     std::vector<std::unique_ptr<CShadowCells>> m_grids;
     int m_capacity;
     float m_px = 0;

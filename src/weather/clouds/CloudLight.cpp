@@ -268,6 +268,8 @@ void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGr
     if (!group.SquareRange(request.squareKey, &first, &end)) {
         return;
     }
+    // A square dropped and built again within one pass would cast the same shadows a second time.
+    const bool shadows = request.shadows && grid && grid->firstShadowsOfPass(request.squareKey, request.stamp);
     for (int i = first; i < end; ++i) {
         CCloud& cloud = *group.CloudAt(i);
         InstanceList& list = cloud.DrawList();
@@ -284,7 +286,7 @@ void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGr
             }
             LightPart(*part, cloud, group, request);
             part->SetLit();
-            if (request.shadows && grid) {
+            if (shadows) {
                 grid->addPartShadow(part->GetBoundCenter(), kShadowRadius * part->GetRadius(), request.stamp,
                                     static_cast<uint8_t>(part->GetVertexCount()));
             }

@@ -102,7 +102,7 @@ float OccluderDepth(const CDistInfo& hits, float radius);
 /// The transmittance of one part from its square's clouds (its own cloud first).
 void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SLightRequest& request);
 /// Lights the parts of a square's clouds not yet lit, from each cloud's lighting cursor on; with shadows the
-/// parts are added to the cell grid too.
+/// parts are added to the cell grid too, the first time the square is lit in the pass of the request's stamp.
 void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGrid* grid);
 
 }  // namespace CloudsMan

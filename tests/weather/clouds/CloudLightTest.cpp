@@ -2,6 +2,7 @@
 // the flat-layer rule, and the lighting of a square against a brute-force count of the parts toward the sun.
 #include "weather/clouds/CloudLight.h"
 
+#include "weather/clouds/CloudCellGrid.h"
 #include "weather/clouds/CloudPart.h"
 #include "weather/clouds/CloudsGroup.h"
 #include "weather/clouds/DynamicCloudPart.h"
@@ -194,6 +195,60 @@ TEST_F(CloudLightTest, LightingASquareDimsThePartsBehindOthers) {
     group.ResetLightingOfSquares(&key, 1);
     LightSquare(group, request, nullptr);
     EXPECT_LT(low->Transmittance(), 1.0f);
+}
+
+// The shadow of a square counts once a lighting pass, even when the square is dropped and built again.
+TEST_F(CloudLightTest, ASquareBuiltAgainInOnePassCastsItsShadowOnce) {
+    CLogicSqIndexes squares;
+    CCloudCellGrid grid(&squares, 16, 1000);
+    const float down[3] = {0, 0, -1};
+    grid.setSunDirection(down);
+    CCloudsGroup group;
+    const float at[2][2] = {{-3000, -3000}, {1000, 1000}};
+    const uint32_t keys[2] = {SquareKeyOf(at[0][0], at[0][1], 1.0f / 4000),
+                              SquareKeyOf(at[1][0], at[1][1], 1.0f / 4000)};
+    auto build = [&](int square) {
+        auto cloud = std::make_unique<CCloud>(kOrigin);
+        auto p = part(at[square][0], at[square][1], 1000, 200);
+        cloud->Bounds().extendBySphere(p->GetCenter(), p->GetRadius());
+        cloud->AddChild(std::move(p));
+        cloud->SetSquareId(keys[square]);
+        cloud->BuildDrawList();
+        group.AddChild(std::move(cloud));
+        group.RebuildSquareIndex();
+    };
+    auto light = [&](int square, uint16_t stamp) {
+        SLightRequest request;
+        request.squareKey = keys[square];
+        request.squares = &keys[square];
+        request.squareCount = 1;
+        request.stamp = stamp;
+        LightSquare(group, request, &grid);
+    };
+    auto shade = [&](int square) { return grid.shadeAt(at[square][0], at[square][1]); };
+    const int onePart = 5;  // a part's weight is its vertex count
+
+    build(0);
+    light(0, 1);
+    EXPECT_EQ(shade(0), onePart);
+    group.RemoveSquare(keys[0]);
+    group.RebuildSquareIndex();
+    build(0);
+    light(0, 1);
+    EXPECT_EQ(shade(0), onePart) << "built again in the same pass";
+
+    // Another square in the same pass casts its own; a later pass starts from empty cells.
+    build(1);
+    light(1, 1);
+    EXPECT_EQ(shade(1), onePart);
+    group.ResetLightingOfSquares(&keys[0], 1);
+    light(0, 2);
+    EXPECT_EQ(shade(0), onePart) << "lit again in a new pass";
+    group.RemoveSquare(keys[0]);
+    group.RebuildSquareIndex();
+    build(0);
+    light(0, 2);
+    EXPECT_EQ(shade(0), onePart) << "built again in the new pass";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The day cycle: the three factors against their curves (continuous at the hours where the curves meet),
-// the land temperature's scaling, and the hour taken from the clock and the start time.
+// the land temperature's scaling, the hour taken from the clock and the start time, and how often the
+// full-detail queries look at the clock again.
 
 #include "WindFixture.h"
 
@@ -53,6 +54,26 @@ TEST_F(WindTest, TheHourComesFromTheClockAndTheStartTime) {
     setHours(0);
     WindMan::SetStartGameTime(15);
     EXPECT_NEAR(lodMax(0, 0, 500)[0], 8.0, 1e-4);
+}
+
+TEST_F(WindTest, TheFullDetailQueriesLookAtTheClockEvery1802ndCall) {
+    WindMan::AddLineFlow(10, 0, 0, 0, 5000, 0, 0);
+    WindMan::FinalizeLineFlows();
+    setHours(15);
+    WindMan::SetStartGameTime(0);
+    ASSERT_NEAR(lodMax(0, 0, 500)[0], 10.0, 1e-4);  // the refresh pending since the reset
+    setHours(3);                                    // line factor 0.1 from the next refresh on
+    int calls = 1;
+    while (calls < 5000 && lodMax(0, 0, 500)[0] > 5.0f) {
+        ++calls;
+    }
+    EXPECT_EQ(calls + 1, 1802);
+    EXPECT_NEAR(lodMax(0, 0, 500)[0], 1.0, 1e-4);
+    // The particles' query never refreshes.
+    setHours(15);
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_NEAR(lod2(0, 0, 500)[0], 1.0, 1e-4) << i;
+    }
 }
 
 }  // namespace
