@@ -5,73 +5,8 @@ namespace dornel.GP
     /// A 4 x 4 matrix of doubles, mRC = row R, column C; it transforms column vectors, so the translation is
     /// m03, m13, m23. Arrays of elements are row by row. A row or column index past the first three selects the
     /// last one. The rotation-scale part is the upper-left 3 x 3.
-    public struct Matrix4d : IEquatable<Matrix4d>
+    public partial struct Matrix4d
     {
-        public double m00, m01, m02, m03;
-        public double m10, m11, m12, m13;
-        public double m20, m21, m22, m23;
-        public double m30, m31, m32, m33;
-
-        public Matrix4d(double m00, double m01, double m02, double m03, double m10, double m11, double m12, double m13, double m20, double m21, double m22, double m23, double m30, double m31, double m32, double m33)
-        {
-            this.m00 = m00;
-            this.m01 = m01;
-            this.m02 = m02;
-            this.m03 = m03;
-            this.m10 = m10;
-            this.m11 = m11;
-            this.m12 = m12;
-            this.m13 = m13;
-            this.m20 = m20;
-            this.m21 = m21;
-            this.m22 = m22;
-            this.m23 = m23;
-            this.m30 = m30;
-            this.m31 = m31;
-            this.m32 = m32;
-            this.m33 = m33;
-        }
-
-        public Matrix4d(double[] v)
-        {
-            m00 = v[0];
-            m01 = v[1];
-            m02 = v[2];
-            m03 = v[3];
-            m10 = v[4];
-            m11 = v[5];
-            m12 = v[6];
-            m13 = v[7];
-            m20 = v[8];
-            m21 = v[9];
-            m22 = v[10];
-            m23 = v[11];
-            m30 = v[12];
-            m31 = v[13];
-            m32 = v[14];
-            m33 = v[15];
-        }
-
-        public Matrix4d(Matrix4d m1)
-        {
-            m00 = m1.m00;
-            m01 = m1.m01;
-            m02 = m1.m02;
-            m03 = m1.m03;
-            m10 = m1.m10;
-            m11 = m1.m11;
-            m12 = m1.m12;
-            m13 = m1.m13;
-            m20 = m1.m20;
-            m21 = m1.m21;
-            m22 = m1.m22;
-            m23 = m1.m23;
-            m30 = m1.m30;
-            m31 = m1.m31;
-            m32 = m1.m32;
-            m33 = m1.m33;
-        }
-
         /// Rotation-scale part m1 x scale, translation t, last row 0, 0, 0, 1.
         public Matrix4d(Matrix3d m1, Point3d t, double scale)
         {
@@ -91,95 +26,10 @@ namespace dornel.GP
             m33 = 1;
         }
 
-        public void set(double m00, double m01, double m02, double m03, double m10, double m11, double m12, double m13, double m20, double m21, double m22, double m23, double m30, double m31, double m32, double m33)
-        {
-            this.m00 = m00;
-            this.m01 = m01;
-            this.m02 = m02;
-            this.m03 = m03;
-            this.m10 = m10;
-            this.m11 = m11;
-            this.m12 = m12;
-            this.m13 = m13;
-            this.m20 = m20;
-            this.m21 = m21;
-            this.m22 = m22;
-            this.m23 = m23;
-            this.m30 = m30;
-            this.m31 = m31;
-            this.m32 = m32;
-            this.m33 = m33;
-        }
-
-        public void set(double[] v)
-        {
-            m00 = v[0];
-            m01 = v[1];
-            m02 = v[2];
-            m03 = v[3];
-            m10 = v[4];
-            m11 = v[5];
-            m12 = v[6];
-            m13 = v[7];
-            m20 = v[8];
-            m21 = v[9];
-            m22 = v[10];
-            m23 = v[11];
-            m30 = v[12];
-            m31 = v[13];
-            m32 = v[14];
-            m33 = v[15];
-        }
-
-        public void set(Matrix4d m1)
-        {
-            m00 = m1.m00;
-            m01 = m1.m01;
-            m02 = m1.m02;
-            m03 = m1.m03;
-            m10 = m1.m10;
-            m11 = m1.m11;
-            m12 = m1.m12;
-            m13 = m1.m13;
-            m20 = m1.m20;
-            m21 = m1.m21;
-            m22 = m1.m22;
-            m23 = m1.m23;
-            m30 = m1.m30;
-            m31 = m1.m31;
-            m32 = m1.m32;
-            m33 = m1.m33;
-        }
-
-        public void get(double[] v)
-        {
-            v[0] = m00;
-            v[1] = m01;
-            v[2] = m02;
-            v[3] = m03;
-            v[4] = m10;
-            v[5] = m11;
-            v[6] = m12;
-            v[7] = m13;
-            v[8] = m20;
-            v[9] = m21;
-            v[10] = m22;
-            v[11] = m23;
-            v[12] = m30;
-            v[13] = m31;
-            v[14] = m32;
-            v[15] = m33;
-        }
-
         public void setIdentity()
         {
             m00 = m11 = m22 = m33 = 1;
             m01 = m02 = m03 = m10 = m12 = m13 = m20 = m21 = m23 = m30 = m31 = m32 = 0;
-        }
-
-        public void setZero()
-        {
-            m00 = m01 = m02 = m03 = m10 = m11 = m12 = m13 = m20 = m21 = m22 = m23 = m30 = m31 = m32 = m33 = 0;
         }
 
         /// Rotation-scale part m1, translation 0, last row 0, 0, 0, 1.
@@ -373,98 +223,6 @@ namespace dornel.GP
             v[3] = t.w;
         }
 
-        public void add(double scalar)
-        {
-            m00 += scalar;
-            m01 += scalar;
-            m02 += scalar;
-            m03 += scalar;
-            m10 += scalar;
-            m11 += scalar;
-            m12 += scalar;
-            m13 += scalar;
-            m20 += scalar;
-            m21 += scalar;
-            m22 += scalar;
-            m23 += scalar;
-            m30 += scalar;
-            m31 += scalar;
-            m32 += scalar;
-            m33 += scalar;
-        }
-
-        public void add(Matrix4d m1) { add(this, m1); }
-
-        public void add(Matrix4d m1, Matrix4d m2)
-        {
-            m00 = m1.m00 + m2.m00;
-            m01 = m1.m01 + m2.m01;
-            m02 = m1.m02 + m2.m02;
-            m03 = m1.m03 + m2.m03;
-            m10 = m1.m10 + m2.m10;
-            m11 = m1.m11 + m2.m11;
-            m12 = m1.m12 + m2.m12;
-            m13 = m1.m13 + m2.m13;
-            m20 = m1.m20 + m2.m20;
-            m21 = m1.m21 + m2.m21;
-            m22 = m1.m22 + m2.m22;
-            m23 = m1.m23 + m2.m23;
-            m30 = m1.m30 + m2.m30;
-            m31 = m1.m31 + m2.m31;
-            m32 = m1.m32 + m2.m32;
-            m33 = m1.m33 + m2.m33;
-        }
-
-        public void sub(Matrix4d m1) { sub(this, m1); }
-
-        public void sub(Matrix4d m1, Matrix4d m2)
-        {
-            m00 = m1.m00 - m2.m00;
-            m01 = m1.m01 - m2.m01;
-            m02 = m1.m02 - m2.m02;
-            m03 = m1.m03 - m2.m03;
-            m10 = m1.m10 - m2.m10;
-            m11 = m1.m11 - m2.m11;
-            m12 = m1.m12 - m2.m12;
-            m13 = m1.m13 - m2.m13;
-            m20 = m1.m20 - m2.m20;
-            m21 = m1.m21 - m2.m21;
-            m22 = m1.m22 - m2.m22;
-            m23 = m1.m23 - m2.m23;
-            m30 = m1.m30 - m2.m30;
-            m31 = m1.m31 - m2.m31;
-            m32 = m1.m32 - m2.m32;
-            m33 = m1.m33 - m2.m33;
-        }
-
-        public void negate()
-        {
-            m00 = -m00;
-            m01 = -m01;
-            m02 = -m02;
-            m03 = -m03;
-            m10 = -m10;
-            m11 = -m11;
-            m12 = -m12;
-            m13 = -m13;
-            m20 = -m20;
-            m21 = -m21;
-            m22 = -m22;
-            m23 = -m23;
-            m30 = -m30;
-            m31 = -m31;
-            m32 = -m32;
-            m33 = -m33;
-        }
-
-        public void negate(Matrix4d m1)
-        {
-            set(m1);
-            negate();
-        }
-
-        public void transpose() { transpose(this); }
-
         public void transpose(Matrix4d m1)
         {
             m00 = m1.m00;
@@ -484,35 +242,6 @@ namespace dornel.GP
             m32 = m1.m23;
             m33 = m1.m33;
         }
-
-        public void mul(double scalar)
-        {
-            m00 *= scalar;
-            m01 *= scalar;
-            m02 *= scalar;
-            m03 *= scalar;
-            m10 *= scalar;
-            m11 *= scalar;
-            m12 *= scalar;
-            m13 *= scalar;
-            m20 *= scalar;
-            m21 *= scalar;
-            m22 *= scalar;
-            m23 *= scalar;
-            m30 *= scalar;
-            m31 *= scalar;
-            m32 *= scalar;
-            m33 *= scalar;
-        }
-
-        public void mul(double scalar, Matrix4d m1)
-        {
-            set(m1);
-            mul(scalar);
-        }
-
-        /// this = this x m1.
-        public void mul(Matrix4d m1) { mul(this, m1); }
 
         /// this = m1 x m2.
         public void mul(Matrix4d m1, Matrix4d m2)
@@ -715,12 +444,6 @@ namespace dornel.GP
             m33 = e15;
         }
 
-        public void invert(Matrix4d m1)
-        {
-            set(m1);
-            invert();
-        }
-
         /// The right-handed rotation by angle (radians) about the x axis; translation 0.
         public void rotX(double angle)
         {
@@ -776,8 +499,6 @@ namespace dornel.GP
             set(m);
         }
 
-        public void setEulers(double[] hpr) { setEulers(hpr[0], hpr[1], hpr[2]); }
-
         /// The transpose of the rotation of setEulers; translation 0.
         public void setEulersInv(double h, double p, double r)
         {
@@ -827,20 +548,6 @@ namespace dornel.GP
             if (det == 0) return;
             mulRotationScale(Math.Pow(det, -1.0 / 3.0));
         }
-
-        public void mulNormalize(Matrix4d m1)
-        {
-            mul(m1);
-            normalize();
-        }
-
-        public void mulNormalize(Matrix4d m1, Matrix4d m2)
-        {
-            mul(m1, m2);
-            normalize();
-        }
-
-        public double getScale() { return SVD(); }
 
         public void get(ref Point3d translation)
         {
@@ -976,36 +683,6 @@ namespace dornel.GP
         public void transform(Vector3d v, ref Vector3d result) { transformNN(v, ref result); }
 
         public void transform(ref Vector3d v) { transformNN(v, ref v); }
-
-        public bool Equals(Matrix4d m1) { return m00 == m1.m00 && m01 == m1.m01 && m02 == m1.m02 && m03 == m1.m03 && m10 == m1.m10 && m11 == m1.m11 && m12 == m1.m12 && m13 == m1.m13 && m20 == m1.m20 && m21 == m1.m21 && m22 == m1.m22 && m23 == m1.m23 && m30 == m1.m30 && m31 == m1.m31 && m32 == m1.m32 && m33 == m1.m33; }
-
-        public override bool Equals(object o) { return o is Matrix4d && Equals((Matrix4d)o); }
-
-        /// Every element differs from m1's by at most eps.
-        public bool epsilonEquals(Matrix4d m1, double eps)
-        {
-            return Math.Abs(m00 - m1.m00) <= eps &&
-                   Math.Abs(m01 - m1.m01) <= eps &&
-                   Math.Abs(m02 - m1.m02) <= eps &&
-                   Math.Abs(m03 - m1.m03) <= eps &&
-                   Math.Abs(m10 - m1.m10) <= eps &&
-                   Math.Abs(m11 - m1.m11) <= eps &&
-                   Math.Abs(m12 - m1.m12) <= eps &&
-                   Math.Abs(m13 - m1.m13) <= eps &&
-                   Math.Abs(m20 - m1.m20) <= eps &&
-                   Math.Abs(m21 - m1.m21) <= eps &&
-                   Math.Abs(m22 - m1.m22) <= eps &&
-                   Math.Abs(m23 - m1.m23) <= eps &&
-                   Math.Abs(m30 - m1.m30) <= eps &&
-                   Math.Abs(m31 - m1.m31) <= eps &&
-                   Math.Abs(m32 - m1.m32) <= eps &&
-                   Math.Abs(m33 - m1.m33) <= eps;
-        }
-
-        public override int GetHashCode()
-        {
-            return m00.GetHashCode() ^ m01.GetHashCode() ^ m02.GetHashCode() ^ m03.GetHashCode() ^ m10.GetHashCode() ^ m11.GetHashCode() ^ m12.GetHashCode() ^ m13.GetHashCode() ^ m20.GetHashCode() ^ m21.GetHashCode() ^ m22.GetHashCode() ^ m23.GetHashCode() ^ m30.GetHashCode() ^ m31.GetHashCode() ^ m32.GetHashCode() ^ m33.GetHashCode();
-        }
 
         public override string ToString()
         {
