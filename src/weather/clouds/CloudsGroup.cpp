@@ -104,7 +104,11 @@ bool CCloudsGroup::setupFromGenerator(CCloudGenerator* generator, const SCloudFi
 
 void CCloudsGroup::enterSquare(uint32_t key, int index, bool keepFirst) {
     int k = static_cast<int>(key);
-    if (keepFirst && m_squares.get(k)) {
+    const int* first = m_squares.get(k);
+    // A square entered before it had a cloud (a front without clouds there) takes the index of the first
+    // clouds that come.
+    if (keepFirst && first && *first < ChildCount() && Child(*first) &&
+        static_cast<uint32_t>(Child(*first)->GetSquareId()) == key) {
         return;
     }
     m_squares.put(k, index);

@@ -232,6 +232,13 @@ TEST_F(CloudTypesTest, FrontalSquaresKeepTheirFirstIndexAndMayBeEmpty) {
     int end = 0;
     ASSERT_TRUE(group.SquareRange(request.squareKey, &first, &end));
     EXPECT_EQ(end - first, 2);
+
+    // The square that the empty front entered first gets the index of the clouds of the next front.
+    request.squareKey = PackSquareKey(-3, 2);
+    ASSERT_TRUE(group.populateFrontalSquare(request, &count));
+    EXPECT_EQ(group.FirstIndexOf(request.squareKey), 2);
+    ASSERT_TRUE(group.SquareRange(request.squareKey, &first, &end));
+    EXPECT_EQ(end - first, 1);
 }
 
 }  // namespace
