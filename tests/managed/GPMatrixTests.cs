@@ -4,7 +4,7 @@ using dornel.GP;
 
 namespace dornel.tests
 {
-    /// Which elements the 4 x 4 setters write, and the matrix text form.
+    /// Which elements the 4 x 4 setters write, what its products hold, and the matrix text form.
     [TestFixture]
     public class GPMatrixTests
     {
@@ -138,6 +138,45 @@ namespace dornel.tests
             m.transformN(ref n);
             Assert.IsTrue(moved.epsilonEquals(new Point3d(n.x + 1, n.y - 2, n.z + 3), 1e-12));
             Assert.AreEqual(3, m.getScale(), 1e-12);
+        }
+
+        delegate void Product(ref Matrix4d result, Matrix4d a, Matrix4d b);
+
+        /// Element (r, c) of a, or of its transpose.
+        static double At(Matrix4d a, bool transposed, int r, int c)
+        {
+            return transposed ? a.getElement(c, r) : a.getElement(r, c);
+        }
+
+        [Test]
+        public void ProductsMatchTheSumOfRowsTimesColumns()
+        {
+            // Small distinct integers: every sum is exact, so the products must match to the bit.
+            Matrix4d a = new Matrix4d(1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15, 16);
+            Matrix4d b = new Matrix4d(2, -3, 5, 7, 11, 13, -17, 19, 23, 29, 31, -37, -41, 43, 47, 53);
+            var cases = new[] {
+                new { name = "mul", left = false, right = false, product = (Product)((ref Matrix4d m, Matrix4d x, Matrix4d y) => m.mul(x, y)) },
+                new { name = "mulTransposeLeft", left = true, right = false, product = (Product)((ref Matrix4d m, Matrix4d x, Matrix4d y) => m.mulTransposeLeft(x, y)) },
+                new { name = "mulTransposeRight", left = false, right = true, product = (Product)((ref Matrix4d m, Matrix4d x, Matrix4d y) => m.mulTransposeRight(x, y)) },
+                new { name = "mulTransposeBoth", left = true, right = true, product = (Product)((ref Matrix4d m, Matrix4d x, Matrix4d y) => m.mulTransposeBoth(x, y)) },
+            };
+            foreach (var c in cases)
+            {
+                Matrix4d expected = new Matrix4d();
+                for (int r = 0; r < 4; r++)
+                    for (int col = 0; col < 4; col++)
+                    {
+                        double sum = 0;
+                        for (int k = 0; k < 4; k++) sum += At(a, c.left, r, k) * At(b, c.right, k, col);
+                        expected.setElement(r, col, sum);
+                    }
+                Matrix4d result = Marked();
+                c.product(ref result, a, b);
+                Assert.AreEqual(expected, result, c.name);
+                Matrix4d inPlace = a;
+                c.product(ref inPlace, inPlace, b);
+                Assert.AreEqual(expected, inPlace, c.name + " into its left argument");
+            }
         }
 
         [Test]

@@ -262,22 +262,7 @@ namespace dornel.GP
             double e13 = m1.m30 * m2.m01 + m1.m31 * m2.m11 + m1.m32 * m2.m21 + m1.m33 * m2.m31;
             double e14 = m1.m30 * m2.m02 + m1.m31 * m2.m12 + m1.m32 * m2.m22 + m1.m33 * m2.m32;
             double e15 = m1.m30 * m2.m03 + m1.m31 * m2.m13 + m1.m32 * m2.m23 + m1.m33 * m2.m33;
-            m00 = e0;
-            m01 = e1;
-            m02 = e2;
-            m03 = e3;
-            m10 = e4;
-            m11 = e5;
-            m12 = e6;
-            m13 = e7;
-            m20 = e8;
-            m21 = e9;
-            m22 = e10;
-            m23 = e11;
-            m30 = e12;
-            m31 = e13;
-            m32 = e14;
-            m33 = e15;
+            set(e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15);
         }
 
         /// this = m1^T x m2.
@@ -299,22 +284,7 @@ namespace dornel.GP
             double e13 = m1.m03 * m2.m01 + m1.m13 * m2.m11 + m1.m23 * m2.m21 + m1.m33 * m2.m31;
             double e14 = m1.m03 * m2.m02 + m1.m13 * m2.m12 + m1.m23 * m2.m22 + m1.m33 * m2.m32;
             double e15 = m1.m03 * m2.m03 + m1.m13 * m2.m13 + m1.m23 * m2.m23 + m1.m33 * m2.m33;
-            m00 = e0;
-            m01 = e1;
-            m02 = e2;
-            m03 = e3;
-            m10 = e4;
-            m11 = e5;
-            m12 = e6;
-            m13 = e7;
-            m20 = e8;
-            m21 = e9;
-            m22 = e10;
-            m23 = e11;
-            m30 = e12;
-            m31 = e13;
-            m32 = e14;
-            m33 = e15;
+            set(e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15);
         }
 
         /// this = m1 x m2^T.
@@ -336,22 +306,7 @@ namespace dornel.GP
             double e13 = m1.m30 * m2.m10 + m1.m31 * m2.m11 + m1.m32 * m2.m12 + m1.m33 * m2.m13;
             double e14 = m1.m30 * m2.m20 + m1.m31 * m2.m21 + m1.m32 * m2.m22 + m1.m33 * m2.m23;
             double e15 = m1.m30 * m2.m30 + m1.m31 * m2.m31 + m1.m32 * m2.m32 + m1.m33 * m2.m33;
-            m00 = e0;
-            m01 = e1;
-            m02 = e2;
-            m03 = e3;
-            m10 = e4;
-            m11 = e5;
-            m12 = e6;
-            m13 = e7;
-            m20 = e8;
-            m21 = e9;
-            m22 = e10;
-            m23 = e11;
-            m30 = e12;
-            m31 = e13;
-            m32 = e14;
-            m33 = e15;
+            set(e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15);
         }
 
         /// this = m1^T x m2^T.
@@ -373,22 +328,7 @@ namespace dornel.GP
             double e13 = m1.m03 * m2.m10 + m1.m13 * m2.m11 + m1.m23 * m2.m12 + m1.m33 * m2.m13;
             double e14 = m1.m03 * m2.m20 + m1.m13 * m2.m21 + m1.m23 * m2.m22 + m1.m33 * m2.m23;
             double e15 = m1.m03 * m2.m30 + m1.m13 * m2.m31 + m1.m23 * m2.m32 + m1.m33 * m2.m33;
-            m00 = e0;
-            m01 = e1;
-            m02 = e2;
-            m03 = e3;
-            m10 = e4;
-            m11 = e5;
-            m12 = e6;
-            m13 = e7;
-            m20 = e8;
-            m21 = e9;
-            m22 = e10;
-            m23 = e11;
-            m30 = e12;
-            m31 = e13;
-            m32 = e14;
-            m33 = e15;
+            set(e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15);
         }
 
         public double determinant()
@@ -426,22 +366,7 @@ namespace dornel.GP
             double e13 = (m00 * c3 - m01 * c1 + m02 * c0) / det;
             double e14 = (-m30 * s3 + m31 * s1 - m32 * s0) / det;
             double e15 = (m20 * s3 - m21 * s1 + m22 * s0) / det;
-            m00 = e0;
-            m01 = e1;
-            m02 = e2;
-            m03 = e3;
-            m10 = e4;
-            m11 = e5;
-            m12 = e6;
-            m13 = e7;
-            m20 = e8;
-            m21 = e9;
-            m22 = e10;
-            m23 = e11;
-            m30 = e12;
-            m31 = e13;
-            m32 = e14;
-            m33 = e15;
+            set(e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15);
         }
 
         /// The right-handed rotation by angle (radians) about the x axis; translation 0.
