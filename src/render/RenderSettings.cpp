@@ -87,7 +87,9 @@ void refreshTexFlagsCache() {
     }
 }
 
-void writeCloudPresets(bool extended) {
+}  // namespace
+
+void WriteCloudRangePresets(bool extended) {
     const float range = extended ? 80000.0f : 20000.0f;
     constexpr float kFade = 750.0f;
     CloudRangePresets& p = g_cloudRangePresets;
@@ -103,8 +105,6 @@ void writeCloudPresets(bool extended) {
     p.count5 = extended ? 20 : 5;
     p.count6 = static_cast<int16_t>(extended ? 20 : 5);
 }
-
-}  // namespace
 
 RenderSettingsHooks& renderSettingsHooks() {
     return g_hooks;
@@ -131,7 +131,7 @@ void TSliderVisDistActorStatics::OnChanged(int) {
 }
 
 void TSliderStatesExtendedClouds::OnChanged(int) {
-    writeCloudPresets(getState() != 0);
+    WriteCloudRangePresets(getState() != 0);
 }
 
 void TTexFlagStates::OnFlagsChanged(unsigned) {

@@ -61,6 +61,8 @@ struct CloudRangePresets {
     int16_t count6;
 };
 extern CloudRangePresets g_cloudRangePresets;
+/// Writes the extended or the normal values, as the ExtendedClouds hook does (the clouds' load writes them too).
+void WriteCloudRangePresets(bool extended);
 
 /// What the settings ask of other subsystems; null hooks do nothing (or answer false).
 struct RenderSettingsHooks {

@@ -80,12 +80,16 @@ void CFrontCloudSet::bindSet(int frontId) {
 }
 
 void CFrontCloudSet::resetClouds() {
+    const bool hadClouds = m_group->ChildCount() > 0;
     m_table.clear();
     m_group = std::make_unique<CCloudsGroup>();
+    if (hadClouds && m_sink) {
+        m_sink->partsFreed();
+    }
     m_grid->reset(kPlaneHeight);
     m_generator.reset();
     m_bound = false;
-    m_cameraX = m_cameraY = -12000;
+    m_cameraX = m_cameraY = kNoSquare;
     m_cameraKey = 0;
     m_toLight.clear();
 }
@@ -262,7 +266,7 @@ void CFrontCloudSet::execute(const SSetCommand& command, const SLightRequest& ba
         light(command, base, window);
         break;
     case SSetCommand::kCleanUp:
-        cleanUp(frame);
+        cleanUp(frame, window);
         break;
     default:
         break;
@@ -315,13 +319,20 @@ void CFrontCloudSet::light(const SSetCommand& command, const SLightRequest& base
     LightSquare(*m_group, request, m_grid.get());
 }
 
-void CFrontCloudSet::cleanUp(int frame) {
+void CFrontCloudSet::cleanUp(int frame, int window) {
+    // Only the squares near the camera are stamped by the drawing; the rest of the window stays for the
+    // queries and the shadows, and would not be registered again while the camera keeps its square.
+    const bool cameraKnown = m_cameraX != kNoSquare;
     std::vector<uint32_t> stale;
     for (int i = 0; i < m_table.keys.N; ++i) {
         int k = m_table.keys.data[i];
-        if (!corelib::hash::isReserved(k) && frame - m_table.values.data[i].frameStamp > kStaleFrames) {
-            stale.push_back(static_cast<uint32_t>(k));
+        if (corelib::hash::isReserved(k) || frame - m_table.values.data[i].frameStamp <= kStaleFrames) {
+            continue;
         }
+        if (cameraKnown && SquareSteps(static_cast<uint32_t>(k), m_cameraKey) <= window - 1) {
+            continue;
+        }
+        stale.push_back(static_cast<uint32_t>(k));
     }
     for (uint32_t k : stale) {
         m_table.remove(static_cast<int>(k));
@@ -329,6 +340,9 @@ void CFrontCloudSet::cleanUp(int frame) {
     }
     if (!stale.empty()) {
         m_group->RebuildSquareIndex();
+        if (m_sink) {
+            m_sink->partsFreed();
+        }
     }
 }
 
@@ -357,6 +371,13 @@ CFrontCloudSets::CFrontCloudSets() {
 
 CFrontCloudSets::~CFrontCloudSets() = default;
 
+void CFrontCloudSets::setSink(CSetCommandSink* sink) {
+    m_sink = sink;
+    for (auto& s : m_sets) {
+        s->setSink(sink);
+    }
+}
+
 CFrontCloudSet* CFrontCloudSets::takeSet() {
     for (auto& s : m_sets) {
         if (!s->inUse()) {
@@ -367,6 +388,7 @@ CFrontCloudSet* CFrontCloudSets::takeSet() {
         m_capacity += kGrowth;
     }
     m_sets.push_back(std::make_unique<CFrontCloudSet>(&m_squares));
+    m_sets.back()->setSink(m_sink);
     return m_sets.back().get();
 }
 

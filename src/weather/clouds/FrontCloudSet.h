@@ -54,6 +54,8 @@ public:
     virtual void post(const SSetCommand& command) = 0;
     /// Drops every queued command aimed at the target.
     virtual void drop(int target) = 0;
+    /// A set has deleted clouds: whatever still lists their parts for drawing lets them go.
+    virtual void partsFreed() {}
 };
 
 /// The build priority of a square some steps from the camera's: 110, 105, 104, else 100; the light
@@ -68,6 +70,8 @@ public:
     static constexpr float kSquareSize = 4000.0f;
     static constexpr float kPlaneHeight = 1000.0f;
     static constexpr int kStaleFrames = 3000;
+    /// The camera square before the set first follows the camera.
+    static constexpr int kNoSquare = -12000;
 
     /// A square's record.
     struct Square {
@@ -78,6 +82,9 @@ public:
     };
 
     explicit CFrontCloudSet(CLogicSqIndexes* squares);
+
+    /// Where the set tells that it deleted clouds (null: nobody).
+    void setSink(CSetCommandSink* sink) { m_sink = sink; }
 
     /// In use for a front id. The front is found by its id whenever the set needs it (a front being activated
     /// is not listed yet when it takes its set).
@@ -112,7 +119,8 @@ public:
 private:
     void build(uint32_t key);
     void light(const SSetCommand& command, const SLightRequest& base, int window);
-    void cleanUp(int frame);
+    /// Deletes the squares not collected for 3000 frames, except those of the set's current window.
+    void cleanUp(int frame, int window);
     void skipEdges(int sx, int sy, int presetWindow);
     /// The squares within n - 1 steps of a square that have records.
     void registeredAround(uint32_t key, int n, std::vector<uint32_t>& out) const;
@@ -120,14 +128,15 @@ private:
     void resetClouds();
 
     CLogicSqIndexes* m_squares;
+    CSetCommandSink* m_sink = nullptr;
     std::unique_ptr<CCloudCellGrid> m_grid;
     corelib::Int_Hash<Square> m_table;
     int m_frontId = 0;
     bool m_inUse = false;
     bool m_bound = false;
     SCloudFieldDef m_field;
-    int m_cameraX = -12000;
-    int m_cameraY = -12000;
+    int m_cameraX = kNoSquare;
+    int m_cameraY = kNoSquare;
     uint32_t m_cameraKey = 0;
     std::unique_ptr<CCloudsGroup> m_group;
     std::unique_ptr<CFrontCloudGenerator> m_generator;
@@ -154,7 +163,7 @@ public:
     void releaseFrontalSet(int set) override;
     ShadeSource* frontalSetGrid(int set) override;
 
-    void setSink(CSetCommandSink* sink) { m_sink = sink; }
+    void setSink(CSetCommandSink* sink);
     int count() const { return static_cast<int>(m_sets.size()); }
     int capacity() const { return m_capacity; }
     CFrontCloudSet* at(int i) { return i >= 0 && i < count() ? m_sets[static_cast<size_t>(i)].get() : nullptr; }

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "render/Camera.h"
 #include "render/MeshMaterial.h"
+#include "render/RenderSettings.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/facade/CloudMaterials.h"
 #include "weather/facade/CloudsSettings.h"
@@ -19,7 +20,6 @@ namespace CloudsMan {
 
 namespace {
 
-constexpr QualityPreset kExtendedPreset{40, 20, 20};
 constexpr QualityPreset kNormalPreset{8, 5, 5};
 constexpr int16_t kSmallW = 8;
 constexpr int16_t kSmallP2 = 5;
@@ -32,7 +32,6 @@ constexpr const char* kNearMaterial = "Cloud4x4.mma Near";
 constexpr const char* kFarMaterial = "Cloud4x4.mma Far";
 constexpr const char* kMidMaterial = "Cloud4x4.mma Mid";
 
-QualityPreset g_preset = kNormalPreset;
 CloudFieldFactory g_factory = nullptr;
 
 struct TypeRow {
@@ -63,11 +62,16 @@ double gameSeconds() {
 }  // namespace
 
 void UseQualityPreset(bool extended) {
-    g_preset = extended ? kExtendedPreset : kNormalPreset;
+    corelib::WriteCloudRangePresets(extended);
 }
 
 QualityPreset CurrentQualityPreset() {
-    return g_preset;
+    // The render core keeps the clouds' presets: its third, fifth and sixth counts are W, P2 and R.
+    const corelib::CloudRangePresets& p = corelib::g_cloudRangePresets;
+    if (p.count3 <= 0 || p.count5 <= 0 || p.count6 <= 0) {
+        return kNormalPreset;  // never written
+    }
+    return QualityPreset{static_cast<int16_t>(p.count3), static_cast<int16_t>(p.count5), p.count6};
 }
 
 bool CloudTypeParameters(int type, SCloudTypeParams* params, float* layerThickness) {
@@ -104,7 +108,7 @@ CCloudsWrapper::CCloudsWrapper(int type, float height, bool missionStarting) {
     values.height = std::isfinite(height) ? height : 1000.0f;
     m_type = type;
     m_height = values.height;
-    m_preset = g_preset;
+    m_preset = CurrentQualityPreset();
     SetSquareSize(kSquareSize);
     m_devicePresent = WeatherBase::DevicePresent();
     const int side = 2 * m_preset.w - 1;
@@ -173,13 +177,14 @@ void CCloudsWrapper::choosePreset() {
         m_detailedCurrent = true;
     }
     m_detailedLast = m_detailedCurrent;
+    const QualityPreset preset = CurrentQualityPreset();
     if (m_detailedCurrent) {
-        m_preset = g_preset;
+        m_preset = preset;
         return;
     }
     m_preset.w = kSmallW;
     m_preset.p2 = kSmallP2;
-    m_preset.r = g_preset.r;
+    m_preset.r = preset.r;
     if (m_type < kCumulusTypes) {
         ++m_preset.w;
     }
@@ -248,6 +253,10 @@ void CCloudsWrapper::drop(int target) {
     for (const CloudCommand& k : kept) {
         m_queue.insert(k);
     }
+}
+
+void CCloudsWrapper::partsFreed() {
+    m_model->collectVisible(nullptr, 0);
 }
 
 void CCloudsWrapper::post(const SSetCommand& command) {

@@ -43,8 +43,11 @@ struct QualityPreset {
     int16_t p2 = 5;
     int16_t r = 5;
 };
-/// Writes the extended (40, 20, 20) or the normal (8, 5, 5) preset.
+/// Writes the extended (40, 20, 20) or the normal (8, 5, 5) preset. The preset is the render core's record of
+/// the clouds' ranges and counts, which the "ExtendedClouds" setting rewrites whenever it changes, so a change
+/// of the setting takes effect at the next build of the field.
 void UseQualityPreset(bool extended);
+/// The preset as last written (the normal one before any write).
 QualityPreset CurrentQualityPreset();
 
 /// The fixed parameters of cloud types 0 to 3; false for the overcast kinds (4 to 6) and others.
@@ -209,6 +212,8 @@ private:
     // The frontal sets' commands.
     void post(const SSetCommand& command) override;
     void drop(int target) override;
+    /// A frontal set deleted clouds: the visible list lets go of everything (the next pass collects again).
+    void partsFreed() override;
     SLightRequest lightBase() const;
 
     std::unique_ptr<CloudFieldModel> m_model;

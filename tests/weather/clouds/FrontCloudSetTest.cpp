@@ -26,11 +26,13 @@ public:
                                       [&](const SSetCommand& c) { return c.target == target; }),
                        commands.end());
     }
+    void partsFreed() override { ++freed; }
     int count(int kind) const {
         return static_cast<int>(std::count_if(commands.begin(), commands.end(),
                                               [&](const SSetCommand& c) { return c.kind == kind; }));
     }
     std::vector<SSetCommand> commands;
+    int freed = 0;
 };
 
 class FrontCloudSetTest : public dornel::test::FrontTest {
@@ -162,6 +164,37 @@ TEST_F(FrontCloudSetTest, BuiltSquaresAreLitAndCollectedUnderTheFrontsDrift) {
     ASSERT_FALSE(visible.empty());
     EXPECT_EQ(visible[0]->GetShiftIndex(), 1);
     EXPECT_EQ(set.square(centre)->frameStamp, 7);
+}
+
+TEST_F(FrontCloudSetTest, TheCleanUpSparesTheSetsWindowAndSaysWhenItDeletesClouds) {
+    const auto g = ellipse(2000, 2000, 90000, 9000);
+    ASSERT_NE(activate(kOvercast, g, 5000, 1000), 0);
+    const float camera[3] = {2000, 2000, 3000};
+    sets.followCamera(camera, kWindow, kWindow);
+    runQueue();
+    CFrontCloudSet& set = *sets.at(0);
+    const int squares = set.squareCount();
+    const int clouds = set.group().ChildCount();
+    ASSERT_GT(clouds, 0);
+    // Nothing was collected for 4000 frames, yet every square lies in the window around the camera.
+    const SLightRequest base;
+    sets.execute({SSetCommand::kCleanUp, 0, SSetCommand::kCleanUpPriority, false, 1}, base, kWindow, 4000);
+    EXPECT_EQ(set.squareCount(), squares);
+    EXPECT_EQ(set.group().ChildCount(), clouds);
+    EXPECT_EQ(sink.freed, 0);
+    // Ten squares east along the front: the first window is behind and goes, the new one stays.
+    const float east[3] = {2000 + 10 * 4000, 2000, 3000};
+    sets.followCamera(east, kWindow, kWindow);
+    runQueue();
+    sets.execute({SSetCommand::kCleanUp, 0, SSetCommand::kCleanUpPriority, false, 1}, base, kWindow, 8000);
+    EXPECT_EQ(sink.freed, 1);
+    const uint32_t here = SquareKeyOf(east[0], east[1], 1.0f / 4000);
+    EXPECT_EQ(set.square(SquareKeyOf(2000, 2000, 1.0f / 4000)), nullptr);
+    ASSERT_NE(set.square(here), nullptr);
+    for (int i = 0; i < set.group().ChildCount(); ++i) {
+        EXPECT_LE(SquareSteps(static_cast<uint32_t>(set.group().CloudAt(i)->GetSquareId()), here), kWindow - 1);
+    }
+    EXPECT_GT(set.group().ChildCount(), 0);
 }
 
 TEST_F(FrontCloudSetTest, DeletingTheFrontGivesTheSetBackWithItsCommands) {

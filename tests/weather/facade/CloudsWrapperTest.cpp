@@ -50,6 +50,24 @@ TEST_F(CloudsWrapperTest, TheFieldSizeFollowsThePreset) {
     }
 }
 
+TEST_F(CloudsWrapperTest, AChangeOfExtendedCloudsReachesTheNextBuild) {
+    corelib::RenderManagerSettings& settings = corelib::renderManagerSettings();
+    settings.InitSliders();
+    ASSERT_NE(settings.ExtendedClouds, nullptr);
+    CCloudsWrapper& m = load(1);
+    EXPECT_EQ(m.fieldPreset().w, 8);
+    settings.ExtendedClouds->setState(1);
+    EXPECT_EQ(m.fieldPreset().w, 8);  // the field keeps its window until it is built again
+    weather().cloudsSetType(2);
+    EXPECT_EQ(m.fieldPreset().w, 40);
+    EXPECT_EQ(m.fieldPreset().p2, 20);
+    EXPECT_EQ(m.fieldPreset().r, 20);
+    settings.ExtendedClouds->setState(0);
+    weather().cloudsSetHeight(1200);
+    EXPECT_EQ(m.fieldPreset().w, 8);
+    EXPECT_EQ(m.fieldPreset().r, 5);
+}
+
 TEST_F(CloudsWrapperTest, TheFirstFramePostsOneBatchOfBuildsByDistanceThenLights) {
     CCloudsWrapper& m = load();
     corelib::g_frameCounter = 2;

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "weather/SquareKey.h"
+#include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudLight.h"
 #include "weather/facade/FieldCloudModel.h"
 #include "writers/CloudDataWriter.h"
@@ -338,9 +339,15 @@ TEST_F(FieldCloudsTest, AHighFrontKeepsItsCloudsInASetThatTheQueriesFindAndItsDe
     EXPECT_GT(inside, 0);
     EXPECT_LE(m->frontalShadowFactor(std::array<float, 3>{2000, 2000, 500}.data()), 1.0f);
     EXPECT_EQ(m->frontalShadowFactor(std::array<float, 3>{2000, 2000, 9000}.data()), 1.0f);
+    CloudsMan::CloudFrame().sphereVisible = [](const float*, float) { return true; };
+    ++corelib::g_frameCounter;
+    m->prepareRender();
+    CloudsMan::CloudFrame().sphereVisible = nullptr;
+    ASSERT_GT(m->model().visibleCount(), 0);
 
     EXPECT_TRUE(FrontMan::DeleteSystemByID(id));
     EXPECT_FALSE(set->inUse());
+    EXPECT_EQ(m->model().visibleCount(), 0);  // a mirror pass draws the last list without collecting
     EXPECT_EQ(m->frontalBase(), 100000.0f);
     for (int i = 0; i < m->queue().pending(); ++i) {
         EXPECT_EQ(m->queue().unread(i).target, 0);
