@@ -389,6 +389,7 @@ CFrontCloudSet* CFrontCloudSets::takeSet() {
     }
     m_sets.push_back(std::make_unique<CFrontCloudSet>(&m_squares));
     m_sets.back()->setSink(m_sink);
+    m_sets.back()->grid().setSunDirection(m_sun);
     return m_sets.back().get();
 }
 
@@ -487,6 +488,7 @@ void CFrontCloudSets::collect(float cameraZ, int n, int frame, InstanceList& out
 }
 
 void CFrontCloudSets::setSunDirection(const float d[3]) {
+    std::copy(d, d + 3, m_sun);
     for (auto& s : m_sets) {
         s->grid().setSunDirection(d);
     }

@@ -179,11 +179,12 @@ public:
     void postCleanUps();
     /// The sets' visible parts, nearest layer to the camera height first.
     void collect(float cameraZ, int n, int frame, InstanceList& out);
-    /// The shadow offset of a new sun for every set's grid.
+    /// The shadow offset of a new sun for every set's grid, and for the grids of sets made later.
     void setSunDirection(const float d[3]);
 
 private:
     CLogicSqIndexes m_squares;
+    float m_sun[3] = {0, 0, -1};
     std::vector<std::unique_ptr<CFrontCloudSet>> m_sets;
     int m_capacity = 0;
     CSetCommandSink* m_sink = nullptr;

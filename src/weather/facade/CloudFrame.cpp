@@ -128,10 +128,16 @@ void CCloudsWrapper::publishCamera() {
 }
 
 void CCloudsWrapper::setShadowOffsets() {
+    castGridAlongSun();
+    const float d[3] = {corelib::Sun::shadowLightDir.x, corelib::Sun::shadowLightDir.y,
+                        corelib::Sun::shadowLightDir.z};
+    m_sets->setSunDirection(d);
+}
+
+void CCloudsWrapper::castGridAlongSun() {
     const float d[3] = {corelib::Sun::shadowLightDir.x, corelib::Sun::shadowLightDir.y,
                         corelib::Sun::shadowLightDir.z};
     m_grid->setSunDirection(d);
-    m_sets->setSunDirection(d);
 }
 
 SLightRequest CCloudsWrapper::lightBase() const {

@@ -287,6 +287,9 @@ void CCloudsWrapper::fullRebuild() {
     SetSquareSize(kSquareSize);
     const int side = 2 * m_preset.w - 1;
     m_grid = std::make_unique<CCloudCellGrid>(this, side * side, m_height);
+    if (m_frameStamp != 0) {
+        castGridAlongSun();  // the first frame has set the offsets; the new grid casts along the sun too
+    }
     m_model->load(m_dataFile.c_str());
     buildField(corelib::Cam.posFloat.x, corelib::Cam.posFloat.y, static_cast<float>(side) * kSquareSize, side);
 }

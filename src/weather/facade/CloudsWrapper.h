@@ -189,7 +189,10 @@ private:
     bool neighboursRegistered(int ix, int iy) const;
     void post(int kind, uint32_t key, int8_t priority, int relight = 0);
     void relightCheck();
+    /// The shadow offsets of the current sun for the field's grid and every frontal set's.
     void setShadowOffsets();
+    /// The field's grid alone takes them (a grid made again after the first frame).
+    void castGridAlongSun();
     void buildSquare(const CloudCommand& command);
     void lightSquare(const CloudCommand& command);
     void cleanUp();

@@ -83,12 +83,19 @@ TEST_F(FrontCloudSetTest, OnlyFrontsHighAboveTheCloudsTakeASet) {
     EXPECT_FLOAT_EQ(sets.highestTop(), 6000);
     EXPECT_FLOAT_EQ(sets.at(0)->grid().planeHeight(), 5000);
 
-    // A fifth and a sixth high front: the list grows past its first capacity.
+    // A fifth and a sixth high front: the list grows past its first capacity, and the new sets cast
+    // their shadows along the sun the others were given.
+    const float sun[3] = {0.3f, -0.4f, -0.5f};
+    sets.setSunDirection(sun);
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(activate(kOvercast, low, 6000 + 100.0f * i, 500), 0);
     }
     EXPECT_EQ(sets.count(), 6);
     EXPECT_EQ(sets.capacity(), 10);
+    for (int i : {0, 5}) {
+        EXPECT_FLOAT_EQ(sets.at(i)->grid().sunProjectionX(), -0.6f) << i;
+        EXPECT_FLOAT_EQ(sets.at(i)->grid().sunProjectionY(), 0.8f) << i;
+    }
 }
 
 TEST_F(FrontCloudSetTest, FollowingTheCameraRegistersTheSquaresTheFrontTouches) {

@@ -322,6 +322,7 @@ TEST_F(CloudDrawTest, TheSpriteFogFillsTheViewInsideACloudOnly) {
 // cloud type 1: 17 x 17 squares) and turning it on again with the preset's (15 x 15); the shadow plane stays
 // at the cloud height through both rebuilds.
 TEST_F(CloudDrawTest, DetailedSwitchesRebuildTheFieldWithTheirWindows) {
+    corelib::Sun::setMainLight(0.6f, 0.0f, 0.8f);  // shadows fall 0.75 m east per metre of height
     placeCamera(2000, 2000, 500);
     ASSERT_EQ(weather().cloudsLoad(1, 1000), 1);
     weather().weatherSetIsMissionStartingFlg(true);
@@ -333,7 +334,10 @@ TEST_F(CloudDrawTest, DetailedSwitchesRebuildTheFieldWithTheirWindows) {
         EXPECT_EQ(manager()->squareCount(), detailed ? 15 * 15 : 17 * 17) << detailed;
         ASSERT_NE(manager()->grid(), nullptr);
         EXPECT_EQ(manager()->grid()->planeHeight(), 1000.0f) << detailed;
+        EXPECT_NEAR(manager()->grid()->sunProjectionX(), 0.75f, 1e-6) << detailed;
+        EXPECT_NEAR(manager()->grid()->sunProjectionY(), 0.0f, 1e-6) << detailed;
     }
+    corelib::Sun::setMainLight(0.0f, 0.0f, 1.0f);
 }
 
 }  // namespace
