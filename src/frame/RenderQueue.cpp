@@ -90,8 +90,17 @@ void collectPasses(DrawBucket& bucket, std::vector<DrawPass*>& passes) {
             passes.push_back(pass);
         }
     }
-    std::stable_sort(passes.begin(), passes.end(),
-                     [](const DrawPass* a, const DrawPass* b) { return a->sortValue() < b->sortValue(); });
+    // Sort by (sort value, place in the queue): the order of a stable sort, without the buffer it allocates.
+    static std::vector<std::pair<uint64_t, DrawPass*>> keyed;
+    keyed.clear();
+    for (size_t k = 0; k < passes.size(); ++k) {
+        keyed.emplace_back(uint64_t(passes[k]->sortValue()) << 32 | k, passes[k]);
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        passes[k] = keyed[k].second;
+    }
 }
 
 /// Draws the queued materials from the highest sort value down and empties every material's pending list,

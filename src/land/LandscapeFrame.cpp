@@ -134,10 +134,12 @@ int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const cor
             }
         }
     }
-    std::stable_sort(list.keys.begin(), list.keys.end(),
-                     [](const BlockDistanceKey& a, const BlockDistanceKey& b) { return a.key < b.key; });
-    std::vector<THFBlock*> sorted;
-    sorted.reserve(list.blocks.size());
+    // The block index breaks ties: the order is that of a stable sort by distance, without its buffer.
+    std::sort(list.keys.begin(), list.keys.end(), [](const BlockDistanceKey& a, const BlockDistanceKey& b) {
+        return a.key < b.key || (a.key == b.key && a.block < b.block);
+    });
+    std::vector<THFBlock*>& sorted = list.sortScratch;
+    sorted.clear();
     for (const BlockDistanceKey& k : list.keys) {
         sorted.push_back(list.blocks[size_t(k.block)]);
     }

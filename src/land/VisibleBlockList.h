@@ -60,6 +60,8 @@ public:
     corelib::VisibleStatics statics;
     std::vector<THFBlock*> blocks;
     std::vector<BlockDistanceKey> keys;
+    /// Room for the blocks while they are put in key order, kept so that a frame allocates nothing.
+    std::vector<THFBlock*> sortScratch;
     std::vector<StaticInstanceGroup*> groups;
     /// Two per visible block: the block's quadtree root and the node the walk stands on.
     std::vector<StaticObjectQuadTree*> treeEntries;

@@ -16,6 +16,7 @@
 #include "render/GenericSlider.h"
 #include "render/TFlagStates.h"
 #include "sfs/SFS.h"
+#include "support/AllocationCount.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -243,8 +244,12 @@ protected:
         ++m_frame;
     }
 
-    /// Flies north over the map in a slow weave, so that blocks and trees come and go.
+    /// Flies north over the map in a slow weave, so that blocks and trees come and go; a still flight hangs
+    /// where the weave starts, looking the same way.
     void placeCamera(double time) {
+        if (m_still) {
+            time = 0;
+        }
         const double y = kStartY + kSpeed * std::fmod(time, 240.0);
         const double x = kStartX + 400 * std::sin(time * 0.2);
         const double z = WLandscape_cHQ(float(x), float(y)) + kClearance;
@@ -275,9 +280,12 @@ protected:
         WCamera_SetViewportCrop(1.0, m_width, m_height, 0, 0, m_width, m_height, 0, 0, m_width, m_height, 0, 1);
         WCamera_SetOrtho2D(0, m_width, 0, m_height, -1, 1);
         WCamera_SetIndex(-1);
-        const std::string line = "frame " + std::to_string(m_frame);
-        const std::u16string text(line.begin(), line.end());
-        RenderWorld_AddText(m_font, 0xff40e0ffu, 8, float(m_height - 20), 0.5f, text.c_str());
+        // Written without the heap, so that the frame's allocations are the engine's alone.
+        char line[32];
+        std::snprintf(line, sizeof line, "frame %d", m_frame);
+        char16_t text[32] = {};
+        std::copy(line, line + std::strlen(line), text);
+        RenderWorld_AddText(m_font, 0xff40e0ffu, 8, float(m_height - 20), 0.5f, text);
     }
 
     void resize(int width, int height) {
@@ -324,6 +332,7 @@ protected:
     void* m_weather = nullptr;
     void* m_font = nullptr;
     int m_frame = 0;
+    bool m_still = false;
     int m_width = kWidth, m_height = kHeight;
     std::vector<SettingStep> m_contextSteps;
     std::vector<Sample> m_samples;
@@ -425,6 +434,37 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
         EXPECT_EQ(line.find("Leak!!!"), std::string::npos) << line;
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
     }
+}
+
+// Once a still flight has run long enough to make its programs, targets and pools, its frames allocate nothing:
+// not in the engine's allocator and not through operator new (the landscape, the clouds and the text included).
+// Texture streaming, blocks and trees coming into view are not part of a still frame.
+TEST_F(Soak, AFrameOfAStillFlightAllocatesNothing) {
+    constexpr int kWarmUpFrames = 150, kCountedFrames = 30;
+    setenv("DORNEL_VALIDATION", "0", 1);  // the layer allocates on its own account
+    WCfgCore_Init();
+    createContext();
+    loadMap();
+    loadWeather();
+    getFont();
+    float sunState[10];
+    WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 12.0f, sunState);
+    m_still = true;
+    for (int f = 0; f < kWarmUpFrames; ++f) {
+        frame();
+    }
+    const uint64_t before = test::allocationCount();
+    for (int f = 0; f < kCountedFrames; ++f) {
+        frame();
+    }
+    const uint64_t allocations = test::allocationCount() - before;
+    EXPECT_EQ(allocations, 0u) << allocations << " allocations in " << kCountedFrames << " still frames";
+    dropFont();
+    dropWeather();
+    WLandscape_cUnLoadMap();
+    RenderWorld_ClearDynamic();
+    WRenderContext_Destroy(true);
+    expectNoBridgeError("shut down");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct HandOver {
 
 }  // namespace
 
-void parallelFor(int begin, int end, const std::function<void(int)>& body) {
+void parallelFor(int begin, int end, IndexBody body) {
     if (begin >= end) {
         return;
     }

@@ -10,12 +10,29 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace dornel::platform::tasks {
 
+/// The loop body of `parallelFor`, borrowed for the length of the call: it holds the callable by address, so
+/// passing a lambda with many captures allocates nothing.
+class IndexBody {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, IndexBody>>>
+    IndexBody(F&& body)  // NOLINT: converts from any callable, as a std::function parameter would
+        : m_object(const_cast<void*>(static_cast<const void*>(std::addressof(body)))),
+          m_call([](void* object, int i) { (*static_cast<std::remove_reference_t<F>*>(object))(i); }) {}
+
+    void operator()(int i) const { m_call(m_object, i); }
+
+private:
+    void* m_object;
+    void (*m_call)(void*, int);
+};
+
 /// Calls body(i) for every i in [begin, end), possibly on several threads at once; returns when all calls
 /// have returned. An empty range calls nothing.
-void parallelFor(int begin, int end, const std::function<void(int)>& body);
+void parallelFor(int begin, int end, IndexBody body);
 
 /// Tasks started together and waited for together. The destructor waits for tasks still running.
 class TaskGroup {

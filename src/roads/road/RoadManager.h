@@ -249,6 +249,8 @@ private:
     RoadMeshBuilder m_meshBuilder;
     corelib::MatRenderState_t* m_lastState = nullptr;
     corelib::halShaderProgram2* m_lastProgram = nullptr;
+    /// A layer's road types by draw key, kept so that drawing a layer allocates nothing in a steady frame.
+    std::vector<std::pair<int, int>> m_drawOrder;
     std::mutex m_typesLock;
     /// Guards the road-type reload and the clearing of the landscape's linear objects, which the editor's
     /// block builders of several worker slots may reach at once.

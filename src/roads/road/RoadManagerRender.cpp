@@ -308,12 +308,13 @@ void RoadManager::drawLayer(RoadLayer& layer, bool grassPass, bool steep, LayerK
     }
     set->SetStream(0, kStride);
     corelib::VAMan->SetVertexDeclaration(m_declaration);  // after the stream, which selects none of its own
-    std::vector<std::pair<int, int>> order;
+    std::vector<std::pair<int, int>>& order = m_drawOrder;
+    order.clear();
     for (int k = 0; k < layer.typeCount(); ++k) {
         const XMLRoadData* type = types.type(layer.types[size_t(k)]);
         order.emplace_back(type ? DrawKey(*type) : 0, k);
     }
-    std::stable_sort(order.begin(), order.end());
+    std::sort(order.begin(), order.end());  // the layer index breaks ties, so the order is that of a stable sort
     const corelib::Vector3<float>& o = corelib::Cam.virtOrigin;
     const float shift[4] = {-o.x, -o.y, -o.z, -o.z};
     for (const auto& [key, k] : order) {

@@ -90,7 +90,16 @@ void CDistInfo::add(CSkyInstance* part, float t, float distance) {
 }
 
 void CDistInfo::sortByT() {
-    std::stable_sort(m_hits.begin(), m_hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
+    // Insertion sort: stable and in place, so a frame's lighting allocates nothing; the walk adds the hits
+    // nearly in order of t already, which makes it close to linear.
+    for (size_t i = 1; i < m_hits.size(); ++i) {
+        const Hit hit = m_hits[i];
+        size_t j = i;
+        for (; j > 0 && hit.t < m_hits[j - 1].t; --j) {
+            m_hits[j] = m_hits[j - 1];
+        }
+        m_hits[j] = hit;
+    }
 }
 
 CDistInfo& CloudHits() {

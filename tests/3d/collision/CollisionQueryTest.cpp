@@ -1,7 +1,7 @@
 // The collision queries over whole objects: agreement with brute force far from the origin, the result
 // area and the records of the Multi queries.
 
-#include "3d/AllocationCount.h"
+#include "support/AllocationCount.h"
 #include "3d/collision/CollisionFixtures.h"
 #include "3d/collision/CollisionFrame.h"
 #include "3d/collision/CollisionMan.h"

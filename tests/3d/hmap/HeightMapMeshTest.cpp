@@ -1,6 +1,6 @@
 // Height-map meshes: grid sizing, face, height and segment queries against brute force, and refusals.
 
-#include "3d/AllocationCount.h"
+#include "support/AllocationCount.h"
 #include "3d/hmap/HeightMapMesh.h"
 #include "file/FatalError.h"
 

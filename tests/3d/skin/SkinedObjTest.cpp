@@ -3,7 +3,7 @@
 // bones and the radius that grows with the figure's displacement.
 #include "3d/skin/SkinedObj.h"
 
-#include "3d/AllocationCount.h"
+#include "support/AllocationCount.h"
 #include "3d/mesh/LODMesh.h"
 #include "3d/mesh/MeshScratch.h"
 #include "3d/mesh/Skin.h"

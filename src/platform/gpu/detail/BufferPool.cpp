@@ -73,20 +73,25 @@ void BufferPool::release(Slot slot, uint64_t serial)
 void BufferPool::reclaim(uint64_t completed)
 {
     std::lock_guard guard(mutex_);
-    while (!pending_.empty() && pending_.front().first <= completed) {
-        free_[pending_.front().second.sizeClass].push_back(pending_.front().second);
-        pending_.pop_front();
+    while (pendingHead_ < pending_.size() && pending_[pendingHead_].first <= completed) {
+        free_[pending_[pendingHead_].second.sizeClass].push_back(pending_[pendingHead_].second);
+        ++pendingHead_;
     }
     // Later releases may carry earlier serials (released from other threads): sweep the rest once in a while.
-    if (pending_.size() > 4096) {
-        std::deque<std::pair<uint64_t, Slot>> keep;
-        for (auto& entry : pending_) {
-            if (entry.first <= completed)
-                free_[entry.second.sizeClass].push_back(entry.second);
+    if (pending_.size() - pendingHead_ > 4096) {
+        size_t kept = pendingHead_;
+        for (size_t i = pendingHead_; i < pending_.size(); ++i) {
+            if (pending_[i].first <= completed)
+                free_[pending_[i].second.sizeClass].push_back(pending_[i].second);
             else
-                keep.push_back(entry);
+                pending_[kept++] = pending_[i];
         }
-        pending_.swap(keep);
+        pending_.resize(kept);
+    }
+    // Drop the reclaimed front once it is half the queue; erasing keeps the capacity.
+    if (pendingHead_ * 2 >= pending_.size()) {
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(pendingHead_));
+        pendingHead_ = 0;
     }
 }
 
@@ -101,6 +106,7 @@ void BufferPool::destroy()
     for (auto& list : free_)
         list.clear();
     pending_.clear();
+    pendingHead_ = 0;
 }
 
 } // namespace dornel::platform::gpu

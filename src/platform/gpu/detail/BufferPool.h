@@ -5,7 +5,6 @@
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -48,7 +47,10 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<Slab>> slabs_;
     std::vector<Slot> free_[kClasses];
-    std::deque<std::pair<uint64_t, Slot>> pending_;
+    /// Released slots waiting for the device, oldest from `pendingHead_`; a vector used as a queue, so that
+    /// the steady traffic of a frame reuses its storage.
+    std::vector<std::pair<uint64_t, Slot>> pending_;
+    size_t pendingHead_ = 0;
     uint64_t slabsMade_ = 0;
 };
 

@@ -3,10 +3,10 @@
 /// make a steady frame create nothing (pipelines, vertex-input descriptions, descriptor sets reused while
 /// their contents stay the same). All of it is used under `mutex`.
 #include "platform/gpu/Context.h"
+#include "platform/gpu/detail/FrameSetCache.h"
 #include "platform/gpu/detail/Objects.h"
 
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 
 namespace dornel::platform::gpu {
@@ -38,16 +38,6 @@ struct PipelineKeyHash {
 constexpr VkDeviceSize kZeroBufferBytes = 65536;
 
 enum class TopologyClass : uint8_t { Point, Line, Triangle, Patch };
-
-struct ContentsHash {
-    size_t operator()(const std::vector<uint64_t>& words) const
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (uint64_t w : words)
-            h = (h ^ w) * 1099511628211ull;
-        return size_t(h);
-    }
-};
 
 struct StageState {
     std::shared_ptr<Shader> shader;
@@ -97,13 +87,27 @@ struct RecordedState {
     bool vertexInputValid = false;
     std::array<uint64_t, kMaxStreams + 1> streams{};
     uint64_t index = 0;
+
+    /// Forgets what was recorded, keeping the storage of the set contents so that a new frame allocates nothing.
+    void reset()
+    {
+        auto contents = std::move(setContents);
+        auto offsets = std::move(setOffsets);
+        *this = RecordedState{};
+        for (int s = 0; s < kGraphicsStages; ++s) {
+            contents[s].clear();
+            offsets[s].clear();
+        }
+        setContents = std::move(contents);
+        setOffsets = std::move(offsets);
+    }
 };
 
 struct Context::Impl {
     DeviceCore& core;
     std::recursive_mutex mutex;
     Frame frame;
-    std::deque<Frame> inFlight;
+    std::vector<Frame> inFlight; ///< oldest first; a few at most, so a vector spares the allocations of a deque
     std::vector<Frame> spareFrames;
     bool passOpen = false;
     VkExtent2D passExtent{};
@@ -132,7 +136,7 @@ struct Context::Impl {
     std::vector<VkWriteDescriptorSet> scratchWrites;
     std::vector<uint32_t> scratchOffsets;
     /// Descriptor sets written in the frame being recorded, by contents, so alternating bindings reuse them.
-    std::unordered_map<std::vector<uint64_t>, VkDescriptorSet, ContentsHash> frameSets;
+    FrameSetCache frameSets;
 
     explicit Impl(DeviceCore& core);
     ~Impl();

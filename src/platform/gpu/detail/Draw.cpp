@@ -438,11 +438,11 @@ void Context::Impl::bindSets()
             set = recorded.sets[s];
             if (recorded.setBound[s] && offsets == recorded.setOffsets[s])
                 continue;
-        } else if (auto found = frameSets.find(contents); found != frameSets.end())
-            set = found->second;
+        } else if (VkDescriptorSet found = frameSets.find(contents))
+            set = found;
         else {
             set = writeSet(shader->impl());
-            frameSets.emplace(contents, set);
+            frameSets.add(contents, set);
         }
         vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1, &set,
                                 uint32_t(offsets.size()), offsets.data());

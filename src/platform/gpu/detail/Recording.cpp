@@ -67,7 +67,7 @@ void Context::Impl::beginFrame()
     while (!inFlight.empty() && (inFlight.front().serial <= done || inFlight.size() >= kFramesInFlight)) {
         core.wait(inFlight.front().serial);
         spareFrames.push_back(std::move(inFlight.front()));
-        inFlight.pop_front();
+        inFlight.erase(inFlight.begin());
     }
     if (spareFrames.empty()) {
         Frame f;
@@ -93,7 +93,7 @@ void Context::Impl::beginFrame()
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkCheck(vkBeginCommandBuffer(frame.commands, &begin), "vkBeginCommandBuffer");
-    recorded = RecordedState{};
+    recorded.reset();
 }
 
 void Context::Impl::submit(VkSemaphore wait, VkSemaphore signal)

@@ -1,4 +1,4 @@
-#include "3d/AllocationCount.h"
+#include "support/AllocationCount.h"
 
 #include "core/Memory.h"
 
