@@ -196,6 +196,34 @@ void MulMatrix4(const Matrix4_<float>* m, const float in[16], float out[16]) {
     }
 }
 
+namespace {
+
+float g_global4x2[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+void SetMatrix4x2Global(const Matrix4_<float>& m) {
+    for (int i = 0; i < 16; ++i) {
+        g_global4x2[i] = m.m[i];
+    }
+}
+
+void Matrix4x2MulGlobal(const float rows[8], float out[8]) {
+    float result[8];
+    for (int i = 0; i < 2; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += rows[4 * i + k] * g_global4x2[4 * k + c];
+            }
+            result[4 * i + c] = sum;
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        out[i] = result[i];
+    }
+}
+
 void setColorPacker(ColorPacker packer) { g_colorPacker.store(packer ? packer : &deviceColor); }
 
 uint32_t PackColor(float r, float g, float b, float a) {

@@ -149,6 +149,11 @@ float InvSqrt(float x);
 int FloatToInt(float x);
 /// out = m x in, both in the storage order of `Matrix4_`: out(r, c) = sum over k of m(r, k) in(k, c).
 void MulMatrix4(const Matrix4_<float>* m, const float in[16], float out[16]);
+/// The matrix `Matrix4x2MulGlobal` multiplies by: the identity until set. Process-wide, render thread only.
+void SetMatrix4x2Global(const Matrix4_<float>& m);
+/// Two row vectors of four floats (rows[0..3], rows[4..7]) times the global matrix, read as rows:
+/// out[4 i + c] = sum over k of rows[4 i + k] x m[4 k + c]. out may be rows.
+void Matrix4x2MulGlobal(const float rows[8], float out[8]);
 
 /// The render context's colour packing from four bytes.
 using ColorPacker = uint32_t (*)(uint8_t r, uint8_t g, uint8_t b, uint8_t a);

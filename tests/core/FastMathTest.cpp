@@ -161,6 +161,24 @@ TEST(MulMatrix4, MultipliesInStorageOrder) {
     EXPECT_EQ(std::vector<float>(in, in + 16), std::vector<float>(out, out + 16));
 }
 
+TEST(Matrix4x2MulGlobal, MultipliesTwoRowVectorsByTheGlobalMatrix) {
+    corelib::Matrix4_<float> m;
+    for (int i = 0; i < 16; ++i) {
+        m.m[i] = static_cast<float>(i + 1);  // read as rows: 1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 16
+    }
+    corelib::SetMatrix4x2Global(m);
+    float rows[8] = {1, 2, 0, -1, 0, 0, 3, 1};
+    float out[8];
+    corelib::Matrix4x2MulGlobal(rows, out);
+    // (1, 2, 0, -1): row 0 + 2 row 1 - row 3; (0, 0, 3, 1): 3 row 2 + row 3.
+    EXPECT_EQ(std::vector<float>(out, out + 8), (std::vector<float>{-2, 0, 2, 4, 40, 44, 48, 52}));
+    corelib::Matrix4x2MulGlobal(rows, rows);  // in place
+    EXPECT_EQ(std::vector<float>(rows, rows + 8), std::vector<float>(out, out + 8));
+    corelib::Matrix4_<float> identity;
+    identity.setIdentity();
+    corelib::SetMatrix4x2Global(identity);
+}
+
 TEST(PackColor, ClampsScalesAndPacksInTheContextsOrder) {
     EXPECT_EQ(corelib::PackColor(1.5f, -0.2f, 0.5f, 1.0f), 0xFF7F00FFu);  // r 255, g 0, b 127, a 255
     EXPECT_EQ(corelib::PackColor(1, 1, 1, 1), 0xFFFFFFFFu);

@@ -13,12 +13,16 @@
 /// - The view azimuth (binary angle) and the "CloudsFlags" word, for the sprites.
 /// - Two hooks: the camera's sphere test (default: the current camera) and the light sample at a point
 ///   (default 1, full light).
+/// - The screen coverage record that the near collection marks with every cloud the camera sees (null
+///   outside the pass that records it).
 ///
 /// Process-wide, render thread only. `ResetCloudFrame` restores everything, hooks included.
 
 #include <cstdint>
 
 namespace CloudsMan {
+
+class CScreenCoverage;
 
 class CShiftTable {
 public:
@@ -60,6 +64,7 @@ struct SCloudFrame {
     CShiftTable shifts;
     SphereVisibleHook sphereVisible = nullptr;
     LightSampleHook lightSample = nullptr;
+    CScreenCoverage* coverage = nullptr;
 };
 
 /// "CloudsFlags" bits read by the sprites.

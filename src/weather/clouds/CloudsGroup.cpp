@@ -7,6 +7,7 @@
 #include "weather/clouds/CloudGenerator.h"
 #include "weather/clouds/CloudPart.h"
 #include "weather/clouds/CloudTypes.h"
+#include "weather/clouds/ScreenCoverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,6 +379,11 @@ bool CCloudsGroup::collectSquare(uint32_t key, InstanceList& out, bool mirror) {
         float centre[3] = {c[0] + frame.shifts.dx(shift), c[1] + frame.shifts.dy(shift), c[2]};
         cloud->SetShiftIndex(shift);
         if (cameraSeesSphere(centre, cloud->GetBoundRadius())) {
+            if (frame.coverage) {
+                const float rel[3] = {centre[0] - frame.viewOrigin[0], centre[1] - frame.viewOrigin[1],
+                                      centre[2] - frame.viewOrigin[2]};
+                frame.coverage->markSphere(rel, cloud->GetBoundRadius());
+            }
             cloud->CollectVisible(out, mirror);
         }
     }

@@ -68,6 +68,15 @@ void copyMatrix(const corelib::Matrix4_<float>& m, float out[16]) {
     std::copy(m.m, m.m + 16, out);
 }
 
+/// Lends the screen coverage to the cloud walks for one collection.
+class CoverageScope {
+public:
+    explicit CoverageScope(CScreenCoverage* coverage) { CloudFrame().coverage = coverage; }
+    ~CoverageScope() { CloudFrame().coverage = nullptr; }
+    CoverageScope(const CoverageScope&) = delete;
+    CoverageScope& operator=(const CoverageScope&) = delete;
+};
+
 }  // namespace
 
 const CloudFrameValues& FrameValues() {
@@ -189,6 +198,7 @@ int CCloudsWrapper::preRender() {
             m_roll = 0;
             m_cameraInitialised = true;
         }
+        m_coverage.clearCells();
     }
     const int32_t f = corelib::g_frameCounter;
     m_newFrame = f != m_frameStamp;
@@ -506,15 +516,28 @@ void CCloudsWrapper::prepareRender() {
     if (m_newFrame) {
         takeFrameLight();
     }
+    const bool recording = recordsCoverage();
+    if (recording) {
+        float view[16], projection[16];
+        copyMatrix(corelib::Cam.GetMatrix(), view);
+        copyMatrix(corelib::Cam.GetProjection(), projection);
+        m_coverage.beginFrame(view, projection);
+    }
     g_frame.azimuthReference = 0u - m_roll;
     CloudFrame().azimuth = g_frame.azimuthReference;
     m_visibleSquares.clear();
     m_model->collectVisible(nullptr, 0);
     if (WeatherBase::EffectiveCloudsFlags() & WeatherBase::kCloudsNear) {
+        CoverageScope scope(recording ? &m_coverage : nullptr);
         nearCollection();
     }
     m_prepared = true;
     m_model->computeColors();
+}
+
+bool CCloudsWrapper::recordsCoverage() const {
+    const uint32_t pass = corelib::GetRenderPassMode();
+    return !m_oddPass && !m_mirror && (pass & (corelib::kPassShadow | corelib::kPassSkyCube)) == 0;
 }
 
 void CCloudsWrapper::takeFrameLight() {

@@ -28,6 +28,10 @@ constexpr double kMsToSeconds = 0.001;
 /// A drift beyond this is a clock gone wrong, not wind.
 constexpr double kMaxDrift = 1.0e7;
 
+/// The raster the screen coverage lays its 32 x 24 cells over: cells of 16 x 16.
+constexpr float kCoverageWidth = 512.0f;
+constexpr float kCoverageHeight = 384.0f;
+
 constexpr const char* kNearMaterial = "Cloud4x4.mma Near";
 constexpr const char* kFarMaterial = "Cloud4x4.mma Far";
 constexpr const char* kMidMaterial = "Cloud4x4.mma Mid";
@@ -201,6 +205,7 @@ void CCloudsWrapper::buildField(float cx, float cy, float extent, int n) {
     m_camX = m_camY = kNoSquare;
     m_camKey = 0xFFFFFFFFu;
     choosePreset();
+    m_coverage.setup(kCoverageWidth, kCoverageHeight, m_coverageCells.data());
     WindMan::SetCloudsWind(this);
     FrontMan::SetFrontalSetHost(m_sets.get());
     m_driftClock = gameSeconds();

@@ -12,6 +12,10 @@
 /// within R - 1 steps of the camera, once per pass. Queries combine partial occlusions as
 /// 1 - (1 - o1)(1 - o2)..., stopping at 0.97.
 ///
+/// The screen coverage record holds the cells of a 32 x 24 grid over the screen that the near clouds cover
+/// in the frame's main view: `preRender` clears it, the main view's `prepareRender` (not the odd, shadow or
+/// sky cube passes) gives it the camera's matrices and its near collection marks every cloud it collects.
+///
 /// Render thread only.
 
 #include "weather/CloudTypeParams.h"
@@ -19,11 +23,13 @@
 #include "weather/clouds/CloudCellGrid.h"
 #include "weather/clouds/FrontCloudSet.h"
 #include "weather/clouds/LogicSqIndexes.h"
+#include "weather/clouds/ScreenCoverage.h"
 #include "weather/facade/CloudEngine.h"
 #include "weather/facade/CloudFieldModel.h"
 #include "weather/facade/TriangleListHolder.h"
 #include "weather/facade/CloudCommand.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -153,6 +159,8 @@ public:
     uint32_t roll() const { return m_roll; }
     int visibleSquareCount() const { return static_cast<int>(m_visibleSquares.size()); }
     CTriangleListHolder& holder() { return m_holder; }
+    /// The screen cells the near clouds covered in this frame's main view.
+    const CScreenCoverage& screenCoverage() const { return m_coverage; }
     CFrontCloudSets& sets() { return *m_sets; }
     /// The lowest base and highest top of the fronts that hold sets (100000 and 0 when none).
     float frontalBase() { return m_sets->lowestBase(); }
@@ -203,6 +211,8 @@ private:
     void nearCollection();
     void publishCamera();
     void drawHolder();
+    /// Whether this pass is the main view's, the one the screen coverage records.
+    bool recordsCoverage() const;
     /// The keys of the registered squares within `steps` - 1 of (ix, iy).
     void squaresAround(int ix, int iy, int steps, std::vector<uint32_t>* out) const;
 
@@ -224,6 +234,8 @@ private:
     std::unique_ptr<CCloudCellGrid> m_grid;
     CCommandQueue m_queue;
     CTriangleListHolder m_holder;
+    std::array<uint8_t, CScreenCoverage::kCells> m_coverageCells{};
+    CScreenCoverage m_coverage;
     SquareTable m_squares;
     std::vector<uint32_t> m_visibleSquares;
     std::vector<uint32_t> m_scratchKeys;

@@ -1,6 +1,8 @@
 // The clouds manager over the real cloud model, with the stock cloud data file.
 #include "FacadeFixture.h"
+#include "../clouds/ProjectedCells.h"
 
+#include "frame/RenderPassMode.h"
 #include "render/Camera.h"
 #include "sky/Sun.h"
 #include "support/LogCapture.h"
@@ -232,6 +234,72 @@ TEST_F(FieldCloudsTest, ARandomCloudPositionIsAPartOfTheStormNearTheCamera) {
         EXPECT_TRUE(FrontMan::FindThunderFrontAtPoint(out, &index, &rain));
         EXPECT_EQ(out[2], 900.0f);
     }
+}
+
+// The main view's pass marks the bounding sphere of every near cloud the camera sees in the screen
+// coverage: brute force over the marked spheres gives the cells, and every marked sphere is a cloud's.
+// Another pass leaves the record alone; the next frame clears it.
+TEST_F(FieldCloudsTest, TheMainPassRecordsTheScreenCellsItsCloudsCover) {
+    corelib::Cam.SetViewport(1.0f, 512, 384, 0, 0, 512, 384, 0, 0, 512, 384, 0.0f, 1.0f);
+    corelib::Cam.SetProjection_Perspective(70.0f, 1.0f, 40000.0f);
+    const double eye[3] = {2000.5, 2000.25, 500};
+    const float nose[3] = {0, 0.906f, 0.423f};
+    const float up[3] = {0, -0.423f, 0.906f};
+    corelib::Cam.SetPos(eye, nose, up, 0, nullptr);
+    auto m = make(3);
+    run(*m, 2);
+    corelib::SetRenderPassMode(corelib::kPassMain);
+    m->prepareRender();
+    const CloudsMan::CScreenCoverage& coverage = m->screenCoverage();
+    ASSERT_FALSE(coverage.marks().empty());
+    auto& model = dynamic_cast<CloudsMan::FieldCloudModel&>(m->model());
+    float drift[2];
+    m->getBaseShifts(&drift[0], &drift[1]);
+    const float origin[3] = {corelib::Cam.VirtOffsetX(), corelib::Cam.VirtOffsetY(), corelib::Cam.VirtOffsetZ()};
+    auto isCloud = [&](const CloudsMan::SCoverageMark& mark) {
+        for (int i = 0; i < model.group().ChildCount(); ++i) {
+            const CloudsMan::CSkyInstance* cloud = model.group().CloudAt(i);
+            const float* c = cloud->GetBoundCenter();
+            if (cloud->GetBoundRadius() == mark.radius &&
+                std::fabs(c[0] + drift[0] - origin[0] - mark.centre[0]) < 0.01f &&
+                std::fabs(c[1] + drift[1] - origin[1] - mark.centre[1]) < 0.01f &&
+                std::fabs(c[2] - origin[2] - mark.centre[2]) < 0.01f) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const CloudsMan::SCoverageMark& mark : coverage.wholeScreen()) {
+        EXPECT_TRUE(isCloud(mark)) << mark.centre[0] << "," << mark.centre[1] << "," << mark.centre[2];
+        EXPECT_LE(mark.nearestW, 0.0f);
+    }
+    std::array<int, CloudsMan::CScreenCoverage::kCells> want{};
+    for (const CloudsMan::SCoverageMark& mark : coverage.marks()) {
+        EXPECT_TRUE(isCloud(mark)) << mark.centre[0] << "," << mark.centre[1] << "," << mark.centre[2];
+        const CellRect r = bruteCells(corelib::Cam.GetMatrix().m, corelib::Cam.GetProjection().m, mark.centre,
+                                      mark.radius, 200);
+        for (int row = r.y0; r.any && row <= r.y1; ++row) {
+            for (int column = r.x0; column <= r.x1; ++column) {
+                ++want[static_cast<size_t>(row * CloudsMan::CScreenCoverage::kColumns + column)];
+            }
+        }
+    }
+    // Clouds that reach the camera's plane cover the whole screen.
+    for (int& w : want) {
+        w += static_cast<int>(coverage.wholeScreen().size());
+    }
+    for (int i = 0; i < CloudsMan::CScreenCoverage::kCells; ++i) {
+        ASSERT_EQ(coverage.cells()[i], std::min(want[static_cast<size_t>(i)], 255)) << i;
+    }
+
+    const size_t marked = coverage.marks().size();
+    corelib::SetRenderPassMode(corelib::kPassShadow);
+    m->prepareRender();
+    EXPECT_EQ(coverage.marks().size(), marked);
+    corelib::SetRenderPassMode(0);
+    run(*m, 1);
+    EXPECT_EQ(coverage.coveredCells(), 0);
+    EXPECT_TRUE(coverage.marks().empty());
 }
 
 TEST_F(FieldCloudsTest, ChangingTypeHeightAndPassesAgainAndAgainKeepsTheFieldWhole) {
