@@ -4,6 +4,7 @@
 #include "context/ContextHooks.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "context/D3D11context.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@
 
 namespace corelib::testing {
 
-/// A windowed mode of the given client size.
-ContextMode windowedMode(int width, int height);
+using dornel::test::windowedMode;
 
 class ContextTest : public ::testing::Test {
 protected:

@@ -45,7 +45,7 @@ TEST_F(D3D11contextTest, DepthClearWritesOneMinusZ) {
 
 TEST_F(D3D11contextTest, SwapBuffersCountsOnlyCreatedFrames) {
     EXPECT_EQ(d3d11context.SwapBuffers(), 0);
-    ContextMode mode = windowedMode(8, 8);
+    ContextMode mode = windowedMode(8, 8, true);
     ContextCaps caps{};
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"swap", &mode, &caps, 0, 0), nullptr);
@@ -166,7 +166,7 @@ TEST_F(D3D11contextTest, ResizeThatCannotBeDoneReturnsFalseAndKeepsTheOldSize) {
 }
 
 TEST_F(D3D11contextTest, FailedCreateUndoesItsWindowAndTheCurrentContext) {
-    ContextMode mode = windowedMode(123, 45);
+    ContextMode mode = windowedMode(123, 45, true);
     mode.bChangeScreenRes = 2;  // a display-mode switch that no mode satisfies
     ContextCaps caps{};
     context = &d3d11context;
@@ -180,7 +180,7 @@ TEST_F(D3D11contextTest, FailedCreateUndoesItsWindowAndTheCurrentContext) {
 TEST_F(D3D11contextTest, DestroyReleasesDeviceObjectsEvenBeforeCreated) {
     ScreenHolder holder("early", 0);
     g_holderCalls.clear();
-    ContextMode mode = windowedMode(8, 8);
+    ContextMode mode = windowedMode(8, 8, true);
     ContextCaps caps{};
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"early", &mode, &caps, 0, 0), nullptr);
@@ -231,14 +231,14 @@ TEST_F(D3D11contextTest, CreateWithoutHeadsetClearsTheRenderersHeadsetFlag) {
         return true;
     };
     ContextCaps caps{};
-    ContextMode vr = windowedMode(8, 8);
+    ContextMode vr = windowedMode(8, 8, true);
     vr.StereoMode = kStereoModeVR;
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"vr", &vr, &caps, 0, 0), nullptr);
     EXPECT_TRUE(d3d11context.isVRActive());
     EXPECT_EQ(g_vrCleared, 0);
     d3d11context.destroy(true);
-    ContextMode plain = windowedMode(8, 8);
+    ContextMode plain = windowedMode(8, 8, true);
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"plain", &plain, &caps, 0, 0), nullptr);
     EXPECT_FALSE(d3d11context.isVRActive());
@@ -256,7 +256,7 @@ TEST_F(D3D11contextTest, ImpossibleSizesFailCleanly) {
         int cx, cy;
     };
     for (Case c : {Case{0, 0}, Case{-5, 10}, Case{1 << 20, 8}}) {
-        ContextMode mode = windowedMode(c.cx, c.cy);
+        ContextMode mode = windowedMode(c.cx, c.cy, true);
         ContextCaps caps{};
         context = &d3d11context;
         const char* error = d3d11context.create(u"impossible", &mode, &caps, 0, 0);

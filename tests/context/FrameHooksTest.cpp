@@ -78,7 +78,7 @@ TEST_F(FrameHooksTest, SplashOnlyInFullScreenStackingTheImagesThatLoad) {
     g_contextHooks.splash = &splash;
     const char* images[] = {"wide", "missing", "tall"};
 
-    ContextMode windowed = windowedMode(16, 16);
+    ContextMode windowed = windowedMode(16, 16, true);
     ContextCaps caps{};
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"splash", &windowed, &caps, 0, 0), nullptr);

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(OnDisplayTest, ClearedFramesReachTheWindow) {
-    ContextMode mode = windowedMode(64, 48);
+    ContextMode mode = windowedMode(64, 48, true);
     ContextCaps caps{};
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"on display", &mode, &caps, 0, 0), nullptr);
@@ -55,7 +55,7 @@ TEST_F(OnDisplayTest, ClearedFramesReachTheWindow) {
 }
 
 TEST_F(OnDisplayTest, CloseRequestReachesLoopMsgs) {
-    ContextMode mode = windowedMode(32, 32);
+    ContextMode mode = windowedMode(32, 32, true);
     ContextCaps caps{};
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"closing", &mode, &caps, 10, 10), nullptr);

@@ -84,7 +84,7 @@ protected:
     }
     void openVR() {
         ContextCaps caps{};
-        ContextMode mode = windowedMode(32, 32);
+        ContextMode mode = windowedMode(32, 32, true);
         mode.StereoMode = kStereoModeVR;
         context = &d3d11context;
         ASSERT_EQ(d3d11context.create(u"stereo", &mode, &caps, 0, 0), nullptr);
@@ -135,7 +135,7 @@ TEST_F(StereoTest, TheHeadsetGetsBothEyesAndGivesTheHeadPose) {
 
     d3d11context.destroy(true);
     ContextCaps caps{};
-    ContextMode plain = windowedMode(32, 32);
+    ContextMode plain = windowedMode(32, 32, true);
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"plain", &plain, &caps, 0, 0), nullptr);
     EXPECT_FALSE(d3d11context.isVRActive());

@@ -105,7 +105,7 @@ void fillBackBuffer(float value) {
 }
 
 TEST_F(WindowProcedureTest, PaintingBeforeCreatedShowsBlackAndAfterItLeavesTheFrame) {
-    ContextMode mode = windowedMode(8, 6);
+    ContextMode mode = windowedMode(8, 6, true);
     ContextCaps caps{};
     context = &d3d11context;
     ASSERT_EQ(d3d11context.create(u"paint", &mode, &caps, 0, 0), nullptr);
@@ -133,7 +133,7 @@ TEST_F(WindowProcedureTest, HeadsetSizeHoldsAgainstWindowSizes) {
         *h = 30;
         return true;
     };
-    ContextMode mode = windowedMode(16, 16);
+    ContextMode mode = windowedMode(16, 16, true);
     mode.StereoMode = kStereoModeVR;
     ContextCaps caps{};
     context = &d3d11context;

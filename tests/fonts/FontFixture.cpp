@@ -9,6 +9,7 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <cstring>
 #include <filesystem>
@@ -18,15 +19,6 @@ namespace corelib::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-ContextMode windowedMode(int width, int height) {
-    ContextMode mode{};
-    mode.cx = width;
-    mode.cy = height;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    return mode;
-}
 
 }  // namespace
 
@@ -40,26 +32,15 @@ std::u16string wide(const std::string& text) {
 
 void FontTest::SetUp() {
     m_savedHooks = g_contextHooks;
-    InstallShaderHooks();
-    InstallTextureManagerHooks();
-    InstallVertexArrayHooks();
-    TRenderManager::InstallContextHooks();
-    InstallHdrHooks();
+    dornel::test::installRenderCoreHooks();
     CodePage::Start();
-    const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-    const char16_t* core[] = {stock.c_str()};
-    SFS_SetPathMap(u"core", u"", core, 1);
+    dornel::test::mapStockAssets();
     Context::initStartUp();
     openDevice();
 }
 
 void FontTest::openDevice() {
-    ContextMode mode = windowedMode(kWidth, kHeight);
-    ContextCaps caps{};
-    context = &d3d11context;
-    const char* error = d3d11context.create(u"font test", &mode, &caps, -2000, -2000);
-    ASSERT_EQ(error, nullptr) << error;
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"font test", kWidth, kHeight));
     ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
     Cam.SetProjection_Ortho2D(0.0f, 0.0f, float(kWidth), float(kHeight), -1.0f, 1.0f, PROJECTION_2D);
     Camera::ApplyCurrentToContext();
@@ -74,8 +55,7 @@ void FontTest::TearDown() {
     for (const std::string& name : m_files) {
         SFS_delMemFile(name.c_str());
     }
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     g_contextHooks = m_savedHooks;
     CodePage::Stop();
     SFS_ClearPathMap();
@@ -104,8 +84,7 @@ void FontTest::clearBlack() { d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, f
 
 std::vector<uint8_t> FontTest::grey() {
     Context::renderFlush();
-    std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-    d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+    const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
     std::vector<uint8_t> out(size_t(kWidth) * kHeight);
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = bytes[i * 4];

@@ -5,6 +5,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/shader/ShaderCompiler.h"
+#include "support/OffscreenContext.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -53,17 +54,6 @@ Shaders& shaders() {
     return g_shaders;
 }
 
-ContextMode windowedMode(int width, int height) {
-    ContextMode mode{};
-    mode.cx = width;
-    mode.cy = height;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    mode.bEnableResize = 1;
-    mode.bEnableClose = 1;
-    return mode;
-}
-
 }  // namespace
 
 uint32_t FrameTest::s_flags = 0;
@@ -98,12 +88,8 @@ void FrameTest::SetUp() {
     s_flags = 0;
     g_contextHooks.renderFlags = [] { return s_flags; };
     Context::initStartUp();
-    ContextMode mode = windowedMode(kWidth, kHeight);
-    ContextCaps caps{};
-    context = &d3d11context;
-    const char* error = d3d11context.create(u"frame test", &mode, &caps, -2000, -2000);
-    ASSERT_EQ(error, nullptr) << error;
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(
+        dornel::test::openOffscreen(u"frame test", dornel::test::windowedMode(kWidth, kHeight, true)));
     ASSERT_TRUE(d3d11context.isCreated());
     ResetDrawBuckets();
     ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
@@ -114,8 +100,7 @@ void FrameTest::TearDown() {
     ResetDrawBuckets();
     GetRenderQueue().ReleaseDynamicBuffers();
     g_shaders = {};
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     g_contextHooks = m_savedHooks;
 }
 
@@ -125,16 +110,7 @@ void FrameTest::clearBlack() {
     d3d11context.clear(true, 0, 0, 0, 0, false, 1, false);
 }
 
-std::vector<uint32_t> FrameTest::pixels() {
-    std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-    d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
-    std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint8_t* p = &bytes[i * 4];
-        out[i] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-    }
-    return out;
-}
+std::vector<uint32_t> FrameTest::pixels() { return dornel::test::readArgb(kWidth, kHeight); }
 
 void FrameTest::triangle(int bucket, QueuedMaterial& material, const float xyz[3][3], const uint8_t rgba[4]) {
     DrawBucket& b = GetRenderQueue().bucket(bucket);

@@ -18,6 +18,7 @@
 #include "render/RenderSettings.h"
 #include "render/TSlidersList.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 std::vector<std::string> g_log;
 
-ContextMode windowedMode(int width, int height) {
-    ContextMode mode{};
-    mode.cx = width;
-    mode.cy = height;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    mode.bEnableResize = 1;
-    mode.bEnableClose = 1;
-    return mode;
-}
+using dornel::test::windowedMode;
 
 class RenderManagerTest : public ::testing::Test {
 protected:
@@ -57,43 +49,21 @@ protected:
         InstallVertexArrayHooks();
         TRenderManager::InstallContextHooks();
         g_contextHooks.processTextureCache = [](int force) { g_log.push_back("cache " + std::to_string(force)); };
-        const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         Context::initStartUp();
-        ContextMode mode = windowedMode(kWidth, kHeight);
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"render manager test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(
+            dornel::test::openOffscreen(u"render manager test", windowedMode(kWidth, kHeight, true)));
         ASSERT_TRUE(d3d11context.isCreated());
     }
     void TearDown() override {
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         g_EndFrameEvent.RemoveAccessor(&m_listener);
     }
     /// 0xAARRGGBB of every pixel, top row first.
-    std::vector<uint32_t> pixels() {
-        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
-        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-        for (size_t i = 0; i < out.size(); ++i) {
-            const uint8_t* p = &bytes[i * 4];
-            out[i] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        }
-        return out;
-    }
-    float depthAt(int x, int y) {
-        auto* top = static_cast<TRenderBundle_D3D11*>(d3d11context.getCurrentRenderBundle());
-        std::vector<uint8_t> all = d3d11context.immediate().readBack(*top->depthView->texture());
-        float value = 0;
-        std::memcpy(&value, &all[(size_t(y) * kWidth + x) * 4], 4);
-        return value;
-    }
+    std::vector<uint32_t> pixels() { return dornel::test::readArgb(kWidth, kHeight); }
+    float depthAt(int x, int y) { return dornel::test::readDepth(x, y); }
     ContextHooks m_savedHooks;
     accessor m_listener;
 };
@@ -109,11 +79,7 @@ TEST_F(RenderManagerTest, StartUpMadeTheSettingsOnceAndTheDeviceTheDefaultResour
     EXPECT_EQ(SlidersList.GetCount(), sliders) << "a second start-up lists no setting twice";
     d3d11context.destroy(true);
     EXPECT_FALSE(manager.defaultResourcesExist()) << "released with the device";
-    ContextMode mode = windowedMode(kWidth, kHeight);
-    ContextCaps caps{};
-    context = &d3d11context;
-    ASSERT_EQ(d3d11context.create(u"again", &mode, &caps, -2000, -2000), nullptr);
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"again", windowedMode(kWidth, kHeight, true)));
     EXPECT_TRUE(manager.defaultResourcesExist()) << "made again on the new device";
 }
 

@@ -11,6 +11,7 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,15 +26,6 @@ namespace fs = std::filesystem;
 namespace gpu = dornel::platform::gpu;
 
 uint32_t g_flags = 0;
-
-ContextMode windowed(int width, int height) {
-    ContextMode mode{};
-    mode.cx = width;
-    mode.cy = height;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    return mode;
-}
 
 }  // namespace
 
@@ -80,38 +72,26 @@ uint16_t floatToHalf(float f) {
 void HdrTest::SetUp() {
     m_savedHooks = g_contextHooks;
     m_messagesBefore = gpu::Device::validationMessages();
-    InstallShaderHooks();
-    InstallTextureManagerHooks();
-    InstallVertexArrayHooks();
-    TRenderManager::InstallContextHooks();
-    InstallHdrHooks();
+    dornel::test::installRenderCoreHooks();
     installCameraParamSource();
     InstallFrameSeams();
     g_flags = 0;
     g_contextHooks.renderFlags = [] { return g_flags; };
-    const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-    const char16_t* core[] = {stock.c_str()};
-    SFS_SetPathMap(u"core", u"", core, 1);
+    dornel::test::mapStockAssets();
     Context::initStartUp();
     open();
 }
 
 void HdrTest::TearDown() {
     DestroyHDR();
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     g_contextHooks = m_savedHooks;
     SFS_ClearPathMap();
     EXPECT_EQ(gpu::Device::validationMessages(), m_messagesBefore) << "validation messages";
 }
 
 void HdrTest::open(int width, int height) {
-    ContextMode mode = windowed(width, height);
-    ContextCaps caps{};
-    context = &d3d11context;
-    const char* error = d3d11context.create(u"hdr test", &mode, &caps, -2000, -2000);
-    ASSERT_EQ(error, nullptr) << error;
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"hdr test", width, height));
     ASSERT_NE(g_ShaderManager, nullptr);
     HDR::Create(true);
     ASSERT_NE(getHDR(), nullptr);
@@ -120,14 +100,10 @@ void HdrTest::open(int width, int height) {
 }
 
 void HdrTest::placeCamera(float fov) {
-    Camera& cam = Cam;
     I_RenderBundle* screen = d3d11context.findRenderBundle("<screen>");
-    const int w = int(screen->width), h = int(screen->height);
-    cam.SetViewport(1.0f, w, h, 0, 0, w, h, 0, 0, w, h, 0.0f, 1.0f);
-    cam.SetProjection_Perspective(fov, 0.5f, 10000.0f);
     const double position[3] = {0, 0, 0};
     const float nose[3] = {0, 1, 0}, up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
-    cam.SetPos(position, nose, up, 0, right);
+    dornel::test::placeCamera(int(screen->width), int(screen->height), fov, 0.5f, 10000.0f, position, nose, up, right);
     Camera::ApplyCurrentToContext();
 }
 
@@ -210,8 +186,7 @@ void HdrTest::fill(I_Texture* texture, const Rgba& value) {
 
 std::vector<std::array<uint8_t, 4>> HdrTest::screen() {
     I_RenderBundle* top = d3d11context.getCurrentRenderBundle();
-    std::vector<uint8_t> bgra(size_t(top->width) * top->height * 4);
-    d3d11context.readRenderTarget(top->width, top->height, bgra.data());
+    const std::vector<uint8_t> bgra = dornel::test::readBgra(int(top->width), int(top->height));
     std::vector<std::array<uint8_t, 4>> out(size_t(top->width) * top->height);
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = {bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i], bgra[4 * i + 3]};
@@ -226,8 +201,7 @@ void HdrTest::picture(const std::string& name) {
     }
     I_RenderBundle* top = d3d11context.getCurrentRenderBundle();
     const int w = int(top->width), h = int(top->height);
-    std::vector<uint8_t> bgra(size_t(w) * h * 4);
-    d3d11context.readRenderTarget(uint32_t(w), uint32_t(h), bgra.data());
+    const std::vector<uint8_t> bgra = dornel::test::readBgra(w, h);
     std::ofstream out(fs::path(folder) / (name + ".bmp"), std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };

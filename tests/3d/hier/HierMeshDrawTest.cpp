@@ -17,12 +17,12 @@
 #include "render/PreparedTextures.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "writers/ImageWriters.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,20 +38,9 @@ protected:
     void SetUp() override {
         m_savedHooks = g_contextHooks;
         g_contextHooks.renderFlags = [] { return 0u; };
-        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* dirs[] = {core.c_str()};
-        SFS_SetPathMap(u"core", u"", dirs, 1);
+        mapStockAssets();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kSize;
-        mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"hierarchical mesh test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(openOffscreen(u"hierarchical mesh test", kSize, kSize));
         ResetDrawBuckets();
         ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
         g_drawCollisions = kDrawMeshes;
@@ -66,8 +55,7 @@ protected:
         HierFiles::TearDown();
         ResetDrawBuckets();
         GetRenderQueue().ReleaseDynamicBuffers();
-        d3d11context.destroy(true);
-        context = nullptr;
+        closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         SetRenderPassMode(0);
@@ -76,25 +64,14 @@ protected:
     }
     /// The camera at (x, y, z) looking along +x, or straight down.
     void look(double x, double y, double z, bool down = false) {
-        Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 0.5f, 2000.0f);
         const double eye[3] = {x, y, z};
         const float nose[3] = {down ? 0.0f : 1.0f, 0, down ? -1.0f : 0.0f};
         const float up[3] = {down ? 1.0f : 0.0f, 0, down ? 0.0f : 1.0f};
-        Cam.SetPos(eye, nose, up, 0, nullptr);
+        placeCamera(kSize, kSize, 60.0f, 0.5f, 2000.0f, eye, nose, up);
         Cam.distFactors[0] = 1.0f;
         Cam.distFactors[1] = 0.0f;
     }
-    std::vector<uint32_t> pixels() {
-        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
-        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
-        std::vector<uint32_t> out(size_t(kSize) * kSize);
-        for (size_t i = 0; i < out.size(); ++i) {
-            const uint8_t* p = &bytes[i * 4];
-            out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        }
-        return out;
-    }
+    std::vector<uint32_t> pixels() { return readRgb(kSize, kSize); }
     /// One frame of the main pass: prepared, drawn through the camera, flushed.
     std::vector<uint32_t> draw(HierMeshObj* h, const uint32_t* hideMask = nullptr) {
         d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
@@ -105,13 +82,7 @@ protected:
         FlushDrawBucket(context, kBucketOpaque);
         return pixels();
     }
-    static int lit(const std::vector<uint32_t>& p) {
-        int n = 0;
-        for (uint32_t v : p) {
-            n += v != 0;
-        }
-        return n;
-    }
+    static int lit(const std::vector<uint32_t>& p) { return countNonZero(p); }
     HierMeshObj* placed(const std::string& path) {
         HierMeshObj* h = instance(path);
         h->location().setPos(Vector3<double>(0, 0, 0));

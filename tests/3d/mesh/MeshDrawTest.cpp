@@ -14,6 +14,7 @@
 #include "render/MeshMaterial.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "HAL/d3d11/TextureCache.h"
 #include "writers/ImageWriters.h"
 
@@ -21,7 +22,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,50 +38,27 @@ protected:
     void SetUp() override {
         m_savedHooks = g_contextHooks;
         g_contextHooks.renderFlags = [] { return 0u; };
-        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* dirs[] = {core.c_str()};
-        SFS_SetPathMap(u"core", u"", dirs, 1);
+        mapStockAssets();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kSize;
-        mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"mesh test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(openOffscreen(u"mesh test", kSize, kSize));
         ResetDrawBuckets();
         ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
         g_drawCollisions = kDrawMeshes;
-        Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 0.5f, 100.0f);
         const double eye[3] = {-4, 0, 0.5};
         const float nose[3] = {1, 0, 0};
         const float up[3] = {0, 0, 1};
-        Cam.SetPos(eye, nose, up, 0, nullptr);
+        placeCamera(kSize, kSize, 60.0f, 0.5f, 100.0f, eye, nose, up);
     }
     void TearDown() override {
         MeshFiles::TearDown();
         ResetDrawBuckets();
         GetRenderQueue().ReleaseDynamicBuffers();
-        d3d11context.destroy(true);
-        context = nullptr;
+        closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         SetRenderPassMode(0);
     }
-    std::vector<uint32_t> pixels() {
-        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
-        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
-        std::vector<uint32_t> out(size_t(kSize) * kSize);
-        for (size_t i = 0; i < out.size(); ++i) {
-            const uint8_t* p = &bytes[i * 4];
-            out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        }
-        return out;
-    }
+    std::vector<uint32_t> pixels() { return readRgb(kSize, kSize); }
     MeshObj* box() {
         auto* mesh = new MeshObj;
         m_loaded.push_back(mesh);

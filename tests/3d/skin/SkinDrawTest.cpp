@@ -16,13 +16,13 @@
 #include "frame/RenderQueue.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "writers/ImageWriters.h"
 #include "writers/MeshWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,30 +39,17 @@ protected:
     void SetUp() override {
         m_savedHooks = g_contextHooks;
         g_contextHooks.renderFlags = [] { return 0u; };
-        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* dirs[] = {core.c_str()};
-        SFS_SetPathMap(u"core", u"", dirs, 1);
+        dornel::test::mapStockAssets();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kSize;
-        mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"skin test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"skin test", kSize, kSize));
         ResetDrawBuckets();
         ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
         g_drawCollisions = kDrawMeshes;
-        Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 0.5f, 100.0f);
         // Four metres in front of the figure, at its waist, looking at it: +x is to the right.
         const double eye[3] = {0, -4, 1};
         const float nose[3] = {0, 1, 0};
         const float up[3] = {0, 0, 1};
-        Cam.SetPos(eye, nose, up, 0, nullptr);
+        dornel::test::placeCamera(kSize, kSize, 60.0f, 0.5f, 100.0f, eye, nose, up);
         m_figure = Ref<SkinedObj>::adopt(new SkinedObj);
         ASSERT_EQ(m_figure->Load("$core/3do/figure/figure.ske", "$core/3do/figure/figure.msh"), 1);
         m_figure->location().setPos(Vector3<double>(0, 0, 0));
@@ -74,8 +61,7 @@ protected:
         Skeleton::ReleaseAllAnimations();
         ResetDrawBuckets();
         GetRenderQueue().ReleaseDynamicBuffers();
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         SetRenderPassMode(0);
@@ -89,25 +75,12 @@ protected:
         m_figure->PreRender();
         m_figure->Render(&Cam, 0, 0, nullptr);
         FlushDrawBucket(context, kBucketOpaque);
-        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
-        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
-        std::vector<uint32_t> out(size_t(kSize) * kSize);
-        for (size_t i = 0; i < out.size(); ++i) {
-            const uint8_t* p = &bytes[i * 4];
-            out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        }
-        return out;
+        return dornel::test::readRgb(kSize, kSize);
     }
 
     /// Lit pixels in the rectangle of columns x0..x1 and rows y0..y1 (inclusive).
     static int lit(const std::vector<uint32_t>& p, int x0, int x1, int y0, int y1) {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                n += p[size_t(y) * kSize + x] != 0 ? 1 : 0;
-            }
-        }
-        return n;
+        return dornel::test::countNonZero(p, kSize, x0, x1, y0, y1);
     }
 
     ContextHooks m_savedHooks;

@@ -5,6 +5,7 @@
 #include "context/ContextHooks.h"
 #include "platform/gpu/Device.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <filesystem>
 
@@ -25,15 +26,6 @@ void sizeOf(void* texture, float out[3]) {
     std::copy(size, size + 3, out);
 }
 
-ContextMode windowed(int width, int height) {
-    ContextMode mode{};
-    mode.cx = width;
-    mode.cy = height;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    return mode;
-}
-
 }  // namespace
 
 void ShaderTest::SetUp() {
@@ -41,13 +33,8 @@ void ShaderTest::SetUp() {
     m_messagesBefore = gpu::Device::validationMessages();
     InstallShaderHooks();
     g_shaderTextureHooks = {viewOf, samplerOf, sizeOf, nullptr};
-    const std::u16string tests = (m_folder.path() / "core").u16string();
-    const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-    const char16_t* core[] = {tests.c_str(), stock.c_str()};
-    SFS_SetPathMap(u"core", u"", core, 2);
-    const std::u16string user = (m_folder.path() / "user").u16string();
-    const char16_t* users[] = {user.c_str()};
-    SFS_SetPathMap(u"user", u"", users, 1);
+    dornel::test::mapFolders(u"core", {m_folder.path() / "core", fs::current_path() / "assets" / "core"});
+    dornel::test::mapFolders(u"user", {m_folder.path() / "user"});
     Context::initStartUp();
     open();
 }
@@ -55,8 +42,7 @@ void ShaderTest::SetUp() {
 void ShaderTest::TearDown() {
     m_quad.reset();
     m_layout.reset();
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     g_contextHooks = m_savedHooks;
     g_shaderTextureHooks = {};
     SFS_ClearPathMap();
@@ -65,12 +51,7 @@ void ShaderTest::TearDown() {
 }
 
 void ShaderTest::open() {
-    ContextMode mode = windowed(kWidth, kHeight);
-    ContextCaps caps{};
-    context = &d3d11context;
-    const char* error = d3d11context.create(u"shader test", &mode, &caps, -2000, -2000);
-    ASSERT_EQ(error, nullptr) << error;
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"shader test", kWidth, kHeight));
     ASSERT_NE(g_ShaderManager, nullptr);
     const float corners[] = {1, 1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, -1, -1, 0, 1};
     gpu::BufferDesc desc;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "land/draw/THFB_BuildCellGeo.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 namespace landtest {
 namespace {
@@ -32,39 +32,21 @@ protected:
     void SetUp() override {
         m_savedHooks = g_contextHooks;
         g_contextHooks.renderFlags = [] { return 0u; };
-        const std::u16string core = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const std::u16string jat = (std::filesystem::current_path() / "assets" / "jat").u16string();
-        const char16_t* coreDirs[] = {core.c_str()};
-        const char16_t* jatDirs[] = {jat.c_str()};
-        SFS_SetPathMap(u"core", u"", coreDirs, 1);
-        SFS_SetPathMap(u"jat", u"", jatDirs, 1);
+        dornel::test::mapStockAssets(u"core");
+        dornel::test::mapStockAssets(u"jat");
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kSize;
-        mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"cliff test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"cliff test", kSize, kSize));
         Cam.SetViewport(1.0f, kSize, kSize, 0, 0, kSize, kSize, 0, 0, kSize, kSize, 0.0f, 1.0f);
         Cam.SetProjection_Perspective(60.0f, 1.0f, 5000.0f);
     }
     void TearDown() override {
         m_land.reset();
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         SetRenderPassMode(0);
     }
-    std::vector<uint8_t> pixels() {
-        std::vector<uint8_t> bytes(size_t(kSize) * kSize * 4);
-        d3d11context.readRenderTarget(kSize, kSize, bytes.data());
-        return bytes;
-    }
+    std::vector<uint8_t> pixels() { return dornel::test::readBgra(kSize, kSize); }
     ContextHooks m_savedHooks;
     std::unique_ptr<HFLand> m_land;
 };
