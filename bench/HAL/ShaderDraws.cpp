@@ -12,6 +12,7 @@
 #include "context/D3D11context.h"
 #include "render/ShaderParamTypes.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -70,28 +71,15 @@ struct Scene {
 
     Scene() {
         folder.write("core/shaders/bench_fp.cg", kPixel);
-        const std::u16string tests = (folder.path() / "core").u16string();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {tests.c_str(), stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 2);
-        const std::u16string user = (folder.path() / "user").u16string();
-        const char16_t* users[] = {user.c_str()};
-        SFS_SetPathMap(u"user", u"", users, 1);
+        dornel::test::mapFolders(u"core", {folder.path() / "core", std::filesystem::current_path() / "assets" / "core"});
+        dornel::test::mapFolders(u"user", {folder.path() / "user"});
         setenv("LP_NUM_THREADS", "1", 1);
         InstallShaderHooks();
         g_shaderTextureHooks = {viewOf, samplerOf, nullptr, nullptr};
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kSize;
-        mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        if (const char* error = d3d11context.create(u"bench", &mode, &caps, -2000, -2000)) {
+        if (const char* error = dornel::test::createOffscreen(u"bench", kSize, kSize)) {
             throw std::runtime_error(error);
         }
-        d3d11context.createdNoSplash();
         gpu::Device& device = *d3d11context.device();
         for (int i = 0; i < kTextures; ++i) {
             gpu::TextureDesc desc;
@@ -113,8 +101,7 @@ struct Scene {
     ~Scene() {
         quad.reset();
         layout.reset();
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_shaderTextureHooks = {};
         SFS_ClearPathMap();
     }
@@ -135,8 +122,7 @@ struct Scene {
     }
 
     double checksum() {
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        d3d11context.readRenderTarget(kSize, kSize, pixels.data());
+        const std::vector<uint8_t> pixels = dornel::test::readBgra(kSize, kSize);
         const uint8_t* p = &pixels[(size_t(kSize / 2) * kSize + kSize / 2) * 4];
         return p[0] * 1e6 + p[1] * 1e3 + p[2];
     }

@@ -11,6 +11,7 @@
 #include "platform/gpu/Context.h"
 #include "render/ShaderParamTypes.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,22 +41,13 @@ struct Scene {
     I_VertexBuffer* vertices = nullptr;
 
     Scene() {
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         InstallShaderHooks();
         InstallVertexArrayHooks();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        if (const char* error = d3d11context.create(u"bench", &mode, &caps, -2000, -2000)) {
+        if (const char* error = dornel::test::createOffscreen(u"bench", kSize, kSize)) {
             throw std::runtime_error(error);
         }
-        d3d11context.createdNoSplash();
         program = g_ShaderManager->AddProgram("bench", g_ShaderManager->createShader("null_vp", 0, "", 0),
                                               g_ShaderManager->createShader("ConstColor_FP", 1, "", 0), nullptr,
                                               nullptr, nullptr, nullptr, 4);
@@ -72,8 +64,7 @@ struct Scene {
     }
     ~Scene() {
         VAMan->DeleteVertexBuffer(vertices);
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         SFS_ClearPathMap();
     }
 
@@ -89,8 +80,7 @@ struct Scene {
     }
 
     double checksum() {
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        d3d11context.readRenderTarget(kSize, kSize, pixels.data());
+        const std::vector<uint8_t> pixels = dornel::test::readBgra(kSize, kSize);
         double sum = 0;
         for (size_t i = 0; i < pixels.size(); i += 4) {
             sum += pixels[i] + pixels[i + 1] + pixels[i + 2];

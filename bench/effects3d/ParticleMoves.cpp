@@ -16,6 +16,7 @@
 #include "render/TFlagStates.h"
 #include "context/Context.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,9 +52,7 @@ public:
     World() {
         SFS_Init();
         // The stock assets, so that the particle files find the atlas list; the benchmarks run in the build folder.
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         corelib::renderManagerSettings().InitSliders();
         rts::SetTime(100.0, 100.0);
         corelib::SyncObjectTime();

@@ -17,6 +17,7 @@
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenContext.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
@@ -61,28 +62,14 @@ struct Scene {
     FT_Face face = nullptr;
 
     Scene() {
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         setenv("LP_NUM_THREADS", "1", 1);
-        InstallShaderHooks();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        TRenderManager::InstallContextHooks();
-        InstallHdrHooks();
+        dornel::test::installRenderCoreHooks();
         CodePage::Start();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = 256;
-        mode.cy = 64;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        if (const char* error = d3d11context.create(u"bench", &mode, &caps, -2000, -2000)) {
+        if (const char* error = dornel::test::createOffscreen(u"bench", 256, 64)) {
             throw std::runtime_error(error);
         }
-        d3d11context.createdNoSplash();
         GetRenderQueue().CreateDynamicBuffers();
         Cam.SetProjection_Ortho2D(0, 0, 256, 64, -1, 1, PROJECTION_2D);
         Camera::ApplyCurrentToContext();
@@ -102,8 +89,7 @@ struct Scene {
         FT_Done_FreeType(library);
         sans->Unlink();
         all->Unlink();
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         CodePage::Stop();
         SFS_ClearPathMap();
     }

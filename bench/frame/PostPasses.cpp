@@ -27,6 +27,7 @@
 #include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,27 +81,13 @@ struct Scene {
         setenv("LP_NUM_THREADS", "1", 1);
         static const bool fileSystem = SFS_Init();
         (void)fileSystem;
-        InstallShaderHooks();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        TRenderManager::InstallContextHooks();
-        InstallHdrHooks();
+        dornel::test::installRenderCoreHooks();
         installCameraParamSource();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kWidth;
-        mode.cy = kHeight;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        if (const char* error = d3d11context.create(u"bench", &mode, &caps, -2000, -2000)) {
+        if (const char* error = dornel::test::createOffscreen(u"bench", kWidth, kHeight)) {
             throw std::runtime_error(error);
         }
-        d3d11context.createdNoSplash();
         HDR::Create(true);
         if (!getHDR() || !getHDR()->targetsCreated()) {
             throw std::runtime_error("no HDR targets");
@@ -134,8 +121,7 @@ struct Scene {
         DestroyGlobalShadowsObject();
         DestroyHDR();
         AntiAlias::Destroy();
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         SFS_ClearPathMap();
         g_contextHooks = savedHooks;
     }
@@ -143,11 +129,9 @@ struct Scene {
     const ContextHooks savedHooks;
 
     static void placeCamera() {
-        Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 0.5f, 10000.0f);
         const double position[3] = {0, 0, 2};
         const float nose[3] = {0, 1, 0}, up[3] = {0, 0, 1}, right[3] = {1, 0, 0};
-        Cam.SetPos(position, nose, up, 0, right);
+        dornel::test::placeCamera(kWidth, kHeight, 60.0f, 0.5f, 10000.0f, position, nose, up, right);
         Camera::ApplyCurrentToContext();
         halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
     }

@@ -15,6 +15,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/shader/ShaderCompiler.h"
+#include "support/OffscreenContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,17 +134,9 @@ struct Scene {
     Scene() {
         setenv("LP_NUM_THREADS", "1", 1);
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kSize;
-        mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        if (const char* error = d3d11context.create(u"bench", &mode, &caps, -2000, -2000)) {
+        if (const char* error = dornel::test::createOffscreen(u"bench", kSize, kSize)) {
             throw std::runtime_error(error);
         }
-        d3d11context.createdNoSplash();
         ResetDrawBuckets();
         if (!GetRenderQueue().CreateDynamicBuffers()) {
             throw std::runtime_error("no dynamic buffers");
@@ -152,8 +145,7 @@ struct Scene {
     ~Scene() {
         ResetDrawBuckets();
         GetRenderQueue().ReleaseDynamicBuffers();
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "effects3d/TEffect3DInit.h"
 #include "render/Camera.h"
 #include "EffectFixture.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,10 @@ class ParticleMotionTest : public test::EffectFixture {
 protected:
     void SetUp() override {
         EffectFixture::SetUp();
-        Cam.SetViewport(1.0f, 64, 64, 0, 0, 64, 64, 0, 0, 64, 64, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 0.5f, 5000.0f);
         const double eye[3] = {0, 0, 0};
         const float nose[3] = {1, 0, 0};
         const float up[3] = {0, 0, 1};
-        Cam.SetPos(eye, nose, up, 0, nullptr);
+        dornel::test::placeCamera(64, 64, 60.0f, 0.5f, 5000.0f, eye, nose, up);
     }
     Ref<TParticleSystem> make(const char* path, const std::string& system) {
         particleFile(path, "A", "[A]\n" + system);

@@ -5,6 +5,7 @@
 #include "core/FObj.h"
 #include "render/MeshMaterial.h"
 #include "render/ShaderParamSources.h"
+#include "support/OffscreenContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,7 @@ int brightestRed(const char* materialName, uint32_t colour, float elevationDegre
         Context::drawPushSprite(middle[0], middle[1], 0.5f, FontTest::kWidth, FontTest::kWidth, colour, 0, 0, 0, 1, 1,
                                 nullptr, nullptr);
         Context::renderFlush();
-        std::vector<uint8_t> bytes(size_t(FontTest::kWidth) * FontTest::kHeight * 4);
-        d3d11context.readRenderTarget(FontTest::kWidth, FontTest::kHeight, bytes.data());
+        const std::vector<uint8_t> bytes = dornel::test::readBgra(FontTest::kWidth, FontTest::kHeight);
         for (size_t i = 0; i < bytes.size(); i += 4) {
             brightest = std::max(brightest, int(bytes[i]));
         }

@@ -14,6 +14,7 @@
 #include "render/MeshMaterial.h"
 #include "sfs/SFS.h"
 #include "writers/ImageWriters.h"
+#include "support/OffscreenContext.h"
 
 #include <array>
 #include <cstring>
@@ -117,8 +118,7 @@ protected:
         clearBlack();
         Context::drawTile(8, 8, kTile, kTile, 0.5f, drawnMaterial->Queued(), 0xFFFFFFFFu, 0, 0, 1, 1);
         Context::renderFlush();
-        std::vector<uint8_t> bgra(size_t(kWidth) * kHeight * 4);
-        d3d11context.readRenderTarget(kWidth, kHeight, bgra.data());
+        const std::vector<uint8_t> bgra = dornel::test::readBgra(kWidth, kHeight);
         const int x = 8 + kTile / 2;
         const int y = 8 + kTile / 2;
         const uint8_t* pixel = &bgra[(size_t(kHeight - 1 - y) * kWidth + x) * 4];  // rows count from the bottom

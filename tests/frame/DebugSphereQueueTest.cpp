@@ -5,6 +5,7 @@
 #include "context/Context.h"
 #include "render/Camera.h"
 #include "render/DebugSphere.h"
+#include "support/OffscreenContext.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,12 +16,10 @@ namespace {
 class DebugSphereQueueTest : public FrameTest {};
 
 TEST_F(DebugSphereQueueTest, RingsLieOnTheSphereAndFaceTheEyeBrighter) {
-    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
     const double eye[3] = {0, 0, 0};
     const float nose[3] = {1, 0, 0};
     const float up[3] = {0, 0, 1};
-    Cam.SetPos(eye, nose, up, 0, nullptr);
+    dornel::test::placeCamera(kWidth, kHeight, 60.0f, 1.0f, 1000.0f, eye, nose, up);
     TestPass pass(0, 0, Blend::Opaque);
     TestMaterial material(&pass, "m", nullptr);
     const double centre[3] = {10, 2, -1};

@@ -1,6 +1,7 @@
 // The HDR object's targets, programs and render stages on the device: what a target creation makes, what
 // a frame begin clears, and how the stages push and pop.
 #include "support/HdrFixture.h"
+#include "support/OffscreenContext.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
@@ -189,20 +190,11 @@ TEST_F(HdrTest, TheGBufferStartsFromAClearedDepthWhenTheFrameDrawsIntoTheHostsTa
 
 TEST_F(HdrTest, AnObjectMadeBeforeTheContextAddsTheDepthDefineWithItsTargets) {
     DestroyHDR();
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     HDR::Create(false);  // the render flag switched on before the host made its context
     ASSERT_NE(getHDR(), nullptr);
     EXPECT_FALSE(hdr().targetsCreated());
-    context = &d3d11context;
-    ContextMode mode{};
-    mode.cx = kWidth;
-    mode.cy = kHeight;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    ContextCaps caps{};
-    ASSERT_EQ(d3d11context.create(u"hdr test", &mode, &caps, -2000, -2000), nullptr);
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"hdr test", kWidth, kHeight));
     hdr().CreateScreenTargets();
     EXPECT_TRUE(hdr().targetsCreated());
     EXPECT_GE(d3d11context.getShaderMacros()[kStagePixel].find("-DUSE_DEPTH"), 0);

@@ -11,6 +11,7 @@
 #include "render/TSliderStates.h"
 #include "render/TSlidersList.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +128,9 @@ protected:
         renderManagerSettings().InitSliders();
         installHooks();
         m_saved = Cam;
-        Cam.SetViewport(1.0f, 64, 64, 0, 0, 64, 64, 0, 0, 64, 64, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
         const double pos[3] = {0, 0, 10};
         const float nose[3] = {1, 0, 0}, up[3] = {0, 0, 1}, right[3] = {0, -1, 0};
-        Cam.SetPos(pos, nose, up, 0, right);
+        dornel::test::placeCamera(64, 64, 60.0f, 1.0f, 1000.0f, pos, nose, up, right);
         RenderWorld::ClearDynamic();
         SetRenderPassMode(kPassMain);
     }

@@ -1,13 +1,18 @@
 #pragma once
 /// A headless render context with the texture and vertex-array managers, made and destroyed like the host
-/// does; `open` makes the device again after a test destroyed it.
+/// does; `open` makes the device again after a test destroyed it. `LandShaderDevice` adds the shader manager,
+/// the render manager and the HDR chain over the stock core assets.
 
 #include <gtest/gtest.h>
 
+#include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
+#include "frame/hdr/HDR.h"
+#include "render/TRenderManager.h"
+#include "support/OffscreenContext.h"
 
 namespace landtest {
 
@@ -21,27 +26,26 @@ protected:
         open();
     }
     void TearDown() override {
-        if (corelib::TexMan) {
-            corelib::d3d11context.destroy(true);
-        }
-        corelib::context = nullptr;
+        dornel::test::closeOffscreen();
         corelib::g_contextHooks = m_savedHooks;
     }
     void open() {
-        corelib::ContextMode mode{};
-        mode.cx = 64;
-        mode.cy = 48;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        corelib::ContextCaps caps{};
-        corelib::context = &corelib::d3d11context;
-        const char* error = corelib::d3d11context.create(u"land test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        corelib::d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"land test", 64, 48));
         ASSERT_NE(corelib::TexMan, nullptr);
         ASSERT_NE(corelib::VAMan, nullptr);
     }
     corelib::ContextHooks m_savedHooks;
+};
+
+class LandShaderDevice : public LandDevice {
+protected:
+    void SetUp() override {
+        corelib::InstallShaderHooks();
+        corelib::TRenderManager::InstallContextHooks();
+        corelib::InstallHdrHooks();
+        dornel::test::mapStockAssets();
+        LandDevice::SetUp();
+    }
 };
 
 }  // namespace landtest

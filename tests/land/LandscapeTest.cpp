@@ -17,6 +17,7 @@
 #include "render/GenericSlider.h"
 #include "render/TSliderStates.h"
 #include "render/TSlidersList.h"
+#include "support/OffscreenContext.h"
 
 namespace landtest {
 namespace {
@@ -38,9 +39,7 @@ protected:
     void SetUp() override {
         LandTest::SetUp();
         // The stock road types, for the road manager.
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         m_savedParts = land::landscapeParts();
         PartCounts::reset();
         land::LandscapeParts& parts = land::landscapeParts();

@@ -10,6 +10,7 @@
 #include "land/blocks/THFBlock.h"
 #include "roads/road/PackedBlockMesh.h"
 #include "roads/road/RoadManager.h"
+#include "support/OffscreenContext.h"
 
 namespace landtest {
 namespace {
@@ -33,9 +34,7 @@ class RiverBanks : public LandTest {
 protected:
     void SetUp() override {
         LandTest::SetUp();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         MapLayout layout;
         layout.iMax = layout.jMax = 0;
         const std::string ini = writeMap(layout);

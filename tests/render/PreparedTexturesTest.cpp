@@ -14,6 +14,7 @@
 #include "render/RenderSettings.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +48,9 @@ protected:
         InstallTextureManagerHooks();
         InstallVertexArrayHooks();
         TRenderManager::InstallContextHooks();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = 32;
-        mode.cy = 32;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        ASSERT_EQ(d3d11context.create(u"prepared", &mode, &caps, -2000, -2000), nullptr);
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"prepared", 32, 32));
         g_lost.clear();
         PreparedTextures::onTargetLost = [](LightedMesh* owner, I_RenderBundle*) { g_lost.push_back(owner); };
     }
@@ -68,8 +59,7 @@ protected:
         for (Borrower* b : m_borrowers) {
             b->Unlink();
         }
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         g_frameCounter = m_savedFrame;
         SFS_ClearPathMap();
@@ -154,8 +144,7 @@ TEST_F(PreparedTexturesTest, TheAtlasPassDrawsTheQueueIntoItsPlaces) {
     AtlasQueue().push_back(info);
     prepared.ProcessPreparedTextures();
     d3d11context.pushRenderBundle(atlas);
-    std::vector<uint8_t> pixels(16 * 16 * 4);
-    d3d11context.readRenderTarget(16, 16, pixels.data());
+    const std::vector<uint8_t> pixels = dornel::test::readBgra(16, 16);
     d3d11context.popRenderBundle();
     auto at = [&](int x, int y) { return &pixels[size_t(y * 16 + x) * 4]; };
     EXPECT_EQ(at(12, 3)[2], 255);  // red in the top right quarter (bytes blue, green, red, alpha)

@@ -9,6 +9,7 @@
 #include "context/D3D11context.h"
 #include "platform/gpu/Context.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +29,11 @@ protected:
     }
     /// Creates the device context (again after a destroy).
     void open() {
-        ContextMode mode{};
-        mode.cx = 32;
-        mode.cy = 16;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"render target test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"render target test", 32, 16));
         ASSERT_NE(TexMan, nullptr);
     }
     void TearDown() override {
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_hooks;
     }
     /// Clears the current target to one colour (bytes 0..255).

@@ -4,6 +4,7 @@
 
 #include "sfs/SFS.h"
 #include "sky/ephemeris/TheoryTables.h"
+#include "support/OffscreenContext.h"
 
 namespace skytest {
 
@@ -17,9 +18,7 @@ void useStockAssets(bool again) {
         again = true;
     }
     if (again) {
-        const std::u16string folder = (fs::current_path() / "assets" / "core").u16string();
-        const char16_t* dirs[] = {folder.c_str()};
-        SFS_SetPathMap(u"core", u"", dirs, 1);
+        dornel::test::mapStockAssets();
     }
 }
 

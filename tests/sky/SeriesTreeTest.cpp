@@ -11,6 +11,7 @@
 #include "sky/ephemeris/SeriesTable.h"
 #include "sky/ephemeris/TheoryTables.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "sky/ephemeris/SeriesTree.h"
 #include "writers/SeriesWriter.h"
@@ -179,9 +180,7 @@ TEST(TheoryTables, DamagedOrMisfittingFilesFallBackOnTheLeadingTerms) {
     const std::vector<uint8_t> misfit = writers::encodeSeries(wrongShape);
     folder.write("Sky/Ephemeris/vsop87.series", "DNSERIES and then nothing sound");
     folder.write("Sky/Ephemeris/nutation.series", std::string(misfit.begin(), misfit.end()));
-    const std::u16string path = folder.path().u16string();
-    const char16_t* dirs[] = {path.c_str()};
-    SFS_SetPathMap(u"core", u"", dirs, 1);
+    dornel::test::mapFolders(u"core", {folder.path()});
     forgetTheoryTables();
     {
         dornel::test::LogCapture log(1);

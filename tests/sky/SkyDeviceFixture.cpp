@@ -8,6 +8,7 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -20,50 +21,31 @@ using namespace corelib;
 void SkyDeviceTest::SetUp() {
     SkyFilesTest::SetUp();
     m_savedHooks = g_contextHooks;
-    InstallShaderHooks();
-    InstallTextureManagerHooks();
-    InstallVertexArrayHooks();
-    TRenderManager::InstallContextHooks();
-    InstallHdrHooks();  // among them the context's transforms for the global buffer
-    const std::u16string user = (m_folder.path() / "user").u16string();
-    const char16_t* users[] = {user.c_str()};
-    SFS_SetPathMap(u"user", u"", users, 1);
+    dornel::test::installRenderCoreHooks();
+    dornel::test::mapFolders(u"user", {m_folder.path() / "user"});
     Context::initStartUp();
-    ContextMode mode{};
-    mode.cx = kWidth;
-    mode.cy = kHeight;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    ContextCaps caps{};
-    context = &d3d11context;
-    const char* error = d3d11context.create(u"sky test", &mode, &caps, -2000, -2000);
-    ASSERT_EQ(error, nullptr) << error;
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"sky test", kWidth, kHeight));
     ASSERT_TRUE(d3d11context.isCreated());
     setSkyLevel(2);
     clearTarget();
 }
 
 void SkyDeviceTest::TearDown() {
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     g_contextHooks = m_savedHooks;
     SkyFilesTest::TearDown();
 }
 
 void SkyDeviceTest::look(const float forward[3], const float up[3], double height, float fov) {
-    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(fov, 1.0f, 100000.0f);
     const double position[3] = {0, 0, height};
-    Cam.SetPos(position, forward, up, 0, nullptr);
+    dornel::test::placeCamera(kWidth, kHeight, fov, 1.0f, 100000.0f, position, forward, up);
     Camera::ApplyCurrentToContext();
 }
 
 void SkyDeviceTest::clearTarget() { d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false); }
 
 std::vector<Pixel> SkyDeviceTest::pixels() const {
-    std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-    d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+    const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
     std::vector<Pixel> out(size_t(kWidth) * kHeight);
     for (size_t i = 0; i < out.size(); ++i) {
         const uint8_t* p = &bytes[i * 4];

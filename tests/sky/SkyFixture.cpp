@@ -4,6 +4,7 @@
 #include "render/RenderSettings.h"
 #include "render/TSlidersList.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <filesystem>
 
@@ -11,10 +12,7 @@ namespace skytest {
 
 void SkyFilesTest::SetUp() {
     useStockAssets();
-    const std::u16string own = m_folder.path().u16string();
-    const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-    const char16_t* dirs[] = {own.c_str(), stock.c_str()};
-    SFS_SetPathMap(u"core", u"", dirs, 2);
+    dornel::test::mapFolders(u"core", {m_folder.path(), std::filesystem::current_path() / "assets" / "core"});
 }
 
 void SkyFilesTest::TearDown() {

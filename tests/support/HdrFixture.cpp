@@ -1,4 +1,5 @@
 #include "support/HdrFixture.h"
+#include "support/OffscreenContext.h"
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/ShaderManager.h"
@@ -11,7 +12,6 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
-#include "support/OffscreenContext.h"
 
 #include <cmath>
 #include <cstdlib>

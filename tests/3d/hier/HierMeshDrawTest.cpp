@@ -17,8 +17,8 @@
 #include "render/PreparedTextures.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "sfs/SFS.h"
-#include "support/OffscreenContext.h"
 #include "writers/ImageWriters.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "render/MeshMaterial.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
-#include "support/OffscreenContext.h"
 #include "HAL/d3d11/TextureCache.h"
 #include "writers/ImageWriters.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 

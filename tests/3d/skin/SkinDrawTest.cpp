@@ -16,9 +16,9 @@
 #include "frame/RenderQueue.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
-#include "support/OffscreenContext.h"
 #include "writers/ImageWriters.h"
 #include "writers/MeshWriter.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 

@@ -116,10 +116,7 @@ bool ShaderTest::drawQuad() {
 }
 
 uint32_t ShaderTest::pixel(int x, int y) {
-    std::vector<uint8_t> all(static_cast<size_t>(kWidth) * kHeight * 4);
-    d3d11context.readRenderTarget(kWidth, kHeight, all.data());
-    const uint8_t* p = &all[(static_cast<size_t>(y) * kWidth + x) * 4];
-    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    return dornel::test::readArgb(kWidth, kHeight)[static_cast<size_t>(y) * kWidth + x];
 }
 
 TestTexture ShaderTest::texture(int width, int height, const std::vector<uint32_t>& texels) {

@@ -1,6 +1,7 @@
 // Source preparation: define lines, texture units, includes, sampler blocks and the error excerpt.
 #include "HAL/d3d11/ShaderSource.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +89,7 @@ TEST(ResolveIncludePath, CoreNamesAndRelativeNames) {
 class IncludeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::u16string folder = (m_folder.path() / "core").u16string();
-        const char16_t* dirs[] = {folder.c_str()};
-        SFS_SetPathMap(u"core", u"", dirs, 1);
+        dornel::test::mapFolders(u"core", {m_folder.path() / "core"});
     }
     void TearDown() override { SFS_ClearPathMap(); }
     dornel::test::TempFolder m_folder;

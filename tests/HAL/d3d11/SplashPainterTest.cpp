@@ -8,6 +8,7 @@
 #include "platform/gpu/Device.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
 
@@ -36,10 +37,7 @@ protected:
         InstallTextureManagerHooks();
         InstallVertexArrayHooks();
         TRenderManager::InstallContextHooks();
-        const std::u16string own = (m_folder.path() / "core").u16string();
-        const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {own.c_str(), stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 2);
+        dornel::test::mapFolders(u"core", {m_folder.path() / "core", fs::current_path() / "assets" / "core"});
         Context::initStartUp();
         m_image = assetgen::patternImage(16, 8, 3);
         assetgen::TgaOptions tga;
@@ -54,8 +52,7 @@ protected:
                 TexMan->DeleteTexture(&kept);
             }
         }
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         EXPECT_EQ(dornel::platform::gpu::Device::validationMessages(), m_messagesBefore) << "validation messages";
@@ -67,26 +64,11 @@ protected:
         ASSERT_EQ(error, nullptr) << error;
     }
     void openWindowed() {
-        ContextMode mode{};
-        mode.cx = kWidth;
-        mode.cy = kHeight;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        open(mode);
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"splash", kWidth, kHeight));
         d3d11context.clear(true, 0, 0, 0, 1, true, 0, false);
     }
     /// 0xAARRGGBB of every pixel, top row first.
-    std::vector<uint32_t> pixels() {
-        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
-        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-        for (size_t i = 0; i < out.size(); ++i) {
-            const uint8_t* p = &bytes[i * 4];
-            out[i] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        }
-        return out;
-    }
+    std::vector<uint32_t> pixels() { return dornel::test::readArgb(kWidth, kHeight); }
 
     dornel::test::TempFolder m_folder;
     assetgen::RgbaImage m_image;

@@ -9,6 +9,7 @@
 #include "render/TexParameters.h"
 #include "sfs/SFS.h"
 #include "writers/ImageWriters.h"
+#include "support/OffscreenContext.h"
 
 #include <cmath>
 #include <cstring>
@@ -223,15 +224,7 @@ TEST_F(TextureCacheTest, EntriesThatReferencesHoldComeBackAfterTheDevice) {
     d3d11context.destroy(true);
     EXPECT_EQ(e->texture, nullptr);
     EXPECT_EQ(std::string(e->fileName), "$core/tst_cache/chain.dds");
-    ContextMode mode{};
-    mode.cx = 64;
-    mode.cy = 48;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    ContextCaps caps{};
-    context = &d3d11context;
-    ASSERT_EQ(d3d11context.create(u"texture test", &mode, &caps, -2000, -2000), nullptr);
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"texture test", 64, 48));
     frame();
     frame();
     EXPECT_NE(e->texture, nullptr);

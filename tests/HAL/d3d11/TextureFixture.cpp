@@ -1,6 +1,7 @@
 #include "TextureFixture.h"
 
 #include "platform/gpu/Context.h"
+#include "support/OffscreenContext.h"
 
 #include <utility>
 
@@ -11,26 +12,14 @@ void TextureTest::SetUp() {
     m_messagesBefore = dornel::platform::gpu::Device::validationMessages();
     Context::initStartUp();
     InstallTextureManagerHooks();
-    ContextMode mode{};
-    mode.cx = 64;
-    mode.cy = 48;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    mode.bEnableResize = 1;
-    mode.bEnableClose = 1;
-    ContextCaps caps{};
-    context = &d3d11context;
-    const char* error = d3d11context.create(u"texture test", &mode, &caps, -2000, -2000);
-    ASSERT_EQ(error, nullptr) << error;
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"texture test", dornel::test::windowedMode(64, 48, true)));
     ASSERT_NE(TexMan, nullptr);
     m_sampler.address = HALTADDRESS_CLAMP;
     m_sampler.mipFilter = HALTMIPFILTER_NEAREST;
 }
 
 void TextureTest::TearDown() {
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     EXPECT_EQ(TexMan, nullptr);
     g_contextHooks = m_savedHooks;
     EXPECT_EQ(dornel::platform::gpu::Device::validationMessages(), m_messagesBefore) << "validation messages";

@@ -3,6 +3,7 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "platform/gpu/Context.h"
 #include "platform/shader/ShaderCompiler.h"
+#include "support/OffscreenContext.h"
 
 #include <stdexcept>
 #include <string>
@@ -52,22 +53,12 @@ void VertexArrayTest::SetUp() {
 
 void VertexArrayTest::open() {
     Context::initStartUp();
-    ContextMode mode{};
-    mode.cx = kSize;
-    mode.cy = kSize;
-    mode.bpp = 32;
-    mode.frequency = 60;
-    ContextCaps caps{};
-    context = &d3d11context;
-    const char* error = d3d11context.create(u"vertex arrays", &mode, &caps, -2000, -2000);
-    ASSERT_EQ(error, nullptr) << error;
-    d3d11context.createdNoSplash();
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"vertex arrays", kSize, kSize));
     ASSERT_NE(VAMan, nullptr);
 }
 
 void VertexArrayTest::TearDown() {
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     EXPECT_EQ(VAMan, nullptr);
     g_contextHooks = m_savedHooks;
     g_drawProgramHooks = m_savedProgramHooks;
@@ -99,8 +90,7 @@ void VertexArrayTest::clearScreen() {
 }
 
 std::vector<uint8_t> VertexArrayTest::pixelRGBA(int x, int y) {
-    std::vector<uint8_t> all(size_t(kSize) * kSize * 4);
-    d3d11context.readRenderTarget(kSize, kSize, all.data());
+    const std::vector<uint8_t> all = dornel::test::readBgra(kSize, kSize);
     const uint8_t* p = &all[(size_t(y) * kSize + x) * 4];
     return {p[2], p[1], p[0], p[3]};
 }

@@ -19,6 +19,7 @@
 #include "sfs/SFS.h"
 #include "sky/Sun.h"
 #include "writers/ImageWriters.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -40,31 +41,14 @@ public:
 protected:
     void SetUp() override {
         m_savedHooks = g_contextHooks;
-        InstallShaderHooks();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        TRenderManager::InstallContextHooks();
-        InstallHdrHooks();
+        dornel::test::installRenderCoreHooks();
         installCameraParamSource();
-        const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kWidth;
-        mode.cy = kHeight;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"cord test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
-        Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"cord test", kWidth, kHeight));
         const double position[3] = {0, -20, 0};
         const float forward[3] = {0, 1, 0}, up[3] = {0, 0, 1};
-        Cam.SetPos(position, forward, up, 0, nullptr);
+        dornel::test::placeCamera(kWidth, kHeight, 60.0f, 1.0f, 1000.0f, position, forward, up);
         Camera::ApplyCurrentToContext();
         Sun::toMain.set(0, -1, 0);
         d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
@@ -86,8 +70,7 @@ protected:
         for (const std::string& path : m_files) {
             SFS_delMemFile(path.c_str());
         }
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
     }
@@ -102,8 +85,7 @@ protected:
     /// The brightest channel of each pixel, top row first.
     std::vector<uint8_t> brightness() {
         Context::renderFlush();
-        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
         std::vector<uint8_t> out(size_t(kWidth) * kHeight);
         for (size_t i = 0; i < out.size(); ++i) {
             out[i] = std::max({bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2]});

@@ -19,6 +19,7 @@
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
 #include "../EffectFixture.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -38,40 +39,22 @@ protected:
     void SetUp() override {
         EffectFixture::SetUp();
         m_savedHooks = g_contextHooks;
-        InstallShaderHooks();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        TRenderManager::InstallContextHooks();
-        InstallHdrHooks();
-        const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::installRenderCoreHooks();
+        dornel::test::mapStockAssets();
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kWidth;
-        mode.cy = kHeight;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"effects test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"effects test", kWidth, kHeight));
         ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
-        Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 0.5f, 5000.0f);
         const double eye[3] = {0, 0, 0};
         const float nose[3] = {1, 0, 0};
         const float up[3] = {0, 0, 1};
-        Cam.SetPos(eye, nose, up, 0, nullptr);
+        dornel::test::placeCamera(kWidth, kHeight, 60.0f, 0.5f, 5000.0f, eye, nose, up);
         Camera::ApplyCurrentToContext();
         SetRenderPassMode(kPassMain);
     }
     void TearDown() override {
         SetRenderPassMode(0);
         RenderWorld::ClearDynamic();
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         EffectFixture::TearDown();
@@ -91,8 +74,7 @@ protected:
     /// The number of pixels that are not black after the queued geometry is drawn.
     static int litPixels() {
         Context::renderFlush();
-        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
         int lit = 0;
         for (size_t i = 0; i < bytes.size(); i += 4) {
             lit += (bytes[i] | bytes[i + 1] | bytes[i + 2]) > 8 ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include "effects3d/legacy/LegacyGeometrySink.h"
 #include "render/Camera.h"
+#include "support/OffscreenContext.h"
 
 #include <vector>
 
@@ -46,12 +47,10 @@ public:
 
 /// The current camera at eye, looking along nose with z up, 90 degrees wide.
 inline void lookFrom(double x, double y, double z, float nx = 1, float ny = 0, float nz = 0) {
-    Cam.SetViewport(1.0f, 64, 64, 0, 0, 64, 64, 0, 0, 64, 64, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(90.0f, 0.5f, 20000.0f);
     const double eye[3] = {x, y, z};
     const float nose[3] = {nx, ny, nz};
     const float up[3] = {0, 0, 1};
-    Cam.SetPos(eye, nose, up, 0, nullptr);
+    dornel::test::placeCamera(64, 64, 90.0f, 0.5f, 20000.0f, eye, nose, up);
 }
 
 inline int byteOf(uint32_t c, int k) { return static_cast<int>((c >> (8 * k)) & 0xffu); }

@@ -9,6 +9,7 @@
 #include "land/LandConf.h"
 #include "land/cliffs/CliffType.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "writers/CliffTemplateWriter.h"
 
@@ -122,18 +123,7 @@ namespace landtest {
 namespace {
 
 /// A device with shaders and the stock core assets.
-class CliffMaterial : public LandDevice {
-protected:
-    void SetUp() override {
-        corelib::InstallShaderHooks();
-        corelib::TRenderManager::InstallContextHooks();
-        corelib::InstallHdrHooks();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
-        LandDevice::SetUp();
-    }
-};
+class CliffMaterial : public LandShaderDevice {};
 
 TEST_F(CliffMaterial, TheDefaultKindGetsItsMaterialAndWallDeclarationWithTheDevice) {
     corelib::LandConf::Shutdown();

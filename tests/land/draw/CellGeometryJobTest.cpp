@@ -16,6 +16,7 @@
 #include "land/draw/BlockDraw.h"
 #include "land/draw/CellBuffers.h"
 #include "land/draw/THFB_BuildCellGeo.h"
+#include "support/OffscreenContext.h"
 
 namespace {
 
@@ -27,16 +28,7 @@ protected:
         m_savedHooks = corelib::g_contextHooks;
         corelib::InstallVertexArrayHooks();
         corelib::Context::initStartUp();
-        corelib::ContextMode mode{};
-        mode.cx = 16;
-        mode.cy = 16;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        corelib::ContextCaps caps{};
-        corelib::context = &corelib::d3d11context;
-        const char* error = corelib::d3d11context.create(u"land test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        corelib::d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"land test", 16, 16));
         ASSERT_NE(corelib::VAMan, nullptr);
         m_buffersBefore = corelib::liveVertexBufferCount();
 
@@ -51,8 +43,7 @@ protected:
     void TearDown() override {
         m_block.ReleaseCellGeometry();
         EXPECT_EQ(corelib::liveVertexBufferCount(), m_buffersBefore) << "terrain buffers left";
-        corelib::d3d11context.destroy(true);
-        corelib::context = nullptr;
+        dornel::test::closeOffscreen();
         corelib::g_contextHooks = m_savedHooks;
     }
 

@@ -22,6 +22,7 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
 
@@ -60,32 +61,16 @@ class Land2DTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedHooks = corelib::g_contextHooks;
-        corelib::InstallShaderHooks();
-        corelib::InstallTextureManagerHooks();
-        corelib::InstallVertexArrayHooks();
-        corelib::TRenderManager::InstallContextHooks();
-        corelib::InstallHdrHooks();
-        const std::u16string stock = (fs::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        ::SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::installRenderCoreHooks();
+        dornel::test::mapStockAssets();
         corelib::Context::initStartUp();
-        corelib::ContextMode mode{};
-        mode.cx = kWidth;
-        mode.cy = kHeight;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        corelib::ContextCaps caps{};
-        corelib::context = &corelib::d3d11context;
-        const char* error = corelib::d3d11context.create(u"land2d test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        corelib::d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"land2d test", kWidth, kHeight));
         corelib::Cam.SetProjection_Ortho2D(0.0f, 0.0f, float(kWidth), float(kHeight), -1.0f, 1.0f,
                                            corelib::PROJECTION_2D);
         corelib::Camera::ApplyCurrentToContext();
     }
     void TearDown() override {
-        corelib::d3d11context.destroy(true);
-        corelib::context = nullptr;
+        dornel::test::closeOffscreen();
         corelib::g_contextHooks = m_savedHooks;
         ::SFS_ClearPathMap();
     }
@@ -108,8 +93,7 @@ protected:
         map.prerender(scale, xOffset, yOffset, float(kWidth), 0.0f, float(kHeight), 0.0f);
         map.renderWorld();
         corelib::Context::renderFlush();
-        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-        corelib::d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
         std::vector<std::array<uint8_t, 3>> out(size_t(kWidth) * kHeight);
         for (size_t i = 0; i < out.size(); ++i) {
             out[i] = {bytes[4 * i + 2], bytes[4 * i + 1], bytes[4 * i]};  // read back as blue, green, red

@@ -27,6 +27,7 @@
 #include "render/ShaderParamTypes.h"
 #include "render/TSliderStates.h"
 #include "support/HdrFixture.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
 #include "writers/LandTexWriters.h"
@@ -103,12 +104,9 @@ protected:
     }
     /// The camera above the block's middle seam, looking north and down.
     void lookAtSeam() {
-        corelib::Camera& cam = corelib::Cam;
-        cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-        cam.SetProjection_Perspective(60.0f, 1.0f, 12000.0f);
         const double position[3] = {4096, 3700, 80};
         const float nose[3] = {0, 0.6f, -0.8f}, up[3] = {0, 0.8f, 0.6f}, right[3] = {1, 0, 0};
-        cam.SetPos(position, nose, up, 0, right);
+        dornel::test::placeCamera(kWidth, kHeight, 60.0f, 1.0f, 12000.0f, position, nose, up, right);
         corelib::Camera::ApplyCurrentToContext();
         refreshGlobals();
     }

@@ -25,6 +25,7 @@
 #include "render/RenderSettings.h"
 #include "render/TSliderStates.h"
 #include "support/HdrFixture.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
 #include "writers/LandTexWriters.h"
@@ -119,12 +120,9 @@ protected:
     THFBlock& block() { return *m_map->heightField().blocks().block(0, 0); }
     /// The camera over the block's middle, looking straight down.
     void lookDown() {
-        corelib::Camera& cam = corelib::Cam;
-        cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-        cam.SetProjection_Perspective(60.0f, 1.0f, 12000.0f);
         const double position[3] = {4096, 4096, 300};
         const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
-        cam.SetPos(position, nose, up, 0, right);
+        dornel::test::placeCamera(kWidth, kHeight, 60.0f, 1.0f, 12000.0f, position, nose, up, right);
         corelib::Camera::ApplyCurrentToContext();
         refreshGlobals();
     }
@@ -293,12 +291,9 @@ TEST_F(ToolLayerDraw, MapRowZeroLiesAlongTheSouthEdgeAndColumnZeroTheWest) {
     m_tools->PassTextureMap(0, 0, 0, 4, map.data(), int(map.size()));
     m_tools->SetLayer(0, true);
     // From high enough to see the whole block, north up.
-    corelib::Camera& cam = corelib::Cam;
-    cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-    cam.SetProjection_Perspective(90.0f, 1.0f, 40000.0f);
     const double position[3] = {4096, 4096, 6000};
     const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
-    cam.SetPos(position, nose, up, 0, right);
+    dornel::test::placeCamera(kWidth, kHeight, 90.0f, 1.0f, 40000.0f, position, nose, up, right);
     corelib::Camera::ApplyCurrentToContext();
     refreshGlobals();
     drawFrame(true);

@@ -18,6 +18,7 @@
 #include "land/virtual/CacheDrawing.h"
 #include "render/ShaderParamRegistry.h"
 #include "render/ShaderParamTypes.h"
+#include "support/OffscreenContext.h"
 
 namespace landtest {
 namespace {
@@ -67,16 +68,10 @@ const float* temporary(const char* name, int type) {
 }
 
 /// A device with shaders, so that the cache program exists, and a land of two blocks.
-class CacheDraw : public LandDevice {
+class CacheDraw : public LandShaderDevice {
 protected:
     void SetUp() override {
-        corelib::InstallShaderHooks();
-        corelib::TRenderManager::InstallContextHooks();
-        corelib::InstallHdrHooks();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
-        LandDevice::SetUp();
+        LandShaderDevice::SetUp();
         m_land = std::make_unique<HFLand>();
         m_clipmaps = std::make_unique<Clipmaps>();
         m_clipmaps->RestoreDevice();

@@ -19,23 +19,18 @@
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 namespace landtest {
 namespace {
 
 using land::Clipmaps;
 
-class ClipmapDevice : public LandDevice {
+class ClipmapDevice : public LandShaderDevice {
 protected:
     void SetUp() override {
-        corelib::InstallShaderHooks();
-        corelib::TRenderManager::InstallContextHooks();
-        corelib::InstallHdrHooks();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
         m_validation = dornel::platform::gpu::Device::validationMessages();
-        LandDevice::SetUp();
+        LandShaderDevice::SetUp();
         m_land = std::make_unique<HFLand>();
         m_land->blocks().SetEditorWorkZone(0, 0, 2, 2);
         for (int j = 0; j < 2; ++j) {

@@ -22,6 +22,7 @@
 #include "roads/road/Road.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
 
@@ -39,38 +40,20 @@ class RoadDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedHooks = g_contextHooks;
-        InstallShaderHooks();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        TRenderManager::InstallContextHooks();
-        InstallHdrHooks();
+        dornel::test::installRenderCoreHooks();
         installCameraParamSource();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         Context::initStartUp();
         open();
     }
     void TearDown() override {
-        if (context) {
-            d3d11context.destroy(true);
-        }
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         LandConf::Init(nullptr);
         SFS_ClearPathMap();
     }
     void open(int width = 64, int height = 48) {
-        ContextMode mode{};
-        mode.cx = width;
-        mode.cy = height;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"road test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"road test", width, height));
         ASSERT_NE(g_ShaderManager, nullptr);
     }
 
@@ -129,8 +112,7 @@ TEST_F(RoadDrawTest, ProgramsCompileAndFollowTheDevice) {
         EXPECT_EQ(rail->vertices[size_t(i)].x < 0.0f, i < rail->vertexCount / 2) << i;
     }
     const int declarations = liveDeclarationCount();
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     open();  // the restore callback makes everything again
     EXPECT_NE(g_ShaderManager->FindProgram("RoadShaderGrassPass"), nullptr);
     EXPECT_EQ(liveDeclarationCount(), declarations);
@@ -196,11 +178,9 @@ TEST_F(RoadDrawTest, ARoadSeenFromAboveCoversItsStripOfTheTarget) {
     roadsSetting()->setState(1);
     auto manager = std::make_unique<RoadManager>(nullptr);
     // A camera 60 m above (100, 100) looking down, north up the picture.
-    Cam.SetViewport(1.0f, 64, 48, 0, 0, 64, 48, 0, 0, 64, 48, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
     const double eye[3] = {100.5, 100.25, 60.0};
     const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
-    Cam.SetPos(eye, nose, up, 0, right);
+    dornel::test::placeCamera(64, 48, 60.0f, 1.0f, 1000.0f, eye, nose, up, right);
     Camera::ApplyCurrentToContext();
     // An east-west road 8 m wide through the middle of the view, drawn as built by the mesh builder.
     corelib::SplineBezier2d spline;
@@ -230,8 +210,7 @@ TEST_F(RoadDrawTest, ARoadSeenFromAboveCoversItsStripOfTheTarget) {
     manager->Render();
     g_PrerenderRes = nullptr;
     Context::renderFlush();
-    std::vector<uint8_t> rgba(64 * 48 * 4);
-    d3d11context.readRenderTarget(64, 48, rgba.data());
+    const std::vector<uint8_t> rgba = dornel::test::readBgra(64, 48);
     auto lit = [&](int x, int y) {
         const uint8_t* p = &rgba[(size_t(y) * 64 + size_t(x)) * 4];
         return p[0] + p[1] + p[2] > 0;
@@ -256,17 +235,14 @@ namespace {
 
 TEST_F(RoadDrawTest, ACrossroadSeenFromAboveIsOnePlusWithoutHolesOrOverlaps) {
     constexpr int kW = 128, kH = 96;
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     open(kW, kH);
     writeMap(true);
     roadsSetting()->setState(1);
     auto manager = std::make_unique<RoadManager>(nullptr);
-    Cam.SetViewport(1.0f, kW, kH, 0, 0, kW, kH, 0, 0, kW, kH, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
     const double eye[3] = {100.0, 100.0, 60.0};
     const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
-    Cam.SetPos(eye, nose, up, 0, right);
+    dornel::test::placeCamera(kW, kH, 60.0f, 1.0f, 1000.0f, eye, nose, up, right);
     Camera::ApplyCurrentToContext();
     // Two roads of the one type, 8 m wide, crossing at right angles at (100, 100), their middle nodes.
     auto spline = [](double x0, double y0, double dx, double dy) {
@@ -314,8 +290,7 @@ TEST_F(RoadDrawTest, ACrossroadSeenFromAboveIsOnePlusWithoutHolesOrOverlaps) {
     manager->Render();
     g_PrerenderRes = nullptr;
     Context::renderFlush();
-    std::vector<uint8_t> rgba(size_t(kW) * kH * 4);
-    d3d11context.readRenderTarget(kW, kH, rgba.data());
+    const std::vector<uint8_t> rgba = dornel::test::readBgra(kW, kH);
     auto level = [&](int x, int y) { return int(rgba[(size_t(y) * kW + size_t(x)) * 4 + 1]); };
     // The view is 2 x 60 x tan 30 = 69.3 m tall: 0.72 m a pixel, the roads 11 pixels wide about the middle.
     const double metres = 2.0 * 60.0 * std::tan(30.0 * 3.14159265358979 / 180.0) / kH;
@@ -348,13 +323,11 @@ TEST_F(RoadDrawTest, TheRoadsDepthBiasIsFifteenStepsOfTheDepthRangeAtAnyDistance
     auto manager = std::make_unique<RoadManager>(nullptr);
     constexpr double kHeight = 1000.0, kNear = 1.0, kFar = 2000.0;
     const double tilt = 0.05, down = std::sqrt(1.0 - tilt * tilt);
-    Cam.SetViewport(1.0f, 64, 48, 0, 0, 64, 48, 0, 0, 64, 48, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(2.0f, float(kNear), float(kFar));
     // Looking down a little north of straight, so the view is not steep and the road keeps its depth test.
     const double eye[3] = {100.0, 100.0 - kHeight * tilt / down, kHeight};
     const float nose[3] = {0.0f, float(tilt), float(-down)}, up[3] = {0.0f, float(down), float(tilt)};
     const float right[3] = {1, 0, 0};
-    Cam.SetPos(eye, nose, up, 0, right);
+    dornel::test::placeCamera(64, 48, 2.0f, float(kNear), float(kFar), eye, nose, up, right);
     Camera::ApplyCurrentToContext();
 
     roadpack::BlockMeshData d;
@@ -393,8 +366,7 @@ TEST_F(RoadDrawTest, TheRoadsDepthBiasIsFifteenStepsOfTheDepthRangeAtAnyDistance
         manager->Render();
         g_PrerenderRes = nullptr;
         Context::renderFlush();
-        std::vector<uint8_t> rgba(64 * 48 * 4);
-        d3d11context.readRenderTarget(64, 48, rgba.data());
+        const std::vector<uint8_t> rgba = dornel::test::readBgra(64, 48);
         const uint8_t* p = &rgba[(size_t(24) * 64 + 32) * 4];
         EXPECT_EQ(p[0] + p[1] + p[2] > 0, c.seen) << "ground " << c.h << " m over the road, " << road << " m away";
     }
@@ -414,13 +386,11 @@ TEST_F(RoadDrawTest, ARoadCoversItsStripOfTheGrassMask) {
     writeMap(true);
     roadsSetting()->setState(1);
     auto manager = std::make_unique<RoadManager>(nullptr);
-    Cam.SetViewport(1.0f, 64, 48, 0, 0, 64, 48, 0, 0, 64, 48, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(60.0f, 1.0f, 1000.0f);
     // Far from the world's origin, so the camera's virtual origin is not 0 either.
     constexpr float kX = 5000.0f, kY = 3000.0f;
     const double eye[3] = {kX + 30.0, kY + 20.0, 40.0};
     const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
-    Cam.SetPos(eye, nose, up, 0, right);
+    dornel::test::placeCamera(64, 48, 60.0f, 1.0f, 1000.0f, eye, nose, up, right);
     Camera::ApplyCurrentToContext();
 
     roadpack::BlockMeshData d;
@@ -460,8 +430,7 @@ TEST_F(RoadDrawTest, ARoadCoversItsStripOfTheGrassMask) {
     manager->Render();
     g_PrerenderRes = nullptr;
     Context::renderFlush();
-    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
-    d3d11context.readRenderTarget(kSide, kSide, rgba.data());
+    const std::vector<uint8_t> rgba = dornel::test::readBgra(kSide, kSide);
     context->popRenderBundle();
     setRoadGrassMaskBundle(nullptr);
     context->releaseRenderBundlePair(&mask);

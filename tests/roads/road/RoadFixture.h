@@ -3,6 +3,7 @@
 
 #include "roads/road/PackedBlockMesh.h"
 #include "sfs/SFS.h"
+#include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ class RoadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SFS_Init(), 1);
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
     }
     void TearDown() override {
         SFS_ClearPathMap();

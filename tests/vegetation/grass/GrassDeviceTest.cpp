@@ -28,6 +28,7 @@
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenContext.h"
 #include "support/TempFolder.h"
 #include "vegetation/grass/GrassMask.h"
 #include "vegetation/grass/RenderTriList.h"
@@ -45,40 +46,22 @@ class GrassDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedHooks = g_contextHooks;
-        InstallShaderHooks();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        TRenderManager::InstallContextHooks();
-        InstallHdrHooks();
+        dornel::test::installRenderCoreHooks();
         installCameraParamSource();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::mapStockAssets();
         Context::initStartUp();
         open();
         g_frameCounter = 0;
     }
     void TearDown() override {
         m_grass.reset();
-        if (context) {
-            d3d11context.destroy(true);
-        }
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         LandConf::Init(nullptr);
         SFS_ClearPathMap();
     }
     void open() {
-        ContextMode mode{};
-        mode.cx = kWidth;
-        mode.cy = kHeight;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"grass test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"grass test", kWidth, kHeight));
         ASSERT_NE(g_ShaderManager, nullptr);
     }
     void writeIni(const std::string& grassSection) {
@@ -87,10 +70,8 @@ protected:
     }
     /// A camera at eye looking along nose, level.
     static void look(const double eye[3], const float nose[3]) {
-        Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-        Cam.SetProjection_Perspective(60.0f, 0.5f, 500.0f);
         const float up[3] = {0, 0, 1};
-        Cam.SetPos(eye, nose, up, 0, nullptr);
+        dornel::test::placeCamera(kWidth, kHeight, 60.0f, 0.5f, 500.0f, eye, nose, up);
         Camera::ApplyCurrentToContext();
     }
     /// Offsets of flat ground at height h, with the grass type where grows(column, row) holds.
@@ -111,9 +92,7 @@ protected:
     }
     /// Blue, green, red, alpha bytes of the screen, top row first.
     static std::vector<uint8_t> screen() {
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-        context->readRenderTarget(kWidth, kHeight, pixels.data());
-        return pixels;
+        return dornel::test::readBgra(kWidth, kHeight);
     }
     static int greenPixels(const std::vector<uint8_t>& bgra, int x0 = 0, int x1 = kWidth) {
         int n = 0;
@@ -165,8 +144,7 @@ TEST_F(GrassDeviceTest, ResourcesFollowTheDeviceAndTheConfiguration) {
     m_grass->Restore();  // a second restore: one mask target still, and no offsets drawn from the new texture
     EXPECT_EQ(context->bundleCount(), bundles);
     EXPECT_EQ(m_grass->drawnCentreX(), Grass2::kNoCentre);
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     open();  // the device's restore makes everything again
     EXPECT_NE(g_ShaderManager->FindProgram("VertGrassShader"), nullptr);
     EXPECT_NE(Grass2::MaskTarget(), nullptr);
@@ -194,8 +172,7 @@ TEST_F(GrassDeviceTest, AMissingTypesFileIsFatalAndLeavesNothingBehind) {
     EXPECT_EQ(liveIndexBufferCount(), indexBuffers);
     EXPECT_EQ(Grass2::MaskTarget(), nullptr);
     EXPECT_EQ(g_ShaderManager->FindProgram("VertGrassShader"), nullptr);
-    d3d11context.destroy(true);
-    context = nullptr;
+    dornel::test::closeOffscreen();
     open();
     EXPECT_EQ(g_ShaderManager->FindProgram("VertGrassShader"), nullptr);
 }

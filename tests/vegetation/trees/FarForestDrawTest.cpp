@@ -23,6 +23,7 @@
 #include "render/RenderSettings.h"
 #include "render/TSliderStates.h"
 #include "support/HdrFixture.h"
+#include "support/OffscreenContext.h"
 #include "vegetation/forest/ForestLand.h"
 #include "vegetation/forest/SpeedTree_Wrapper.h"
 #include "vegetation/trees/MyTree.h"
@@ -118,12 +119,9 @@ protected:
     }
     /// High above the block's south edge, looking north and down.
     void placeHigh() {
-        corelib::Camera& cam = corelib::Cam;
-        cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-        cam.SetProjection_Perspective(24.0f, 10.0f, 14000.0f);
         const double position[3] = {4096, -1500, 6000};
         const float nose[3] = {0, 0.820f, -0.572f}, up[3] = {0, 0.572f, 0.820f}, right[3] = {1, 0, 0};
-        cam.SetPos(position, nose, up, 0, right);
+        dornel::test::placeCamera(kWidth, kHeight, 24.0f, 10.0f, 14000.0f, position, nose, up, right);
         corelib::Camera::ApplyCurrentToContext();
         refreshGlobals();
     }

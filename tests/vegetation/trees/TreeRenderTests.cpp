@@ -22,6 +22,7 @@
 #include "writers/ImageWriters.h"
 #include "writers/TreeGrower.h"
 #include "writers/TreeWriter.h"
+#include "support/OffscreenContext.h"
 
 namespace gpu = dornel::platform::gpu;
 using namespace SpeedTree;
@@ -83,23 +84,13 @@ protected:
         g_drawProgramHooks = {};
         g_drawProgramHooks.currentVertexShader = [] { return true; };
         Context::initStartUp();
-        ContextMode mode{};
-        mode.cx = kSize;
-        mode.cy = kSize;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"trees", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
+        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"trees", kSize, kSize));
         ASSERT_NE(VAMan, nullptr);
         m_program.shaders[0] = m_vertexShader.get();
     }
     void TearDown() override {
         m_program.shaders[0] = nullptr;
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         g_drawProgramHooks = m_savedProgramHooks;
     }

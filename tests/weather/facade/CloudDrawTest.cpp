@@ -20,6 +20,7 @@
 #include "sky/Sun.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenContext.h"
 #include "weather/facade/CloudMaterials.h"
 #include "weather/clouds/CloudCellGrid.h"
 #include "weather/clouds/CloudFrame.h"
@@ -33,7 +34,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace dornel::test {
@@ -63,9 +63,7 @@ std::vector<uint8_t> drawCloudsOneWay(bool sprites) {
     GetIWeather()->cloudsPrepareRender();
     GetIWeather()->cloudsDraw();
     Context::renderFlush();
-    std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-    d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
-    return bytes;
+    return dornel::test::readBgra(kWidth, kHeight);
 }
 
 class CloudDrawTest : public WeatherTest {
@@ -73,14 +71,8 @@ protected:
     void SetUp() override {
         WeatherTest::SetUp();
         m_savedHooks = g_contextHooks;
-        InstallShaderHooks();
-        InstallTextureManagerHooks();
-        InstallVertexArrayHooks();
-        TRenderManager::InstallContextHooks();
-        InstallHdrHooks();
-        const std::u16string stock = (std::filesystem::current_path() / "assets" / "core").u16string();
-        const char16_t* core[] = {stock.c_str()};
-        SFS_SetPathMap(u"core", u"", core, 1);
+        dornel::test::installRenderCoreHooks();
+        dornel::test::mapStockAssets();
         Context::initStartUp();
         m_savedCamera = Cam;
         m_savedSun = shaderParamSources().sun;
@@ -91,10 +83,7 @@ protected:
     }
     void TearDown() override {
         WeatherBase::Facade().Unload();
-        if (context) {
-            d3d11context.destroy(true);
-        }
-        context = nullptr;
+        dornel::test::closeOffscreen();
         g_contextHooks = m_savedHooks;
         SFS_ClearPathMap();
         Cam = m_savedCamera;
@@ -120,18 +109,7 @@ protected:
         EXPECT_NE(material->GetParam_Texture("DiffuseTexture"), nullptr) << name;
     }
 
-    void openDevice() {
-        ContextMode mode{};
-        mode.cx = kWidth;
-        mode.cy = kHeight;
-        mode.bpp = 32;
-        mode.frequency = 60;
-        ContextCaps caps{};
-        context = &d3d11context;
-        const char* error = d3d11context.create(u"cloud test", &mode, &caps, -2000, -2000);
-        ASSERT_EQ(error, nullptr) << error;
-        d3d11context.createdNoSplash();
-    }
+    void openDevice() { dornel::test::openOffscreen(u"cloud test", kWidth, kHeight); }
 
     ContextHooks m_savedHooks;
     Camera m_savedCamera;
@@ -150,8 +128,7 @@ TEST_F(CloudDrawTest, TheSpriteFogGivesItsTextureBackWithTheDeviceAndTakesItAgai
     ASSERT_NE(fog.Material(), nullptr);
     {
         LogCapture log(1);
-        d3d11context.destroy(true);
-        context = nullptr;
+        dornel::test::closeOffscreen();
         EXPECT_FALSE(log.contains("Leak")) << log.lines().front();
     }
     EXPECT_EQ(fog.Material(), nullptr);
@@ -199,12 +176,10 @@ TEST_F(CloudDrawTest, AFrameOfCloudsDrawsBothWaysWithoutAWarning) {
 // From under a full square of cumulus, the sprite batch and the triangle lists put the same parts on the
 // same pixels: a triangle-list sprite whose corners leave the centre's depth comes out larger.
 TEST_F(CloudDrawTest, BothWaysOfDrawingGiveTheSamePicture) {
-    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
-    Cam.SetProjection_Perspective(70.0f, 1.0f, 40000.0f);
     const double eye[3] = {2000, 1000, 600};
     const float nose[3] = {0, 0.906f, 0.423f};
     const float up[3] = {0, -0.423f, 0.906f};
-    Cam.SetPos(eye, nose, up, 0, nullptr);
+    dornel::test::placeCamera(kWidth, kHeight, 70.0f, 1.0f, 40000.0f, eye, nose, up);
     CloudsMan::CloudFrame().sphereVisible = [](const float*, float) { return true; };
     ASSERT_EQ(weather().cloudsLoad(3, 1000), 1);
     weather().weatherSetIsMissionStartingFlg(true);
@@ -251,8 +226,7 @@ TEST_F(CloudDrawTest, TheHostsLightDimsTheCloudsByDayOnly) {
         // A dim opaque part over the whole view, 100 m ahead: nothing saturates.
         Context::drawPushSprite(0, 0, -100, 400, 400, 0xFF404040, 0, 0, 0, 1, 1, nullptr, nullptr);
         Context::renderFlush();
-        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
         int red = 0;
         for (size_t i = 2; i < bytes.size(); i += 4) {
             red = std::max(red, int(bytes[i]));
@@ -303,8 +277,7 @@ TEST_F(CloudDrawTest, TheSpriteFogFillsTheViewInsideACloudOnly) {
         weather().cloudsPrepareRender();
         weather().spritefogRender();
         Context::renderFlush();
-        std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
-        d3d11context.readRenderTarget(kWidth, kHeight, bytes.data());
+        const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
         int lit = 0;
         for (size_t i = 0; i < bytes.size(); i += 4) {
             lit += bytes[i] + bytes[i + 1] + bytes[i + 2] > 12 ? 1 : 0;
