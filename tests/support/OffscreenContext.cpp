@@ -22,6 +22,18 @@ namespace {
 /// Left and top far off every desktop: the window is centred, and off screen there is none.
 constexpr int kCentred = -2000;
 
+/// The current target a pixel a word, 0xAARRGGBB, or 0xRRGGBB without the alpha.
+std::vector<uint32_t> readWords(int width, int height, bool withAlpha) {
+    const std::vector<uint8_t> bytes = readBgra(width, height);
+    std::vector<uint32_t> out(bytes.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* p = &bytes[i * 4];
+        const uint32_t alpha = withAlpha ? uint32_t(p[3]) << 24 : 0u;
+        out[i] = alpha | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+    return out;
+}
+
 }  // namespace
 
 corelib::ContextMode windowedMode(int width, int height, bool resizable) {
@@ -93,25 +105,9 @@ std::vector<uint8_t> readBgra(int width, int height) {
     return bytes;
 }
 
-std::vector<uint32_t> readRgb(int width, int height) {
-    const std::vector<uint8_t> bytes = readBgra(width, height);
-    std::vector<uint32_t> out(bytes.size() / 4);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint8_t* p = &bytes[i * 4];
-        out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-    }
-    return out;
-}
+std::vector<uint32_t> readRgb(int width, int height) { return readWords(width, height, false); }
 
-std::vector<uint32_t> readArgb(int width, int height) {
-    const std::vector<uint8_t> bytes = readBgra(width, height);
-    std::vector<uint32_t> out(bytes.size() / 4);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint8_t* p = &bytes[i * 4];
-        out[i] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-    }
-    return out;
-}
+std::vector<uint32_t> readArgb(int width, int height) { return readWords(width, height, true); }
 
 float readDepth(int x, int y) {
     auto* top = static_cast<corelib::TRenderBundle_D3D11*>(corelib::d3d11context.getCurrentRenderBundle());
