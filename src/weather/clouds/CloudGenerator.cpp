@@ -49,6 +49,7 @@ void CCloudGenerator::refresh() {
     }
     m_type.graded = 1;
     m_partId = 0;
+    m_oversizeWarned = false;
 }
 
 void CCloudGenerator::setSquare(int16_t x, int16_t y) {

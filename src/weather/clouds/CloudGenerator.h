@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace FrontMan {
 class CBaseFrontGenerator;
@@ -67,6 +68,9 @@ public:
     void setRadialScale(float scale) { m_radialScale = scale; }
     /// The next part id (the counter advances).
     int takePartId() { return m_partId++; }
+    /// True the first time it is asked after the data file was read: a cloud that the file's values make
+    /// too large to build warns once for the whole field.
+    bool takeOversizeWarning() { return !std::exchange(m_oversizeWarned, true); }
     int partIdCounter() const { return m_partId; }
     const std::string& path() const { return m_path; }
 
@@ -83,6 +87,7 @@ protected:
     int m_cloudType = 0;
     CloudWindHook m_wind = nullptr;
     int m_partId = 0;
+    bool m_oversizeWarned = false;
     int16_t m_squareX = 1;
     int16_t m_squareY = 1;
 };

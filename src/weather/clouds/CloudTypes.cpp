@@ -36,6 +36,14 @@ float next() {
     return CNoiseGenerator::next();
 }
 
+/// The warning of a cloud that the data file's densities make too large to build, once a file read.
+void warnRefused(CCloudGenerator& generator, const char* what, long long parts, int most) {
+    if (generator.takeOversizeWarning()) {
+        corelib::WARNING("Clouds: a %s of %lld parts is refused (at most %d); the data file's DENSITY is too large",
+                         what, parts, most);
+    }
+}
+
 int truncInt(float v) {
     return WeatherBase::WrapToInt32(static_cast<double>(v));
 }
@@ -105,9 +113,12 @@ bool CCumulus::Build(CCloudGenerator* generator, float x, float y, float height,
     gen.windAt(pos[2], &windDegrees, &windSpeed);
     p.windAngle = WeatherBase::BinaryAngle(static_cast<double>(windDegrees));
     p.windPush = std::min(kWindPushPerSpeed * windSpeed, kWindPushMax);
-    p.parts = std::clamp(6 * std::clamp(level0.density, -kMaxCumulusParts, kMaxCumulusParts) +
-                             truncInt(12.0f * next()),
-                         0, kMaxCumulusParts);
+    const long long parts = 6LL * level0.density + truncInt(12.0f * next());
+    if (parts > kMaxCumulusParts) {
+        warnRefused(gen, "cumulus", parts, kMaxCumulusParts);
+        return false;
+    }
+    p.parts = static_cast<int>(std::max(parts, 0LL));
     p.radialScale = kRadialShare * h;
     gen.setRadialScale(p.radialScale);
 
@@ -187,15 +198,21 @@ bool CCirroCumulus::Build(CCloudGenerator* generator, float x, float y, float he
     float width = level0.fDir * spreadX;
     float depth = level0.fSide * spreadY;
     float tall = level0.fDown * size;
-    int n = std::min(std::clamp(level0.density, -kMaxChainParts, kMaxChainParts) + truncInt((next() - 0.5f) * 4.0f),
-                     kMaxChainParts);
-    if (n == 0) {
-        n = 1;
+    long long chainParts = static_cast<long long>(level0.density) + truncInt((next() - 0.5f) * 4.0f);
+    if (chainParts == 0) {
+        chainParts = 1;
     }
-    if (n < 0) {
+    if (chainParts < 0) {
         return false;
     }
+    if (chainParts > kMaxChainParts) {
+        warnRefused(gen, "cirrocumulus chain", chainParts, kMaxChainParts);
+        return false;
+    }
+    const int n = static_cast<int>(chainParts);
     m_partsLeft = kMaxCirroParts - n;
+    m_tooManySubParts = 0;
+    m_overBudget = false;
     int half = n / 2;
     int second = n - half;
     float h = type.dzZRatio * size;
@@ -255,9 +272,24 @@ bool CCirroCumulus::Build(CCloudGenerator* generator, float x, float y, float he
         CBaseCloudPart* raw = base.get();
         AddChild(std::move(base));
         subdivideCirroPart(*raw, gen, type.levels - 1, 1);
+        if (refused()) {
+            return refuse(gen, pos);
+        }
         m_bounds.extendByBounds(raw->Bounds());
     }
     return true;
+}
+
+bool CCirroCumulus::refuse(CCloudGenerator& generator, const float position[3]) {
+    m_children.clear();
+    m_capacity = 0;
+    m_bounds.setPoint(position);
+    if (m_tooManySubParts > 0) {
+        warnRefused(generator, "subdivided cirrocumulus part", m_tooManySubParts, kMaxSubParts);
+    } else {
+        warnRefused(generator, "cirrocumulus", kMaxCirroParts - m_partsLeft + m_overBudgetBy, kMaxCirroParts);
+    }
+    return false;
 }
 
 void CCirroCumulus::subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& gen, int levelsLeft, int levelIndex) {
@@ -267,11 +299,21 @@ void CCirroCumulus::subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& ge
     float r0 = base.GetRadius();
     float radial = gen.radialScale();
     float ratio = radial > 0 ? r0 / radial : 1.0f;
-    int count = truncInt(static_cast<float>(level.density - 1) * (ratio - 1.0f) * 0.2f + 1.5f * next()) + 1;
-    count = std::min({count, kMaxSubParts, m_partsLeft});
-    if (count <= 0) {
+    const float spread = (static_cast<float>(level.density) - 1.0f) * (ratio - 1.0f) * 0.2f;
+    const long long count64 = static_cast<long long>(truncInt(spread + 1.5f * next())) + 1;
+    if (count64 <= 0) {
         return;
     }
+    if (count64 > kMaxSubParts) {
+        m_tooManySubParts = count64;
+        return;
+    }
+    if (count64 > m_partsLeft) {
+        m_overBudget = true;
+        m_overBudgetBy = count64;
+        return;
+    }
+    const int count = static_cast<int>(count64);
     m_partsLeft -= count;
     base.ReserveChildren(count);
     SElevationRange range = elevationRange(base.GetCenter()[2], level);
@@ -305,6 +347,9 @@ void CCirroCumulus::subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& ge
             CBaseCloudPart* raw = child.get();
             base.AddChild(std::move(child));
             subdivideCirroPart(*raw, gen, levelsLeft - 1, levelIndex + 1);
+            if (refused()) {
+                return;
+            }
             base.Bounds().extendByBounds(raw->Bounds());
             continue;
         }

@@ -13,9 +13,11 @@
 /// values. Every part gets a self-shadow factor (material density x (1 - (1 - h / r) x 0.2857)), an angle
 /// (trunc(next x 359) degrees) and the generator's next part id. A cloud's bounds hold all its parts.
 ///
-/// A damaged data file cannot make a cloud without end: a cumulus holds at most `kMaxCumulusParts` parts, a
-/// cirrocumulus chain at most `kMaxChainParts`, a subdivided part at most `kMaxSubParts` children and a whole
-/// cirrocumulus at most `kMaxCirroParts` parts.
+/// The data file's densities set the part counts, so a damaged file could ask for a cloud without end. A
+/// cloud that would pass a bound is refused whole: it keeps no part, its build answers false and the first
+/// refusal after a read of the file warns "Clouds: a <kind> of <n> parts is refused (at most <m>); ...".
+/// The bounds: `kMaxCumulusParts` parts in a cumulus, `kMaxChainParts` in a cirrocumulus chain,
+/// `kMaxSubParts` children of one subdivided part and `kMaxCirroParts` parts in a whole cirrocumulus.
 ///
 /// Failures: a part that cannot be allocated throws "Clouds: Can't allocate memory!" (cumulus,
 /// cirrocumulus) or is the fatal error "QV: Clouds can't allocate memory!" (frontal). A cirrocumulus whose
@@ -60,8 +62,17 @@ public:
 protected:
     virtual bool animated() const { return false; }
     void subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& generator, int levelsLeft, int level);
+    bool refused() const { return m_tooManySubParts > 0 || m_overBudget; }
+    /// Drops every part built so far, warns and answers false.
+    bool refuse(CCloudGenerator& generator, const float position[3]);
     float m_heightStep = 0;
+    /// Parts the whole cloud may still take.
     int m_partsLeft = 0;
+    /// The sub-part count that passed `kMaxSubParts`, or 0.
+    long long m_tooManySubParts = 0;
+    /// A subdivision asked more parts than the cloud had left; the count it asked.
+    bool m_overBudget = false;
+    long long m_overBudgetBy = 0;
 };
 
 class CDynamicCirroCumulus : public CCirroCumulus {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace CloudsMan;
@@ -49,6 +50,25 @@ TEST_F(CloudCellGridTest, DiscInsideASquareFillsItsCircleAndNoNeighbour) {
                 ASSERT_EQ(value, 0) << cx << "," << cy;
             }
         }
+    }
+}
+
+// The grid was made for 64 squares; a field whose window grows past them keeps a grid for every square.
+TEST_F(CloudCellGridTest, MoreSquaresThanItWasMadeForEachKeepTheirShadow) {
+    std::vector<std::pair<float, float>> centres;
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 12; ++j) {
+            centres.emplace_back(-22000.0f + 4000.0f * i, -22000.0f + 4000.0f * j);
+        }
+    }
+    for (const auto& [x, y] : centres) {
+        part(x, y, 500);
+    }
+    EXPECT_EQ(grid.gridCount(), 144);
+    for (const auto& [x, y] : centres) {
+        CShadowCells* cells = grid.findGrid(squares.SquareOf(x, y));
+        ASSERT_NE(cells, nullptr) << x << "," << y;
+        EXPECT_EQ(cells->cellAt(40, 40), kWeight) << x << "," << y;
     }
 }
 
@@ -155,9 +175,9 @@ TEST_F(CloudCellGridTest, ShadeAroundSumsTheNineCellsAcrossSquareEdges) {
     part(3990, 1990, 60);
     part(-1990, -3975, 120, 1, 2);
     // Just past a cell's start shadeAt reads that cell itself: the brute force of the nine cells.
-    const std::vector<std::pair<float, float>> points = {
-        {0, 0}, {-50, 0}, {0, -50}, {50, 50}, {3950, 1950}, {4000, 2000}, {-2000, -4000}, {-2000, -3950},
-        {-1000, 1000}};
+    const std::vector<std::pair<float, float>> points = {{0, 0},         {-50, 0},       {0, -50},
+                                                         {50, 50},       {3950, 1950},   {4000, 2000},
+                                                         {-2000, -4000}, {-2000, -3950}, {-1000, 1000}};
     for (auto [x0, y0] : points) {
         float x = x0 + 0.25f;
         float y = y0 + 0.25f;

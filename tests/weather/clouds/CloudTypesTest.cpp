@@ -2,18 +2,21 @@
 // the depth of a subdivided cirrocumulus, and frontal clouds standing on their layer base.
 #include "weather/clouds/CloudTypes.h"
 
-#include "weather/clouds/CloudGenerator.h"
-#include "weather/clouds/CloudsGroup.h"
 #include "weather/SquareKey.h"
+#include "weather/clouds/CloudGenerator.h"
 #include "weather/clouds/CloudPart.h"
+#include "weather/clouds/CloudsGroup.h"
 #include "weather/clouds/DynamicCloudPart.h"
 #include "weather/wind/fronts/FrontGenerator.h"
 
 #include "CloudTreeFixture.h"
+#include "support/LogCapture.h"
 
 #include <functional>
+#include <memory>
 
 using namespace CloudsMan;
+using dornel::test::LogCapture;
 
 namespace {
 
@@ -161,21 +164,65 @@ TEST_F(CloudTypesTest, FrontalCloudsOfTheFirstGroupStandOnTheLayerBase) {
 
 namespace {
 
-TEST_F(CloudTypesTest, AnAbsurdDensityMakesABoundedCloud) {
-    seededDraws(4);
-    for (int level = 0; level < 3; ++level) {
-        generator.level(level).density = 1000000;
-        generator.level(level).kFade = 0.6f;
+// The data file's densities set the part counts. A cloud grows past the fixed sizes of old (40 cumulus
+// parts) as far as its bound; one that would pass its bound is refused whole, and the first refusal after a
+// read of the file warns.
+TEST_F(CloudTypesTest, ACloudGrowsToItsBoundAndIsRefusedWholePastIt) {
+    struct Case {
+        const char* what;
+        bool cirro;
+        int levels;
+        int chainDensity;
+        int subDensity;
+        float fade;
+        const char* warning;  // null: built
+    };
+    const Case cases[] = {
+        {"cumulus of 360 parts or more", false, 1, 60, 0, 0, nullptr},
+        {"cumulus of 402 parts or more", false, 1, 67, 0, 0, "a cumulus of"},
+        {"absurd cumulus", false, 1, 1000000, 0, 0, "a cumulus of"},
+        {"chain of 148 parts or more", true, 1, 150, 0, 0, nullptr},
+        {"chain of 998 parts or more", true, 1, 1000, 0, 0, "a cirrocumulus chain of"},
+        {"absurd subdivision", true, 3, 4, 1000000, 0.6f, "a subdivided cirrocumulus part of"},
+        {"tree of some 9000 parts", true, 3, 10, 60, 1.0f, "a cirrocumulus of"},
+    };
+    for (const Case& c : cases) {
+        seededDraws(4);
+        generator.refresh();
+        generator.type().levels = c.levels;
+        generator.level(0).density = c.chainDensity;
+        for (int level = 1; level < 5; ++level) {
+            generator.level(level).density = c.subDensity;
+            generator.level(level).kFade = c.fade;
+        }
+        LogCapture log(1);
+        std::unique_ptr<CCloud> cloud;
+        if (c.cirro) {
+            cloud = std::make_unique<CCirroCumulus>();
+        } else {
+            cloud = std::make_unique<CDynamicCumulus>();
+        }
+        const bool built = cloud->Build(&generator, 0, 0, 6000, 1000, 1000, 800);
+        if (!c.warning) {
+            EXPECT_TRUE(built) << c.what;
+            EXPECT_GT(cloud->CountParts(), 140) << c.what;
+            EXPECT_TRUE(log.lines().empty()) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(built) << c.what;
+        EXPECT_EQ(cloud->ChildCount(), 0) << c.what;
+        ASSERT_EQ(log.lines().size(), 1u) << c.what;
+        EXPECT_TRUE(log.contains(c.warning)) << c.what << ": " << log.lines().front();
+        // The next cloud of the same field is refused without another line.
+        std::unique_ptr<CCloud> again;
+        if (c.cirro) {
+            again = std::make_unique<CCirroCumulus>();
+        } else {
+            again = std::make_unique<CDynamicCumulus>();
+        }
+        EXPECT_FALSE(again->Build(&generator, 0, 0, 6000, 1000, 1000, 800)) << c.what;
+        EXPECT_EQ(log.lines().size(), 1u) << c.what;
     }
-    CDynamicCumulus heap;
-    ASSERT_TRUE(heap.Build(&generator, 0, 0, 1000, 500, 500, 1000));
-    // Base parts past the fourth are built again as children, so a heap holds somewhat more than its count.
-    EXPECT_LE(heap.CountParts(), 2 * kMaxCumulusParts);
-    generator.type().levels = 3;
-    CCirroCumulus chain;
-    ASSERT_TRUE(chain.Build(&generator, 0, 0, 6000, 1000, 1000, 800));
-    EXPECT_LE(chain.ChildCount(), kMaxChainParts);
-    EXPECT_LE(chain.CountParts(), kMaxCirroParts);
 }
 
 }  // namespace

@@ -68,6 +68,23 @@ TEST_F(CloudsWrapperTest, AChangeOfExtendedCloudsReachesTheNextBuild) {
     EXPECT_EQ(m.fieldPreset().r, 5);
 }
 
+// The extended preset chosen after construction takes effect at the next build: the square table, the
+// missing-square lists and the wave grow from the 15 x 15 window to 79 x 79.
+TEST_F(CloudsWrapperTest, AWindowThatGrowsAfterConstructionRegistersAndBuildsEverySquare) {
+    CCloudsWrapper& m = load();
+    ASSERT_EQ(m.fieldPreset().w, 8);
+    CloudsMan::UseQualityPreset(true);
+    m.setHeight(1200);
+    EXPECT_EQ(m.fieldPreset().w, 40);
+    corelib::g_frameCounter = 2;
+    m.preRender();
+    EXPECT_EQ(m.squareCount(), 79 * 79);
+    corelib::g_frameCounter = 3;
+    m.preRender();
+    EXPECT_EQ(SphereField::built.size(), size_t(79 * 79));
+    EXPECT_EQ(std::set<uint32_t>(SphereField::built.begin(), SphereField::built.end()).size(), size_t(79 * 79));
+}
+
 TEST_F(CloudsWrapperTest, TheFirstFramePostsOneBatchOfBuildsByDistanceThenLights) {
     CCloudsWrapper& m = load();
     corelib::g_frameCounter = 2;

@@ -15,7 +15,6 @@ using CloudsMan::CNoiseGenerator;
 constexpr float kLift = 0.707f;
 constexpr float kDegreeScale = 0.01111f;
 constexpr int kTiers = 3;
-constexpr size_t kMaxParts = 40;  // the layout's arrays hold at most this many parts
 
 struct Tier {
     int index = 0;
@@ -82,7 +81,7 @@ int nearestSpoke(int deg, int step, int first, int ring) {
 
 void layoutFrontalCumulusTier(const CumulusLayoutParams& p, float radialScale, Tier& t,
                               std::vector<LaidPart>* parts) {
-    if (t.count <= 0 || parts->size() >= kMaxParts) {
+    if (t.count <= 0) {
         return;
     }
     const float h = p.heightStep;
@@ -102,7 +101,7 @@ void layoutFrontalCumulusTier(const CumulusLayoutParams& p, float radialScale, T
     LaidPart first = partAt(dist, angle, radius, t, tierFlag | kFirstOfTier | kRingBase);
     first.parent = k;
     parts->push_back(first);
-    for (int j = 1; j < t.count && parts->size() < kMaxParts; ++j) {
+    for (int j = 1; j < t.count; ++j) {
         float a = draw(), b = draw();
         float dev = std::fabs((a + b) * 0.5f - 0.5f) * t.q;
         if (dev > 0.25f) {

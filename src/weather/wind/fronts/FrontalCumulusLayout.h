@@ -34,7 +34,7 @@ struct LaidPart {
     int parent = 0;
 };
 
-/// Lays out the parts relative to the cloud, tier by tier, at most 40 of them; radialScale is 0.6 x the
+/// Lays out the parts relative to the cloud, tier by tier, as many as asked; radialScale is 0.6 x the
 /// cloud's size.
 void layoutFrontalCumulus(const CumulusLayoutParams& params, float radialScale, std::vector<LaidPart>* parts);
 

@@ -262,14 +262,14 @@ TEST(FrontalCumulusLayout, ThreeTiersWithRingsAndPartsThatHangFromThem) {
     EXPECT_NEAR(parts[21].z - 0.707f * parts[21].radius, 0.15f * 300, 1e-3);
 }
 
-TEST(FrontalCumulusLayout, KeepsToFortyPartsWhateverTheCount) {
+TEST(FrontalCumulusLayout, LaysOutEveryPartAskedPastFortyToo) {
     FrontMan::CumulusLayoutParams p;
     p.heightStep = 100;
     for (int n : {39, 40, 41, 200}) {
         p.parts = n;
         std::vector<FrontMan::LaidPart> parts;
         FrontMan::layoutFrontalCumulus(p, 60, &parts);
-        EXPECT_EQ(parts.size(), size_t(std::min(n, 40))) << n;
+        ASSERT_EQ(parts.size(), size_t(n)) << n;
         for (size_t i = 0; i < parts.size(); ++i) {
             EXPECT_LT(parts[i].parent, int(parts.size())) << n << " " << i;
         }
