@@ -3,18 +3,32 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "core/Error.h"
 
+#include <algorithm>
+
 namespace SpeedTree {
 
-InstancingBuffer::InstancingBuffer() {
-    m_records.SetFixedCapacity(kCapacity);
-    RestoreVertexBuffer();
-}
+namespace {
+
+constexpr std::size_t kFirstRecords = 64;
+
+}  // namespace
+
+InstancingBuffer::InstancingBuffer() { RestoreVertexBuffer(); }
 
 InstancingBuffer::~InstancingBuffer() { ReleaseVertexBuffer(); }
 
 void InstancingBuffer::Clear() {
     m_records.clear();
     m_changed = true;
+}
+
+bool InstancingBuffer::Grow() {
+    const std::size_t held = m_records.capacity();
+    if (held >= kCapacity) {
+        return false;
+    }
+    m_records.reserve(std::min<std::size_t>(kCapacity, std::max(kFirstRecords, 2 * held)));
+    return true;
 }
 
 bool InstancingBuffer::Upload() {

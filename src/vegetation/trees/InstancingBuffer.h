@@ -3,10 +3,13 @@
 /// vertex buffer ("SpeedTree::InstancingBuffer", static, vertex format 8) that instanced draws read as
 /// stream 1 (stride 32, step rate 1).
 ///
-/// The record storage is reserved once (`kCapacity` records) and fixed: a record beyond it is dropped.
-/// `ReleaseVertexBuffer` gives the device buffer back (the device release); `RestoreVertexBuffer`, or the
-/// next `Upload`, makes it again, so a restore never leaves a draw without its buffer. Render thread only.
+/// The record storage grows with the largest draw (doubling, never past `kCapacity` records) and is kept
+/// from draw to draw, so a steady frame appends without allocating; a record beyond `kCapacity` is
+/// dropped. A buffer that never draws holds no storage. `ReleaseVertexBuffer` gives the device buffer
+/// back (the device release); `RestoreVertexBuffer`, or the next `Upload`, makes it again, so a restore
+/// never leaves a draw without its buffer. Render thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "HAL/d3d11/VertexBuffer.h"
@@ -35,8 +38,10 @@ public:
 
     /// No records; the storage stays. Marks the buffer changed.
     void Clear();
-    /// Appends a record; false (dropped) when the storage is full.
-    bool Append(const MyTreeInstanceVertex& record) { return m_records.push_back(record); }
+    /// Appends a record, growing the storage when it is full; false (dropped) at `kCapacity` records.
+    bool Append(const MyTreeInstanceVertex& record) {
+        return (m_records.size() < m_records.capacity() || Grow()) && m_records.push_back(record);
+    }
     /// Fills the vertex buffer with the records: false when nothing changed, there are no records, or the
     /// device layer refused them ("SpeedTree::Instancing - too many instances '%i'"; changed stays set).
     bool Upload();
@@ -44,6 +49,8 @@ public:
     std::uint32_t GetCount() const { return static_cast<std::uint32_t>(m_records.size()); }
     bool HasChanged() const { return m_changed; }
     const CArray<MyTreeInstanceVertex>& GetRecords() const { return m_records; }
+    /// Bytes of record storage held.
+    std::size_t StorageBytes() const { return m_records.capacity() * kStride; }
     corelib::I_VertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
 
     /// Deletes the vertex buffer when the vertex-array manager exists; the pointer becomes null.
@@ -52,6 +59,9 @@ public:
     bool RestoreVertexBuffer();
 
 private:
+    /// Doubles the storage, up to `kCapacity` records; false when it is there already.
+    bool Grow();
+
     CArray<MyTreeInstanceVertex> m_records;
     corelib::I_VertexBuffer* m_vertexBuffer = nullptr;
     bool m_changed = false;

@@ -150,6 +150,32 @@ TEST(TreeInstancingBuffer, UploadsOnlyChangedRecordsAndDropsPastCapacity) {
     EXPECT_TRUE(instances.HasChanged()) << "a refused upload stays changed";
 }
 
+TEST(TreeInstancingBuffer, StorageGrowsWithTheLargestDrawAndIsKeptForTheNext) {
+    RecordingVertexArrays vam;
+    InstancingBuffer instances;
+    EXPECT_EQ(instances.StorageBytes(), 0u) << "a buffer that has not drawn holds no records";
+    const MyTreeInstanceVertex record{{1, 2, 3, 1}, {0, 1, 1, 1}};
+    constexpr std::uint32_t kDrawn = 1000;
+    for (std::uint32_t i = 0; i < kDrawn; ++i) {
+        ASSERT_TRUE(instances.Append(record));
+    }
+    const std::size_t grown = instances.StorageBytes();
+    EXPECT_GE(grown, std::size_t(kDrawn) * InstancingBuffer::kStride);
+    EXPECT_LE(grown, std::size_t(2 * kDrawn) * InstancingBuffer::kStride) << "at most twice what was drawn";
+    const MyTreeInstanceVertex* storage = instances.GetRecords().data();
+    instances.Clear();
+    for (std::uint32_t i = 0; i < kDrawn; ++i) {
+        instances.Append(record);
+    }
+    EXPECT_EQ(instances.GetRecords().data(), storage) << "the same draw again appends into the same storage";
+    EXPECT_EQ(instances.StorageBytes(), grown);
+    for (std::uint32_t i = kDrawn; i < InstancingBuffer::kCapacity; ++i) {
+        instances.Append(record);
+    }
+    EXPECT_EQ(instances.StorageBytes(), std::size_t(InstancingBuffer::kCapacity) * InstancingBuffer::kStride)
+        << "never past the cap";
+}
+
 TEST(TreeInstancingBuffer, ARestoreBringsTheVertexBufferBack) {
     RecordingVertexArrays vam;
     InstancingBuffer instances;

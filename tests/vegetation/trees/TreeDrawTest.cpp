@@ -234,6 +234,27 @@ TEST_F(TreeDraw, EveryLevelDrawsAndEachDrawKeepsItsOwnTrees) {
     EXPECT_LT(at(albedo, kMiddle, kLeafRow)[1], 0.05f);
 }
 
+TEST_F(TreeDraw, TheInstancingStorageHoldsWhatTheDrawsNeed) {
+    // Three trees of one species: only the buffers the draws used hold records, a few kilobytes in all
+    // (not the cap of each of the forest's hundred buffers, 200 MB).
+    addTree(m_species, -6, 30, -4, 0, 1);
+    addTree(m_species, 6, 30, -4, 1, 0);
+    addTree(m_species, 0, 30, -4, 0, 0);
+    drawFrame("tree-storage");
+    std::size_t bytes = 0;
+    int holding = 0;
+    for (int s = 0; s < SpeedTree_Wrapper::kMaxSpecies; ++s) {
+        for (int l = 0; l < SpeedTree_Wrapper::kLevels; ++l) {
+            const std::size_t held = m_forest->GetInstancingBuffer(s, l).StorageBytes();
+            bytes += held;
+            holding += held > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(holding, 0) << "the trees were drawn instanced";
+    EXPECT_LE(holding, 2) << "one species at two levels";
+    EXPECT_LE(bytes, std::size_t(holding) * 64 * InstancingBuffer::kStride);
+}
+
 TEST_F(TreeDraw, LeafCardsFaceTheEyeWithTheirOwnNormals) {
     // One card of 2 m at the tree's height of 4 m, its corners' normals towards the eye (-y), green.
     assetgen::TreeSpeciesDesc s = quadSpecies();
