@@ -23,7 +23,15 @@ namespace Sample
         private const double MuzzleSpeed = 700.0, RoundSpacing = 45.0, RoundLength = 24.0;
         private const int RoundsInFlight = 8;
         private const double ExhaustOffset = 2.0;
-        private const double TailOffset = 5.0, LightDownDegrees = 8.0, LightRange = 400.0;
+        private const double TailOffset = 5.0;
+        // The landing light sits in the left wing's leading edge, clear of the propeller, so that nothing of the
+        // aircraft stands in its beam. The beam is aimed well below the nose: from the chase camera, a beam
+        // close to the line of sight would be seen end on, its whole length heaped into one glare over the
+        // aircraft; aimed lower, it falls away ahead of the wing. A narrow, faint beam (its colour's alpha is
+        // in the effect's file) leaves a bright lamp and a cone fading from it.
+        private static readonly Point3d LandingLamp = new Point3d(0.75, 2.2, -0.32);
+        private const double LightDownDegrees = 20.0, LightRange = 400.0;
+        private const double LightBrightness = 4.0, LightSpread = 0.04, LightThickness = 0.5;
         private const string WireFile = "$core/3do/sfx/cord.eff";
         // The aerial wire runs from the tip of the fin to a mast behind the canopy, in the aircraft's frame.
         private static readonly Point3d WireFin = new Point3d(-4.55, 0.0, 1.74);
@@ -116,8 +124,21 @@ namespace Sample
             aircraft.Dispose();
         }
 
-        /// <summary>The aircraft's place and attitude: the model's nose is its x axis.</summary>
-        private Loc Placement() { return new Loc(x, y, z, 90.0 - heading, pitch, bank); }
+        /// <summary>The aircraft's place and attitude: the model's nose is its x axis, its left wing the y axis.
+        /// A placement's pitch turns the nose down, the flight's pitch climbs.</summary>
+        private Loc Placement() { return new Loc(x, y, z, 90.0 - heading, -pitch, bank); }
+
+        /// <summary>A point of the aircraft (metres forward, to the left and up in its own frame) in the world,
+        /// with the aircraft's attitude turned further by pitchDown degrees in its own frame.</summary>
+        private Loc BodyLoc(Point3d point, double pitchDown)
+        {
+            Loc body = Placement();
+            var at = new Point3d();
+            body.transformP(point, ref at);
+            var turn = new Orient(0.0, pitchDown, 0.0);
+            turn.add(body._O);
+            return new Loc(at, turn);
+        }
 
         /// <summary>The aerial wire: a cord fixed between two points of the aircraft, null when its file does
         /// not load.</summary>
@@ -283,7 +304,7 @@ namespace Sample
                 if (landingLight != null)
                 {
                     landingLight.setIntesity((float)LightRange);  // the light's reach in metres
-                    landingLight.setData(1.0, 0.06, 0.8);
+                    landingLight.setData(LightBrightness, LightSpread, LightThickness);
                 }
             }
             catch (dornel.NativeException error)
@@ -306,13 +327,7 @@ namespace Sample
         }
 
         /// <summary>A point of the wing, span metres to the right of the centre line (negative: left).</summary>
-        private Loc WingLoc(double span)
-        {
-            double h = Radians(heading), b = Radians(bank);
-            double across = span * Math.Cos(b);
-            return new Loc(x + across * Math.Cos(h), y - across * Math.Sin(h), z - span * Math.Sin(b), 90.0 - heading,
-                           pitch, bank);
-        }
+        private Loc WingLoc(double span) { return BodyLoc(new Point3d(0.0, -span, 0.0), 0.0); }
 
         /// <summary>The rounds in flight from both wing guns, each a streak the shared tracer draws.</summary>
         private void AddTracers()
@@ -334,7 +349,7 @@ namespace Sample
             }
         }
 
-        private Loc LightLoc() { return new Loc(x, y, z - 0.5, 90.0 - heading, pitch + LightDownDegrees, 0); }
+        private Loc LightLoc() { return BodyLoc(LandingLamp, LightDownDegrees); }
 
         /// <summary>Moves the effects with the aircraft, steps them and lists them for the frame.</summary>
         private void AddEffects()
