@@ -1,5 +1,7 @@
 #include "weather/clouds/FrontCloudSet.h"
 
+#include "image/ImageBuffers.h"
+#include "sfs/StrSafe.h"
 #include "weather/SquareKey.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/wind/fronts/FrontGenerator.h"
@@ -18,6 +20,15 @@ constexpr int kGridCapacity = 64;
 constexpr int kFarSteps = 2;
 constexpr float kOvercastLight = 0.8f;
 constexpr float kFlatLightPerDensity = 0.01f;
+constexpr const char* kLayerOrderTag = "ColLayersVisPrtsForRender";
+
+/// A set to collect, as the core's float-key sort orders it: the distance of the camera height to its layer.
+struct LayerRecord {
+    float distance;
+    int32_t index;
+    uint32_t unused[2];
+};
+static_assert(sizeof(LayerRecord) == 16, "the float-key sort moves 16-byte records");
 
 /// Square indexes without the missing 0, so that they can be subtracted.
 int closed(int index) {
@@ -470,20 +481,29 @@ void CFrontCloudSets::postCleanUps() {
 }
 
 void CFrontCloudSets::collect(float cameraZ, int n, int frame, InstanceList& out) {
-    struct Entry {
-        float distance;
-        CFrontCloudSet* set;
-    };
-    std::vector<Entry> order;
+    if (count() == 1) {
+        m_sets[0]->collect(n, frame, out);
+        return;
+    }
+    int used = 0;
     for (auto& s : m_sets) {
-        if (FrontMan::CEllipticFrontSystem* system = s->front()) {
-            float d = std::min(std::fabs(cameraZ - system->BaseHeight()), std::fabs(cameraZ - system->TopHeight()));
-            order.push_back({d, s.get()});
+        used += s->front() ? 1 : 0;
+    }
+    if (used == 0) {
+        return;
+    }
+    corelib::TImageBuffers::Lock scratch(kLayerOrderTag, corelib::TImageBuffers::Which::B);
+    auto* records = static_cast<LayerRecord*>(scratch.Reserve(sizeof(LayerRecord) * static_cast<size_t>(used)));
+    int listed = 0;
+    for (int i = 0; i < count() && listed < used; ++i) {
+        if (FrontMan::CEllipticFrontSystem* system = m_sets[static_cast<size_t>(i)]->front()) {
+            const float d = std::min(std::fabs(cameraZ - system->BaseHeight()), std::fabs(cameraZ - system->TopHeight()));
+            records[listed++] = LayerRecord{d, i, {0, 0}};
         }
     }
-    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
-    for (const Entry& e : order) {
-        e.set->collect(n, frame, out);
+    corelib::QSortFloatKey(records, static_cast<size_t>(listed));
+    for (int k = 0; k < listed; ++k) {
+        m_sets[static_cast<size_t>(records[k].index)]->collect(n, frame, out);
     }
 }
 

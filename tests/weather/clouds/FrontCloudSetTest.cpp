@@ -2,6 +2,7 @@
 // lights and collects its squares in its front's drifting frame, and what giving a set back leaves.
 #include "weather/clouds/FrontCloudSet.h"
 
+#include "image/ImageBuffers.h"
 #include "weather/SquareKey.h"
 #include "weather/clouds/CloudFrame.h"
 
@@ -171,6 +172,37 @@ TEST_F(FrontCloudSetTest, BuiltSquaresAreLitAndCollectedUnderTheFrontsDrift) {
     ASSERT_FALSE(visible.empty());
     EXPECT_EQ(visible[0]->GetShiftIndex(), 1);
     EXPECT_EQ(set.square(centre)->frameStamp, 7);
+}
+
+TEST_F(FrontCloudSetTest, TheLayerNearestTheCameraHeightIsCollectedFirst) {
+    const auto g = ellipse(2000, 2000, 9000, 9000);
+    ASSERT_NE(activate(kOvercast, g, 5000, 1000), 0);
+    ASSERT_NE(activate(kOvercast, g, 9000, 1000), 0);
+    const float camera[3] = {2000, 2000, 3000};
+    sets.followCamera(camera, kWindow, kWindow);
+    runQueue();
+    constexpr float kBetweenLayers = 7500;
+    struct Case {
+        float cameraZ;
+        bool highFirst;
+    };
+    for (const Case& c : {Case{8800, true}, Case{5500, false}, Case{12000, true}, Case{0, false}}) {
+        CloudFrame().shifts.reset();
+        InstanceList visible;
+        sets.collect(c.cameraZ, 2, 7, visible);
+        ASSERT_FALSE(visible.empty());
+        EXPECT_FALSE(corelib::g_ImageBuffers.IsLocked(corelib::TImageBuffers::Which::B));
+        // One run of each layer, the nearer first.
+        size_t i = 0;
+        while (i < visible.size() && (visible[i]->GetCenterZ() > kBetweenLayers) == c.highFirst) {
+            ++i;
+        }
+        EXPECT_GT(i, 0u) << c.cameraZ;
+        EXPECT_LT(i, visible.size()) << c.cameraZ;
+        for (size_t k = i; k < visible.size(); ++k) {
+            EXPECT_NE(visible[k]->GetCenterZ() > kBetweenLayers, c.highFirst) << c.cameraZ << " part " << k;
+        }
+    }
 }
 
 TEST_F(FrontCloudSetTest, TheCleanUpSparesTheSetsWindowAndSaysWhenItDeletesClouds) {
