@@ -161,13 +161,14 @@ TEST_F(SkyInstanceTest, PartAndSlabDensities) {
 TEST_F(SkyInstanceTest, DensityCombinesAndStopsOnceOpaque) {
     // Two parts centred on the query point give 0.75 each: 1 - 0.25^2.
     CCloud cloud(kOrigin);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         auto p = part(0, 0, 0, 100);
         cloud.Bounds().extendBySphere(p->GetCenter(), 100);
         cloud.AddChild(std::move(p));
     }
     float light = 1;
-    // After two children the density is 0.9375 < 0.97, the third makes 0.984.
+    // After two children the density is 0.9375 < 0.97, the third makes 0.984 and the fourth is not asked
+    // (it would make 0.996).
     EXPECT_NEAR(cloud.GetDensityAt(kOrigin, light), 1 - 0.25f * 0.25f * 0.25f, 1e-5);
     // A point on a face of the cloud's box is outside.
     const float face[3] = {100, 0, 0};
