@@ -1,8 +1,11 @@
 #include "frame/RenderQueue.h"
 
+#include "frame/FrameHooks.h"
 #include "frame/QueuedMeshDraw.h"
 #include "render/MeshMaterial.h"
 
+#include "HAL/d3d11/TextureCache.h"
+#include "HAL/d3d11/TextureLoader.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
@@ -142,7 +145,27 @@ void drawQueuedMaterials(DrawBucket& bucket) {
     passes.clear();
 }
 
+void completeFinishedJobs() {
+    if (TAsyncJobQueue* jobs = g_asyncJobQueue.load()) {
+        jobs->ProcessFinished();
+    }
+}
+
 }  // namespace
+
+RenderQueue::RenderQueue() {
+    TTextureCache::Init();
+    TTextureLoader::Start();
+    m_jobs.Start();
+    frameHooks().completeBackgroundJobs = completeFinishedJobs;
+}
+
+RenderQueue::~RenderQueue() {
+    frameHooks().completeBackgroundJobs = nullptr;
+    m_jobs.Stop();
+    TTextureLoader::Stop();
+    TTextureCache::Done();
+}
 
 RenderQueueHooks& renderQueueHooks() {
     static RenderQueueHooks hooks;

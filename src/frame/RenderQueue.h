@@ -17,7 +17,14 @@
 /// are made on the first flush (and again on a new device); they grow when a bucket outgrows them.
 /// What the queue needs of neighbours not reached through the pass interface (the camera, the global
 /// constant buffer, the frame's instance arrays) goes through `RenderQueueHooks`. Render thread only.
+///
+/// The queue also owns the frame's background services: making it initialises the streaming texture cache,
+/// starts the texture loader and then the background job queue, and sets the frame's hook that completes
+/// finished jobs; destroying it stops them in the reverse order. It is made on first use (at the latest when
+/// the first render context makes its texture manager), never by a static initialiser, and lives until the
+/// process ends, across device restarts, map reloads and the library's detach and attach.
 
+#include "HAL/d3d11/AsyncJobQueue.h"
 #include "core/Matrix4.h"
 #include "frame/DrawBucket.h"
 #include "frame/DynamicRing.h"
@@ -55,6 +62,14 @@ public:
     static constexpr uint32_t kWideRingBytes = 524288;
     static constexpr uint32_t kIndexRingBytes = 196608;
 
+    RenderQueue();
+    ~RenderQueue();
+    RenderQueue(const RenderQueue&) = delete;
+    RenderQueue& operator=(const RenderQueue&) = delete;
+
+    /// The background job queue, running from the render queue's making to its end.
+    TAsyncJobQueue& jobs() { return m_jobs; }
+
     /// Vertex bytes of the ten standard formats (10: none).
     static uint32_t VertexSize(int format);
 
@@ -90,6 +105,7 @@ public:
     int currentBatchBucket = 0;
 
 private:
+    TAsyncJobQueue m_jobs;
     std::array<DrawBucket, kDrawBucketCount> m_buckets;
     DynamicRing m_largeInstances;
     DynamicRing m_smallInstances;
@@ -102,7 +118,7 @@ private:
     std::array<std::shared_ptr<dornel::platform::gpu::InputLayout>, kAnyVertexFormat> m_layouts;
 };
 
-/// The one queue.
+/// The one queue, made on the first call.
 RenderQueue& GetRenderQueue();
 
 /// Draws and empties bucket b (0 to 6; another number is an internal error). The context is not used.

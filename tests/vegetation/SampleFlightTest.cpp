@@ -2,11 +2,15 @@
 // over a meadow, frames drawn until the grass job has sampled the ground ahead, then the same view with the
 // grass turned off; the grass must change the lower part of the picture, and both pictures are written to
 // "out/" for a look ("grass-scene.bmp", "grass-scene-off.bmp"). The woods: the trees the forest places
-// around a lane that runs through them stand clear of the lanes' and roads' ribbons.
+// around a lane that runs through them stand clear of the lanes' and roads' ribbons. The background jobs that
+// build land cells and grass: a map reload and a device restart while jobs are in flight lose none that is
+// still wanted and reach no block or device that has gone; once the jobs have completed, every block in
+// view can be drawn.
 #include "context/Context.h"
 #include "land/HFLand.h"
 #include "land/Landscape.h"
 #include "land/LandscapeSettings.h"
+#include "land/blocks/TBlockManager.h"
 #include "land/blocks/THFBlock.h"
 #include "land/textures/GroundTypeInfo.h"
 #include "land/textures/I_LandTextureObject.h"
@@ -15,6 +19,7 @@
 #include "render/TSliderStates.h"
 #include "roads/road/RoadBlockMesh.h"
 #include "sfs/SFS.h"
+#include "HAL/d3d11/AsyncJobQueue.h"
 #include "support/TempFolder.h"
 #include "vegetation/forest/SpeedTree_Wrapper.h"
 #include "grass/ScreenPicture.h"
@@ -185,9 +190,91 @@ protected:
         vegetationtest::saveScreen(bgra, kWidth, kHeight, name);
     }
 
+    /// Blocks in view that have nothing to draw (neither the whole block nor all of its sub-blocks).
+    static int holesInView() {
+        land::TLandscape* landscape = land::globalLandscape();
+        if (!landscape) {
+            return -1;
+        }
+        int holes = 0;
+        TBlockManager& blocks = landscape->heightField().blocks();
+        for (int j = 0; j < TBlockManager::kGridSide; ++j) {
+            for (int i = 0; i < TBlockManager::kGridSide; ++i) {
+                THFBlock* b = blocks.block(i, j);
+                if (!b || !b->visible || b->wholeGeometry().HasGeometry()) {
+                    continue;
+                }
+                bool subs = true;
+                for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+                    subs = subs && b->subGeometry(k).HasGeometry();
+                }
+                holes += subs ? 0 : 1;
+            }
+        }
+        return holes;
+    }
+    static bool jobsInFlight() {
+        corelib::TAsyncJobQueue* jobs = corelib::g_asyncJobQueue.load();
+        return jobs && jobs->busy();
+    }
+    /// Frames until one leaves background jobs behind (once the blocks in view have been read).
+    bool flyUntilJobsInFlight(const double eye[3], const float nose[3]) {
+        for (int f = 0; f < 200; ++f) {
+            frame(eye, nose);
+            if (jobsInFlight()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    /// Frames over the start until the jobs are done and the view has no hole; the number of frames drawn.
+    int flyUntilComplete(int most) {
+        const double eye[3] = {kStartX, kStartY, WLandscape_cHQ(float(kStartX), float(kStartY)) + 300.0};
+        const float down[3] = {0.0f, 0.8f, -0.6f};
+        for (int f = 1; f <= most; ++f) {
+            frame(eye, down);
+            if (!jobsInFlight() && holesInView() == 0) {
+                return f;
+            }
+        }
+        return most;
+    }
+    void makeContext() {
+        int32_t mode[8] = {kWidth, kHeight, 32, 60, 0, 0, 1, 1};
+        int32_t caps[21] = {};
+        const char* error = WRenderContext_Create(u"Dornel grass", mode, caps, -1, -1);
+        ASSERT_EQ(error, nullptr) << error;
+        WRenderContext_Created(nullptr, 0, 0);
+    }
+
     dornel::test::TempFolder m_user;
     int m_frame = 0;
 };
+
+TEST_F(SampleFlight, AMapReloadWithJobsInFlightEndsWithTheLandComplete) {
+    setGrass(kGrassOn);
+    const double eye[3] = {kStartX, kStartY, WLandscape_cHQ(float(kStartX), float(kStartY)) + 300.0};
+    const float down[3] = {0.0f, 0.8f, -0.6f};
+    ASSERT_TRUE(flyUntilJobsInFlight(eye, down)) << "the first frames post cell jobs, completed by later frames";
+    WLandscape_cUnLoadMap();
+    EXPECT_FALSE(jobsInFlight()) << "the old map's jobs went with its blocks";
+    ASSERT_EQ(WLandscape_cLoadMap((assets() / "maps" / "sample" / "load.ini").string().c_str()), 1);
+    EXPECT_LT(flyUntilComplete(300), 300);
+    EXPECT_EQ(holesInView(), 0);
+}
+
+TEST_F(SampleFlight, ADeviceRestartWithJobsInFlightEndsWithTheLandComplete) {
+    setGrass(kGrassOn);
+    const double eye[3] = {kStartX, kStartY, WLandscape_cHQ(float(kStartX), float(kStartY)) + 300.0};
+    const float down[3] = {0.0f, 0.8f, -0.6f};
+    ASSERT_TRUE(flyUntilJobsInFlight(eye, down));
+    WRenderContext_Destroy(true);
+    expectNoBridgeError("destroy");
+    EXPECT_FALSE(jobsInFlight()) << "no job keeps a device object across the restart";
+    makeContext();
+    EXPECT_LT(flyUntilComplete(300), 300);
+    EXPECT_EQ(holesInView(), 0);
+}
 
 TEST_F(SampleFlight, BladesShowOverAMeadowSeenFromAFewMetres) {
     setGrass(kGrassOn);

@@ -151,6 +151,11 @@ size_t TAsyncJobQueue::pendingCount() {
     return m_pending.count;
 }
 
+bool TAsyncJobQueue::busy() {
+    // In the order a job moves: one taken since the first look is running, or handed over by the last.
+    return pendingCount() > 0 || m_running.load() || finishedCount() > 0;
+}
+
 size_t TAsyncJobQueue::finishedCount() {
     std::scoped_lock hold(m_finishedLock);
     return m_finished.count;

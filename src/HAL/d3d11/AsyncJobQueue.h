@@ -50,6 +50,8 @@ public:
     bool stopping() const { return m_stop.load(); }
     size_t pendingCount();
     size_t finishedCount();
+    /// Whether any job is pending, running, or finished and not yet completed.
+    bool busy();
 
     /// The tick counter of every queue (null: the steady clock in milliseconds).
     static void setTickSource(TickSource source);

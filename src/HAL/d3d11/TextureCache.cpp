@@ -70,11 +70,9 @@ void TTextureCache::Init() {
     if (!g_pTextureCache) {
         g_pTextureCache = new TTextureCache;
     }
-    TTextureLoader::Start();
 }
 
 void TTextureCache::Done() {
-    TTextureLoader::Stop();
     if (g_pTextureCache) {
         for (std::vector<TextureCacheEntry*>* list : {&g_pTextureCache->m_newEntries, &g_pTextureCache->m_entries}) {
             for (TextureCacheEntry* entry : *list) {

@@ -48,9 +48,9 @@ public:
     static constexpr float kCoarsest = 5.0f;
     static constexpr int kMaxCandidates = 1024;
 
-    /// Makes the cache when there is none, and starts the loader.
+    /// Makes the cache when there is none. The render queue makes it, before it starts the loader.
     static void Init();
-    /// Stops the loader and frees the cache with every entry (no reference may hold one any more).
+    /// Frees the cache with every entry (no reference may hold one any more), once the loader has stopped.
     static void Done();
 
     /// A new entry with its level-5 load done.

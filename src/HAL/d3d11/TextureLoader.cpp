@@ -3,12 +3,14 @@
 #include "HAL/d3d11/TextureCache.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "core/Error.h"
+#include "core/LibraryEvents.h"
 #include "file/File.h"
 #include "image/DDSfile.h"
 #include "image/ImageFileBase.h"
 #include "image/ImageFormats.h"
 #include "render/RenderStats.h"
 #include "render/TexParameters.h"
+#include "sfs/SFS.h"
 
 #include <algorithm>
 #include <atomic>
@@ -167,6 +169,17 @@ void complete(TextureLoadRequest& request) {
     }
 }
 
+/// A load on the worker; a file error (already in the log) fails the request instead of the thread.
+bool readOnWorker(TextureLoadRequest& request) {
+    try {
+        return TTextureLoader::Load(request);
+    } catch (const char*) {
+        request.failed = true;
+        request.image.clear();
+        return request.entry == nullptr;
+    }
+}
+
 void workerRound(Loader& loader) {
     {
         std::lock_guard<std::mutex> hold(loader.lock);
@@ -174,7 +187,7 @@ void workerRound(Loader& loader) {
         loader.handedOver.clear();
     }
     for (TextureLoadRequest* request : loader.working) {
-        if (TTextureLoader::Load(*request)) {
+        if (readOnWorker(*request)) {
             std::lock_guard<std::mutex> hold(loader.lock);
             loader.done.push_back(request);
         } else {
@@ -185,7 +198,18 @@ void workerRound(Loader& loader) {
     loader.working.clear();
 }
 
+/// While the worker reads, no archive may be unmounted under it.
+bool workerReading() {
+    Loader* loader = g_loader;
+    if (!loader) {
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(loader->lock);
+    return !loader->working.empty();
+}
+
 void workerMain(Loader* loader) {
+    ThreadEventScope threadEvents;
     for (;;) {
         workerRound(*loader);
         if (loader->stop.load()) {
@@ -203,12 +227,14 @@ void TTextureLoader::Start() {
     }
     g_loader = new Loader;
     g_loader->worker = std::thread(workerMain, g_loader);
+    sfslib::SetUnmountWait(workerReading);
 }
 
 void TTextureLoader::Stop() {
     if (!g_loader) {
         return;
     }
+    sfslib::SetUnmountWait(nullptr);
     g_loader->stop = true;
     if (g_loader->worker.joinable()) {
         g_loader->worker.join();

@@ -1,8 +1,9 @@
 #pragma once
 /// The texture loader of the streaming cache: it reads a cached file at the entry's level (DDS files from
 /// the level's mip on, TGA files whole) and builds the texture with the texture manager. Loads are made at
-/// once by `Post`, on the render thread; a worker thread serves plain file reads handed to it, of which
-/// nothing in the engine makes any today. A load that fails (a missing or damaged file, another kind of file)
+/// once by `Post`, on the render thread; a worker thread serves plain file reads handed to it (`Hand`),
+/// in rounds of 10 ms, and `SFS_UnMount` waits while it reads. The render queue starts and stops it. A load
+/// that fails (a missing or damaged file, another kind of file)
 /// is logged and leaves the entry without a new texture, showing what it showed before.
 
 #include <cstdint>

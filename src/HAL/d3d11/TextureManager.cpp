@@ -2,11 +2,11 @@
 
 #include "HAL/d3d11/Shader.h"
 #include "HAL/d3d11/TextureCache.h"
-#include "HAL/d3d11/TextureLoader.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "core/Error.h"
 #include "file/File.h"
+#include "frame/RenderQueue.h"
 #include "image/BmpUtils.h"
 #include "image/DDSfile.h"
 #include "image/ImageFile.h"
@@ -446,13 +446,10 @@ void InstallTextureManagerHooks() {
     matTextureHooks().releaseTexture = ReleaseSharedTexture;
     g_contextHooks.createTextureManager = [] {
         CreateTextureManager();
-        TTextureCache::Init();
+        GetRenderQueue();  // the cache, its loader and the job queue live with the render queue
         g_pTextureCache->SetBudget(uint64_t(g_textureStreamBudgetMiB) << 20);
     };
-    g_contextHooks.deleteTextureManager = [] {
-        TTextureLoader::Stop();
-        DeleteTextureManager();
-    };
+    g_contextHooks.deleteTextureManager = DeleteTextureManager;
     InstallTextureCacheHooks();
     g_shaderTextureHooks.view = [](void* texture) -> const std::shared_ptr<dornel::platform::gpu::ShaderView>* {
         return &static_cast<TTexture_D3D11*>(static_cast<I_Texture*>(texture))->shaderView;

@@ -149,13 +149,17 @@ TEST_F(AsyncJobQueueTest, ANewerPostOfAKeyReplacesThePendingJobs) {
 
 TEST_F(AsyncJobQueueTest, APostWhileItsKeyRunsRunsBoth) {
     Gate gate;
+    EXPECT_FALSE(queue.busy());
     queue.Post(new Job(journal, "running", &gate), 5);
     gate.waitUntilReached();
+    EXPECT_TRUE(queue.busy()) << "running, nothing pending";
     queue.Post(new Job(journal, "newer"), 5);
     gate.release();
     waitFinished(2);
+    EXPECT_TRUE(queue.busy()) << "finished, not yet completed";
     queue.ProcessFinished();
     EXPECT_EQ(journal.completed, (std::vector<std::string>{"running", "newer"}));
+    EXPECT_FALSE(queue.busy());
 }
 
 TEST_F(AsyncJobQueueTest, CompletionStopsOnceMoreThanTheBudgetHasPassed) {

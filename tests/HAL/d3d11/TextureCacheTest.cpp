@@ -4,16 +4,22 @@
 #include "TextureFixture.h"
 
 #include "HAL/d3d11/TextureCache.h"
+#include "HAL/d3d11/AsyncJobQueue.h"
 #include "HAL/d3d11/TextureLoader.h"
+#include "frame/FrameHooks.h"
+#include "frame/RenderQueue.h"
 #include "context/Context.h"
 #include "render/TexParameters.h"
 #include "sfs/SFS.h"
 #include "writers/ImageWriters.h"
 #include "support/OffscreenContext.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace corelib::testing {
 namespace {
@@ -228,6 +234,81 @@ TEST_F(TextureCacheTest, EntriesThatReferencesHoldComeBackAfterTheDevice) {
     frame();
     frame();
     EXPECT_NE(e->texture, nullptr);
+}
+
+/// Whole files read by the loader's worker, brought in by the render thread's collection.
+std::vector<TextureLoadRequest*> workerReads(size_t count) {
+    std::vector<TextureLoadRequest*> reads;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (reads.size() < count && std::chrono::steady_clock::now() < deadline) {
+        TTextureLoader::Collect();
+        for (TextureLoadRequest* r : TTextureLoader::TakeFinishedReads()) {
+            reads.push_back(r);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return reads;
+}
+
+TEST_F(TextureCacheTest, TheLoaderWorkerReadsWholeFilesHandedToItAndSurvivesAMissingOne) {
+    ASSERT_TRUE(TTextureLoader::Running()) << "the render queue starts the loader with the device";
+    put("$core/tst_cache/plain.bin", "0123456789");
+    auto* good = new TextureLoadRequest;
+    std::strcpy(good->fileName, "$core/tst_cache/plain.bin");
+    auto* missing = new TextureLoadRequest;
+    std::strcpy(missing->fileName, "$core/tst_cache/none.bin");
+    TTextureLoader::Hand(missing);
+    TTextureLoader::Hand(good);
+    std::vector<TextureLoadRequest*> reads = workerReads(2);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0], missing);
+    EXPECT_TRUE(missing->failed);
+    EXPECT_EQ(reads[1], good);
+    EXPECT_FALSE(good->failed);
+    EXPECT_EQ(good->fileSize, 10u);
+    EXPECT_EQ(std::string(good->image.begin(), good->image.end()), "0123456789");
+    for (TextureLoadRequest* r : reads) {
+        delete r;
+    }
+    // The worker goes on: a later read still arrives.
+    auto* again = new TextureLoadRequest;
+    std::strcpy(again->fileName, "$core/tst_cache/plain.bin");
+    TTextureLoader::Hand(again);
+    reads = workerReads(1);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0]->image.size(), 10u);
+    delete reads[0];
+}
+
+/// Notes the thread that executed it and whether it completed.
+struct ThreadNote : TAsyncJob {
+    std::atomic<std::thread::id>* executedOn;
+    bool* completed;
+    ThreadNote(std::atomic<std::thread::id>* on, bool* done) : executedOn(on), completed(done) {}
+    void Execute() override { executedOn->store(std::this_thread::get_id()); }
+    void Complete() override { *completed = true; }
+};
+
+TEST_F(TextureCacheTest, TheRenderQueueRunsTheJobQueueAndTheFrameCompletesItsJobs) {
+    TAsyncJobQueue* jobs = g_asyncJobQueue.load();
+    ASSERT_EQ(jobs, &GetRenderQueue().jobs());
+    ASSERT_TRUE(jobs->started());
+    ASSERT_NE(frameHooks().completeBackgroundJobs, nullptr);
+    std::atomic<std::thread::id> executedOn;
+    bool completed = false;
+    jobs->Post(new ThreadNote(&executedOn, &completed), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!completed && std::chrono::steady_clock::now() < deadline) {
+        frameHooks().completeBackgroundJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_NE(executedOn.load(), std::this_thread::get_id());
+    EXPECT_FALSE(jobs->busy());
+    // A device restart keeps the same queue running.
+    d3d11context.destroy(true);
+    EXPECT_EQ(g_asyncJobQueue.load(), jobs);
+    EXPECT_TRUE(jobs->started());
 }
 
 }  // namespace

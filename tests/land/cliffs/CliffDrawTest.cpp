@@ -17,6 +17,7 @@
 #include "land/draw/THFB_BuildCellGeo.h"
 #include "render/Camera.h"
 #include "sfs/SFS.h"
+#include "support/BackgroundJobs.h"
 #include "support/OffscreenContext.h"
 
 namespace landtest {
@@ -69,6 +70,7 @@ TEST_F(CliffDraw, TheWallStandsOnTheCliffLineInRockColour) {
     land::ApplyCliffs(block);
     ASSERT_TRUE(block.EnsureTextureData("test"));
     land::THFB_BuildCellGeo::Start(&block, 0, &block.wholeGeometry(), 0, 0, 256);
+    ASSERT_TRUE(dornel::test::completeBackgroundJobs());
     ASSERT_TRUE(block.wholeGeometry().HasGeometry());
     ASSERT_NE(manager.GetCliffType(0)->material(), nullptr);
     block.visible = true;

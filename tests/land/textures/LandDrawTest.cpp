@@ -32,6 +32,7 @@
 #include "writers/ImageWriters.h"
 #include "writers/LandTexWriters.h"
 #include "writers/LandWriters.h"
+#include "support/BackgroundJobs.h"
 
 namespace landtest {
 namespace {
@@ -110,8 +111,10 @@ protected:
         corelib::Camera::ApplyCurrentToContext();
         refreshGlobals();
     }
-    /// Draws the land into the G-buffer stage as the frame does.
+    /// Draws the land into the G-buffer stage as the frame does, after the cell jobs of the last frame have
+    /// completed (the frame completes those that finished; here they are waited for).
     void drawFrame() {
+        ASSERT_TRUE(dornel::test::completeBackgroundJobs());
         hdr().begin(0, 0, 0);
         hdr().BeginRenderStage(2);
         corelib::context->clear(false, 0, 0, 0, 0, true, 1.0f, false);

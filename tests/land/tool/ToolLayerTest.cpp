@@ -30,6 +30,7 @@
 #include "writers/ImageWriters.h"
 #include "writers/LandTexWriters.h"
 #include "writers/LandWriters.h"
+#include "support/BackgroundJobs.h"
 
 namespace landtest {
 namespace {
@@ -126,8 +127,10 @@ protected:
         corelib::Camera::ApplyCurrentToContext();
         refreshGlobals();
     }
-    /// The ground, as the frame draws it, then the tool layer over it in the same stage.
+    /// The ground, as the frame draws it once the cell jobs of the last frame have completed, then the tool
+    /// layer over it in the same stage.
     void drawFrame(bool withTools) {
+        ASSERT_TRUE(dornel::test::completeBackgroundJobs());
         hdr().begin(0, 0, 0);
         hdr().BeginRenderStage(2);
         corelib::context->clear(false, 0, 0, 0, 0, true, 1.0f, false);

@@ -33,6 +33,7 @@
 #include "vegetation/grass/GrassMask.h"
 #include "vegetation/grass/RenderTriList.h"
 #include "ScreenPicture.h"
+#include "support/BackgroundJobs.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ TEST_F(GrassDeviceTest, JobsFollowTheAreaAheadOfTheCamera) {
     EXPECT_NEAR(m_grass->areaDistance(), 48.0f, 1e-3f);  // 51 m above the ground: never more than 48 m ahead
     EXPECT_EQ(m_grass->postedCentreX(), 2096);
     EXPECT_EQ(m_grass->postedCentreY(), 4000);
-    EXPECT_EQ(m_grass->drawnCentreX(), 2096);  // without a job queue the job ran at once
+    ASSERT_TRUE(dornel::test::completeBackgroundJobs());  // the job runs on the worker, completes in the frame
+    EXPECT_EQ(m_grass->drawnCentreX(), 2096);
     const double tooHigh[3] = {1000.7, 2000.2, 64.5};
     look(tooHigh, east);
     g_frameCounter = 96;

@@ -29,6 +29,7 @@
 #include "vegetation/trees/MyTree.h"
 #include "writers/ImageWriters.h"
 #include "writers/LandTexWriters.h"
+#include "support/BackgroundJobs.h"
 
 namespace {
 
@@ -125,8 +126,10 @@ protected:
         corelib::Camera::ApplyCurrentToContext();
         refreshGlobals();
     }
-    /// The G-buffer's albedo cleared to blue, then the far forest over the visible blocks.
+    /// The G-buffer's albedo cleared to blue, then the far forest over the visible blocks, once the jobs
+    /// of the frame before have completed.
     std::vector<Rgba> drawFrame(bool farForest) {
+        EXPECT_TRUE(dornel::test::completeBackgroundJobs());
         hdr().begin(0, 0, 0);
         hdr().BeginRenderStage(2);
         corelib::context->clear(true, 0.0f, 0.0f, kGroundBlue, 1.0f, true, 1.0f, false);
