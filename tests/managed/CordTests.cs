@@ -22,12 +22,6 @@ namespace dornel.tests
     public class CordTests
     {
         private string folder;
-
-        private static string Core()
-        {
-            return Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-        }
-
         [SetUp]
         public void Open()
         {
@@ -52,7 +46,7 @@ namespace dornel.tests
         private static TestHMesh Plane()
         {
             var mesh = new TestHMesh();
-            Assert.IsTrue(mesh.load(Path.Combine(Core(), "3do", "plane", "plane.him"), null));
+            Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
             return mesh;
         }
 

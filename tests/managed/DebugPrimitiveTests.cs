@@ -16,17 +16,8 @@ namespace dornel.tests
         [SetUp]
         public void Open()
         {
-            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-            WSFS.SetPathMap("core", "", new[] { core });
-            rc = new WRenderContext();
-            var mode = new WRenderContext.Mode();
-            mode.cx = 16;
-            mode.cy = 16;
-            mode.bpp = 32;
-            mode.frequency = 60;
-            var caps = new WRenderContext.Caps();
-            rc.create("d3d11", "debug primitives", ref mode, ref caps, 0, 0);
-            rc.created(new List<string>());
+            TestDevice.MapStockCore();
+            rc = TestDevice.Open("debug primitives", 16, 16);
         }
 
         [TearDown]

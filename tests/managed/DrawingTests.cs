@@ -26,17 +26,8 @@ namespace dornel.tests
         [SetUp]
         public void Open()
         {
-            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-            WSFS.SetPathMap("core", "", new[] { core });
-            rc = new WRenderContext();
-            var mode = new WRenderContext.Mode();
-            mode.cx = 64;
-            mode.cy = 48;
-            mode.bpp = 32;
-            mode.frequency = 60;
-            var caps = new WRenderContext.Caps();
-            rc.create("d3d11", "drawing", ref mode, ref caps, 0, 0);
-            rc.created(new List<string>());
+            TestDevice.MapStockCore();
+            rc = TestDevice.Open("drawing", 64, 48);
         }
 
         /// <summary>The wrapper of a material file; the host gets materials from its meshes.</summary>
@@ -86,8 +77,7 @@ namespace dornel.tests
             {
                 WSFS.SetPathMap("tst", "", new[] { folder });
                 // The inherited texture line names its file beside the material that holds it.
-                string blank = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets",
-                                                             "core", "font", "blank.tga"));
+                string blank = Path.Combine(TestDevice.StockAssets(), "font", "blank.tga");
                 File.Copy(blank, Path.Combine(folder, "blank.tga"));
                 File.Copy(blank, Path.Combine(folder, "other.tga"));
                 string file = Path.Combine(folder, "child.mma");

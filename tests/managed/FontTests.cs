@@ -26,17 +26,8 @@ namespace dornel.tests
         [SetUp]
         public void Open()
         {
-            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-            WSFS.SetPathMap("core", "", new[] { core });
-            rc = new WRenderContext();
-            var mode = new WRenderContext.Mode();
-            mode.cx = 64;
-            mode.cy = 48;
-            mode.bpp = 32;
-            mode.frequency = 60;
-            var caps = new WRenderContext.Caps();
-            rc.create("d3d11", "fonts", ref mode, ref caps, 0, 0);
-            rc.created(new List<string>());
+            TestDevice.MapStockCore();
+            rc = TestDevice.Open("fonts", 64, 48);
         }
 
         [TearDown]

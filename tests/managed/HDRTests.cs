@@ -71,19 +71,10 @@ namespace dornel.tests
         [Test]
         public void TheHostSwitchesTheObjectOnAndDrivesAFrame()
         {
-            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-            WSFS.SetPathMap("core", "", new[] { core });
-            var rc = new WRenderContext();
+            TestDevice.MapStockCore();
+            var rc = TestDevice.Open("hdr", 64, 48);
             try
             {
-                var mode = new WRenderContext.Mode();
-                mode.cx = 64;
-                mode.cy = 48;
-                mode.bpp = 32;
-                mode.frequency = 60;
-                var caps = new WRenderContext.Caps();
-                rc.create("d3d11", "hdr", ref mode, ref caps, 0, 0);
-                rc.created(new System.Collections.Generic.List<string>());
                 var tex = Find<WCfgFlagsCore>("TexFlags");
                 Assert.IsNotNull(tex);
                 tex.set(3, true);

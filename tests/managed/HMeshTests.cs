@@ -24,15 +24,10 @@ namespace dornel.tests
     [TestFixture]
     public class HMeshTests
     {
-        private static string Core()
-        {
-            return Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-        }
-
         private static TestHMesh Plane()
         {
             var mesh = new TestHMesh();
-            Assert.IsTrue(mesh.load(Path.Combine(Core(), "3do", "plane", "plane.him"), null));
+            Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
             return mesh;
         }
 
@@ -171,7 +166,7 @@ namespace dornel.tests
         [Test]
         public void AMissingMeshFallsBackToTheStandInAndAnswersFalse()
         {
-            WSFS.SetPathMap("core", "", new[] { Core() });
+            WSFS.SetPathMap("core", "", new[] { TestDevice.StockAssets() });
             try
             {
                 using (var mesh = new TestHMesh())

@@ -14,15 +14,7 @@ namespace dornel.tests
         [SetUp]
         public void Open()
         {
-            rc = new WRenderContext();
-            var mode = new WRenderContext.Mode();
-            mode.cx = 64;
-            mode.cy = 48;
-            mode.bpp = 32;
-            mode.frequency = 60;
-            var caps = new WRenderContext.Caps();
-            rc.create("d3d11", "input", ref mode, ref caps, 0, 0);
-            rc.created(new List<string>());
+            rc = TestDevice.Open("input", 64, 48);
         }
 
         [TearDown]

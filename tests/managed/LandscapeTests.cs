@@ -143,8 +143,7 @@ namespace dornel.tests
         public void TheEditorBuildsABlocksRoadsFromItsOwnSplines()
         {
             WCfgCore.Init();  // the "Roads" and "LinearObjectManager" settings
-            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-            WSFS.SetPathMap("core", "", new[] { core });
+            TestDevice.MapStockCore();
             var editor = new W_TLandscape();
             editor.W_CreateLandscape(SampleIni);
             IntPtr record = Marshal.AllocHGlobal(40), bank = Marshal.AllocHGlobal(40), nodes = Marshal.AllocHGlobal(8);

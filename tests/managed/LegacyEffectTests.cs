@@ -45,17 +45,8 @@ namespace dornel.tests
     {
         private static WRenderContext Open()
         {
-            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-            WSFS.SetPathMap("core", "", new[] { core });
-            var rc = new WRenderContext();
-            var mode = new WRenderContext.Mode();
-            mode.cx = 64;
-            mode.cy = 48;
-            mode.bpp = 32;
-            mode.frequency = 60;
-            var caps = new WRenderContext.Caps();
-            rc.create("d3d11", "effects", ref mode, ref caps, 0, 0);
-            rc.created(new List<string>());
+            TestDevice.MapStockCore();
+            var rc = TestDevice.Open("effects", 64, 48);
             return rc;
         }
 

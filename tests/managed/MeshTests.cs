@@ -21,15 +21,10 @@ namespace dornel.tests
     [TestFixture]
     public class MeshTests
     {
-        private static string Core()
-        {
-            return Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-        }
-
         private static TestMesh LoadedBox()
         {
             var mesh = new TestMesh();
-            Assert.IsTrue(mesh.load(Path.Combine(Core(), "3do", "DefaultMesh", "box.sim"), null));
+            Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "DefaultMesh", "box.sim"), null));
             return mesh;
         }
 
@@ -83,7 +78,7 @@ namespace dornel.tests
         {
             using (var mesh = new TestMesh())
             {
-                Assert.IsTrue(mesh.load(Path.Combine(Core(), "3do", "DefaultMesh", "mono.sim"), ""));
+                Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "DefaultMesh", "mono.sim"), ""));
                 Assert.AreEqual(0, mesh.hookFind("TOP"));
                 var top = new Point3d();
                 mesh.hookPos(0, ref top);
@@ -117,7 +112,7 @@ namespace dornel.tests
             using (var plane = new TestHMesh())
             using (var mesh = new TestMesh())
             {
-                Assert.IsTrue(plane.load(Path.Combine(Core(), "3do", "plane", "plane.him"), null));
+                Assert.IsTrue(plane.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
                 Assert.IsTrue(mesh.loadMeshFromHiermeshChunk(plane));
                 Assert.IsTrue(mesh.Loaded);
                 var box = new double[6];
@@ -131,7 +126,7 @@ namespace dornel.tests
         [Test]
         public void AMissingMeshFallsBackToTheDefaultOne()
         {
-            WSFS.SetPathMap("core", "", new[] { Core() });
+            WSFS.SetPathMap("core", "", new[] { TestDevice.StockAssets() });
             try
             {
                 using (var mesh = new TestMesh())

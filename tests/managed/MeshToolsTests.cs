@@ -67,9 +67,7 @@ namespace dornel.tests
         [Test]
         public void ShapeQueriesOfSingleMeshesClearTheCordHitsAndNameTheParts()
         {
-            string box = System.IO.Path.GetFullPath(System.IO.Path.Combine(System.AppDomain.CurrentDomain.BaseDirectory,
-                                                                           "..", "assets", "core", "3do", "DefaultMesh",
-                                                                           "box.sim"));
+            string box = System.IO.Path.Combine(TestDevice.StockAssets(), "3do", "DefaultMesh", "box.sim");
             using (var a = new TestMesh())
             using (var b = new TestMesh())
             {

@@ -18,8 +18,7 @@ namespace dornel.tests
         [SetUp]
         public void MapStockAssets()
         {
-            string core = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets", "core"));
-            WSFS.SetPathMap("core", "", new[] { core });
+            TestDevice.MapStockCore();
         }
 
         private static double Angle(Vector3f a, double[] b)

@@ -16,15 +16,7 @@ namespace dornel.tests
         [SetUp]
         public void Open()
         {
-            rc = new WRenderContext();
-            var mode = new WRenderContext.Mode();
-            mode.cx = 16;
-            mode.cy = 16;
-            mode.bpp = 32;
-            mode.frequency = 60;
-            var caps = new WRenderContext.Caps();
-            rc.create("d3d11", "tool primitives", ref mode, ref caps, 0, 0);
-            rc.created(new List<string>());
+            rc = TestDevice.Open("tool primitives", 16, 16);
             folder = Path.Combine(Path.GetTempPath(), "tool-primitives-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(folder);
         }
