@@ -6,7 +6,6 @@
 // format; DORNEL_FUZZ_FORMAT picks which.
 #include "FuzzInput.h"
 
-#include "engine/Engine.h"
 #include "file/SectFile.h"
 #include "fonts/FontDescriptor.h"
 #include "input/ForceEffectFile.h"
@@ -194,15 +193,8 @@ void readOne(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    dornel::fuzz::quietLog();
-    return dornel::engine::attach() ? 0 : 1;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return dornel::fuzz::attachEngine(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    try {
-        readOne(data, size);
-    } catch (const char*) {
-    }
-    return 0;
+    return dornel::fuzz::readSurvivingFatal([&] { readOne(data, size); });
 }

@@ -1,6 +1,7 @@
 #include "FuzzInput.h"
 
 #include "core/Error.h"
+#include "engine/Engine.h"
 #include "sfs/SFS.h"
 
 #include <cstdio>
@@ -35,6 +36,11 @@ std::string writeInput(const uint8_t* data, size_t size, const char* extension) 
 }
 
 void quietLog() { corelib::logLevel = 0; }
+
+int attachEngine() {
+    quietLog();
+    return engine::attach() ? 0 : 1;
+}
 
 MemoryInput::MemoryInput(const uint8_t* data, size_t size, const char* extension) {
     static unsigned serial = 0;

@@ -17,6 +17,20 @@ std::string writeInput(const uint8_t* data, size_t size, const char* extension);
 /// hides), once a process.
 void quietLog();
 
+/// A target's start-up when it reads through the whole engine: the log quietened and the engine attached.
+/// Answers 0 when the engine is ready (libFuzzer's answer for a start-up that went well).
+int attachEngine();
+
+/// Runs one read of an input; the engine's fatal error (a thrown text) is an answer like any other.
+template <class Read>
+int readSurvivingFatal(Read&& read) {
+    try {
+        read();
+    } catch (const char*) {
+    }
+    return 0;
+}
+
 /// The input as a memory file of the virtual file system under a fresh name (the engine's readers open it
 /// as they open any stored file); removed by the destructor.
 class MemoryInput {

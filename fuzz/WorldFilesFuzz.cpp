@@ -5,7 +5,6 @@
 #include "FuzzInput.h"
 
 #include "effects3d/ParticleFileReader.h"
-#include "engine/Engine.h"
 #include "land/SplinesFile.h"
 #include "platform/trees/CCore.h"
 #include "roads/road/RoadTypes.h"
@@ -91,15 +90,8 @@ void readOne(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    dornel::fuzz::quietLog();
-    return dornel::engine::attach() ? 0 : 1;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return dornel::fuzz::attachEngine(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    try {
-        readOne(data, size);
-    } catch (const char*) {
-    }
-    return 0;
+    return dornel::fuzz::readSurvivingFatal([&] { readOne(data, size); });
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../MapFixture.h"
+#include "../FlatBlockDraw.h"
 #include "frame/RenderPassMode.h"
 #include "land/blocks/TBlockManager.h"
 #include "HAL/d3d11/RenderBundle.h"
@@ -40,68 +40,12 @@ namespace {
 namespace tw = assetgen::landtex;
 using corelib::testing::Rgba;
 
-constexpr int kWidth = corelib::testing::HdrTest::kWidth, kHeight = corelib::testing::HdrTest::kHeight;
-
-std::string plainDds(uint8_t r, uint8_t g, uint8_t b) {
-    assetgen::RgbaImage image{16, 16, {}};
-    for (int k = 0; k < 16 * 16; ++k) {
-        image.rgba.insert(image.rgba.end(), {r, g, b, 255});
-    }
-    assetgen::DdsLayout layout;
-    layout.width = layout.height = 16;
-    const std::string pixels = assetgen::packDdsPixels(image, assetgen::DdsFormat::BGRA32);
-    return assetgen::writeDds(layout, [&](int, int) { return pixels; });
-}
-
-class LandDraw : public corelib::testing::HdrTest {
+class LandDraw : public FlatBlockDraw {
 protected:
-    void SetUp() override {
-        HdrTest::SetUp();
-        writeMap();
-        corelib::renderManagerSettings().InitSliders();
-        corelib::renderManagerSettings().LandShading->setState(2);
-        corelib::CreateStateSliders();
-        corelib::g_MegaTextureSlider->setState(0);  // opaque far ground, as the host sets it
-        corelib::LandConf::Init((m_dir.path() / "map" / "load.ini").string().c_str());
-        m_map = std::make_unique<land::MapData>();
-        m_map->storage().InitStorage();
-        m_map->heightField().LoadTriangulation(0, 0, 0, 0);
-        m_object = GetLandTextureObject(&m_map->heightField());
-        // Textures load at once here, not through the streaming cache.
-        corelib::matTextureHooks().acquireCacheEntry = nullptr;
-        ASSERT_TRUE(m_object->LoadGlobalTextureList2());
-        THFBlock& b = *m_map->heightField().blocks().block(0, 0);
-        b.EnsureTextureData("test");
-        m_object->onBlockLoaded(b);
-        b.setLoadState(THFBlock::kLoaded);
-        b.visible = true;
-        b.textureLod = 0.0f;
-    }
-    void TearDown() override {
-        DestroyLandTextureObject();
-        m_map.reset();
-        corelib::LandConf::Shutdown();
-        HdrTest::TearDown();
-    }
-    void writeMap() {
-        const std::filesystem::path map = m_dir.path() / "map";
-        lw::CacheBlock block;
-        block.heights = lw::encodeHeights(std::vector<uint16_t>(257 * 257, 0), lw::HeightEncoding::Words);
-        block.types = lw::encodeByteRuns(std::vector<uint8_t>(128 * 128, 1));
-        lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache({block}));
-        lw::writeText(map / "load.ini", "[storage]\nrange 0 0 0 0\n");
-        std::vector<uint16_t> cells(272 * 272);
-        for (int y = 0; y < 272; ++y) {
-            for (int x = 0; x < 272; ++x) {
-                cells[size_t(y * 272 + x)] = x - 8 < 128 ? 0 : 1;
-            }
-        }
-        lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0), lw::encodeHeights(cells, lw::HeightEncoding::Words));
-        lw::writeText(map / "t" / "red.dds", plainDds(200, 40, 40));
-        lw::writeText(map / "t" / "blue.dds", plainDds(40, 40, 200));
-        lw::writeFile(map / "t" / "red.sti", tw::uniformSubTypes(1));
-        lw::writeFile(map / "t" / "blue.sti", tw::uniformSubTypes(2));
-        lw::writeFile(map / "textures.dat", tw::textureList({{0, 0, 1.0f, 0, 0, "t/red.dds"}, {1, 0, 1.0f, 0, 0, "t/blue.dds"}}));
+    /// The block's west half red, its east half blue.
+    void writeTextures(const std::filesystem::path& map) override {
+        writeTextureCells(map, [](int x, int) { return uint16_t(x - kCellBorder < 128 ? 0 : 1); });
+        writePlainTextures(map, {{"red", 200, 40, 40, 1}, {"blue", 40, 40, 200, 2}});
     }
     /// The camera above the block's middle seam, looking north and down.
     void lookAtSeam() {
@@ -121,35 +65,6 @@ protected:
         m_object->Render();
         hdr().SetRenderStage(2);
     }
-    static Rgba meanOf(const std::vector<Rgba>& t, int x0, int y0, int x1, int y1) {
-        Rgba sum{0, 0, 0, 0};
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                for (int c = 0; c < 4; ++c) {
-                    sum[c] += t[size_t(y * kWidth + x)][c];
-                }
-            }
-        }
-        const float n = float((x1 - x0) * (y1 - y0));
-        return {sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n};
-    }
-    static void save(const std::vector<Rgba>& t, const std::string& name) {
-        const char* folder = std::getenv("DORNEL_PICTURES");
-        if (!folder) {
-            return;
-        }
-        std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-        for (const Rgba& p : t) {
-            for (int c = 0; c < 3; ++c) {
-                out.put(char(std::lround(std::clamp(p[c], 0.0f, 1.0f) * 255)));
-            }
-        }
-    }
-
-    dornel::test::TempFolder m_dir;
-    std::unique_ptr<land::MapData> m_map;
-    LandTextureObject* m_object = nullptr;
 };
 
 TEST_F(LandDraw, NearGroundShowsEachTextureOnItsSideOfTheSeam) {
@@ -199,23 +114,14 @@ TEST_F(LandDraw, TheMirrorPassDrawsTheVisibleBlocksWithTheClipmapProgram) {
 
 TEST_F(LandDraw, FiveTexturesTakeTwoPassesAndTheSecondAddsItsLayer) {
     // Five stripes across x: textures 0 .. 4; the fifth is drawn by the second pass only.
-    const std::filesystem::path map = m_dir.path() / "map";
-    const uint8_t colours[5][3] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {40, 200, 200}};
-    std::vector<tw::TextureRecord> records;
-    for (int k = 0; k < 5; ++k) {
-        const std::string base = "t/s" + std::to_string(k);
-        lw::writeText(map / (base + ".dds"), plainDds(colours[k][0], colours[k][1], colours[k][2]));
-        lw::writeFile(map / (base + ".sti"), tw::uniformSubTypes(1));
-        records.push_back({k, 0, 1.0f, 0, 0, base + ".dds"});
-    }
-    lw::writeFile(map / "textures.dat", tw::textureList(records));
-    std::vector<uint16_t> cells(272 * 272);
-    for (int y = 0; y < 272; ++y) {
-        for (int x = 0; x < 272; ++x) {
-            cells[size_t(y * 272 + x)] = uint16_t(std::clamp(x - 8 - 126, 0, 4));  // one cell each near x = 4096
-        }
-    }
-    lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0), lw::encodeHeights(cells, lw::HeightEncoding::Words));
+    writePlainTextures(mapFolder(), {{"s0", 200, 40, 40},
+                                     {"s1", 40, 200, 40},
+                                     {"s2", 40, 40, 200},
+                                     {"s3", 200, 200, 40},
+                                     {"s4", 40, 200, 200}});
+    writeTextureCells(mapFolder(), [](int x, int) {
+        return uint16_t(std::clamp(x - kCellBorder - 126, 0, 4));  // one cell each near x = 4096
+    });
     ASSERT_TRUE(m_object->LoadGlobalTextureList2());
     THFBlock& b = *m_map->heightField().blocks().block(0, 0);
     m_object->onBlockLoaded(b);

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "../MapFixture.h"
+#include "../FlatBlockDraw.h"
 #include "context/Context.h"
 #include "context/D3D11context.h"
 #include "frame/hdr/HDR.h"
@@ -38,19 +38,7 @@ namespace {
 namespace tw = assetgen::landtex;
 using corelib::testing::Rgba;
 
-constexpr int kWidth = corelib::testing::HdrTest::kWidth, kHeight = corelib::testing::HdrTest::kHeight;
 constexpr int kMapSide = 8;
-
-std::string greyDds() {
-    assetgen::RgbaImage image{16, 16, {}};
-    for (int k = 0; k < 16 * 16; ++k) {
-        image.rgba.insert(image.rgba.end(), {128, 128, 128, 255});
-    }
-    assetgen::DdsLayout layout;
-    layout.width = layout.height = 16;
-    const std::string pixels = assetgen::packDdsPixels(image, assetgen::DdsFormat::BGRA32);
-    return assetgen::writeDds(layout, [&](int, int) { return pixels; });
-}
 
 /// An 8 x 8 map of one colour, with the given channel count.
 std::vector<uint8_t> plainMap(int channels, std::initializer_list<uint8_t> texel) {
@@ -62,63 +50,26 @@ std::vector<uint8_t> plainMap(int channels, std::initializer_list<uint8_t> texel
 }
 
 /// One flat grey block, drawn by the land texture object from above, with a tool layer over it.
-class ToolLayerDraw : public corelib::testing::HdrTest {
+class ToolLayerDraw : public FlatBlockDraw {
 protected:
     void SetUp() override {
-        HdrTest::SetUp();
-        writeMap();
-        corelib::renderManagerSettings().InitSliders();
-        corelib::renderManagerSettings().LandShading->setState(2);
-        corelib::CreateStateSliders();
-        corelib::g_MegaTextureSlider->setState(0);
-        corelib::LandConf::Init((m_dir.path() / "map" / "load.ini").string().c_str());
-        m_map = std::make_unique<land::MapData>();
-        m_map->storage().InitStorage();
-        m_map->heightField().LoadTriangulation(0, 0, 0, 0);
-        m_object = GetLandTextureObject(&m_map->heightField());
-        corelib::matTextureHooks().acquireCacheEntry = nullptr;
-        ASSERT_TRUE(m_object->LoadGlobalTextureList2());
-        THFBlock& b = block();
-        b.EnsureTextureData("test");
-        m_object->onBlockLoaded(b);
-        b.setLoadState(THFBlock::kLoaded);
-        b.visible = true;
-        b.textureLod = 0.0f;
+        ASSERT_NO_FATAL_FAILURE(FlatBlockDraw::SetUp());
         m_tools = std::make_unique<ToolLayer>(m_map->heightField());
     }
     void TearDown() override {
         m_tools.reset();
-        DestroyLandTextureObject();
-        m_map.reset();
-        corelib::LandConf::Shutdown();
-        HdrTest::TearDown();
+        FlatBlockDraw::TearDown();
     }
-    void writeMap() {
-        const std::filesystem::path map = m_dir.path() / "map";
-        lw::CacheBlock block;
-        block.heights = lw::encodeHeights(std::vector<uint16_t>(257 * 257, 0), lw::HeightEncoding::Words);
-        block.types = lw::encodeByteRuns(std::vector<uint8_t>(128 * 128, 1));
-        lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache({block}));
-        lw::writeText(map / "load.ini", "[storage]\nrange 0 0 0 0\n");
-        // Five stripes of textures across x, the fifth from the block's middle on: the cells there are in two
-        // texture groups, so that an overlay drawn once a group would be laid on twice.
-        std::vector<uint16_t> cells(272 * 272);
-        for (int y = 0; y < 272; ++y) {
-            for (int x = 0; x < 272; ++x) {
-                cells[size_t(y * 272 + x)] = uint16_t(std::clamp(x - 8 - 124, 0, 4));
-            }
-        }
-        lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0), lw::encodeHeights(cells, lw::HeightEncoding::Words));
-        std::vector<tw::TextureRecord> records;
+    /// Five stripes of grey textures across x, the fifth from the block's middle on: the cells there are in two
+    /// texture groups, so that an overlay drawn once a group would be laid on twice.
+    void writeTextures(const std::filesystem::path& map) override {
+        writeTextureCells(map, [](int x, int) { return uint16_t(std::clamp(x - kCellBorder - 124, 0, 4)); });
+        std::vector<PlainTexture> greys;
         for (int k = 0; k < 5; ++k) {
-            const std::string base = "t/grey" + std::to_string(k);
-            lw::writeText(map / (base + ".dds"), greyDds());
-            lw::writeFile(map / (base + ".sti"), tw::uniformSubTypes(1));
-            records.push_back({k, 0, 1.0f, 0, 0, base + ".dds"});
+            greys.push_back({"grey" + std::to_string(k), 128, 128, 128});
         }
-        lw::writeFile(map / "textures.dat", tw::textureList(records));
+        writePlainTextures(map, greys);
     }
-    THFBlock& block() { return *m_map->heightField().blocks().block(0, 0); }
     /// The camera over the block's middle, looking straight down.
     void lookDown() {
         const double position[3] = {4096, 4096, 300};
@@ -140,25 +91,9 @@ protected:
         }
         hdr().SetRenderStage(2);
     }
-    static void save(const std::vector<Rgba>& t, const std::string& name) {
-        const char* folder = std::getenv("DORNEL_PICTURES");
-        if (!folder) {
-            return;
-        }
-        std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-        for (const Rgba& p : t) {
-            for (int c = 0; c < 3; ++c) {
-                out.put(char(std::lround(std::clamp(p[c], 0.0f, 1.0f) * 255)));
-            }
-        }
-    }
     std::vector<Rgba> target(int k) { return texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(k)); }
     static Rgba middle(const std::vector<Rgba>& t) { return t[size_t((kHeight / 2) * kWidth + kWidth / 2)]; }
 
-    dornel::test::TempFolder m_dir;
-    std::unique_ptr<land::MapData> m_map;
-    LandTextureObject* m_object = nullptr;
     std::unique_ptr<ToolLayer> m_tools;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../land/MapFixture.h"
+#include "../../land/FlatBlockDraw.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "frame/RenderPassMode.h"
@@ -34,9 +34,7 @@
 namespace {
 
 using corelib::testing::Rgba;
-namespace lw = assetgen::land;
 
-constexpr int kWidth = corelib::testing::HdrTest::kWidth, kHeight = corelib::testing::HdrTest::kHeight;
 constexpr int kDensity = 512;
 constexpr float kGroundBlue = 0.8f;
 
@@ -49,28 +47,10 @@ public:
 
 corelib::I_Texture* g_treeCounts = nullptr;
 
-class FarForestDraw : public corelib::testing::HdrTest {
+class FarForestDraw : public landtest::FlatBlockDraw {
 protected:
     void SetUp() override {
-        HdrTest::SetUp();
-        writeMap();
-        corelib::renderManagerSettings().InitSliders();
-        corelib::renderManagerSettings().LandShading->setState(2);
-        corelib::CreateStateSliders();
-        corelib::g_MegaTextureSlider->setState(0);
-        corelib::LandConf::Init((m_dir.path() / "map" / "load.ini").string().c_str());
-        m_map = std::make_unique<land::MapData>();
-        m_map->storage().InitStorage();
-        m_map->heightField().LoadTriangulation(0, 0, 0, 0);
-        m_object = GetLandTextureObject(&m_map->heightField());
-        corelib::matTextureHooks().acquireCacheEntry = nullptr;
-        ASSERT_TRUE(m_object->LoadGlobalTextureList2());
-        THFBlock& b = *m_map->heightField().blocks().block(0, 0);
-        b.EnsureTextureData("test");
-        m_object->onBlockLoaded(b);
-        b.setLoadState(THFBlock::kLoaded);
-        b.visible = true;
-        b.textureLod = 0.0f;
+        ASSERT_NO_FATAL_FAILURE(FlatBlockDraw::SetUp());
         corelib::SetRenderPassMode(corelib::kPassMain);
         m_forest = std::make_unique<SpeedTree_Wrapper>(m_land);
         makeTreeCounts();
@@ -81,30 +61,12 @@ protected:
         land::landDrawHooks().treeCellTexture = m_savedHook;
         corelib::TexMan->DeleteTexture(&g_treeCounts);
         m_forest.reset();
-        DestroyLandTextureObject();
-        m_map.reset();
-        corelib::LandConf::Shutdown();
-        HdrTest::TearDown();
+        FlatBlockDraw::TearDown();
     }
-    void writeMap() {
-        const std::filesystem::path map = m_dir.path() / "map";
-        lw::CacheBlock block;
-        block.heights = lw::encodeHeights(std::vector<uint16_t>(257 * 257, 0), lw::HeightEncoding::Words);
-        block.types = lw::encodeByteRuns(std::vector<uint8_t>(128 * 128, 1));
-        lw::writeFile(map / "blocks" / "landcache.dat", lw::landCache({block}));
-        lw::writeText(map / "load.ini", "[storage]\nrange 0 0 0 0\n");
-        lw::writeFile(lw::blockFile(map, "gen_tex", 0, 0),
-                      lw::encodeHeights(std::vector<uint16_t>(272 * 272, 0), lw::HeightEncoding::Words));
-        assetgen::RgbaImage blue{16, 16, {}};
-        for (int k = 0; k < 16 * 16; ++k) {
-            blue.rgba.insert(blue.rgba.end(), {40, 40, 200, 255});
-        }
-        assetgen::DdsLayout layout;
-        layout.width = layout.height = 16;
-        const std::string pixels = assetgen::packDdsPixels(blue, assetgen::DdsFormat::BGRA32);
-        lw::writeText(map / "t" / "blue.dds", assetgen::writeDds(layout, [&](int, int) { return pixels; }));
-        lw::writeFile(map / "t" / "blue.sti", assetgen::landtex::uniformSubTypes(1));
-        lw::writeFile(map / "textures.dat", assetgen::landtex::textureList({{0, 0, 1.0f, 0, 0, "t/blue.dds"}}));
+    /// The whole block one blue texture.
+    void writeTextures(const std::filesystem::path& map) override {
+        writeTextureCells(map, [](int, int) { return uint16_t(0); });
+        writePlainTextures(map, {{"blue", 40, 40, 200}});
     }
     /// Three trees in every 16 m square of the block's west half, none in the east half.
     static void makeTreeCounts() {
@@ -138,35 +100,7 @@ protected:
         }
         return texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(0));
     }
-    static Rgba meanOf(const std::vector<Rgba>& t, int x0, int y0, int x1, int y1) {
-        Rgba sum{0, 0, 0, 0};
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                for (int c = 0; c < 4; ++c) {
-                    sum[c] += t[size_t(y * kWidth + x)][c] / float((x1 - x0) * (y1 - y0));
-                }
-            }
-        }
-        return sum;
-    }
-    static void save(const std::vector<Rgba>& t, const std::string& name) {
-        const char* folder = std::getenv("DORNEL_PICTURES");
-        if (!folder) {
-            return;
-        }
-        std::FILE* out = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
-        std::fprintf(out, "P6\n%d %d\n255\n", kWidth, kHeight);
-        for (const Rgba& p : t) {
-            for (int c = 0; c < 3; ++c) {
-                std::fputc(int(std::lround(std::clamp(p[c], 0.0f, 1.0f) * 255)), out);
-            }
-        }
-        std::fclose(out);
-    }
 
-    dornel::test::TempFolder m_dir;
-    std::unique_ptr<land::MapData> m_map;
-    LandTextureObject* m_object = nullptr;
     NoLand m_land;
     std::unique_ptr<SpeedTree_Wrapper> m_forest;
     corelib::I_Texture* (*m_savedHook)(int, int) = nullptr;
