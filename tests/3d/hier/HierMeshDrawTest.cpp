@@ -1,6 +1,7 @@
 // Hierarchical meshes drawn on a small headless target with the stock chunk painter: one queued entry per
 // material with one matrix per chunk, hidden chunks and masked chunks collapsed, the LOD recorded through
 // the camera, and the shadow pass drawing the same entries.
+#include "../MeshDrawDevice.h"
 #include "3d/hier/HierFixture.h"
 #include "3d/marks/Markings.h"
 #include "3d/mesh/MeshSettings.h"
@@ -36,14 +37,7 @@ constexpr int kSize = 48;
 class HierMeshDrawTest : public HierFiles {
 protected:
     void SetUp() override {
-        m_savedHooks = g_contextHooks;
-        g_contextHooks.renderFlags = [] { return 0u; };
-        mapStockAssets();
-        Context::initStartUp();
-        ASSERT_NO_FATAL_FAILURE(openOffscreen(u"hierarchical mesh test", kSize, kSize));
-        ResetDrawBuckets();
-        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
-        g_drawCollisions = kDrawMeshes;
+        ASSERT_NO_FATAL_FAILURE(m_device.open(u"hierarchical mesh test", kSize));
         m_savedFactors[0] = Cam.distFactors[0];
         m_savedFactors[1] = Cam.distFactors[1];
         Cam.distFactors[0] = 1.0f;
@@ -53,12 +47,7 @@ protected:
     void TearDown() override {
         HierMeshObj::ClearGroundMaskList();
         HierFiles::TearDown();
-        ResetDrawBuckets();
-        GetRenderQueue().ReleaseDynamicBuffers();
-        closeOffscreen();
-        g_contextHooks = m_savedHooks;
-        SFS_ClearPathMap();
-        SetRenderPassMode(0);
+        m_device.close();
         Cam.distFactors[0] = m_savedFactors[0];
         Cam.distFactors[1] = m_savedFactors[1];
     }
@@ -90,7 +79,7 @@ protected:
         h->location().setRotYPR(ypr);
         return h;
     }
-    ContextHooks m_savedHooks;
+    MeshDrawDevice m_device;
     float m_savedFactors[2] = {};
 };
 
@@ -271,23 +260,7 @@ TEST_F(HierMeshDrawTest, BlendedGroupsCarryUnitViewSpaceNormalsWhateverTheScale)
         ++g_frameCounter;
         ASSERT_EQ(h->PreRender(), 1);
         h->Render(&Cam, 0, 0, nullptr);
-        const DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
-        ASSERT_EQ(bucket.vertexCount(), file.vertices.size());
-        for (uint32_t i = 0; i < bucket.vertexCount(); ++i) {
-            int16_t packed[3];
-            std::memcpy(packed, bucket.vertexBytes().data() + size_t(i) * bucket.vertexSize() + 24, sizeof packed);
-            const MeshVertex& v = file.vertices[i];
-            float world[3], expected[3];
-            for (int r = 0; r < 3; ++r) {
-                world[r] = yaw(r, 0) * v.nx + yaw(r, 1) * v.ny + yaw(r, 2) * v.nz;
-            }
-            for (int r = 0; r < 3; ++r) {
-                expected[r] = view(r, 0) * world[0] + view(r, 1) * world[1] + view(r, 2) * world[2];
-            }
-            for (int k = 0; k < 3; ++k) {
-                EXPECT_NEAR(packed[k] / 32767.0, expected[k], 2e-3) << "vertex " << i << " axis " << k;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(expectPackedNormals(GetRenderQueue().bucket(kBucketBlended), file, yaw, view));
     }
     ResetDrawBuckets();
 }

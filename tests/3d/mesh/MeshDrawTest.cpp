@@ -5,6 +5,7 @@
 #include "3d/mesh/MeshSettings.h"
 #include "3d/mesh/SIM.h"
 #include "3d/mesh/StaticsStorage.h"
+#include "../MeshDrawDevice.h"
 #include "MeshFixture.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
@@ -36,14 +37,7 @@ constexpr int kSize = 32;
 class MeshDrawTest : public MeshFiles {
 protected:
     void SetUp() override {
-        m_savedHooks = g_contextHooks;
-        g_contextHooks.renderFlags = [] { return 0u; };
-        mapStockAssets();
-        Context::initStartUp();
-        ASSERT_NO_FATAL_FAILURE(openOffscreen(u"mesh test", kSize, kSize));
-        ResetDrawBuckets();
-        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
-        g_drawCollisions = kDrawMeshes;
+        ASSERT_NO_FATAL_FAILURE(m_device.open(u"mesh test", kSize));
         const double eye[3] = {-4, 0, 0.5};
         const float nose[3] = {1, 0, 0};
         const float up[3] = {0, 0, 1};
@@ -51,12 +45,7 @@ protected:
     }
     void TearDown() override {
         MeshFiles::TearDown();
-        ResetDrawBuckets();
-        GetRenderQueue().ReleaseDynamicBuffers();
-        closeOffscreen();
-        g_contextHooks = m_savedHooks;
-        SFS_ClearPathMap();
-        SetRenderPassMode(0);
+        m_device.close();
     }
     std::vector<uint32_t> pixels() { return readRgb(kSize, kSize); }
     MeshObj* box() {
@@ -68,7 +57,7 @@ protected:
         mesh->location().setRotYPR(ypr);
         return mesh;
     }
-    ContextHooks m_savedHooks;
+    MeshDrawDevice m_device;
 };
 
 TEST_F(MeshDrawTest, TheStockBoxDrawsWhereItStands) {

@@ -1,6 +1,7 @@
 // The sample figure drawn on a small headless target: its geometry built into skinned buffers, its palette
 // handed to the queued drawing, the body where its bones put it, and a raised arm where the animation
 // raised it.
+#include "../MeshDrawDevice.h"
 #include "3d/mesh/LodsContainer.h"
 #include "3d/mesh/MeshSettings.h"
 #include "3d/mesh/Skin.h"
@@ -37,14 +38,7 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(dornel::engine::attach()); }
 
     void SetUp() override {
-        m_savedHooks = g_contextHooks;
-        g_contextHooks.renderFlags = [] { return 0u; };
-        dornel::test::mapStockAssets();
-        Context::initStartUp();
-        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"skin test", kSize, kSize));
-        ResetDrawBuckets();
-        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
-        g_drawCollisions = kDrawMeshes;
+        ASSERT_NO_FATAL_FAILURE(m_device.open(u"skin test", kSize));
         // Four metres in front of the figure, at its waist, looking at it: +x is to the right.
         const double eye[3] = {0, -4, 1};
         const float nose[3] = {0, 1, 0};
@@ -59,12 +53,7 @@ protected:
     void TearDown() override {
         m_figure.reset();
         Skeleton::ReleaseAllAnimations();
-        ResetDrawBuckets();
-        GetRenderQueue().ReleaseDynamicBuffers();
-        dornel::test::closeOffscreen();
-        g_contextHooks = m_savedHooks;
-        SFS_ClearPathMap();
-        SetRenderPassMode(0);
+        m_device.close();
     }
 
     /// One frame of the figure; the pixels as 0xRRGGBB, row 0 at the top.
@@ -83,7 +72,7 @@ protected:
         return dornel::test::countNonZero(p, kSize, x0, x1, y0, y1);
     }
 
-    ContextHooks m_savedHooks;
+    dornel::test::MeshDrawDevice m_device;
     Ref<SkinedObj> m_figure;
 };
 
@@ -185,23 +174,8 @@ TEST_F(SkinDrawTest, BlendedSkinnedGroupsCarryUnitViewSpaceNormals) {
     GetRenderQueue().ClearInstances();
     ASSERT_NE(glass->PreRender(), 0);
     glass->Render(&Cam, 0, 0, nullptr);
-    const DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
-    ASSERT_EQ(bucket.vertexCount(), file.vertices.size());
-    for (uint32_t i = 0; i < bucket.vertexCount(); ++i) {
-        int16_t packed[3];
-        std::memcpy(packed, bucket.vertexBytes().data() + size_t(i) * bucket.vertexSize() + 24, sizeof packed);
-        const MeshVertex& v = file.vertices[i];
-        float world[3], expected[3];
-        for (int r = 0; r < 3; ++r) {
-            world[r] = yaw(r, 0) * v.nx + yaw(r, 1) * v.ny + yaw(r, 2) * v.nz;
-        }
-        for (int r = 0; r < 3; ++r) {
-            expected[r] = view(r, 0) * world[0] + view(r, 1) * world[1] + view(r, 2) * world[2];
-        }
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(packed[k] / 32767.0, expected[k], 2e-3) << "vertex " << i << " axis " << k;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        dornel::test::expectPackedNormals(GetRenderQueue().bucket(kBucketBlended), file, yaw, view));
     ResetDrawBuckets();
     glass.reset();
     for (const auto& f : files) {
