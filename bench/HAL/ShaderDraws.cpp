@@ -13,6 +13,7 @@
 #include "render/ShaderParamTypes.h"
 #include "sfs/SFS.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -109,12 +110,7 @@ struct Scene {
     /// Target, viewport, states and the quad, as every frame starts.
     void beginFrame() {
         gpu::Context& immediate = d3d11context.immediate();
-        gpu::RasterizerDesc raster;
-        raster.cull = gpu::Cull::None;
-        gpu::DepthStencilDesc depth;
-        depth.depthTest = false;
-        immediate.setRasterizerState(d3d11context.device()->createRasterizerState(raster));
-        immediate.setDepthStencilState(d3d11context.device()->createDepthStencilState(depth));
+        dornel::test::setPlainStates();
         immediate.setViewport({0, 0, float(kSize), float(kSize), 0, 1});
         immediate.setInputLayout(layout);
         immediate.setVertexBuffer(0, quad, 16);

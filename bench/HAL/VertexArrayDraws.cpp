@@ -12,6 +12,7 @@
 #include "render/ShaderParamTypes.h"
 #include "sfs/SFS.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,12 +71,7 @@ struct Scene {
 
     void beginFrame() {
         gpu::Context& immediate = d3d11context.immediate();
-        gpu::RasterizerDesc raster;
-        raster.cull = gpu::Cull::None;
-        gpu::DepthStencilDesc depth;
-        depth.depthTest = false;
-        immediate.setRasterizerState(d3d11context.device()->createRasterizerState(raster));
-        immediate.setDepthStencilState(d3d11context.device()->createDepthStencilState(depth));
+        dornel::test::setPlainStates();
         immediate.setViewport({0, 0, float(kSize), float(kSize), 0, 1});
     }
 

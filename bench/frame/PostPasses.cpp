@@ -22,12 +22,12 @@
 #include "frame/shadow/Shadows.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "platform/shader/ShaderCompiler.h"
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
 #include "sfs/SFS.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,15 +63,6 @@ constexpr const char* kCopyVertex =
 constexpr const char* kCopyPixel =
     "Texture2D Source; SamplerState Point;\n"
     "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target0 { return Source.Sample(Point, uv); }\n";
-
-std::shared_ptr<gpu::Shader> compiled(const char* text, dornel::platform::shader::Stage stage) {
-    dornel::platform::shader::ShaderCompiler compiler;
-    auto result = compiler.compile(text, "copy.hlsl", stage);
-    if (!result.ok) {
-        throw std::runtime_error(result.messages);
-    }
-    return d3d11context.device()->createShader(result.code);
-}
 
 /// A created 1280 x 720 context with the render core and the HDR object, a G-buffer of a tilted floor; one
 /// for each benchmark, so that nothing is left for the static destructors. The context's hooks are put back
@@ -163,10 +154,9 @@ struct Scene {
     }
 
     void makeCopy() {
-        namespace sh = dornel::platform::shader;
         gpu::Device& device = *d3d11context.device();
-        copyVertex = compiled(kCopyVertex, sh::Stage::Vertex);
-        copyPixel = compiled(kCopyPixel, sh::Stage::Pixel);
+        copyVertex = dornel::test::compileShader(gpu::Stage::Vertex, kCopyVertex, "copy.hlsl");
+        copyPixel = dornel::test::compileShader(gpu::Stage::Pixel, kCopyPixel, "copy.hlsl");
         const float corners[] = {-1, -1, 0, 1, -1, 1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
         quad = device.createBuffer({sizeof corners, gpu::Usage::Immutable, gpu::Bind::Vertex, 0}, corners);
         layout = device.createInputLayout({{"POSITION", 0, gpu::ElementFormat::Float4, 0, 0}});
@@ -175,18 +165,8 @@ struct Scene {
 
     /// One plain copy of a texture into the current target, on the platform.
     void copy(I_Texture* source) {
-        gpu::Device& device = *d3d11context.device();
         gpu::Context& immediate = d3d11context.immediate();
-        gpu::RasterizerDesc raster;
-        raster.cull = gpu::Cull::None;
-        gpu::DepthStencilDesc depth;
-        depth.depthTest = false;
-        depth.depthWrite = false;
-        immediate.setRasterizerState(device.createRasterizerState(raster));
-        immediate.setDepthStencilState(device.createDepthStencilState(depth));
-        immediate.setBlendState(device.createBlendState(gpu::BlendDesc{}));
-        immediate.setShader(gpu::Stage::Vertex, copyVertex);
-        immediate.setShader(gpu::Stage::Pixel, copyPixel);
+        dornel::test::usePlainShaders(copyVertex, copyPixel);
         immediate.setShaderView(gpu::Stage::Pixel, 0, static_cast<TTexture_D3D11*>(source)->shaderView);
         immediate.setSampler(gpu::Stage::Pixel, 0, pointSampler);
         immediate.setInputLayout(layout);

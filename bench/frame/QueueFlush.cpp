@@ -14,8 +14,8 @@
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "platform/shader/ShaderCompiler.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,22 +50,13 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 32);
 
-std::shared_ptr<gpu::Shader> compiled(gpu::Stage stage, const char* source) {
-    dornel::platform::shader::ShaderCompiler compiler;
-    auto result = compiler.compile(source, "queueflush.hlsl", dornel::platform::shader::Stage(int(stage)));
-    if (!result.ok) {
-        throw std::runtime_error(result.messages);
-    }
-    return d3d11context.device()->createShader(result.code);
-}
-
 /// A blending pass with plain shaders, its states made once.
 class BlendPass : public DrawPass {
 public:
     BlendPass() {
         gpu::Device& device = *d3d11context.device();
-        m_vertex = compiled(gpu::Stage::Vertex, kVertexShader);
-        m_pixel = compiled(gpu::Stage::Pixel, kPixelShader);
+        m_vertex = dornel::test::compileShader(gpu::Stage::Vertex, kVertexShader, "queueflush.hlsl");
+        m_pixel = dornel::test::compileShader(gpu::Stage::Pixel, kPixelShader, "queueflush.hlsl");
         gpu::RasterizerDesc raster;
         raster.cull = gpu::Cull::None;
         gpu::DepthStencilDesc depth;

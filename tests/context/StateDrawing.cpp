@@ -1,25 +1,11 @@
 #include "StateDrawing.h"
 
 #include "platform/gpu/Context.h"
-#include "platform/shader/ShaderCompiler.h"
+#include "support/PlainDraw.h"
 
 #include <cstring>
-#include <stdexcept>
 
 namespace corelib::testing {
-
-namespace {
-
-std::shared_ptr<gpu::Shader> compile(dornel::platform::shader::Stage stage, const char* source) {
-    dornel::platform::shader::ShaderCompiler compiler;
-    auto result = compiler.compile(source, "state_test.hlsl", stage);
-    if (!result.ok) {
-        throw std::runtime_error("test shader: " + result.messages);
-    }
-    return d3d11context.device()->createShader(result.code);
-}
-
-}  // namespace
 
 void StateDrawingTest::SetUp() {
     ContextTest::SetUp();
@@ -28,13 +14,15 @@ void StateDrawingTest::SetUp() {
 }
 
 void StateDrawingTest::makeDeviceObjects() {
-    using dornel::platform::shader::Stage;
-    m_vertexShader = compile(Stage::Vertex, "float4 main(float4 p : POSITION) : SV_Position { return p; }");
-    m_pixelShader = compile(Stage::Pixel, "cbuffer c : register(b0) { float4 colour; };"
-                                          "float4 main() : SV_Target { return colour; }");
-    m_pixelShader2 = compile(Stage::Pixel, "cbuffer c : register(b0) { float4 colour; };"
-                                           "struct O { float4 a : SV_Target0; float4 b : SV_Target1; };"
-                                           "O main() { O o; o.a = colour; o.b = colour; return o; }");
+    auto compile = [](gpu::Stage stage, const char* source) {
+        return dornel::test::compileShader(stage, source, "state_test.hlsl");
+    };
+    m_vertexShader = compile(gpu::Stage::Vertex, "float4 main(float4 p : POSITION) : SV_Position { return p; }");
+    m_pixelShader = compile(gpu::Stage::Pixel, "cbuffer c : register(b0) { float4 colour; };"
+                                               "float4 main() : SV_Target { return colour; }");
+    m_pixelShader2 = compile(gpu::Stage::Pixel, "cbuffer c : register(b0) { float4 colour; };"
+                                                "struct O { float4 a : SV_Target0; float4 b : SV_Target1; };"
+                                                "O main() { O o; o.a = colour; o.b = colour; return o; }");
     m_layout = d3d11context.device()->createInputLayout({{"POSITION", 0, gpu::ElementFormat::Float4, 0, 0}});
 }
 

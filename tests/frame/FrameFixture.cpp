@@ -4,11 +4,10 @@
 #include "frame/RenderQueue.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "platform/shader/ShaderCompiler.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 
 #include <cstring>
-#include <stdexcept>
 
 namespace corelib::testing {
 namespace {
@@ -33,23 +32,13 @@ struct Shaders {
 };
 Shaders g_shaders;
 
-std::shared_ptr<gpu::Shader> compile(gpu::Device& device, gpu::Stage stage, const char* source) {
-    dornel::platform::shader::ShaderCompiler compiler;
-    auto result = compiler.compile(source, "frametest.hlsl", dornel::platform::shader::Stage(int(stage)));
-    if (!result.ok) {
-        throw std::runtime_error("frame test shader: " + result.messages);
-    }
-    return device.createShader(result.code);
-}
-
 Shaders& shaders() {
     if (g_shaders.device.lock() != d3d11context.deviceHandle()) {
-        gpu::Device& device = *d3d11context.device();
         g_shaders.device = d3d11context.deviceHandle();
-        g_shaders.vertex = compile(device, gpu::Stage::Vertex, kVertexShader);
-        g_shaders.quadVertex = compile(device, gpu::Stage::Vertex, kQuadVertexShader);
-        g_shaders.pixel = compile(device, gpu::Stage::Pixel, kPixelShader);
-        g_shaders.uvPixel = compile(device, gpu::Stage::Pixel, kUvPixelShader);
+        g_shaders.vertex = dornel::test::compileShader(gpu::Stage::Vertex, kVertexShader, "frametest.hlsl");
+        g_shaders.quadVertex = dornel::test::compileShader(gpu::Stage::Vertex, kQuadVertexShader, "frametest.hlsl");
+        g_shaders.pixel = dornel::test::compileShader(gpu::Stage::Pixel, kPixelShader, "frametest.hlsl");
+        g_shaders.uvPixel = dornel::test::compileShader(gpu::Stage::Pixel, kUvPixelShader, "frametest.hlsl");
     }
     return g_shaders;
 }
@@ -59,28 +48,18 @@ Shaders& shaders() {
 uint32_t FrameTest::s_flags = 0;
 
 void TestPass::activate() {
-    gpu::Device& device = *d3d11context.device();
     Shaders& s = shaders();
-    gpu::Context& immediate = d3d11context.immediate();
-    immediate.setShader(gpu::Stage::Vertex, m_format == 1 ? s.quadVertex : s.vertex);
-    immediate.setShader(gpu::Stage::Pixel, uvColour ? s.uvPixel : s.pixel);
-    gpu::RasterizerDesc raster;
-    raster.cull = gpu::Cull::None;
-    gpu::DepthStencilDesc depth;
-    depth.depthTest = false;
-    depth.depthWrite = false;
-    gpu::BlendDesc blend;
+    dornel::test::usePlainShaders(m_format == 1 ? s.quadVertex : s.vertex, uvColour ? s.uvPixel : s.pixel);
     if (m_blend == Blend::Alpha) {
+        gpu::BlendDesc blend;
         gpu::TargetBlend& t = blend.targets[0];
         t.enable = true;
         t.src = gpu::BlendFactor::SrcAlpha;
         t.dest = gpu::BlendFactor::InvSrcAlpha;
         t.srcAlpha = gpu::BlendFactor::One;
         t.destAlpha = gpu::BlendFactor::Zero;
+        d3d11context.immediate().setBlendState(d3d11context.device()->createBlendState(blend));
     }
-    immediate.setRasterizerState(device.createRasterizerState(raster));
-    immediate.setDepthStencilState(device.createDepthStencilState(depth));
-    immediate.setBlendState(device.createBlendState(blend));
 }
 
 void FrameTest::SetUp() {

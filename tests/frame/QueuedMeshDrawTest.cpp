@@ -8,12 +8,11 @@
 #include "frame/RenderPassMode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "platform/shader/ShaderCompiler.h"
 #include "render/MeshMaterial.h"
+#include "support/PlainDraw.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 namespace corelib::testing {
 namespace {
@@ -142,13 +141,7 @@ public:
     void activate() override {
         TestPass::activate();
         if (!m_shader) {
-            dornel::platform::shader::ShaderCompiler compiler;
-            auto result = compiler.compile(kInstanceVertexShader, "instances.hlsl",
-                                           dornel::platform::shader::Stage(int(gpu::Stage::Vertex)));
-            if (!result.ok) {
-                throw std::runtime_error(result.messages);
-            }
-            m_shader = d3d11context.device()->createShader(result.code);
+            m_shader = dornel::test::compileShader(gpu::Stage::Vertex, kInstanceVertexShader, "instances.hlsl");
         }
         d3d11context.immediate().setShader(gpu::Stage::Vertex, m_shader);
     }

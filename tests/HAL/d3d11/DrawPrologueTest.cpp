@@ -5,6 +5,7 @@
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "ShaderFixture.h"
 #include "platform/gpu/Context.h"
+#include "support/PlainDraw.h"
 
 namespace corelib::testing {
 namespace {
@@ -19,14 +20,8 @@ protected:
         InstallVertexArrayHooks();
         restart();  // the vertex-array manager comes with the next created
         ASSERT_NE(VAMan, nullptr);
-        gpu::RasterizerDesc raster;
-        raster.cull = gpu::Cull::None;
-        gpu::DepthStencilDesc depth;
-        depth.depthTest = false;
-        depth.depthWrite = false;
         auto hold = d3d11context.deviceLock();
-        d3d11context.immediate().setRasterizerState(d3d11context.device()->createRasterizerState(raster));
-        d3d11context.immediate().setDepthStencilState(d3d11context.device()->createDepthStencilState(depth));
+        dornel::test::setPlainStates();
     }
     void TearDown() override {
         if (VAMan) {

@@ -6,6 +6,7 @@
 #include "platform/gpu/Device.h"
 #include "sfs/SFS.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 
 #include <filesystem>
 
@@ -100,13 +101,7 @@ bool ShaderTest::drawQuad() {
     if (!BindCurrentProgram()) {
         return false;
     }
-    gpu::RasterizerDesc raster;
-    raster.cull = gpu::Cull::None;
-    gpu::DepthStencilDesc depth;
-    depth.depthTest = false;
-    depth.depthWrite = false;
-    immediate.setRasterizerState(d3d11context.device()->createRasterizerState(raster));
-    immediate.setDepthStencilState(d3d11context.device()->createDepthStencilState(depth));
+    dornel::test::setPlainStates();
     immediate.setViewport({0, 0, float(kWidth), float(kHeight), 0, 1});
     immediate.setInputLayout(m_layout);
     immediate.setVertexBuffer(0, m_quad, 16);

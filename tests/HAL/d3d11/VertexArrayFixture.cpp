@@ -2,10 +2,9 @@
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "platform/gpu/Context.h"
-#include "platform/shader/ShaderCompiler.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace corelib::testing {
@@ -29,15 +28,6 @@ std::string vertexSource(InputKind kind) {
 
 constexpr const char* kPixelSource =
     "float4 main(float4 p : SV_Position, float4 c : COLOR0) : SV_Target { return c; }\n";
-
-std::shared_ptr<gpu::Shader> compile(gpu::Stage stage, const std::string& source) {
-    dornel::platform::shader::ShaderCompiler compiler;
-    auto result = compiler.compile(source, "vertexarray.hlsl", dornel::platform::shader::Stage(int(stage)));
-    if (!result.ok) {
-        throw std::runtime_error(result.messages);
-    }
-    return d3d11context.device()->createShader(result.code);
-}
 
 }  // namespace
 
@@ -66,21 +56,8 @@ void VertexArrayTest::TearDown() {
 }
 
 void VertexArrayTest::useShaders(InputKind kind) {
-    gpu::Device& device = *d3d11context.device();
-    gpu::RasterizerDesc raster;
-    raster.cull = gpu::Cull::None;
-    gpu::DepthStencilDesc depth;
-    depth.depthTest = false;
-    depth.depthWrite = false;
-    auto vertex = compile(gpu::Stage::Vertex, vertexSource(kind));
-    auto pixel = compile(gpu::Stage::Pixel, kPixelSource);
-    gpu::Context& immediate = d3d11context.immediate();
-    auto hold = immediate.lock();
-    immediate.setShader(gpu::Stage::Vertex, vertex);
-    immediate.setShader(gpu::Stage::Pixel, pixel);
-    immediate.setRasterizerState(device.createRasterizerState(raster));
-    immediate.setDepthStencilState(device.createDepthStencilState(depth));
-    immediate.setBlendState(device.createBlendState(gpu::BlendDesc{}));
+    dornel::test::usePlainShaders(dornel::test::compileShader(gpu::Stage::Vertex, vertexSource(kind), "vertexarray.hlsl"),
+                                  dornel::test::compileShader(gpu::Stage::Pixel, kPixelSource, "vertexarray.hlsl"));
 }
 
 void VertexArrayTest::clearScreen() {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/Shader.h"
@@ -14,7 +13,6 @@
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "platform/gpu/Context.h"
-#include "platform/shader/ShaderCompiler.h"
 #include "platform/trees/SpeedTree.h"
 #include "vegetation/trees/InstancingBuffer.h"
 #include "vegetation/trees/MyGeometryBuffer.h"
@@ -23,6 +21,7 @@
 #include "writers/TreeGrower.h"
 #include "writers/TreeWriter.h"
 #include "support/OffscreenContext.h"
+#include "support/PlainDraw.h"
 
 namespace gpu = dornel::platform::gpu;
 using namespace SpeedTree;
@@ -66,15 +65,6 @@ constexpr const char* kLeafCardVertex =
 
 constexpr const char* kPixel = "float4 main(float4 p : SV_Position, float4 c : COLOR0) : SV_Target { return c; }\n";
 
-std::shared_ptr<gpu::Shader> compile(gpu::Stage stage, const std::string& source) {
-    dornel::platform::shader::ShaderCompiler compiler;
-    auto result = compiler.compile(source, "tree.hlsl", dornel::platform::shader::Stage(int(stage)));
-    if (!result.ok) {
-        throw std::runtime_error(result.messages);
-    }
-    return d3d11context.device()->createShader(result.code);
-}
-
 class TreeRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,21 +86,9 @@ protected:
     }
 
     void useShaders(const std::string& vertexSource) {
-        gpu::Device& device = *d3d11context.device();
-        gpu::RasterizerDesc raster;
-        raster.cull = gpu::Cull::None;
-        gpu::DepthStencilDesc depth;
-        depth.depthTest = false;
-        depth.depthWrite = false;
-        auto vertex = compile(gpu::Stage::Vertex, std::string(kPlace) + vertexSource);
-        auto pixel = compile(gpu::Stage::Pixel, kPixel);
-        gpu::Context& immediate = d3d11context.immediate();
-        auto hold = immediate.lock();
-        immediate.setShader(gpu::Stage::Vertex, vertex);
-        immediate.setShader(gpu::Stage::Pixel, pixel);
-        immediate.setRasterizerState(device.createRasterizerState(raster));
-        immediate.setDepthStencilState(device.createDepthStencilState(depth));
-        immediate.setBlendState(device.createBlendState(gpu::BlendDesc{}));
+        dornel::test::usePlainShaders(
+            dornel::test::compileShader(gpu::Stage::Vertex, std::string(kPlace) + vertexSource, "tree.hlsl"),
+            dornel::test::compileShader(gpu::Stage::Pixel, kPixel, "tree.hlsl"));
     }
 
     /// Builds one kind's buffer from every level, as the species graphics do, and draws level 0 for every
