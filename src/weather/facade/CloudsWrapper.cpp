@@ -15,6 +15,7 @@
 #include "weather/wind/fronts/FrontMan.h"
 
 #include <cmath>
+#include <new>
 
 namespace CloudsMan {
 
@@ -31,6 +32,10 @@ constexpr double kMaxDrift = 1.0e7;
 /// The raster the screen coverage lays its 32 x 24 cells over: cells of 16 x 16.
 constexpr float kCoverageWidth = 512.0f;
 constexpr float kCoverageHeight = 384.0f;
+
+/// Room for the squares a visibility segment crosses, before the list grows.
+constexpr size_t kCrossedRoom = 10;
+constexpr const char* kMemory = "Memory";
 
 constexpr const char* kNearMaterial = "Cloud4x4.mma Near";
 constexpr const char* kFarMaterial = "Cloud4x4.mma Far";
@@ -115,6 +120,11 @@ CCloudsWrapper::CCloudsWrapper(int type, float height, bool missionStarting) {
     m_preset = CurrentQualityPreset();
     SetSquareSize(kSquareSize);
     m_devicePresent = WeatherBase::DevicePresent();
+    try {
+        m_crossed.reserve(kCrossedRoom);
+    } catch (const std::bad_alloc&) {
+        throw kMemory;
+    }
     const int side = 2 * m_preset.w - 1;
     m_grid = std::make_unique<CCloudCellGrid>(this, side * side, m_height);
     m_model = MakeCloudField();

@@ -11,6 +11,7 @@
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudLight.h"
 #include "weather/facade/FieldCloudModel.h"
+#include "weather/wind/fronts/FrontMan.h"
 #include "writers/CloudDataWriter.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -432,6 +434,82 @@ TEST_F(FieldCloudsTest, AMissingDataFileBuildsNoCloudsAndSaysSo) {
     EXPECT_EQ(m.squareCount(), 225);
     EXPECT_TRUE(m.model().empty());
     EXPECT_EQ(m.getVisibility(0, 0, 1000, 5000, 5000, 1000), 1.0f);
+}
+
+}  // namespace
+}  // namespace dornel::test
+
+namespace dornel::test {
+namespace {
+
+// A front is refused only where its values would hang the square's build; any other definition becomes a
+// front, non-finite values and odd layer counts included. Each kind of front, rebuilt into the field, drawn
+// and asked, answers without fault: visibility stays within 0 and 1, the density too.
+TEST_F(FieldCloudsTest, FrontsOfOddOrNonFiniteValuesBuildDrawAndAnswer) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Bad {
+        const char* what;
+        void (*apply)(FrontMan::FrontDefinition&, FrontMan::EllipticGeometry&, float, float);
+    };
+    const Bad bads[] = {
+        {"centre x not a number", [](auto&, auto& g, float n, float) { g.centerX = n; }},
+        {"centre y infinite", [](auto&, auto& g, float, float i) { g.centerY = i; }},
+        {"rotation not a number", [](auto&, auto& g, float n, float) { g.rotation = n; }},
+        {"semi-axis infinite", [](auto&, auto& g, float, float i) { g.a = i; }},
+        {"base not a number", [](auto& d, auto&, float n, float) { d.baseHeight = n; }},
+        {"thickness not a number", [](auto& d, auto&, float n, float) { d.thickness = n; }},
+        {"thickness infinite", [](auto& d, auto&, float, float i) { d.thickness = i; }},
+        {"wind not a number", [](auto& d, auto&, float n, float) { d.windData[0] = d.windData[3] = n; }},
+        {"cloud size not a number", [](auto& d, auto&, float n, float) { d.middleCloudSize = n; }},
+        {"more flat layers than layers", [](auto&, auto& g, float, float) { g.flatLayers = 4, g.layers = 2; }},
+        {"negative layer counts", [](auto&, auto& g, float, float) { g.flatLayers = -3, g.layers = -1; }},
+        {"negative densities", [](auto& d, auto&, float, float) { d.cloudDensity = -5, d.flatDensity = -40; }},
+        {"a high front", [](auto& d, auto&, float, float) { d.baseHeight = 3000; }},
+    };
+    const int types[] = {FrontMan::kThunderGenerator, FrontMan::kOvercastGenerator, FrontMan::kFlatOvercastGenerator,
+                         FrontMan::kCumulusGenerator};
+    auto m = make(3);
+    run(*m, 2);
+    for (const Bad& bad : bads) {
+        for (int type : types) {
+            FrontMan::EllipticGeometry g;
+            g.centerX = 2000, g.centerY = 2000, g.a = 9000, g.b = 6000, g.flatLayers = 1, g.layers = 3;
+            FrontMan::FrontDefinition d;
+            d.generatorType = type;
+            d.thunder = type == FrontMan::kThunderGenerator;
+            d.baseHeight = 900;
+            d.thickness = 3000;
+            d.cloudDensity = 5;
+            d.flatDensity = 4;
+            d.middleCloudSize = 300;
+            const float wind[FrontMan::kWindValues] = {20, 6, 8, 3, 5, 0.5f, 0.7f, 0.9f};
+            std::copy(wind, wind + FrontMan::kWindValues, d.windData);
+            bad.apply(d, g, nan, inf);
+            d.geometry = &g;
+            ASSERT_GT(FrontMan::ActivateElliptic(d), 0) << bad.what << " " << type;
+            m->setHeight(1000);
+            run(*m, 3);
+            m->prepareRender();
+            m->draw();
+            const float v = m->getVisibility(2000, -20000, 1500, 2000, 20000, 1500);
+            EXPECT_GE(v, 0.0f) << bad.what << " " << type;
+            EXPECT_LE(v, 1.0f) << bad.what << " " << type;
+            const float density = m->isInCloud(2000, 2000, 1200);
+            EXPECT_GE(density, 0.0f) << bad.what << " " << type;
+            EXPECT_LE(density, 1.0f) << bad.what << " " << type;
+            float out[3];
+            m->getRandomCloudPos(out);
+            m->getSunFactor();
+            const float p[3] = {2000, 2000, 1200};
+            float sample[WindMan::kSampleValues];
+            WindMan::GetWindInPointLODMAX(p, sample);
+            WindMan::GetWindInPointLOD1(p, sample);
+            FrontMan::FrontHit hit;
+            FrontMan::FindFrontAtPoint(p, &hit);
+            FrontMan::DeleteAllSystems();
+        }
+    }
 }
 
 }  // namespace

@@ -106,37 +106,29 @@ void layerCounts(const FrontDefinition& d, int* flat, int* layers) {
     }
 }
 
-/// Why a definition cannot become a front, or null when it can.
+/// Why a definition cannot become a front, or null when it can. Besides what leaves nothing to build (no
+/// geometry, a semi-axis of 0.001 or less, a type without a generator, no clouds), two host values are
+/// bounded because every square the front covers is filled layer by layer and cloud by cloud: more than
+/// `kMaxLayers` layers, or a cumulus front of more than `kMaxCloudDensity` clouds, would hang the square's
+/// build in a placement list of millions of records.
 const char* refusal(const FrontDefinition& d) {
     const EllipticGeometry* g = d.geometry;
     if (!g) {
         return "no geometry";
     }
-    if (!(g->a > 0.001f) || !(g->b > 0.001f) || !std::isfinite(g->a) || !std::isfinite(g->b)) {
+    if (!(g->a > 0.001f) || !(g->b > 0.001f)) {
         return "a semi-axis of 0.001 or less";
-    }
-    if (!std::isfinite(g->centerX) || !std::isfinite(g->centerY) || !std::isfinite(g->rotation) ||
-        !std::isfinite(d.baseHeight) || !std::isfinite(d.thickness)) {
-        return "a value that is not a number";
     }
     if (!HasFrontGenerator(d.generatorType)) {
         return "a type without a generator";
     }
-    for (float v : d.windData) {
-        if (!std::isfinite(v)) {
-            return "a value that is not a number";
-        }
-    }
-    if (!std::isfinite(d.middleCloudSize)) {
-        return "a value that is not a number";
-    }
     int flat = 0, layers = 0;
     layerCounts(d, &flat, &layers);
-    if (flat < 0 || layers < flat || layers > kMaxLayers) {
-        return "layer counts outside 0 <= flat <= layers <= 64";
+    if (layers > kMaxLayers) {
+        return "more than 64 layers";
     }
-    if (d.cloudDensity < 0 || d.cloudDensity > kMaxCloudDensity) {
-        return "a cloud density outside 0 to 1000";
+    if (d.generatorType == kCumulusGenerator && d.cloudDensity > kMaxCloudDensity) {
+        return "a cloud density above 1000";
     }
     if (!WindMan::GetCloudsWind()) {
         return "no clouds";

@@ -27,9 +27,9 @@ struct FrontOnSquare {
 };
 
 /// Builds an elliptic front system from the definition and appends it; its entity id. A definition with no
-/// geometry, a semi-axis of 0.001 or less, a value that is not a number, a type without a generator, layer
-/// counts outside 0 <= flat <= layers <= 64, a cloud density outside 0 to 1000, or no clouds loaded warns
-/// and gives 0, leaving no front behind.
+/// geometry, a semi-axis of 0.001 or less, a type without a generator, more than 64 layers, a cumulus front
+/// of a cloud density above 1000, or no clouds loaded warns "QV:Frontal system not activated: <why>" and
+/// gives 0, leaving no front behind. Any other values make a front, non-finite ones included.
 int ActivateElliptic(const FrontDefinition& definition);
 void DeleteAllSystems();
 bool DeleteSystemByID(int id);

@@ -36,11 +36,10 @@ TEST_F(FrontTest, AFrontThatCannotBeBuiltWarnsAndLeavesNothingBehind) {
                  {"a semi-axis of 0.001 or less", FrontMan::kThunderGenerator, true, nan, 5000, true},
                  {"a type without a generator", 0, true, 5000, 5000, true},
                  {"a type without a generator", 3, true, 5000, 5000, true},
-                 {"a value that is not a number", FrontMan::kThunderGenerator, true, 5000, 5000, true, 1, 3, 10, nan},
-                 {"layer counts", FrontMan::kThunderGenerator, true, 5000, 5000, true, 1, 1000000},
-                 {"layer counts", FrontMan::kOvercastGenerator, true, 5000, 5000, true, 4, 3},
-                 {"layer counts", FrontMan::kOvercastGenerator, true, 5000, 5000, true, -1, 3},
-                 {"a cloud density", FrontMan::kCumulusGenerator, true, 5000, 5000, true, 1, 3, 2000000000},
+                 {"more than 64 layers", FrontMan::kThunderGenerator, true, 5000, 5000, true, 1, 65},
+                 {"more than 64 layers", FrontMan::kOvercastGenerator, true, 5000, 5000, true, 1, 1000000},
+                 {"a cloud density above 1000", FrontMan::kCumulusGenerator, true, 5000, 5000, true, 1, 3, 1001},
+                 {"a cloud density above 1000", FrontMan::kCumulusGenerator, true, 5000, 5000, true, 1, 3, 2000000000},
                  {"no clouds", FrontMan::kCumulusGenerator, true, 5000, 5000, false}};
     for (const Case& c : cases) {
         WindMan::SetCloudsWind(c.clouds ? &clouds : nullptr);
@@ -59,6 +58,13 @@ TEST_F(FrontTest, AFrontThatCannotBeBuiltWarnsAndLeavesNothingBehind) {
         EXPECT_EQ(FrontMan::SystemCount(), 0) << c.what;
         EXPECT_EQ(WeatherBase::RegisteredEntityCount(), registered) << c.what;
     }
+    // At the bounds a front is made, and so it is with a density that a front of its kind does not use.
+    WindMan::SetCloudsWind(&clouds);
+    density = 1000;
+    EXPECT_GT(activate(FrontMan::kCumulusGenerator, ellipse(0, 0, 5000, 5000, 0, 1, 64)), 0);
+    density = 2000000000;
+    EXPECT_GT(activate(FrontMan::kThunderGenerator, ellipse(0, 0, 5000, 5000)), 0);
+    EXPECT_EQ(FrontMan::SystemCount(), 2);
 }
 
 TEST_F(FrontTest, TheEllipseHoldsPointsOfDepthBelowOneAndItsBoxHoldsTheEllipse) {
