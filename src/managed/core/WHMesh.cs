@@ -4,14 +4,12 @@
 // named ChunkID, which is a chunk position (index + 1).
 using System;
 using dornel.GP;
+using static dornel.core.MeshMarshal;
 
 namespace dornel.core
 {
     public abstract class WHMesh : WGObj, IMesh, IDisposable
     {
-        private const int MatrixFloats = 16;
-        private const int BoxValues = 6;
-        private const int QuadValues = 12;
         private const string FallbackMesh = "$core/3do/DefaultMesh/hier.him";
         private const int CurrentChunk = -1;
 
@@ -63,59 +61,18 @@ namespace dornel.core
 
         private bool adopt(Func<IntPtr, int> loader)
         {
-            IntPtr made = Native.HMesh_Create();
-            try
-            {
-                if (loader(made) == 0)
-                    return false;
-                IntPtr previous = cppObject;
-                setWrapper(made, this);
-                if (previous != IntPtr.Zero)
-                    Native.GObj_Unlink(previous);
-                return true;
-            }
-            catch (NativeException)
-            {
-                return false;
-            }
-            finally
-            {
-                Native.GObj_Unlink(made);
-            }
+            return MeshMarshal.Adopt(this, Native.HMesh_Create(), loader);
         }
 
         ~WHMesh()
         {
-            try
-            {
-                // The cords, the detaching from the parent and the release belong to the render thread.
-                cords.FreeLater();
-                IntPtr released = TakeReference();
-                if (released != IntPtr.Zero)
-                    Native.LightedMesh_FinalRelease(released);
-            }
-            catch (Exception)
-            {
-                // Nothing may leave a finalizer.
-            }
+            MeshMarshal.FinalRelease(cords, TakeReference);
         }
 
         /// <summary>Detaches the mesh from its parent, then gives its reference back.</summary>
         public new void Dispose()
         {
-            if (cppObject != IntPtr.Zero)
-            {
-                try
-                {
-                    Native.HMesh_Detach(cppObject);
-                }
-                catch (NativeException)
-                {
-                    // Detaching only fails for an object that is not a hierarchical mesh.
-                }
-            }
-            cords.Free();
-            base.Dispose();
+            MeshMarshal.Dispose(this, cords, Native.HMesh_Detach);
         }
 
         public bool Loaded
@@ -250,9 +207,7 @@ namespace dornel.core
 
         private Matrix4d LTM(int position)
         {
-            var f = new float[MatrixFloats];
-            Native.HMesh_ChunkLTM(cppObject, position, f);
-            return ToManaged(f);
+            return ToManaged(Fetch(f => Native.HMesh_ChunkLTM(cppObject, position, f)));
         }
 
         public void getChunkCurVisBoundBox(int ChunkID, ref Point3d low, ref Point3d upp) { VisBox(ChunkID, ref low, ref upp); }
@@ -281,18 +236,12 @@ namespace dornel.core
 
         public void hookMatrix(int i, ref Matrix4d m)
         {
-            var f = new float[MatrixFloats];
-            Native.HMesh_HookMatrix(cppObject, i, f);
-            m = ToManaged(f);
+            m = ToManaged(Fetch(f => Native.HMesh_HookMatrix(cppObject, i, f)));
         }
 
         public void hookPos(int i, ref Point3d p)
         {
-            var f = new float[MatrixFloats];
-            Native.HMesh_HookMatrix(cppObject, i, f);
-            p.x = f[12];
-            p.y = f[13];
-            p.z = f[14];
+            Translation(Fetch(f => Native.HMesh_HookMatrix(cppObject, i, f)), ref p);
         }
 
         /// <summary>The chunk index of a packed hook index.</summary>
@@ -332,22 +281,15 @@ namespace dornel.core
 
         public void hookFaceMatrix(int faceCode, int chunk, ref Matrix4d m)
         {
-            var f = new float[MatrixFloats];
-            Native.HMesh_HookFaceMatrix(cppObject, faceCode, chunk, f);
-            m = ToManaged(f);
+            m = ToManaged(Fetch(f => Native.HMesh_HookFaceMatrix(cppObject, faceCode, chunk, f)));
         }
 
         /// <summary>Whether the world-space ray meets an opaque face of a shown chunk; m is the object's world
         /// matrix.</summary>
         public bool isVisualRayHit(Point3d rayPosW_, Vector3d rayDirW_norm, double tmin, double tmax, Matrix4d m)
         {
-            var world = new double[MatrixFloats];
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    world[c * 4 + r] = m.getElement(r, c);
-            return Native.HMesh_IsVisualRayHit(cppObject, Point(rayPosW_),
-                                               new[] { rayDirW_norm.x, rayDirW_norm.y, rayDirW_norm.z }, tmin, tmax,
-                                               world);
+            return Native.HMesh_IsVisualRayHit(cppObject, Point(rayPosW_), Vector(rayDirW_norm), tmin, tmax,
+                                               ToNativeDoubles(m));
         }
 
         // ---- materials --------------------------------------------------------------------------------------
@@ -381,7 +323,7 @@ namespace dornel.core
                 throw new ArgumentException("the list holds fewer chunks than nAffectedChunks", "affectedChunkIdxs");
             return Native.HMesh_ApplyDecal(cppObject, matCode & 0xFF, (float)decalHalfWd, (float)rollAngle,
                                            mirrorMap ? 1 : 0, ToNative(m),
-                                           new[] { (float)surfaceNormal.x, (float)surfaceNormal.y, (float)surfaceNormal.z },
+                                           VectorFloats(surfaceNormal),
                                            surfaceChunkIdx, affectedChunkIdxs ?? new int[0], nAffectedChunks);
         }
 
@@ -478,7 +420,7 @@ namespace dornel.core
         public double detectCollisionPlane(Loc thisPos, Vector3d normal, double D)
         {
             return Native.HMesh_DetectCollisionPlane(cppObject, Position(thisPos), Angles(thisPos),
-                                                     new[] { normal.x, normal.y, normal.z }, D);
+                                                     Vector(normal), D);
         }
 
         public double detectCollisionQuad(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
@@ -500,58 +442,12 @@ namespace dornel.core
         /// <summary>chunk is a chunk index here.</summary>
         public bool getCollisionVertex(int chunk, int part, int vertex, ref Point3d p)
         {
-            var v = new double[3];
-            if (Native.HMesh_CollisionVertex(cppObject, chunk, part, vertex, v) == 0)
-                return false;
-            p = new Point3d(v[0], v[1], v[2]);
-            return true;
+            return Point(v => Native.HMesh_CollisionVertex(cppObject, chunk, part, vertex, v), ref p);
         }
 
         public bool getCollisionPartBoundBox(string partName, ref Point3d min, ref Point3d max)
         {
-            var box = new double[BoxValues];
-            if (Native.HMesh_CollisionPartBoundBox(cppObject, partName, box) == 0)
-                return false;
-            min = new Point3d(box[0], box[1], box[2]);
-            max = new Point3d(box[3], box[4], box[5]);
-            return true;
-        }
-
-        // ---- conversions ------------------------------------------------------------------------------------
-
-        private static double[] Position(Loc l) { return new[] { l._P.x, l._P.y, l._P.z }; }
-        private static float[] Angles(Loc l) { return new[] { l.yaw(), l.pitch(), l.roll() }; }
-        private static double[] Point(Point3d p) { return new[] { p.x, p.y, p.z }; }
-
-        private static double[] Quad(Point3d p0, Point3d p1, Point3d p2, Point3d p3)
-        {
-            var q = new double[QuadValues];
-            int i = 0;
-            foreach (Point3d p in new[] { p0, p1, p2, p3 })
-            {
-                q[i++] = p.x;
-                q[i++] = p.y;
-                q[i++] = p.z;
-            }
-            return q;
-        }
-
-        /// <summary>The managed form of a native matrix: its transpose.</summary>
-        private static Matrix4d ToManaged(float[] f)
-        {
-            var m = new Matrix4d();
-            m.set(f[0], f[4], f[8], f[12], f[1], f[5], f[9], f[13], f[2], f[6], f[10], f[14], f[3], f[7], f[11], f[15]);
-            return m;
-        }
-
-        /// <summary>The native form of a managed matrix: element (r, c) of the managed matrix is float c * 4 + r.</summary>
-        private static float[] ToNative(Matrix4d m)
-        {
-            var f = new float[MatrixFloats];
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    f[c * 4 + r] = (float)m.getElement(r, c);
-            return f;
+            return Box(box => Native.HMesh_CollisionPartBoundBox(cppObject, partName, box), ref min, ref max);
         }
     }
 }

@@ -2,14 +2,12 @@
 // derives from it (as dornel.core.Mesh) and supplies what the engine does not know about the object.
 using System;
 using dornel.GP;
+using static dornel.core.MeshMarshal;
 
 namespace dornel.core
 {
     public abstract class WMesh : WGObj, IMesh, IDisposable
     {
-        private const int MatrixFloats = 16;
-        private const int BoxValues = 6;
-        private const int QuadValues = 12;
         private const string FallbackMesh = "$core/3do/DefaultMesh/mono.sim";
 
         public int LockCounter { get; set; }
@@ -24,18 +22,7 @@ namespace dornel.core
 
         ~WMesh()
         {
-            try
-            {
-                // The cords, the detaching from the parent and the release belong to the render thread.
-                cords.FreeLater();
-                IntPtr released = TakeReference();
-                if (released != IntPtr.Zero)
-                    Native.LightedMesh_FinalRelease(released);
-            }
-            catch (Exception)
-            {
-                // Nothing may leave a finalizer.
-            }
+            MeshMarshal.FinalRelease(cords, TakeReference);
         }
 
         // ---- supplied by the host ---------------------------------------------------------------------------
@@ -61,66 +48,19 @@ namespace dornel.core
         {
             if (hmesh == null || hmesh.cppObj() == IntPtr.Zero)
                 return false;
-            IntPtr made = Native.Mesh_Create();
-            try
-            {
-                if (Native.Mesh_LoadFromHierChunk(made, hmesh.cppObj()) == 0)
-                    return false;
-                IntPtr previous = cppObject;
-                setWrapper(made, this);
-                if (previous != IntPtr.Zero)
-                    Native.GObj_Unlink(previous);
-                return true;
-            }
-            catch (NativeException)
-            {
-                return false;
-            }
-            finally
-            {
-                Native.GObj_Unlink(made);
-            }
+            IntPtr source = hmesh.cppObj();
+            return MeshMarshal.Adopt(this, Native.Mesh_Create(), made => Native.Mesh_LoadFromHierChunk(made, source));
         }
 
         private bool adopt(string name, string custMatName)
         {
-            IntPtr made = Native.Mesh_Create();
-            try
-            {
-                if (Native.Mesh_Load(made, name, custMatName ?? "") == 0)
-                    return false;
-                IntPtr previous = cppObject;
-                setWrapper(made, this);
-                if (previous != IntPtr.Zero)
-                    Native.GObj_Unlink(previous);
-                return true;
-            }
-            catch (NativeException)
-            {
-                return false;
-            }
-            finally
-            {
-                Native.GObj_Unlink(made);
-            }
+            return MeshMarshal.Adopt(this, Native.Mesh_Create(), made => Native.Mesh_Load(made, name, custMatName ?? ""));
         }
 
         /// <summary>Detaches the mesh from its parent, then gives its reference back.</summary>
         public new void Dispose()
         {
-            if (cppObject != IntPtr.Zero)
-            {
-                try
-                {
-                    Native.Mesh_Detach(cppObject);
-                }
-                catch (NativeException)
-                {
-                    // Detaching only fails for an object that is not a mesh; the release below still runs.
-                }
-            }
-            cords.Free();
-            base.Dispose();
+            MeshMarshal.Dispose(this, cords, Native.Mesh_Detach);
         }
 
         public bool Loaded
@@ -240,8 +180,7 @@ namespace dornel.core
         /// <summary>min x, y, z, then max x, y, z of the first LOD, scaled.</summary>
         public void getBoundBox(double[] box)
         {
-            if (box == null || box.Length < BoxValues)
-                throw new ArgumentException("the box needs six values", "box");
+            CheckBox(box);
             Native.Mesh_GetBoundBox(cppObject, box);
         }
 
@@ -253,18 +192,12 @@ namespace dornel.core
 
         public void hookMatrix(int i, ref Matrix4d m)
         {
-            var f = new float[MatrixFloats];
-            Native.Mesh_HookMatrix(cppObject, i, f);
-            m = ToManaged(f);
+            m = ToManaged(Fetch(f => Native.Mesh_HookMatrix(cppObject, i, f)));
         }
 
         public void hookPos(int i, ref Point3d p)
         {
-            var f = new float[MatrixFloats];
-            Native.Mesh_HookMatrix(cppObject, i, f);
-            p.x = f[12];
-            p.y = f[13];
-            p.z = f[14];
+            Translation(Fetch(f => Native.Mesh_HookMatrix(cppObject, i, f)), ref p);
         }
 
         /// <summary>The face nearest to the location: its code, or -1 (resL2F then untouched). The chunk is
@@ -285,11 +218,8 @@ namespace dornel.core
 
         public void hookFaceMatrix(int faceCode, int chunk, ref Matrix4d m)
         {
-            var f = new float[MatrixFloats];
-            Native.Mesh_HookFaceMatrix(cppObject, faceCode, f);
-            m = ToManaged(f);
+            m = ToManaged(Fetch(f => Native.Mesh_HookFaceMatrix(cppObject, faceCode, f)));
         }
-
 
         // ---- decals -----------------------------------------------------------------------------------------
 
@@ -299,7 +229,7 @@ namespace dornel.core
         {
             return Native.Mesh_ApplyDecal(cppObject, matCode & 0xFF, (float)decalHalfWd, (float)rollAngle,
                                           mirrorMap ? 1 : 0, ToNative(m),
-                                          new[] { (float)surfaceNormal.x, (float)surfaceNormal.y, (float)surfaceNormal.z });
+                                          VectorFloats(surfaceNormal));
         }
 
         /// <summary>Loads a decal material; its code, or -1 without a render context or past the last code.</summary>
@@ -355,7 +285,7 @@ namespace dornel.core
         public double detectCollisionPlane(Loc thisPos, Vector3d normal, double D)
         {
             return Native.Mesh_DetectCollisionPlane(cppObject, Position(thisPos), Angles(thisPos),
-                                                    new[] { normal.x, normal.y, normal.z }, D);
+                                                    Vector(normal), D);
         }
 
         public double detectCollisionQuad(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
@@ -374,28 +304,18 @@ namespace dornel.core
 
         public bool getCollisionPartBoundBox(string partName, ref Point3d min, ref Point3d max)
         {
-            var box = new double[BoxValues];
-            if (Native.Mesh_CollisionPartBoundBox(cppObject, partName, box) == 0)
-                return false;
-            min = new Point3d(box[0], box[1], box[2]);
-            max = new Point3d(box[3], box[4], box[5]);
-            return true;
+            return Box(box => Native.Mesh_CollisionPartBoundBox(cppObject, partName, box), ref min, ref max);
         }
 
         public bool getCollisionBox(double[] box)
         {
-            if (box == null || box.Length < BoxValues)
-                throw new ArgumentException("the box needs six values", "box");
+            CheckBox(box);
             return Native.Mesh_CollisionPartBoundBox(cppObject, null, box) != 0;
         }
 
         public bool getCollisionVertex(int chunk, int part, int vertex, ref Point3d p)
         {
-            var v = new double[3];
-            if (Native.Mesh_CollisionVertex(cppObject, chunk, part, vertex, v) == 0)
-                return false;
-            p = new Point3d(v[0], v[1], v[2]);
-            return true;
+            return Point(v => Native.Mesh_CollisionVertex(cppObject, chunk, part, vertex, v), ref p);
         }
 
         // ---- height-map queries -----------------------------------------------------------------------------
@@ -420,43 +340,6 @@ namespace dornel.core
         public float HeightMapMeshGetRayHit(Point3d p0, Point3d p1)
         {
             return Native.Mesh_HeightMapGetRayHit(cppObject, Point(p0), Point(p1));
-        }
-
-        // ---- conversions ------------------------------------------------------------------------------------
-
-        private static double[] Position(Loc l) { return new[] { l._P.x, l._P.y, l._P.z }; }
-        private static float[] Angles(Loc l) { return new[] { l.yaw(), l.pitch(), l.roll() }; }
-        private static double[] Point(Point3d p) { return new[] { p.x, p.y, p.z }; }
-
-        private static double[] Quad(Point3d p0, Point3d p1, Point3d p2, Point3d p3)
-        {
-            var q = new double[QuadValues];
-            int i = 0;
-            foreach (Point3d p in new[] { p0, p1, p2, p3 })
-            {
-                q[i++] = p.x;
-                q[i++] = p.y;
-                q[i++] = p.z;
-            }
-            return q;
-        }
-
-        /// <summary>The managed form of a native matrix: its transpose.</summary>
-        private static Matrix4d ToManaged(float[] f)
-        {
-            var m = new Matrix4d();
-            m.set(f[0], f[4], f[8], f[12], f[1], f[5], f[9], f[13], f[2], f[6], f[10], f[14], f[3], f[7], f[11], f[15]);
-            return m;
-        }
-
-        /// <summary>The native form of a managed matrix: element (r, c) of the managed matrix is float c * 4 + r.</summary>
-        private static float[] ToNative(Matrix4d m)
-        {
-            var f = new float[MatrixFloats];
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    f[c * 4 + r] = (float)m.getElement(r, c);
-            return f;
         }
     }
 }

@@ -3,13 +3,12 @@
 // dornel.core.SMesh) and supplies what the engine does not know about the object.
 using System;
 using dornel.GP;
+using static dornel.core.MeshMarshal;
 
 namespace dornel.core
 {
     public abstract class WSMesh : WGObj, IMesh
     {
-        private const int MatrixFloats = 16;
-        private const int BoxValues = 6;
         private const int DefaultRenderDist = 200;
         private const int DefaultUpdateBonesDist = 100;
 
@@ -25,25 +24,13 @@ namespace dornel.core
 
         ~WSMesh()
         {
-            try
-            {
-                // The cords, the detaching from the parent and the release belong to the render thread.
-                cords.FreeLater();
-                IntPtr released = TakeReference();
-                if (released != IntPtr.Zero)
-                    Native.LightedMesh_FinalRelease(released);
-            }
-            catch (Exception)
-            {
-                // Nothing may leave a finalizer.
-            }
+            MeshMarshal.FinalRelease(cords, TakeReference);
         }
 
         /// <summary>Gives the cords and then the mesh's reference back.</summary>
         public new void Dispose()
         {
-            cords.Free();
-            base.Dispose();
+            MeshMarshal.Dispose(this, cords, null);
         }
 
         // ---- supplied by the host ---------------------------------------------------------------------------
@@ -60,25 +47,7 @@ namespace dornel.core
         /// the previous one on success. False when the load failed (the reason is in the log).</summary>
         public bool load(string skelname, string skinname)
         {
-            IntPtr made = Native.SMesh_Create();
-            try
-            {
-                if (Native.SMesh_Load(made, skelname, skinname) == 0)
-                    return false;
-                IntPtr previous = cppObject;
-                setWrapper(made, this);
-                if (previous != IntPtr.Zero)
-                    Native.GObj_Unlink(previous);
-                return true;
-            }
-            catch (NativeException)
-            {
-                return false;
-            }
-            finally
-            {
-                Native.GObj_Unlink(made);
-            }
+            return MeshMarshal.Adopt(this, Native.SMesh_Create(), made => Native.SMesh_Load(made, skelname, skinname));
         }
 
         public bool Loaded
@@ -125,8 +94,7 @@ namespace dornel.core
         /// <summary>min x, y, z, then max x, y, z of the first LOD.</summary>
         public void getBoundBox(double[] box)
         {
-            if (box == null || box.Length < BoxValues)
-                throw new ArgumentException("the box needs six values", "box");
+            CheckBox(box);
             Native.SMesh_GetBoundBox(cppObject, box);
         }
 
@@ -164,8 +132,6 @@ namespace dornel.core
 
         public void materialReplaceToNull(string name) { Native.SMesh_MaterialReplaceToNull(cppObject, name); }
 
-        // ---- collision ---------------------------------------------------------------------------------------
-
         // ---- cords ------------------------------------------------------------------------------------------
 
         internal readonly MeshCords cords = new MeshCords();
@@ -182,6 +148,8 @@ namespace dornel.core
         {
             return cords.AddForce(cord_idx, cord_t, vForce);
         }
+
+        // ---- collision ---------------------------------------------------------------------------------------
 
         public int detectCollision(Loc thisPos, WSMesh other, Loc otherPos)
         {
@@ -227,48 +195,30 @@ namespace dornel.core
 
         public double detectCollisionPlane(Loc thisPos, Vector3d normal, double D)
         {
-            return Native.SMesh_DetectCollisionPlane(cppObject, Place(thisPos), new[] { normal.x, normal.y, normal.z }, D);
+            return Native.SMesh_DetectCollisionPlane(cppObject, Place(thisPos), Vector(normal), D);
         }
 
         public double detectCollisionQuad(Loc thisPos, Point3d p0, Point3d p1, Point3d p2, Point3d p3)
         {
-            var corners = new[] { p0.x, p0.y, p0.z, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, p3.x, p3.y, p3.z };
-            return Native.SMesh_DetectCollisionQuad(cppObject, Place(thisPos), corners);
+            return Native.SMesh_DetectCollisionQuad(cppObject, Place(thisPos), Quad(p0, p1, p2, p3));
         }
 
         /// <summary>min x, y, z, then max x, y, z of the first part of the geometry's first block.</summary>
         public bool getCollisionBox(double[] box)
         {
-            if (box == null || box.Length < BoxValues)
-                throw new ArgumentException("the box needs six values", "box");
+            CheckBox(box);
             return Native.SMesh_GetCollisionBox(cppObject, box);
         }
 
         public bool getCollisionVertex(int chunk, int part, int vertex, ref Point3d p)
         {
-            var v = new double[3];
-            if (!Native.SMesh_GetCollisionVertex(cppObject, chunk, part, vertex, v))
-                return false;
-            p.x = v[0];
-            p.y = v[1];
-            p.z = v[2];
-            return true;
+            return Point(v => Native.SMesh_GetCollisionVertex(cppObject, chunk, part, vertex, v) ? 1 : 0, ref p);
         }
 
         public int getCollisionPartCount(int chunk) { return 0; }
         public string getCollisionPartName(int chunk, int part) { return null; }
         public int getCollisionPartType(int chunk, int part) { return 0; }
         public bool getCollisionPartBoundBox(string partName, ref Point3d min, ref Point3d max) { return false; }
-
-        private static double[] Place(Loc l)
-        {
-            return new[] { l._P.x, l._P.y, l._P.z, (double)l.yaw(), (double)l.pitch(), (double)l.roll() };
-        }
-
-        private static double[] Point(Point3d p)
-        {
-            return new[] { p.x, p.y, p.z };
-        }
 
         // ---- hooks and faces --------------------------------------------------------------------------------
 
@@ -288,9 +238,7 @@ namespace dornel.core
             var f = new float[MatrixFloats];
             if (Native.SMesh_HookMatrix(cppObject, i, f) == 0)
                 return;
-            p.x = f[12];
-            p.y = f[13];
-            p.z = f[14];
+            Translation(f, ref p);
         }
 
         public int hookFaceFind(Matrix4d place, ref int chunk, ref Matrix4d face) { return -1; }
@@ -317,16 +265,12 @@ namespace dornel.core
 
         public void boneGetLocOS(int i, ref Loc loc)
         {
-            var f = new float[MatrixFloats];
-            Native.SMesh_BoneGetLocOS(cppObject, i, f);
-            loc.set(ToManaged(f));
+            loc.set(ToManaged(Fetch(f => Native.SMesh_BoneGetLocOS(cppObject, i, f))));
         }
 
         public void boneGetLocPS(int i, ref Loc loc)
         {
-            var f = new float[MatrixFloats];
-            Native.SMesh_BoneGetLocPS(cppObject, i, f);
-            loc.set(ToManaged(f));
+            loc.set(ToManaged(Fetch(f => Native.SMesh_BoneGetLocPS(cppObject, i, f))));
         }
 
         public void boneSetLocOS(int i, Loc loc)
@@ -394,13 +338,5 @@ namespace dornel.core
         public void animPause(int channel) { Native.SMesh_AnimPause(cppObject, channel); }
         public void animStop(int channel) { Native.SMesh_AnimStop(cppObject, channel); }
         public void animSetTime(int time, int channel) { Native.SMesh_AnimSetTime(cppObject, time, channel); }
-
-        /// <summary>The managed form of a native matrix: its transpose.</summary>
-        private static Matrix4d ToManaged(float[] f)
-        {
-            var m = new Matrix4d();
-            m.set(f[0], f[4], f[8], f[12], f[1], f[5], f[9], f[13], f[2], f[6], f[10], f[14], f[3], f[7], f[11], f[15]);
-            return m;
-        }
     }
 }

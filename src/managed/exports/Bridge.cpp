@@ -22,6 +22,8 @@ thread_local PendingError t_error;
 
 void nullObject(const char* what) { corelib::CoreERROR("%s: null object", what); }
 
+void wrongObject(const char* error) { corelib::CoreERROR("%s", error); }
+
 void recordCurrentException() noexcept {
     try {
         try {

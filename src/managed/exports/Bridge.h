@@ -10,6 +10,8 @@
 /// (UTF-16) strings; pointers to numbers (arrays, whose length the wrapper has checked); DORNEL_OUT and
 /// DORNEL_REF pointers to one number; any other pointer as an opaque handle.
 
+#include "core/GObj.h"
+
 #include <utility>
 
 #define DORNEL_EXPORT(type) extern "C" __attribute__((visibility("default"))) type
@@ -31,6 +33,25 @@ T* object(void* handle, const char* what) {
         nullObject(what);
     }
     return static_cast<T*>(handle);
+}
+
+/// Raises the host's error text for a handle that is null or of another kind.
+[[noreturn]] void wrongObject(const char* error);
+
+/// The shared engine object behind a handle, checked to be a T; null or another kind raises `error`.
+template <class T>
+T* gobject(void* handle, const char* error) {
+    auto* t = handle ? dynamic_cast<T*>(static_cast<corelib::GObj*>(handle)) : nullptr;
+    if (!t) {
+        wrongObject(error);
+    }
+    return t;
+}
+
+/// The shared engine object behind a handle when it is a T; null otherwise.
+template <class T>
+T* gobjectOrNull(void* handle) {
+    return handle ? dynamic_cast<T*>(static_cast<corelib::GObj*>(handle)) : nullptr;
 }
 
 /// Runs an export's body; any exception is recorded and a value-initialised result returned.

@@ -20,11 +20,7 @@ using corelib::MeshMaterial_t;
 using dornel::bridge::guarded;
 
 MeshMaterial_t* materialOf(void* obj) {
-    auto* material = obj ? dynamic_cast<MeshMaterial_t*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!material) {
-        corelib::CoreERROR("WMeshMat: the native object is no material");
-    }
-    return material;
+    return dornel::bridge::gobject<MeshMaterial_t>(obj, "WMeshMat: the native object is no material");
 }
 
 corelib::QueuedMaterial* queuedOf(void* obj) { return obj ? materialOf(obj)->Queued() : nullptr; }

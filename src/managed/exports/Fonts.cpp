@@ -15,11 +15,7 @@ namespace {
 
 /// The font behind obj; anything else is the host's error.
 TTFont* fontOf(void* obj) {
-    auto* font = obj ? dynamic_cast<TTFont*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!font) {
-        corelib::CoreERROR("internal pointer to object TTFont is corrupted");
-    }
-    return font;
+    return dornel::bridge::gobject<TTFont>(obj, "internal pointer to object TTFont is corrupted");
 }
 
 /// A null text is the host's error; an empty one is fine.

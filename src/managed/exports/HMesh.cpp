@@ -2,8 +2,6 @@
 // names are 8-bit text; matrices cross as the sixteen stored floats (the wrapper transposes them). Chunk
 // numbers are chunk indices (position - 1) unless a parameter says position. Collision queries run in the
 // frame around this object's integer x and y.
-#include "3d/collision/CollisionFrame.h"
-#include "3d/collision/CollisionMan.h"
 #include "3d/decal/ObjDecals.h"
 #include "3d/hier/Geome.h"
 #include "3d/hier/HierMeshObj.h"
@@ -12,68 +10,44 @@
 #include "core/Error.h"
 #include "effects3d/cord/CordList.h"
 #include "managed/exports/Bridge.h"
+#include "managed/exports/MeshBridge.h"
 #include "render/Camera.h"
 #include "render/LightSource_Point.h"
 #include "render/MeshMaterial.h"
 
 #include <cstring>
 
-using corelib::CollisionFrame;
-using corelib::CollisionMan;
 using corelib::CollisionSubject;
 using corelib::HierMeshObj;
 using corelib::Matrix4_;
 using corelib::Vector3;
+using dornel::bridge::gobject;
+using dornel::bridge::gobjectOrNull;
 using dornel::bridge::guarded;
+using dornel::bridge::mesh::collisionPartName;
+using dornel::bridge::mesh::fetchMatrix;
+using dornel::bridge::mesh::PlacedQuery;
+using dornel::bridge::mesh::setPos;
+using dornel::bridge::mesh::storeBox;
+using dornel::bridge::mesh::storeMatrix;
+using dornel::bridge::mesh::storePoint;
 
 namespace {
 
-constexpr int kMatrixFloats = 16;
-constexpr int kBoxValues = 6;
+constexpr int kMatrixValues = 16;
 
 HierMeshObj* hier(void* obj) {
-    auto* h = obj ? dynamic_cast<HierMeshObj*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!h) {
-        corelib::CoreERROR("WHMesh: not a hierarchical mesh");
-    }
-    return h;
+    return gobject<HierMeshObj>(obj, "WHMesh: not a hierarchical mesh");
 }
 
 corelib::MeshObj* single(void* obj) {
-    auto* m = obj ? dynamic_cast<corelib::MeshObj*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!m) {
-        corelib::CoreERROR("WHMesh: not a single mesh");
-    }
-    return m;
+    return gobject<corelib::MeshObj>(obj, "WHMesh: not a single mesh");
 }
 
-void store(const Matrix4_<float>& m, float* matrix) {
-    std::memcpy(matrix, m.m, sizeof(float) * kMatrixFloats);
+/// A question about the placed hierarchical mesh obj.
+PlacedQuery query(void* obj, const double* position, const float* ypr, bool shiftZ) {
+    return PlacedQuery(hier(obj)->Subject(), position, ypr, shiftZ);
 }
-
-Matrix4_<float> fetch(const float* matrix) {
-    Matrix4_<float> m;
-    std::memcpy(m.m, matrix, sizeof(float) * kMatrixFloats);
-    return m;
-}
-
-void storeBox(const Vector3<float>& lo, const Vector3<float>& hi, double* box) {
-    const float values[kBoxValues] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-    for (int k = 0; k < kBoxValues; ++k) {
-        box[k] = values[k];
-    }
-}
-
-/// A query about one placed hierarchical mesh: its subject, its frame and its matrix in that frame.
-struct PlacedQuery {
-    CollisionSubject subject;
-    CollisionFrame frame;
-    Matrix4_<float> M;
-
-    PlacedQuery(void* obj, const double* position, const float* ypr, bool shiftZ)
-        : subject(hier(obj)->Subject()), frame(CollisionFrame::Around(position, shiftZ)),
-          M(frame.Place(position, ypr)) {}
-};
 
 }  // namespace
 
@@ -101,7 +75,7 @@ DORNEL_EXPORT(int) HMesh_LoadSubtree(void* obj, void* source, double x, double y
                                      float roll) {
     return guarded([&] {
         HierMeshObj* h = hier(obj);
-        auto* from = source ? dynamic_cast<HierMeshObj*>(static_cast<corelib::GObj*>(source)) : nullptr;
+        auto* from = gobjectOrNull<HierMeshObj>(source);
         if (!from) {
             corelib::LOG("loadST:internal pointer to object HierMeshObj is corrupted");
             return 0;
@@ -125,12 +99,7 @@ DORNEL_EXPORT(void) HMesh_Detach(void* obj) {
 }
 
 DORNEL_EXPORT(void) HMesh_SetPos(void* obj, double x, double y, double z, float yaw, float pitch, float roll) {
-    guarded([&] {
-        HierMeshObj* h = hier(obj);
-        const float ypr[3] = {yaw, pitch, roll};
-        h->location().setPos(Vector3<double>(x, y, z));
-        h->location().setRotYPR(ypr);
-    });
+    guarded([&] { setPos(hier(obj), x, y, z, yaw, pitch, roll); });
 }
 
 /// 1.0 without a render context.
@@ -148,7 +117,7 @@ DORNEL_EXPORT(void) HMesh_SetScale(void* obj, float scale) {
 
 DORNEL_EXPORT(bool) HMesh_IsSimilar(void* obj, void* other) {
     return guarded([&] {
-        auto* b = other ? dynamic_cast<HierMeshObj*>(static_cast<corelib::GObj*>(other)) : nullptr;
+        auto* b = gobjectOrNull<HierMeshObj>(other);
         return hier(obj)->IsSimilar(b) != 0;
     });
 }
@@ -319,7 +288,7 @@ DORNEL_EXPORT(void) HMesh_ChunkSetVisScale(void* obj, int chunk, float x, float 
 DORNEL_EXPORT(void) HMesh_ChunkLTM(void* obj, int position, float* matrix) {
     guarded([&] {
         HierMeshObj* h = hier(obj);
-        store(position < 0 ? h->GetChunkLTM() : h->GetChunkLTM(position), matrix);
+        storeMatrix(position < 0 ? h->GetChunkLTM() : h->GetChunkLTM(position), matrix);
     });
 }
 
@@ -357,7 +326,7 @@ DORNEL_EXPORT(int) HMesh_HookMatrix(void* obj, int i, float* matrix) {
         Matrix4_<float> m;
         m.setIdentity();
         const int found = hier(obj)->GetHookMatrix(i, &m);
-        store(m, matrix);
+        storeMatrix(m, matrix);
         return found;
     });
 }
@@ -366,9 +335,9 @@ DORNEL_EXPORT(int) HMesh_HookMatrix(void* obj, int i, float* matrix) {
 DORNEL_EXPORT(int) HMesh_HookChunkFaceFind(void* obj, const float* location, float* faceToLocation) {
     return guarded([&] {
         Matrix4_<float> faceToLoc;
-        const int code = hier(obj)->ChunkFindNearestFace(&faceToLoc, fetch(location), nullptr);
+        const int code = hier(obj)->ChunkFindNearestFace(&faceToLoc, fetchMatrix(location), nullptr);
         if (code != -1) {
-            store(faceToLoc, faceToLocation);
+            storeMatrix(faceToLoc, faceToLocation);
         }
         return code;
     });
@@ -382,11 +351,12 @@ DORNEL_EXPORT(int) HMesh_HookFaceFind(void* obj, const float* location, int coll
         HierMeshObj* h = hier(obj);
         Matrix4_<float> faceToLoc;
         int found = *chunk;
-        const int code = collision ? h->FindNearestFace_ChunkCollision(&found, &faceToLoc, fetch(location), nullptr)
-                                   : h->FindNearestFace(&found, &faceToLoc, fetch(location), nullptr);
+        const int code = collision
+                             ? h->FindNearestFace_ChunkCollision(&found, &faceToLoc, fetchMatrix(location), nullptr)
+                             : h->FindNearestFace(&found, &faceToLoc, fetchMatrix(location), nullptr);
         if (code != -1) {
             *chunk = found;
-            store(faceToLoc, faceToLocation);
+            storeMatrix(faceToLoc, faceToLocation);
         }
         return code;
     });
@@ -397,7 +367,7 @@ DORNEL_EXPORT(void) HMesh_HookFaceMatrix(void* obj, int faceCode, int chunk, flo
         Matrix4_<float> m;
         m.setIdentity();
         hier(obj)->ComputeFaceMatrix(&m, faceCode, chunk + 1);
-        store(m, matrix);
+        storeMatrix(m, matrix);
     });
 }
 
@@ -408,7 +378,7 @@ DORNEL_EXPORT(bool) HMesh_IsVisualRayHit(void* obj, const double* origin, const 
     return guarded([&] {
         HierMeshObj* h = hier(obj);
         Matrix4_<double> M;
-        std::memcpy(M.m, world, sizeof(double) * kMatrixFloats);
+        std::memcpy(M.m, world, sizeof(double) * kMatrixValues);
         const Vector3<double> o(origin[0], origin[1], origin[2]);
         const Vector3<double> d(direction[0], direction[1], direction[2]);
         const Vector3<double> c(M.m[12], M.m[13], M.m[14]);
@@ -467,10 +437,7 @@ DORNEL_EXPORT(void) HMesh_MaterialReplaceToNull(void* obj, const char* name) {
 DORNEL_EXPORT(int) HMesh_DetectCollision(void* obj, const double* position, const float* ypr, void* other,
                                          const double* otherPosition, const float* otherYpr) {
     return guarded([&] {
-        PlacedQuery a(obj, position, ypr, false);
-        const Matrix4_<float> MB = a.frame.Place(otherPosition, otherYpr);
-        const int hit = CollisionMan::DetectCollisionShape(a.subject, a.M, hier(other)->Subject(), MB);
-        return hit < 0 ? 0 : hit;
+        return query(obj, position, ypr, false).touches(hier(other)->Subject(), otherPosition, otherYpr);
     });
 }
 
@@ -480,12 +447,9 @@ DORNEL_EXPORT(int) HMesh_DetectCordsWhole(void* obj, const double* position, con
         if (!cords) {
             return -1;
         }
-        PlacedQuery q(obj, position, ypr, false);
+        const PlacedQuery q = query(obj, position, ypr, false);
         return static_cast<corelib::CordList*>(cords)->firstHitWhole(
-            [&](const Vector3<double>& a, const Vector3<double>& b) {
-                const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
-                return CollisionMan::DetectCollisionEdge(q.subject, q.M, q.frame.Point(pa), q.frame.Point(pb));
-            });
+            [&](const Vector3<double>& a, const Vector3<double>& b) { return q.line(a, b); });
     });
 }
 
@@ -498,13 +462,9 @@ DORNEL_EXPORT(int) HMesh_DetectCordsHalves(void* obj, const double* position, co
         if (!cords) {
             return -1;
         }
-        PlacedQuery q(obj, position, ypr, false);
+        const PlacedQuery q = query(obj, position, ypr, false);
         return static_cast<corelib::CordList*>(cords)->firstHitHalves(
-            [&](const Vector3<double>& a, const Vector3<double>& b) {
-                const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
-                return CollisionMan::DetectCollisionEdge(q.subject, q.M, q.frame.Point(pa), q.frame.Point(pb));
-            },
-            t);
+            [&](const Vector3<double>& a, const Vector3<double>& b) { return q.line(a, b); }, t);
     });
 }
 
@@ -512,40 +472,26 @@ DORNEL_EXPORT(int) HMesh_DetectCordsHalves(void* obj, const double* position, co
 DORNEL_EXPORT(int) HMesh_DetectCollisionMesh(void* obj, const double* position, const float* ypr, void* other,
                                              const double* otherPosition, const float* otherYpr) {
     return guarded([&] {
-        PlacedQuery a(obj, position, ypr, false);
-        const Matrix4_<float> MB = a.frame.Place(otherPosition, otherYpr);
+        const PlacedQuery q = query(obj, position, ypr, false);
         CollisionSubject b;
         b.set = &single(other)->Collision();
-        const int hit = CollisionMan::DetectCollisionShape(a.subject, a.M, b, MB);
-        return hit < 0 ? 0 : hit;
+        return q.touches(b, otherPosition, otherYpr);
     });
 }
 
 DORNEL_EXPORT(int) HMesh_DetectCollisionSphere(void* obj, const double* position, const float* ypr,
                                                const double* centre, double radius) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        const int hit = CollisionMan::DetectCollisionSphere(q.subject, q.M, q.frame.Point(centre),
-                                                            static_cast<float>(radius));
-        return hit < 0 ? 0 : hit;
-    });
+    return guarded([&] { return query(obj, position, ypr, false).sphere(centre, radius); });
 }
 
 DORNEL_EXPORT(double) HMesh_DetectCollisionLine(void* obj, const double* position, const float* ypr, const double* p0,
                                                 const double* p1) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        return static_cast<double>(
-            CollisionMan::DetectCollisionEdge(q.subject, q.M, q.frame.Point(p0), q.frame.Point(p1)));
-    });
+    return guarded([&] { return query(obj, position, ypr, false).line(p0, p1); });
 }
 
 DORNEL_EXPORT(int) HMesh_DetectCollisionLineMulti(void* obj, const double* position, const float* ypr,
                                                   const double* p0, const double* p1, int detailed) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        return CollisionMan::DetectCollisionEdgeMulti(q.subject, q.M, q.frame.Point(p0), q.frame.Point(p1), detailed);
-    });
+    return guarded([&] { return query(obj, position, ypr, false).lineRecords(p0, p1, detailed); });
 }
 
 /// chunk is a chunk position (1-based), handed on unchanged.
@@ -553,50 +499,28 @@ DORNEL_EXPORT(int) HMesh_DetectCollisionLineMultiChunk(void* obj, int chunk, con
                                                        const float* ypr, const double* p0, const double* p1,
                                                        int detailed) {
     return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        return CollisionMan::DetectCollisionEdgeMulti_singleChunk(q.subject, static_cast<unsigned>(chunk), q.M,
-                                                                  q.frame.Point(p0), q.frame.Point(p1), detailed);
+        return query(obj, position, ypr, false).lineRecordsOfChunk(static_cast<unsigned>(chunk), p0, p1, detailed);
     });
 }
 
 DORNEL_EXPORT(int) HMesh_DetectCollisionPoint(void* obj, const double* position, const float* ypr, const double* p) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        const int hit = CollisionMan::DetectCollisionPoint(q.subject, q.M, q.frame.Point(p));
-        return hit < 0 ? 0 : hit;
-    });
+    return guarded([&] { return query(obj, position, ypr, false).point(p); });
 }
 
 DORNEL_EXPORT(double) HMesh_DetectCollisionPlane(void* obj, const double* position, const float* ypr,
                                                  const double* normal, double D) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        float plane[4];
-        q.frame.Plane(normal, D, plane);
-        return static_cast<double>(CollisionMan::DetectCollisionPlane(q.subject, q.M, plane));
-    });
+    return guarded([&] { return query(obj, position, ypr, false).plane(normal, D); });
 }
 
 /// corners: four points of three doubles.
 DORNEL_EXPORT(double) HMesh_DetectCollisionQuad(void* obj, const double* position, const float* ypr,
                                                 const double* corners) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, true);
-        return static_cast<double>(CollisionMan::DetectCollisionQuad(q.subject, q.M, q.frame.Point(corners),
-                                                                     q.frame.Point(corners + 3),
-                                                                     q.frame.Point(corners + 6),
-                                                                     q.frame.Point(corners + 9)));
-    });
+    return guarded([&] { return query(obj, position, ypr, true).quad(corners); });
 }
 
 DORNEL_EXPORT(int) HMesh_DetectCollisionQuadMulti(void* obj, const double* position, const float* ypr,
                                                   const double* corners) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, true);
-        return CollisionMan::DetectCollisionQuadMultiH(q.subject, q.M, q.frame.Point(corners),
-                                                       q.frame.Point(corners + 3), q.frame.Point(corners + 6),
-                                                       q.frame.Point(corners + 9));
-    });
+    return guarded([&] { return query(obj, position, ypr, true).quadRecordsHier(corners); });
 }
 
 /// position: a chunk position (entry position - 1).
@@ -605,11 +529,7 @@ DORNEL_EXPORT(int) HMesh_CollisionPartCount(void* obj, int position) {
 }
 
 DORNEL_EXPORT(const char*) HMesh_CollisionPartName(void* obj, int position, int part) {
-    return guarded([&]() -> const char* {
-        static char name[corelib::CollisionObje::kNameSize];
-        name[0] = '\0';
-        return hier(obj)->Collision().getPartName(position - 1, part, name) ? name : nullptr;
-    });
+    return guarded([&] { return collisionPartName(hier(obj)->Collision(), position - 1, part); });
 }
 
 DORNEL_EXPORT(int) HMesh_CollisionPartType(void* obj, int position, int part) {
@@ -625,9 +545,7 @@ DORNEL_EXPORT(int) HMesh_CollisionVertex(void* obj, int chunk, int part, int ver
                                            static_cast<unsigned>(vertex), v)) {
             return 0;
         }
-        p[0] = v.x;
-        p[1] = v.y;
-        p[2] = v.z;
+        storePoint(v, p);
         return 1;
     });
 }
@@ -652,7 +570,7 @@ DORNEL_EXPORT(int) HMesh_ApplyDecal(void* obj, int matCode, float halfWidth, flo
                                     const float* normal, int surfaceChunk, const int* affected, int count) {
     return guarded([&] {
         const Vector3<float> n(normal[0], normal[1], normal[2]);
-        return hier(obj)->applyDecal(static_cast<uint8_t>(matCode), halfWidth, roll, mirror, fetch(place), n,
+        return hier(obj)->applyDecal(static_cast<uint8_t>(matCode), halfWidth, roll, mirror, fetchMatrix(place), n,
                                      surfaceChunk, affected, count, static_cast<int>(sizeof(int)), 1);
     });
 }

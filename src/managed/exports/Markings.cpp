@@ -3,7 +3,6 @@
 #include "3d/hier/HierMeshObj.h"
 #include "3d/marks/Markings.h"
 #include "context/Context.h"
-#include "core/Error.h"
 #include "managed/exports/Bridge.h"
 #include "render/MeshMaterial.h"
 
@@ -13,19 +12,11 @@ using dornel::bridge::guarded;
 namespace {
 
 Markings* marks(void* obj) {
-    auto* m = obj ? dynamic_cast<Markings*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!m) {
-        corelib::CoreERROR("WMarkings: not a mark list");
-    }
-    return m;
+    return dornel::bridge::gobject<Markings>(obj, "WMarkings: not a mark list");
 }
 
 corelib::MeshMaterial_t* material(void* obj) {
-    auto* m = obj ? dynamic_cast<corelib::MeshMaterial_t*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!m) {
-        corelib::CoreERROR("WMarkings: a mark needs a mesh material");
-    }
-    return m;
+    return dornel::bridge::gobject<corelib::MeshMaterial_t>(obj, "WMarkings: a mark needs a mesh material");
 }
 
 }  // namespace
@@ -63,10 +54,7 @@ DORNEL_EXPORT(uint32_t) Markings_Crc(void* list) {
 /// Attaches the list to the hierarchical mesh (null detaches); the mesh holds its own reference.
 DORNEL_EXPORT(void) HMesh_SetMarks(void* obj, void* list) {
     guarded([&] {
-        auto* h = obj ? dynamic_cast<corelib::HierMeshObj*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-        if (!h) {
-            corelib::CoreERROR("WHMesh: not a hierarchical mesh");
-        }
+        auto* h = dornel::bridge::gobject<corelib::HierMeshObj>(obj, "WHMesh: not a hierarchical mesh");
         h->SetMarks(list ? marks(list) : nullptr);
     });
 }

@@ -1,58 +1,39 @@
 // Single meshes for dornel.core.WMesh. Object arguments are the native pointers the wrappers hold; names are
 // 8-bit text; matrices cross as the sixteen stored floats (the wrapper transposes them). Placements come as a
 // position in doubles with yaw, pitch and roll; collision queries run in the frame around the first object.
-#include "3d/collision/CollisionFrame.h"
-#include "3d/collision/CollisionMan.h"
 #include "3d/hier/HierMeshObj.h"
 #include "3d/mesh/MeshObj.h"
 #include "3d/mesh/Skin.h"
 #include "context/Context.h"
-#include "core/Error.h"
 #include "managed/exports/Bridge.h"
+#include "managed/exports/MeshBridge.h"
 #include "render/Camera.h"
 #include "render/LightSource_Point.h"
 #include "render/MeshMaterial.h"
 #include "render/ShaderParamRegistry.h"
 
-#include <cstring>
-
-using corelib::CollisionFrame;
-using corelib::CollisionMan;
 using corelib::CollisionSubject;
 using corelib::Matrix4_;
 using corelib::MeshObj;
 using corelib::Vector3;
+using dornel::bridge::gobject;
 using dornel::bridge::guarded;
+using dornel::bridge::mesh::collisionPartName;
+using dornel::bridge::mesh::fetchMatrix;
+using dornel::bridge::mesh::PlacedQuery;
+using dornel::bridge::mesh::setPos;
+using dornel::bridge::mesh::storeBox;
+using dornel::bridge::mesh::storeMatrix;
+using dornel::bridge::mesh::storePoint;
 
 namespace {
 
-constexpr int kMatrixFloats = 16;
-constexpr int kBoxValues = 6;
-
 MeshObj* single(void* obj) {
-    auto* m = obj ? dynamic_cast<MeshObj*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!m) {
-        corelib::CoreERROR("WMesh: not a single mesh");
-    }
-    return m;
-}
-
-void store(const Matrix4_<float>& m, float* matrix) {
-    std::memcpy(matrix, m.m, sizeof(float) * kMatrixFloats);
-}
-
-Matrix4_<float> fetch(const float* matrix) {
-    Matrix4_<float> m;
-    std::memcpy(m.m, matrix, sizeof(float) * kMatrixFloats);
-    return m;
+    return gobject<MeshObj>(obj, "WMesh: not a single mesh");
 }
 
 corelib::MeshMaterial_t* materialOf(void* material) {
-    auto* m = material ? dynamic_cast<corelib::MeshMaterial_t*>(static_cast<corelib::GObj*>(material)) : nullptr;
-    if (!m) {
-        corelib::CoreERROR("WMesh: not a mesh material");
-    }
-    return m;
+    return gobject<corelib::MeshMaterial_t>(material, "WMesh: not a mesh material");
 }
 
 CollisionSubject subjectOf(MeshObj* mesh) {
@@ -61,16 +42,10 @@ CollisionSubject subjectOf(MeshObj* mesh) {
     return subject;
 }
 
-/// A query about one placed mesh: its subject, its frame and its matrix in that frame.
-struct PlacedQuery {
-    CollisionSubject subject;
-    CollisionFrame frame;
-    Matrix4_<float> M;
-
-    PlacedQuery(void* obj, const double* position, const float* ypr, bool shiftZ)
-        : subject(subjectOf(single(obj))), frame(CollisionFrame::Around(position, shiftZ)),
-          M(frame.Place(position, ypr)) {}
-};
+/// A question about the placed single mesh obj.
+PlacedQuery query(void* obj, const double* position, const float* ypr, bool shiftZ) {
+    return PlacedQuery(subjectOf(single(obj)), position, ypr, shiftZ);
+}
 
 }  // namespace
 
@@ -88,10 +63,7 @@ DORNEL_EXPORT(int) Mesh_Load(void* obj, const char* name, const char* custMatNam
 DORNEL_EXPORT(int) Mesh_LoadFromHierChunk(void* obj, void* hier) {
     return guarded([&] {
         MeshObj* mesh = single(obj);
-        auto* source = hier ? dynamic_cast<corelib::HierMeshObj*>(static_cast<corelib::GObj*>(hier)) : nullptr;
-        if (!source) {
-            corelib::CoreERROR("WMesh: not a hierarchical mesh");
-        }
+        auto* source = gobject<corelib::HierMeshObj>(hier, "WMesh: not a hierarchical mesh");
         try {
             source->StoreChunkToSingleMeshObj(*mesh);
         } catch (...) {
@@ -106,12 +78,7 @@ DORNEL_EXPORT(void) Mesh_Detach(void* obj) {
 }
 
 DORNEL_EXPORT(void) Mesh_SetPos(void* obj, double x, double y, double z, float yaw, float pitch, float roll) {
-    guarded([&] {
-        MeshObj* m = single(obj);
-        const float ypr[3] = {yaw, pitch, roll};
-        m->location().setPos(Vector3<double>(x, y, z));
-        m->location().setRotYPR(ypr);
-    });
+    guarded([&] { setPos(single(obj), x, y, z, yaw, pitch, roll); });
 }
 
 DORNEL_EXPORT(float) Mesh_GetScale(void* obj) {
@@ -269,10 +236,7 @@ DORNEL_EXPORT(void) Mesh_GetBoundBox(void* obj, double* box) {
     guarded([&] {
         float lo[3], hi[3];
         single(obj)->GetBoundBox(lo, hi);
-        for (int k = 0; k < 3; ++k) {
-            box[k] = lo[k];
-            box[3 + k] = hi[k];
-        }
+        storeBox(lo, hi, box);
     });
 }
 
@@ -300,7 +264,7 @@ DORNEL_EXPORT(void) Mesh_HookMatrix(void* obj, int i, float* matrix) {
     guarded([&] {
         Matrix4_<float> m;
         single(obj)->GetHookMatrix(i, &m);
-        store(m, matrix);
+        storeMatrix(m, matrix);
     });
 }
 
@@ -308,9 +272,9 @@ DORNEL_EXPORT(void) Mesh_HookMatrix(void* obj, int i, float* matrix) {
 DORNEL_EXPORT(int) Mesh_HookFaceFind(void* obj, const float* location, float* faceToLocation) {
     return guarded([&] {
         Matrix4_<float> faceToLoc;
-        const int code = single(obj)->FindNearestFace(&faceToLoc, fetch(location), nullptr);
+        const int code = single(obj)->FindNearestFace(&faceToLoc, fetchMatrix(location), nullptr);
         if (code >= 0) {
-            store(faceToLoc, faceToLocation);
+            storeMatrix(faceToLoc, faceToLocation);
         }
         return code;
     });
@@ -320,7 +284,7 @@ DORNEL_EXPORT(void) Mesh_HookFaceMatrix(void* obj, int faceCode, float* matrix) 
     guarded([&] {
         Matrix4_<float> m;
         single(obj)->ComputeFaceMatrix(&m, faceCode);
-        store(m, matrix);
+        storeMatrix(m, matrix);
     });
 }
 
@@ -330,68 +294,39 @@ DORNEL_EXPORT(void) Mesh_HookFaceMatrix(void* obj, int faceCode, float* matrix) 
 DORNEL_EXPORT(int) Mesh_DetectCollision(void* obj, const double* position, const float* ypr, void* other,
                                         const double* otherPosition, const float* otherYpr) {
     return guarded([&] {
-        PlacedQuery a(obj, position, ypr, false);
-        const Matrix4_<float> MB = a.frame.Place(otherPosition, otherYpr);
-        const int hit = CollisionMan::DetectCollisionShape(a.subject, a.M, subjectOf(single(other)), MB);
-        return hit < 0 ? 0 : hit;
+        return query(obj, position, ypr, false).touches(subjectOf(single(other)), otherPosition, otherYpr);
     });
 }
 
 DORNEL_EXPORT(double) Mesh_DetectCollisionLine(void* obj, const double* position, const float* ypr, const double* p0,
                                                const double* p1) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        return static_cast<double>(CollisionMan::DetectCollisionEdge(q.subject, q.M, q.frame.Point(p0), q.frame.Point(p1)));
-    });
+    return guarded([&] { return query(obj, position, ypr, false).line(p0, p1); });
 }
 
 DORNEL_EXPORT(int) Mesh_DetectCollisionLineMulti(void* obj, const double* position, const float* ypr,
                                                  const double* p0, const double* p1, int detailed) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        return CollisionMan::DetectCollisionEdgeMulti(q.subject, q.M, q.frame.Point(p0), q.frame.Point(p1), detailed);
-    });
+    return guarded([&] { return query(obj, position, ypr, false).lineRecords(p0, p1, detailed); });
 }
 
 /// 1 when the point is inside, else 0.
 DORNEL_EXPORT(int) Mesh_DetectCollisionPoint(void* obj, const double* position, const float* ypr, const double* p) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        const int hit = CollisionMan::DetectCollisionPoint(q.subject, q.M, q.frame.Point(p));
-        return hit < 0 ? 0 : hit;
-    });
+    return guarded([&] { return query(obj, position, ypr, false).point(p); });
 }
 
 DORNEL_EXPORT(double) Mesh_DetectCollisionPlane(void* obj, const double* position, const float* ypr,
                                                 const double* normal, double D) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, false);
-        float plane[4];
-        q.frame.Plane(normal, D, plane);
-        return static_cast<double>(CollisionMan::DetectCollisionPlane(q.subject, q.M, plane));
-    });
+    return guarded([&] { return query(obj, position, ypr, false).plane(normal, D); });
 }
 
 /// corners: four points of three doubles.
 DORNEL_EXPORT(double) Mesh_DetectCollisionQuad(void* obj, const double* position, const float* ypr,
                                                const double* corners) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, true);
-        return static_cast<double>(CollisionMan::DetectCollisionQuad(q.subject, q.M, q.frame.Point(corners),
-                                                                     q.frame.Point(corners + 3),
-                                                                     q.frame.Point(corners + 6),
-                                                                     q.frame.Point(corners + 9)));
-    });
+    return guarded([&] { return query(obj, position, ypr, true).quad(corners); });
 }
 
 DORNEL_EXPORT(int) Mesh_DetectCollisionQuadMulti(void* obj, const double* position, const float* ypr,
                                                  const double* corners) {
-    return guarded([&] {
-        PlacedQuery q(obj, position, ypr, true);
-        return CollisionMan::DetectCollisionQuadMultiM(q.subject, q.M, q.frame.Point(corners),
-                                                       q.frame.Point(corners + 3), q.frame.Point(corners + 6),
-                                                       q.frame.Point(corners + 9));
-    });
+    return guarded([&] { return query(obj, position, ypr, true).quadRecordsSingle(corners); });
 }
 
 DORNEL_EXPORT(int) Mesh_CollisionPartCount(void* obj, int chunk) {
@@ -399,11 +334,7 @@ DORNEL_EXPORT(int) Mesh_CollisionPartCount(void* obj, int chunk) {
 }
 
 DORNEL_EXPORT(const char*) Mesh_CollisionPartName(void* obj, int chunk, int part) {
-    return guarded([&]() -> const char* {
-        static char name[corelib::CollisionObje::kNameSize];
-        name[0] = '\0';
-        return single(obj)->Collision().getPartName(chunk, part, name) ? name : nullptr;
-    });
+    return guarded([&] { return collisionPartName(single(obj)->Collision(), chunk, part); });
 }
 
 DORNEL_EXPORT(int) Mesh_CollisionPartType(void* obj, int chunk, int part) {
@@ -416,10 +347,7 @@ DORNEL_EXPORT(int) Mesh_CollisionPartBoundBox(void* obj, const char* partName, d
         Vector3<float> lo, hi;
         const int found = single(obj)->Collision().getPartBoundBox(0, partName, lo, hi);
         if (found) {
-            const float values[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-            for (int k = 0; k < kBoxValues; ++k) {
-                box[k] = values[k];
-            }
+            storeBox(lo, hi, box);
         }
         return found;
     });
@@ -433,9 +361,7 @@ DORNEL_EXPORT(int) Mesh_CollisionVertex(void* obj, int chunk, int part, int vert
                                                     static_cast<unsigned>(vertex), v)) {
             return 0;
         }
-        p[0] = v.x;
-        p[1] = v.y;
-        p[2] = v.z;
+        storePoint(v, p);
         return 1;
     });
 }
@@ -464,7 +390,7 @@ DORNEL_EXPORT(float) Mesh_HeightMapGetRayHit(void* obj, const double* p0, const 
 DORNEL_EXPORT(int) Mesh_ApplyDecal(void* obj, int matCode, float halfWidth, float roll, int mirror,
                                    const float* place, const float* normal) {
     return guarded([&] {
-        return single(obj)->applyDecal(static_cast<uint8_t>(matCode), halfWidth, roll, mirror, fetch(place),
+        return single(obj)->applyDecal(static_cast<uint8_t>(matCode), halfWidth, roll, mirror, fetchMatrix(place),
                                        Vector3<float>(normal[0], normal[1], normal[2]));
     });
 }

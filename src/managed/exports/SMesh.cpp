@@ -1,60 +1,45 @@
 // Skinned objects for dornel.core.WSMesh. Object arguments are the native pointers the wrappers hold;
 // names are 8-bit text; matrices go out as the sixteen stored floats (the wrapper transposes them).
-#include "3d/collision/CollisionFrame.h"
-#include "3d/collision/CollisionMan.h"
 #include "3d/hier/HierMeshObj.h"
 #include "3d/mesh/Skin.h"
 #include "3d/skin/SkinedObj.h"
 #include "context/Context.h"
 #include "core/Error.h"
 #include "managed/exports/Bridge.h"
+#include "managed/exports/MeshBridge.h"
 #include "render/Camera.h"
 #include "render/LightSource_Point.h"
 #include "render/PersonalParams.h"
 
-#include <cstring>
-
 using corelib::Matrix4_;
 using corelib::SkinedObj;
+using dornel::bridge::gobject;
+using dornel::bridge::gobjectOrNull;
 using dornel::bridge::guarded;
+using dornel::bridge::mesh::PlacedQuery;
+using dornel::bridge::mesh::Placement;
+using dornel::bridge::mesh::setPos;
+using dornel::bridge::mesh::storeBox;
+using dornel::bridge::mesh::storeMatrix;
+using dornel::bridge::mesh::storePoint;
 
 namespace {
 
-constexpr int kMatrixFloats = 16;
-constexpr int kBoxValues = 6;
-
 SkinedObj* skinned(void* obj) {
-    auto* s = obj ? dynamic_cast<SkinedObj*>(static_cast<corelib::GObj*>(obj)) : nullptr;
-    if (!s) {
-        corelib::CoreERROR("WSMesh: not a skinned object");
-    }
-    return s;
+    return gobject<SkinedObj>(obj, "WSMesh: not a skinned object");
 }
 
-void store(const Matrix4_<float>& m, float* matrix) {
-    std::memcpy(matrix, m.m, sizeof(float) * kMatrixFloats);
+/// A question about the skinned object obj, placed by six values.
+PlacedQuery query(void* obj, const double* loc, bool shiftZ) {
+    const Placement at = Placement::fromSix(loc);
+    return PlacedQuery(skinned(obj)->Subject(), at.position, at.ypr, shiftZ);
 }
 
-/// A placement as the wrappers pass it: x, y, z, then yaw, pitch, roll in degrees.
-struct Placed {
-    double position[3];
-    float ypr[3];
-};
-
-Placed placed(const double* loc) {
-    return {{loc[0], loc[1], loc[2]},
-            {static_cast<float>(loc[3]), static_cast<float>(loc[4]), static_cast<float>(loc[5])}};
+/// 1 when the skinned object overlaps other, each placed by six values, else 0.
+int touches(void* obj, const double* loc, const corelib::CollisionSubject& other, const double* otherLoc) {
+    const Placement b = Placement::fromSix(otherLoc);
+    return query(obj, loc, false).touches(other, b.position, b.ypr);
 }
-
-/// The object's matrix in the frame of its own integer position.
-struct Query {
-    Placed at;
-    corelib::CollisionFrame frame;
-    Matrix4_<float> M;
-
-    Query(const double* loc, bool shiftZ)
-        : at(placed(loc)), frame(corelib::CollisionFrame::Around(at.position, shiftZ)), M(frame.Place(at.position, at.ypr)) {}
-};
 
 /// A placement given as position and angles, as the bone setters take it: the rotation, then moved by it.
 Matrix4_<float> placement(float x, float y, float z, float yaw, float pitch, float roll) {
@@ -78,12 +63,7 @@ DORNEL_EXPORT(int) SMesh_Load(void* obj, const char* skeleton, const char* skin)
 }
 
 DORNEL_EXPORT(void) SMesh_SetPos(void* obj, double x, double y, double z, float yaw, float pitch, float roll) {
-    guarded([&] {
-        SkinedObj* s = skinned(obj);
-        const float ypr[3] = {yaw, pitch, roll};
-        s->location().setPos(corelib::Vector3<double>(x, y, z));
-        s->location().setRotYPR(ypr);
-    });
+    guarded([&] { setPos(skinned(obj), x, y, z, yaw, pitch, roll); });
 }
 
 DORNEL_EXPORT(float) SMesh_GetScale(void* obj) {
@@ -131,10 +111,7 @@ DORNEL_EXPORT(void) SMesh_GetBoundBox(void* obj, double* box) {
     guarded([&] {
         float lo[3], hi[3];
         skinned(obj)->GetBoundBox(lo, hi);
-        for (int i = 0; i < 3; ++i) {
-            box[i] = lo[i];
-            box[i + 3] = hi[i];
-        }
+        storeBox(lo, hi, box);
     });
 }
 
@@ -229,92 +206,53 @@ DORNEL_EXPORT(void) SMesh_MaterialReplaceToNull(void* obj, const char* name) {
 
 /// 1 when the two skinned objects overlap, else 0.
 DORNEL_EXPORT(int) SMesh_DetectCollision(void* obj, const double* thisPos, void* other, const double* otherPos) {
-    return guarded([&] {
-        const Query q(thisPos, false);
-        const Placed b = placed(otherPos);
-        const int hit = corelib::CollisionMan::DetectCollisionShape(skinned(obj)->Subject(), q.M, skinned(other)->Subject(),
-                                                                    q.frame.Place(b.position, b.ypr));
-        return hit < 0 ? 0 : hit;
-    });
+    return guarded([&] { return touches(obj, thisPos, skinned(other)->Subject(), otherPos); });
 }
 
 /// 1 when this skinned object overlaps the single mesh, else 0.
 DORNEL_EXPORT(int) SMesh_DetectCollisionMesh(void* obj, const double* thisPos, void* mesh, const double* meshPos) {
     return guarded([&] {
-        auto* single = mesh ? dynamic_cast<corelib::MeshObj*>(static_cast<corelib::GObj*>(mesh)) : nullptr;
+        auto* single = gobjectOrNull<corelib::MeshObj>(mesh);
         if (!single || dynamic_cast<SkinedObj*>(single)) {
             corelib::CoreERROR("WSMesh: detectCollisionMesh needs a single mesh");
         }
-        const Query q(thisPos, false);
-        const Placed b = placed(meshPos);
         corelib::CollisionSubject other;
         other.set = &single->Collision();
-        const int hit = corelib::CollisionMan::DetectCollisionShape(skinned(obj)->Subject(), q.M, other,
-                                                                    q.frame.Place(b.position, b.ypr));
-        return hit < 0 ? 0 : hit;
+        return touches(obj, thisPos, other, meshPos);
     });
 }
 
 /// 1 when this skinned object overlaps the hierarchical mesh, else 0.
 DORNEL_EXPORT(int) SMesh_DetectCollisionHMesh(void* obj, const double* thisPos, void* hmesh, const double* hmeshPos) {
     return guarded([&] {
-        auto* hier = hmesh ? dynamic_cast<corelib::HierMeshObj*>(static_cast<corelib::GObj*>(hmesh)) : nullptr;
-        if (!hier) {
-            corelib::CoreERROR("WSMesh: detectCollisionHMesh needs a hierarchical mesh");
-        }
-        const Query q(thisPos, false);
-        const Placed b = placed(hmeshPos);
-        const int hit = corelib::CollisionMan::DetectCollisionShape(skinned(obj)->Subject(), q.M, hier->Subject(),
-                                                                    q.frame.Place(b.position, b.ypr));
-        return hit < 0 ? 0 : hit;
+        auto* hier = gobject<corelib::HierMeshObj>(hmesh, "WSMesh: detectCollisionHMesh needs a hierarchical mesh");
+        return touches(obj, thisPos, hier->Subject(), hmeshPos);
     });
 }
 
 /// The parameter of the first hit along p0 -> p1, or -1.
 DORNEL_EXPORT(double) SMesh_DetectCollisionLine(void* obj, const double* thisPos, const double* p0, const double* p1) {
-    return guarded([&] {
-        const Query q(thisPos, false);
-        return static_cast<double>(corelib::CollisionMan::DetectCollisionEdge(skinned(obj)->Subject(), q.M,
-                                                                              q.frame.Point(p0), q.frame.Point(p1)));
-    });
+    return guarded([&] { return query(obj, thisPos, false).line(p0, p1); });
 }
 
 DORNEL_EXPORT(int) SMesh_DetectCollisionLineMulti(void* obj, const double* thisPos, const double* p0, const double* p1,
                                                   int detailed) {
-    return guarded([&] {
-        const Query q(thisPos, false);
-        return corelib::CollisionMan::DetectCollisionEdgeMulti(skinned(obj)->Subject(), q.M, q.frame.Point(p0),
-                                                               q.frame.Point(p1), detailed);
-    });
+    return guarded([&] { return query(obj, thisPos, false).lineRecords(p0, p1, detailed); });
 }
 
 /// 1 when the point lies inside the object, else 0.
 DORNEL_EXPORT(int) SMesh_DetectCollisionPoint(void* obj, const double* thisPos, const double* p) {
-    return guarded([&] {
-        const Query q(thisPos, false);
-        const int hit = corelib::CollisionMan::DetectCollisionPoint(skinned(obj)->Subject(), q.M, q.frame.Point(p));
-        return hit < 0 ? 0 : hit;
-    });
+    return guarded([&] { return query(obj, thisPos, false).point(p); });
 }
 
 /// The depth below the plane a x + b y + c z + D = 0 (normal: three values), or -1.
 DORNEL_EXPORT(double) SMesh_DetectCollisionPlane(void* obj, const double* thisPos, const double* normal, double D) {
-    return guarded([&] {
-        const Query q(thisPos, false);
-        float plane[4];
-        q.frame.Plane(normal, D, plane);
-        return static_cast<double>(corelib::CollisionMan::DetectCollisionPlane(skinned(obj)->Subject(), q.M, plane));
-    });
+    return guarded([&] { return query(obj, thisPos, false).plane(normal, D); });
 }
 
 /// corners: four points of three values; z is taken relative to this object's integer z too.
 DORNEL_EXPORT(double) SMesh_DetectCollisionQuad(void* obj, const double* thisPos, const double* corners) {
-    return guarded([&] {
-        const Query q(thisPos, true);
-        return static_cast<double>(corelib::CollisionMan::DetectCollisionQuad(
-            skinned(obj)->Subject(), q.M, q.frame.Point(corners), q.frame.Point(corners + 3), q.frame.Point(corners + 6),
-            q.frame.Point(corners + 9)));
-    });
+    return guarded([&] { return query(obj, thisPos, true).quad(corners); });
 }
 
 /// box: min x, y, z, max x, y, z of part 0 of the geometry's first block (on the first bone that has one);
@@ -331,10 +269,7 @@ DORNEL_EXPORT(bool) SMesh_GetCollisionBox(void* obj, double* box) {
         if (!set.getPartName(entry, 0, name) || !set.getPartBoundBox(entry, name, lo, hi)) {
             return false;
         }
-        const float values[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-        for (int i = 0; i < 6; ++i) {
-            box[i] = values[i];
-        }
+        storeBox(lo, hi, box);
         return true;
     });
 }
@@ -348,9 +283,7 @@ DORNEL_EXPORT(bool) SMesh_GetCollisionVertex(void* obj, int chunk, int part, int
                                                      static_cast<unsigned>(vertex), v)) {
             return false;
         }
-        point[0] = v.x;
-        point[1] = v.y;
-        point[2] = v.z;
+        storePoint(v, point);
         return true;
     });
 }
@@ -385,7 +318,7 @@ DORNEL_EXPORT(int) SMesh_HookMatrix(void* obj, int i, float* matrix) {
         Matrix4_<float> m;
         const int found = skinned(obj)->GetHookMatrix(i, &m);
         if (found) {
-            store(m, matrix);
+            storeMatrix(m, matrix);
         }
         return found;
     });
@@ -458,7 +391,7 @@ DORNEL_EXPORT(void) SMesh_BoneGetLocOS(void* obj, int i, float* matrix) {
     guarded([&] {
         Matrix4_<float> m;
         skinned(obj)->boneGetLocOS(i, m);
-        store(m, matrix);
+        storeMatrix(m, matrix);
     });
 }
 
@@ -467,7 +400,7 @@ DORNEL_EXPORT(void) SMesh_BoneGetLocPS(void* obj, int i, float* matrix) {
     guarded([&] {
         Matrix4_<float> m;
         skinned(obj)->boneGetLocPS(i, m);
-        store(m, matrix);
+        storeMatrix(m, matrix);
     });
 }
 
@@ -522,7 +455,7 @@ DORNEL_EXPORT(int) SMesh_AnimGetAnchorPos(void* obj, int timeRel, float* matrix,
         if (found > 0) {
             Matrix4_<float> m;
             corelib::PosOriToMatrix(anchor, m);
-            store(m, matrix);
+            storeMatrix(m, matrix);
         }
         return found;
     });
