@@ -4,9 +4,11 @@
 #include "context/Context.h"
 #include "core/FObj.h"
 #include "core/String.h"
+#include "render/Camera.h"
 #include "render/LightSource_Point.h"
 #include "render/MatTexture.h"
 
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -90,6 +92,20 @@ void LightedMesh::RefreshLocationMatrix() {
     } else {
         m_loc.rotation.setRotationYPR(m_loc.ypr.x, m_loc.ypr.y, m_loc.ypr.z);
     }
+}
+
+void LightedMesh::RefreshTranslation() {
+    RefreshLocationMatrix();
+    Matrix4_<float>& m = m_loc.rotation;
+    m.m[12] = static_cast<float>(m_loc.pos.x - Cam.virtOrigin.x);
+    m.m[13] = static_cast<float>(m_loc.pos.y - Cam.virtOrigin.y);
+    m.m[14] = static_cast<float>(m_loc.pos.z - Cam.virtOrigin.z);
+}
+
+float LightedMesh::CameraDistance() const {
+    const Matrix4_<float>& m = m_loc.rotation;
+    const float d[3] = {m.m[12] - Cam.posVirt.x, m.m[13] - Cam.posVirt.y, m.m[14] - Cam.posVirt.z};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
 // ---------------------------------------------------------------------------------------------------------

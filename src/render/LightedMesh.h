@@ -145,6 +145,11 @@ public:
 protected:
     LightedMesh();
 
+    /// The location's translation relative to the camera's render origin, the rotation refreshed.
+    void RefreshTranslation();
+    /// The distance from the camera to the translation RefreshTranslation left.
+    float CameraDistance() const;
+
     /// Records the LOD of this draw and its blend.
     void recordLod(int lod, float blend) {
         m_lastRenderLod = lod;

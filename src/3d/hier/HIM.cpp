@@ -46,23 +46,6 @@ void nodeName(SectFile& file, int sect, char* out) {
     out[length] = 0;
 }
 
-/// The folder part of a path with its last separator; empty without one.
-void folderOf(const char* path, char* out, int size) {
-    out[0] = 0;
-    const char* slash = std::strrchr(path, '/');
-    const char* backslash = std::strrchr(path, '\\');
-    const char* end = slash > backslash ? slash : backslash;
-    if (!end) {
-        return;
-    }
-    const size_t length = static_cast<size_t>(end - path) + 1;
-    if (length >= static_cast<size_t>(size)) {
-        CoreERROR("Str_AddSafe: Too large '%s'+'%s'", "", path);
-    }
-    std::memcpy(out, path, length);
-    out[length] = 0;
-}
-
 /// The attach matrix from the twelve numbers: x, y and z axis rows, then the origin.
 void readAttach(char* text, Matrix4_<float>& out) {
     float v[kAttachFloats];
@@ -197,18 +180,7 @@ void HIM::ReadNode(SectFile& file, int position) {
     char value[kNodeValue];
     file.GetElemMust(sect, "Mesh", value, sizeof value);
     SectValueReader reader;
-    const char* meshName = reader.GetString("HIM, mesh", value);
-    char path[FObj::kNameBuffer];
-    folderOf(Name(), path, sizeof path);
-    Str_AddSafe(path, meshName, sizeof path);
-    Str_AddSafe(path, ".msh", sizeof path);
-    char full[FObj::kNameBuffer];
-    FObj* object = FObj::MakeFullName("", path, full, sizeof full) ? FObj::Get(full) : nullptr;
-    auto* skin = dynamic_cast<Skin*>(object);
-    if (!skin) {
-        GObj::UnlinkB(object);
-        CoreERROR("MeshObj: Can't load mesh %s", path);
-    }
+    Skin* skin = LoadGeometryBeside(Name(), reader.GetString("HIM, mesh", value));
     meshes[position] = skin;
     const CollBlock* block = skin->collisionSlots.N > 0 ? skin->collisionSlots[0].block : nullptr;
     if (collisionRadius == 0.0f && block && block->radius > 0.0f) {

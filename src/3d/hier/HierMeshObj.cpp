@@ -673,20 +673,6 @@ int HierMeshObj::SelectLod(float distance, float* blend) {
     return best;
 }
 
-void HierMeshObj::RefreshTranslation() {
-    RefreshLocationMatrix();
-    Matrix4_<float>& m = m_loc.rotation;
-    m.m[12] = static_cast<float>(m_loc.pos.x - Cam.virtOrigin.x);
-    m.m[13] = static_cast<float>(m_loc.pos.y - Cam.virtOrigin.y);
-    m.m[14] = static_cast<float>(m_loc.pos.z - Cam.virtOrigin.z);
-}
-
-float HierMeshObj::CameraDistance() const {
-    const Matrix4_<float>& m = m_loc.rotation;
-    const float d[3] = {m.m[12] - Cam.posVirt.x, m.m[13] - Cam.posVirt.y, m.m[14] - Cam.posVirt.z};
-    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
-
 int HierMeshObj::PreRender() {
     m_lastFrame = g_frameCounter;
     RefreshTranslation();

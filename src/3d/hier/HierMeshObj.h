@@ -249,8 +249,6 @@ private:
     void GiveBackPrepared();
     void DrawDecals(int lodIndex, float mip, const uint32_t* hideMask, const Matrix4_<float>& object);
     int ClipGrabbedDecal(int position, const DecalRecord& grabbedRecord);
-    void RefreshTranslation();
-    float CameraDistance() const;
 
     Ref<HIM> m_file;
     std::unique_ptr<LodsContainer> m_ownLods;

@@ -116,9 +116,6 @@ protected:
     void SetGeometry(Skin* skin);
 
 private:
-    /// The location's translation relative to the camera's render origin, the rotation refreshed.
-    void RefreshTranslation();
-    float CameraDistance() const;
     void LoadDrawnMaterials(const char* simName, const char* custMatName);
     /// The instance matrix of the location (scaled unless supplied).
     Matrix4_<float> InstanceMatrix() const;

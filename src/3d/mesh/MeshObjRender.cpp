@@ -159,20 +159,6 @@ ArrayDynamic<LightSource_Point*>& MeshObj::FrameLights() {
     return lights;
 }
 
-void MeshObj::RefreshTranslation() {
-    RefreshLocationMatrix();
-    Matrix4_<float>& m = m_loc.rotation;
-    m.m[12] = static_cast<float>(m_loc.pos.x - Cam.virtOrigin.x);
-    m.m[13] = static_cast<float>(m_loc.pos.y - Cam.virtOrigin.y);
-    m.m[14] = static_cast<float>(m_loc.pos.z - Cam.virtOrigin.z);
-}
-
-float MeshObj::CameraDistance() const {
-    const Matrix4_<float>& m = m_loc.rotation;
-    const float d[3] = {m.m[12] - Cam.posVirt.x, m.m[13] - Cam.posVirt.y, m.m[14] - Cam.posVirt.z};
-    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
-
 Matrix4_<float> MeshObj::InstanceMatrix() const {
     Matrix4_<float> m = m_loc.rotation;
     if (m_loc.rotationValid != kLocationMatrixSupplied) {

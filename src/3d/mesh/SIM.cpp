@@ -57,17 +57,26 @@ void SIM::LoadSIM() {
     char mesh[kValueSize];
     file.GetElemMust(body, "Mesh", mesh, sizeof mesh);
     SectValueReader reader;
-    const char* meshName = reader.GetString("body", mesh);
+    Skin* skin = LoadGeometryBeside(Name(), reader.GetString("body", mesh));
+    geometry = Ref<Skin>::adopt(skin);
+    if (useRender()) {
+        Skin* list[2] = {nullptr, skin};
+        container.Build(Name(), 2, list);
+        container.Register();
+    }
+}
+
+Skin* LoadGeometryBeside(const char* owner, const char* meshName) {
     char path[FObj::kNameBuffer] = {};
-    const char* slash = std::strrchr(Name(), '/');
-    const char* backslash = std::strrchr(Name(), '\\');
+    const char* slash = std::strrchr(owner, '/');
+    const char* backslash = std::strrchr(owner, '\\');
     const char* folderEnd = slash > backslash ? slash : backslash;
     if (folderEnd) {
-        const size_t length = static_cast<size_t>(folderEnd - Name()) + 1;
+        const size_t length = static_cast<size_t>(folderEnd - owner) + 1;
         if (length >= sizeof path) {
-            CoreERROR("Str_AddSafe: Too large '%s'+'%s'", "", Name());
+            CoreERROR("Str_AddSafe: Too large '%s'+'%s'", "", owner);
         }
-        std::memcpy(path, Name(), length);
+        std::memcpy(path, owner, length);
     }
     Str_AddSafe(path, meshName, sizeof path);
     Str_AddSafe(path, ".msh", sizeof path);
@@ -78,12 +87,7 @@ void SIM::LoadSIM() {
         GObj::UnlinkB(object);
         CoreERROR("MeshObj: Can't load mesh %s", path);
     }
-    geometry = Ref<Skin>::adopt(skin);
-    if (useRender()) {
-        Skin* list[2] = {nullptr, skin};
-        container.Build(Name(), 2, list);
-        container.Register();
-    }
+    return skin;
 }
 
 int ReadMipTextureDegradation(SectFile& file, ArrayDynamic<int>& out) {

@@ -38,4 +38,8 @@ private:
 /// Reads "[_ROOT_]" "MipTextureDegradation" into out (negative values as 0); the count read, 0 when absent.
 int ReadMipTextureDegradation(SectFile& file, ArrayDynamic<int>& out);
 
+/// The geometry meshName + ".msh" in the folder of the file owner names, with one new reference for the
+/// caller. A path too long, or a file that is no geometry, is an error ("MeshObj: Can't load mesh <path>").
+Skin* LoadGeometryBeside(const char* owner, const char* meshName);
+
 }  // namespace corelib
