@@ -1,5 +1,6 @@
 #include "effects3d/TEffect3DInit.h"
 
+#include "context/Context.h"
 #include "core/Error.h"
 #include "effects3d/TEffect3D.h"
 
@@ -9,6 +10,21 @@
 namespace corelib {
 
 TEffect3D* TEffect3DParams::NewGObj() { CoreERROR("Method 'NewGObj' NOT implemented"); }
+
+bool TEffect3DParams::FirstReloadThisFrame() {
+    if (lastReloadFrame == g_frameCounter) {
+        return false;
+    }
+    lastReloadFrame = g_frameCounter;
+    return true;
+}
+
+int TEffect3DParams::LoadAgain(FObj& file) {
+    reloading = 1;
+    const int loaded = file.Load();
+    reloading = 0;
+    return loaded;
+}
 
 namespace {
 

@@ -22,6 +22,11 @@ public:
     /// A new effect with one reference for the caller. The base refuses with a fatal error.
     virtual TEffect3D* NewGObj();
 
+    /// The first reload asked in this frame: true once a frame, and the frame is noted.
+    bool FirstReloadThisFrame();
+    /// Loads file (this object's own file object) again with `reloading` set; the answer of its Load.
+    int LoadAgain(FObj& file);
+
     int lastReloadFrame = -1;
     int reloading = 0;
     String_<char, 32> name;

@@ -77,14 +77,10 @@ int TParticleSystemParams::reLoad() {
     if (g_bReloadShaders && !usesMaterialLoadedThisFrame()) {
         return 2;
     }
-    if (lastReloadFrame == g_frameCounter) {
+    if (!FirstReloadThisFrame()) {
         return 1;
     }
-    lastReloadFrame = g_frameCounter;
-    reloading = 1;
-    const int loaded = Load();
-    reloading = 0;
-    return loaded;
+    return LoadAgain(*this);
 }
 
 TEffect3D* TParticleSystemParams::NewGObj() { return TParticleSystem::Create(); }

@@ -23,12 +23,6 @@ namespace corelib {
 
 namespace {
 
-constexpr int kVertexStage = 0, kPixelStage = 1;
-constexpr uint32_t kTubeBuffer = 2097152;
-constexpr uint32_t kLargeTubeBuffer = 4194304;
-constexpr int kLargeBuffers = 2;
-constexpr uint32_t kShadowPassBit = 2;
-
 /// What every cord shares.
 struct SharedCordResources {
     std::unique_ptr<TVertexAndIndexBufferSet> tube;
@@ -45,7 +39,7 @@ SharedCordResources& shared() {
 
 void buildTube(int setting) {
     SharedCordResources& s = shared();
-    const uint32_t bytes = setting == kLargeBuffers ? kLargeTubeBuffer : kTubeBuffer;
+    const uint32_t bytes = CordTubeBytes(setting);
     s.tube = std::make_unique<TVertexAndIndexBufferSet>(1, 0, String_<char, 32>("cord"), HALUSAGE_STATIC,
                                                         HALUSAGE_STATIC, INDEX_16);
     const CordTube tube = CordTube::build();
@@ -104,14 +98,7 @@ int TCordEff3D::PreRender() {
     }
     Vector3<double> a, b;
     worldEnds(a, b);
-    const Vector3<float> cam(static_cast<float>(Cam.pos.x), static_cast<float>(Cam.pos.y),
-                             static_cast<float>(Cam.pos.z));
-    auto squared = [&](const Vector3<double>& p) {
-        const float dx = static_cast<float>(p.x) - cam.x, dy = static_cast<float>(p.y) - cam.y,
-                    dz = static_cast<float>(p.z) - cam.z;
-        return dx * dx + dy * dy + dz * dz;
-    };
-    const float d2 = std::min(squared(a), squared(b));
+    const float d2 = std::min(CordCameraDistanceSquared(a), CordCameraDistanceSquared(b));
     m_lodLevel = CordLodLevel(m_params->lodDist, m_params->m_nFacetes, d2);
     if (m_lodLevel < 0) {
         return 0;
@@ -134,23 +121,16 @@ void TCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
     if (clipper && !IsVisible(clipper)) {
         return;
     }
-    halShaderProgram2* program = (GetRenderPassMode() & kShadowPassBit) ? s.shadow : s.main;
+    halShaderProgram2* program = (GetRenderPassMode() & kCordShadowPassBit) ? s.shadow : s.main;
     if (!s.tube || !program || !context || !VAMan) {
         return;
     }
-    halShader2* vertex = program->shaders[kVertexStage];
-    halShader2* pixel = program->shaders[kPixelStage];
+    halShader2* vertex = program->shaders[kCordVertexStage];
+    halShader2* pixel = program->shaders[kCordPixelStage];
     if (!vertex || !vertex->IsDrawable()) {
         return;
     }
-    context->SetTransform(HALTS_VIEW, Cam.GetMatrix().m);
-    // Drawn at once, between the passes' own refreshes: the frame's constants must be the current camera's.
-    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->globalBuffer());
-    s.state.Activate();
-    VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
-    g_ShaderManager->setProgram(program);
-    I_Texture* texture = m_params->diffuseTexture ? MatTexture_t::getPTex(m_params->diffuseTexture, 0.0f) : nullptr;
-    SetCordParam(pixel, "Tex", SPT_SAMPLER, texture);
+    BeginCordDraw(s.state, program, *m_params);
     g_VDManager.SetDecl(VBF_POS4_UV);
     s.tube->SetStream(0, sizeof(CordTubeVertex));
     for (int i = 0; i < m_cordCount; ++i) {

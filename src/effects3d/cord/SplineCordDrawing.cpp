@@ -23,12 +23,6 @@ namespace corelib {
 
 namespace {
 
-constexpr int kVertexStage = 0, kPixelStage = 1;
-constexpr uint32_t kTubeBuffer = 2097152;
-constexpr uint32_t kLargeTubeBuffer = 4194304;
-constexpr int kLargeBuffers = 2;
-constexpr uint32_t kShadowPassBit = 2;
-
 struct SharedSplineResources {
     halShaderProgram2* programs[2] = {nullptr, nullptr};
     MatRenderState_t state;
@@ -64,7 +58,7 @@ void TSplineCordEff3D::Restore() {
     s.programs[1] = MakeCordProgram("splcordShadow", "vp_splinecord", kCordShadowDefine);
     SplineBezier3f spline;
     BuildSpline(spline);
-    const uint32_t bytes = CordEffectSetting() == kLargeBuffers ? kLargeTubeBuffer : kTubeBuffer;
+    const uint32_t bytes = CordTubeBytes(CordEffectSetting());
     m_tube = std::make_unique<TVertexAndIndexBufferSet>(1, 0, String_<char, 32>("splinecord"), HALUSAGE_STATIC,
                                                         HALUSAGE_STATIC, INDEX_16);
     m_tube->vertexBuffer()->Create(nullptr, bytes);
@@ -95,13 +89,8 @@ int TSplineCordEff3D::PreRender() {
     if (setting == 0 || !TEffect3D::PreRender()) {
         return 0;
     }
-    const Vector3<float> cam(static_cast<float>(Cam.pos.x), static_cast<float>(Cam.pos.y),
-                             static_cast<float>(Cam.pos.z));
     auto squared = [&](const Vector3<double>& offset) {
-        const float dx = static_cast<float>(offset.x + m_pos.x) - cam.x,
-                    dy = static_cast<float>(offset.y + m_pos.y) - cam.y,
-                    dz = static_cast<float>(offset.z + m_pos.z) - cam.z;
-        return dx * dx + dy * dy + dz * dz;
+        return CordCameraDistanceSquared(Vector3<double>(offset.x + m_pos.x, offset.y + m_pos.y, offset.z + m_pos.z));
     };
     const float d2 = std::min(squared(m_cord.start), squared(m_cord.end));
     m_lodLevel = CordLodLevel(m_params->lodDist, m_params->m_nFacetes, d2);
@@ -128,27 +117,20 @@ int TSplineCordEff3D::PreRender() {
 
 void TSplineCordEff3D::Render(const I_Clipper* clipper, int, int, const uint32_t*) {
     SharedSplineResources& s = shared();
-    const bool shadow = (GetRenderPassMode() & kShadowPassBit) != 0;
+    const bool shadow = (GetRenderPassMode() & kCordShadowPassBit) != 0;
     halShaderProgram2* program = s.programs[shadow ? 1 : 0];
     if (!m_tube || !program || !context || !VAMan) {
         return;
     }
-    halShader2* vertex = program->shaders[kVertexStage];
-    halShader2* pixel = program->shaders[kPixelStage];
+    halShader2* vertex = program->shaders[kCordVertexStage];
+    halShader2* pixel = program->shaders[kCordPixelStage];
     if (!vertex || !pixel || !vertex->IsDrawable()) {
         return;
     }
     if (clipper && !IsVisible(clipper)) {
         return;
     }
-    context->SetTransform(HALTS_VIEW, Cam.GetMatrix().m);
-    // Drawn at once, between the passes' own refreshes: the frame's constants must be the current camera's.
-    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->globalBuffer());
-    s.state.Activate();
-    VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
-    g_ShaderManager->setProgram(program);
-    I_Texture* texture = m_params->diffuseTexture ? MatTexture_t::getPTex(m_params->diffuseTexture, 0.0f) : nullptr;
-    SetCordParam(pixel, "Tex", SPT_SAMPLER, texture);
+    BeginCordDraw(s.state, program, *m_params);
     if (!shadow) {
         SetCordParam(vertex, "uv_scale", SPT_FLOAT2, m_params->uvScale);
     }

@@ -253,16 +253,12 @@ int TCordEff3DParams::reLoad() {
     if (g_bReloadShaders && material && !material->IsLoadedThisFrame()) {
         return 2;
     }
-    if (lastReloadFrame == g_frameCounter) {
+    if (!FirstReloadThisFrame()) {
         return 1;
     }
-    lastReloadFrame = g_frameCounter;
     dropMaterial();
     GObj::UnlinkB(std::exchange(diffuseTexture, nullptr));
-    reloading = 1;
-    const int loaded = Load();
-    reloading = 0;
-    return loaded;
+    return LoadAgain(*this);
 }
 
 }  // namespace corelib

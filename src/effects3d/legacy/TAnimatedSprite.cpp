@@ -72,15 +72,11 @@ int TAnimatedSpriteParams::Load() {
 }
 
 int TAnimatedSpriteParams::reLoad() {
-    if (lastReloadFrame == g_frameCounter) {
+    if (!FirstReloadThisFrame()) {
         return 1;
     }
-    lastReloadFrame = g_frameCounter;
     GObj::UnlinkB(std::exchange(m_material, nullptr));
-    reloading = 1;
-    const int loaded = Load();
-    reloading = 0;
-    return loaded;
+    return LoadAgain(*this);
 }
 
 TAnimatedSprite::TAnimatedSprite() {

@@ -88,15 +88,11 @@ int TGeneralParticlesSystemParams::Load() {
 }
 
 int TGeneralParticlesSystemParams::reLoad() {
-    if (lastReloadFrame == g_frameCounter) {
+    if (!FirstReloadThisFrame()) {
         return 1;
     }
-    lastReloadFrame = g_frameCounter;
     GObj::UnlinkB(std::exchange(m_material, nullptr));
-    reloading = 1;
-    const int loaded = Load();
-    reloading = 0;
-    return loaded;
+    return LoadAgain(*this);
 }
 
 void TGeneralParticlesSystemParams::readKeys(LegacyParamFile& file, const GeneralParticleValues& inherited,

@@ -289,19 +289,15 @@ int TLightEff3DParams::Load() {
 }
 
 int TLightEff3DParams::reLoad() {
-    if (lastReloadFrame == g_frameCounter) {
+    if (!FirstReloadThisFrame()) {
         return 1;
     }
-    lastReloadFrame = g_frameCounter;
     auto* material = dynamic_cast<MeshMaterial_t*>(m_material);
     if (g_bReloadShaders && material && material->loadFrame != g_frameCounter) {
         return 2;
     }
     GObj::UnlinkB(std::exchange(m_material, nullptr));
-    reloading = 1;
-    const int loaded = Load();
-    reloading = 0;
-    return loaded;
+    return LoadAgain(*this);
 }
 
 void TLightEff3DParams::restoreMaterial() {
