@@ -292,6 +292,14 @@ int TTGlyphFont::LargestGlyph() const {
     return largest;
 }
 
+bool TTGlyphFont::WarnIfTooBig(const GlyphRecord& glyph) const {
+    if (glyph.width > m_pageSize || glyph.height > m_pageSize) {
+        WARNING("Glyph %d in font %s very BIG size (> %d), not loaded", glyph.iGlyph, m_ttfName.c_str(), m_pageSize);
+        return true;
+    }
+    return false;
+}
+
 bool TTGlyphFont::Rasterise(const GlyphRecord& glyph, RasterMap& map) {
     const int width = static_cast<int>(glyph.width);
     const int rows = static_cast<int>(glyph.height);

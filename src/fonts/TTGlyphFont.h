@@ -104,6 +104,8 @@ protected:
     bool Rasterise(const GlyphRecord& glyph, RasterMap& map);
     /// The largest width or height of any glyph (after LoadMetrics of all).
     int LargestGlyph() const;
+    /// Whether the glyph is wider or taller than a page; such a glyph is named in a warning.
+    bool WarnIfTooBig(const GlyphRecord& glyph) const;
     /// The font's material: "$core/font/<base>.mma", else "$core/font/default.mma"; fatal without either.
     MeshMaterial_t* FontMaterial();
     /// Back to the state before loading: records, pages, map, sizes; the face closed.

@@ -1,7 +1,6 @@
 #include "fonts/TTTextureBFont.h"
 
 #include "context/Context.h"
-#include "core/Error.h"
 #include "core/FObjLink.h"
 #include "fonts/QuadBatch.h"
 #include "fonts/TextureBuf.h"
@@ -48,9 +47,7 @@ void TTTextureBFont::BuildGlyphs() {
     m_pageSize = FontPageSize(GlyphCount(), m_charSize, m_blend, LargestGlyph());
     m_buffer = std::make_unique<TextureBufAlpha>(m_pageSize, true);
     for (GlyphRecord& glyph : m_glyphs) {
-        if (!glyph.failed && (glyph.width > m_pageSize || glyph.height > m_pageSize)) {
-            WARNING("Glyph %d in font %s very BIG size (> %d), not loaded", glyph.iGlyph, m_ttfName.c_str(),
-                    m_pageSize);
+        if (!glyph.failed && WarnIfTooBig(glyph)) {
             glyph.failed = true;
         }
     }

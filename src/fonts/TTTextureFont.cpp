@@ -56,13 +56,6 @@ int TTTextureFont::reLoad() {
     return Load() ? 1 : 0;
 }
 
-bool TTTextureFont::WarnIfTooBig(const GlyphRecord& glyph) const {
-    if (glyph.width > m_pageSize || glyph.height > m_pageSize) {
-        WARNING("Glyph %d in font %s very BIG size (> %d), not loaded", glyph.iGlyph, m_ttfName.c_str(), m_pageSize);
-        return true;
-    }
-    return false;
-}
 
 void TTTextureFont::BuildGlyphs() {
     MeshMaterial_t* material = FontMaterial();

@@ -48,8 +48,6 @@ protected:
     QuadBatch& Batch() const override { return Quads(); }
 
 private:
-    bool WarnIfTooBig(const GlyphRecord& glyph) const;
-
     std::vector<MeshMaterial_t*> m_pages;  ///< one reference each; null for a page that got no material
     std::vector<std::string> m_pageFiles;  ///< the pages' image files, deleted with them
 };

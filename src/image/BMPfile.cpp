@@ -46,10 +46,6 @@ uint32_t BMPfile::Field16(int at) const {
     return uint32_t(m_header[at]) | uint32_t(m_header[at + 1]) << 8;
 }
 
-const char* BMPfile::GetFileName() const {
-    CheckOpen();
-    return m_file.GetName();
-}
 int BMPfile::GetWd() const {
     CheckOpen();
     return int(Field32(kWidth));

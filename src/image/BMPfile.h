@@ -18,7 +18,6 @@ public:
 
     const char* GetName() const override { return "BMP"; }
     int Open(const char* name) override;
-    const char* GetFileName() const override;
     int GetWd() const override;
     int GetHg() const override;
     void* GetPalette() const override;

@@ -43,6 +43,11 @@ unsigned Image_File_Base::GetNativeStoreSize(int) const {
     CoreERROR("%s: GetNativeSS not supported", GetName());
 }
 
+const char* Image_File_Base::GetFileName() const {
+    CheckOpen();
+    return m_file.GetName();
+}
+
 void Image_File_Base::CheckOpen() const {
     if (!m_file.IsOpen()) {
         CoreERROR("%s: a call is out of place", GetName());

@@ -41,7 +41,8 @@ public:
     virtual const char* GetName() const = 0;
     /// Opens and checks the file; 1, or a fatal error.
     virtual int Open(const char* name) = 0;
-    virtual const char* GetFileName() const = 0;
+    /// The name of the open file; the base reads it from the file it opened.
+    virtual const char* GetFileName() const;
     virtual unsigned GetFourCC() const { return 0; }
     virtual int GetTexType() const { return 0; }
     virtual int GetNumSurfaces() const { return 1; }

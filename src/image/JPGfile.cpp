@@ -168,10 +168,6 @@ void JPGfile::FailInternal(const char* text) {
     INTERNAL_ERROR("%s", text);
 }
 
-const char* JPGfile::GetFileName() const {
-    CheckOpen();
-    return m_file.GetName();
-}
 int JPGfile::GetWd() const {
     CheckOpen();
     return m_width;

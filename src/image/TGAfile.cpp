@@ -43,10 +43,6 @@ TGAfile::~TGAfile() {
     m_file.Close();
 }
 
-const char* TGAfile::GetFileName() const {
-    CheckOpen();
-    return m_file.GetName();
-}
 int TGAfile::GetWd() const {
     CheckOpen();
     return int(Field16(kWidth));

@@ -20,7 +20,6 @@ public:
 
     const char* GetName() const override { return "TGA"; }
     int Open(const char* name) override;
-    const char* GetFileName() const override;
     int GetFormat() const override { return m_format; }
     int GetWd() const override;
     int GetHg() const override;

@@ -1,5 +1,6 @@
 #include "land/blocks/BlockCodecs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sfs/ByteReader.h"
@@ -21,6 +22,18 @@ int8_t asSigned(uint8_t v) {
     return int8_t(v);
 }
 
+/// Writes a run of n values at out[at], moving at past it; false (nothing written) when the run is negative
+/// or passes count.
+template <class T>
+bool putRun(T* out, int& at, int count, int n, T value) {
+    if (n < 0 || n > count - at) {
+        return false;
+    }
+    std::fill(out + at, out + at + n, value);
+    at += n;
+    return true;
+}
+
 bool unpackWords(sfslib::ByteReader& in, uint16_t* out, int count) {
     int at = 0;
     while (at < count) {
@@ -31,11 +44,8 @@ bool unpackWords(sfslib::ByteReader& in, uint16_t* out, int count) {
         if (w < kWordRunMark) {
             const int n = kWordRunMark - w;
             const uint16_t value = in.u16();
-            if (!in.ok() || n > count - at) {
+            if (!in.ok() || !putRun(out, at, count, n, value)) {
                 return false;
-            }
-            for (int k = 0; k < n; ++k) {
-                out[at++] = value;
             }
         } else {
             out[at++] = uint16_t(w);
@@ -84,11 +94,8 @@ bool unpackBytes(sfslib::ByteReader& in, uint16_t* out, int count) {
         if (b == kByteRunMark) {
             const uint16_t v = in.u8();
             const int n = in.u8();
-            if (!in.ok() || n > count - at) {
+            if (!in.ok() || !putRun(out, at, count, n, v)) {
                 return false;
-            }
-            for (int k = 0; k < n; ++k) {
-                out[at++] = v;
             }
         } else {
             out[at++] = uint16_t(b);
@@ -125,11 +132,9 @@ bool unpackByteRuns(const uint8_t* data, size_t size, uint8_t* out, int count, s
         if (b == kByteRunMark) {
             const uint8_t value = in.u8();
             const int n = in.u8();
-            if (!in.ok() || n > count - at) {
+            if (!in.ok() || !putRun(out, at, count, n, value)) {
                 return false;
             }
-            std::memset(out + at, value, size_t(n));
-            at += n;
         } else {
             out[at++] = uint8_t(b);
         }
@@ -159,11 +164,9 @@ bool unpackWaterMask(const uint8_t* data, size_t size, const uint8_t table[128],
         }
         if (b >= kWaterRunBit) {
             const int n = in.u8();
-            if (!in.ok() || n > count - at) {
+            if (!in.ok() || !putRun(out, at, count, n, table[b & 127])) {
                 return false;
             }
-            std::memset(out + at, table[b & 127], size_t(n));
-            at += n;
         } else {
             out[at++] = table[b];
         }
@@ -181,11 +184,8 @@ bool unpackMaskMap16(const uint8_t* data, size_t size, uint16_t* out, int count)
         }
         if (w == 0 || w == 1) {
             const int n = asSigned(in.u16());
-            if (!in.ok() || n < 0 || n > count - at) {
+            if (!in.ok() || !putRun(out, at, count, n, uint16_t(w))) {
                 return false;
-            }
-            for (int k = 0; k < n; ++k) {
-                out[at++] = uint16_t(w);
             }
         } else {
             out[at++] = uint16_t(w);
@@ -218,11 +218,9 @@ TileMask UnpackTileMask(const uint8_t* table, size_t size, int tx, int ty, uint8
         if (n < 0) {
             n = asSigned(in.u16());
         }
-        if (!in.ok() || n < 0 || n > kTileMaskBytes - at) {
+        if (!in.ok() || !putRun(out, at, kTileMaskBytes, n, value)) {
             return TileMask::Damaged;
         }
-        std::memset(out + at, value, size_t(n));
-        at += n;
         value ^= 1;
     }
     return TileMask::Present;
