@@ -150,7 +150,8 @@ namespace dornel.core
             return m;
         }
 
-        /// <summary>The native form of a managed matrix: element (r, c) of the managed matrix is value c * 4 + r.</summary>
+        /// <summary>The native form of a managed matrix: element (r, c) of the managed matrix is value
+        /// c * 4 + r.</summary>
         internal static float[] ToNative(Matrix4d m)
         {
             var f = new float[MatrixFloats];

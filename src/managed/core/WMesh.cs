@@ -54,7 +54,8 @@ namespace dornel.core
 
         private bool adopt(string name, string custMatName)
         {
-            return MeshMarshal.Adopt(this, Native.Mesh_Create(), made => Native.Mesh_Load(made, name, custMatName ?? ""));
+            return MeshMarshal.Adopt(this, Native.Mesh_Create(),
+                                     made => Native.Mesh_Load(made, name, custMatName ?? ""));
         }
 
         /// <summary>Detaches the mesh from its parent, then gives its reference back.</summary>

@@ -15,6 +15,18 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         m_queued.push_back(object);
     }
+    /// Gives up an object the host frees: from a finaliser it is only queued (null is ignored); otherwise
+    /// what is queued goes first, then the object.
+    void release(T* object, bool fromFinaliser) {
+        if (fromFinaliser) {
+            if (object) {
+                queue(object);
+            }
+            return;
+        }
+        drain();
+        delete object;
+    }
     void drain() {
         std::vector<T*> due;
         {

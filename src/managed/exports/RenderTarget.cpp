@@ -31,17 +31,7 @@ DORNEL_EXPORT(void*) RenderTarget_Create(const char* name, int w, int h, bool hd
 }
 
 DORNEL_EXPORT(void) RenderTarget_Delete(void* t, bool fromFinaliser) {
-    dornel::bridge::guarded([&] {
-        auto* held = static_cast<corelib::RenderTarget*>(t);
-        if (fromFinaliser) {
-            if (held) {
-                finalReleases().queue(held);
-            }
-            return;
-        }
-        finalReleases().drain();
-        delete held;
-    });
+    dornel::bridge::guarded([&] { finalReleases().release(static_cast<corelib::RenderTarget*>(t), fromFinaliser); });
 }
 
 DORNEL_EXPORT(bool) RenderTarget_Push(void* t) {

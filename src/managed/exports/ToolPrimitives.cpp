@@ -88,17 +88,7 @@ DORNEL_EXPORT(void*) ZEVAN_Texture_New() {
 /// Releases the texture and the pixels and frees the object (nothing for null); from the finaliser at the
 /// next call.
 DORNEL_EXPORT(void) ZEVAN_Texture_Delete(void* handle, bool fromFinaliser) {
-    guarded([&] {
-        auto* held = static_cast<WrappedTexture*>(handle);
-        if (fromFinaliser) {
-            if (held) {
-                finalReleases().queue(held);
-            }
-            return;
-        }
-        finalReleases().drain();
-        delete held;
-    });
+    guarded([&] { finalReleases().release(static_cast<WrappedTexture*>(handle), fromFinaliser); });
 }
 
 DORNEL_EXPORT(void) ZEVAN_Texture_Destroy(void* handle) {
