@@ -101,6 +101,24 @@ TEST_F(GeneratorTest, AnOvercastFillsEachLayerAsOneGroupWithEveryCellsBaseAtItsC
     }
 }
 
+// Each layer reserves room for its count, and an upper layer may place more than that; the list grows past
+// every reservation and keeps every record in its layer's group.
+TEST_F(GeneratorTest, SixtyFourLayersOfASquareKeepEveryRecordInItsGroup) {
+    activate(FrontMan::kOvercastGenerator, ellipse(2000, 2000, 50000, 50000, 0, 1, 64), 1500, 6400);
+    ASSERT_TRUE(generate(2000, 2000));
+    ASSERT_EQ(list.GroupCount(), 64);
+    EXPECT_GT(list.RecordCount(), 1000);
+    EXPECT_EQ(list.GroupEnd(63), list.RecordCount());
+    for (int g = 0; g < 64; ++g) {
+        ASSERT_LE(list.GroupBegin(g), list.GroupEnd(g)) << g;
+        for (int k = list.GroupBegin(g); k < list.GroupEnd(g); ++k) {
+            const auto& r = list.Record(k);
+            ASSERT_TRUE(r.x >= 0 && r.x <= 4000 && r.y >= 0 && r.y <= 4000) << g << " " << k;
+            ASSERT_GE(r.z, 1500.0f) << g << " " << k;
+        }
+    }
+}
+
 TEST_F(GeneratorTest, OnAPartlyCoveredSquareUpperCellsGetFewerCloudsAndKeepTheirRadii) {
     // The ellipse's edge crosses square (1, 1) (corner (0, 0)); its centre lies at (-3000, 2000).
     activate(FrontMan::kOvercastGenerator, ellipse(-3000, 2000, 5500, 5500), 1500, 3000);
