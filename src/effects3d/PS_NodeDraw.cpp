@@ -151,26 +151,46 @@ void PS_Node::halfTexel(float& hu, float& hv) const {
     }
 }
 
-int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
-    const PS_Params& p = params();
-    if (firstLive < 0) {
-        return -1;
-    }
-    if (!continueBatch) {
-        sink.beginSprites(Context::kDrawWorldView);
-    }
-    const float* grid = p.texParams.v;
-    const Frame grain = frameOf(TParticle{});
-    const float du = grain.du;
-    const float dv = grain.dv;
-    const float q = p.Aspect[0] == 1.0f ? kSquare : 1.0f;
-    const uint32_t mode = GetRenderPassMode();
-    const bool shadowPass = (mode & kShadowTechniqueBit) != 0;
+namespace {
+
+/// The sprites of one node in one pass: what the pass looks along, the frame grid and the texel inset.
+class SpritePass {
+public:
+    SpritePass(const PS_Node& node, LegacyGeometrySink& sink, bool shadowPass);
+    void draw(const TParticle& part);
+
+private:
+    /// How a particle shows: the alpha of its sprite and of its end-on sprite, the stretch along its axis
+    /// and the sprite's angle.
+    struct Look {
+        float alpha;
+        float endOnAlpha = 0.0f;
+        float stretch = 1.0f;
+        float angle;
+    };
+    Vector3<float> axisOf(const TParticle& part) const;
+    Look alignedLook(const TParticle& part) const;
+    void sprite(const TParticle& part, const PS_Node::Frame& frame, const Look& look);
+    void endOnSprite(const TParticle& part, const PS_Node::Frame& frame, const Look& look);
+
+    const PS_Node& node;
+    const PS_Params& p;
+    LegacyGeometrySink& sink;
+    PS_Node::Frame grain;
+    float squareness;
     float threshold = kMainThreshold;
     Vector3<float> view = Cam.nose;
+    // The rows that take a world direction to the screen.
     Vector3<float> P0 = rowOf(Cam.GetMatrix(), 0);
     Vector3<float> P1 = rowOf(Cam.GetMatrix(), 1);
     Vector3<float> P2 = rowOf(Cam.GetMatrix(), 2);
+    float hu = 0.0f;
+    float hv = 0.0f;
+};
+
+/// The shadow pass looks along the sun, with the sun's own screen rows.
+SpritePass::SpritePass(const PS_Node& n, LegacyGeometrySink& s, bool shadowPass)
+    : node(n), p(n.params()), sink(s), grain(n.frameOf(TParticle{})), squareness(p.Aspect[0] == 1.0f ? kSquare : 1.0f) {
     if (shadowPass) {
         threshold = kShadowThreshold;
         view = Sun::shadowLightDir;
@@ -180,9 +200,105 @@ int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
         P1 = cross(right, view);
         P2 = right;
     }
-    float hu = 0.0f;
-    float hv = 0.0f;
-    halfTexel(hu, hv);
+    node.halfTexel(hu, hv);
+}
+
+void SpritePass::draw(const TParticle& part) {
+    const PS_Node::Frame frame = node.frameOf(part);
+    const Look look = p.Align != kAlignCamera && p.Align != kAlignMirrored
+                          ? alignedLook(part)
+                          : Look{part.colour[3], 0.0f, 1.0f, part.angle};
+    if (look.alpha > threshold) {
+        sprite(part, frame, look);
+    }
+    if (p.Aspect[1] > 0.01f && look.endOnAlpha > threshold) {
+        endOnSprite(part, frame, look);
+    }
+}
+
+Vector3<float> SpritePass::axisOf(const TParticle& part) const {
+    switch (p.Align) {
+        case kAlignLocalX: {
+            const auto& m = node.owner.orientMatrix();
+            return {m(0, 0), m(1, 0), m(2, 0)};
+        }
+        case kAlignAttractor:
+            return {p.Attractor[0], p.Attractor[1], p.Attractor[2]};
+        case kAlignAcceleration:
+            return part.accDir;
+        default:
+            return part.vel;
+    }
+}
+
+/// A particle aligned to an axis stretches across the view and turns with the axis on screen; seen nearly
+/// end-on it hands its alpha over to the end-on sprite. Without an axis it is not seen.
+SpritePass::Look SpritePass::alignedLook(const TParticle& part) const {
+    Vector3<float> axis = axisOf(part);
+    if (!axis.normalizeChecked()) {
+        return Look{0.0f, 0.0f, 1.0f, part.angle};
+    }
+    Look look{part.colour[3], 0.0f, 1.0f, part.angle};
+    const float d = std::fabs(axis.dot(view));
+    if (d > kEndOn) {
+        const float k = (1.0f - d) / kEndOnSpan;
+        look.endOnAlpha = (1.0f - k) * look.alpha;
+        look.alpha = k * look.alpha;
+    }
+    look.stretch = 1.0f - d;
+    Vector3<float> screen{axis.x * P0.x + axis.y * P1.x + axis.z * P2.x, axis.x * P0.y + axis.y * P1.y + axis.z * P2.y,
+                          0.0f};
+    screen.normalize();
+    look.angle = std::atan2(screen.y, screen.x) - kQuarterTurn + part.startAngle;
+    return look;
+}
+
+void SpritePass::sprite(const TParticle& part, const PS_Node::Frame& frame, const Look& look) {
+    const float* grid = p.texParams.v;
+    const uint32_t colour = PackColorBytes(colourByte(part.colour[0]), colourByte(part.colour[1]),
+                                           colourByte(part.colour[2]), colourByte(look.alpha));
+    float width = part.size / squareness;
+    const float height = width + (p.Aspect[0] - 1.0f) * width * look.stretch;
+    const float* o = p.SpriteOffset;
+    if (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] > kMinOffsetSq) {
+        Context::pendingSpriteOffset[0] = 0.0f;
+        Context::pendingSpriteOffset[1] = height * squareness * o[1];
+        Context::pendingSpriteOffset[2] = 0.0f;
+    }
+    if (p.Align == kAlignMirrored) {
+        width = -width;
+    }
+    const float fu = frame.fu;
+    const float fv = frame.fv;
+    const float uv[4] = {fu + hu, fv * grid[4] + grid[3] + hv, fu + grain.du - hu,
+                         fv * grid[4] + grid[3] + grain.dv * grid[4] - hv};
+    sink.spriteRect(part.pos, width, height, colour, look.angle, uv);
+}
+
+/// The square sprite a particle shows end-on, from the second texture rectangle.
+void SpritePass::endOnSprite(const TParticle& part, const PS_Node::Frame& frame, const Look& look) {
+    const float* r = p.texParams2.v;
+    const uint32_t colour = PackColorBytes(colourByte(part.colour[0]), colourByte(part.colour[1]),
+                                           colourByte(part.colour[2]), colourByte(look.endOnAlpha));
+    const float fu = frame.fu;
+    const float fv = frame.fv;
+    const float uv[4] = {fu * r[1] + r[0] + hu, fv * r[3] + r[2] + hv, fu * r[1] + grain.du * r[1] + r[0] - hu,
+                         fv * r[3] + grain.dv * r[3] + r[2] - hv};
+    sink.spriteRect(part.pos, part.size, part.size, colour, part.angle, uv);
+}
+
+}  // namespace
+
+int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
+    if (firstLive < 0) {
+        return -1;
+    }
+    if (!continueBatch) {
+        sink.beginSprites(Context::kDrawWorldView);
+    }
+    const uint32_t mode = GetRenderPassMode();
+    const bool shadowPass = (mode & kShadowTechniqueBit) != 0;
+    SpritePass pass(*this, sink, shadowPass);
     const int bucket = mode == kPassReflection ? 1 : (shadowPass ? 2 : 0);
     const int flag = kFlags[bucket];
     const int limit = visibleCounts[bucket];
@@ -196,63 +312,7 @@ int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
             break;
         }
         ++met;
-        const Frame frame = frameOf(part);
-        const float fu = frame.fu;
-        const float fv = frame.fv;
-        float A = part.colour[3];
-        float C = 0.0f;
-        float stretch = 1.0f;
-        float angle = part.angle;
-        if (p.Align != kAlignCamera && p.Align != kAlignMirrored) {
-            Vector3<float> axis = part.vel;
-            if (p.Align == kAlignLocalX) {
-                axis.set(owner.orientMatrix()(0, 0), owner.orientMatrix()(1, 0), owner.orientMatrix()(2, 0));
-            } else if (p.Align == kAlignAttractor) {
-                axis.set(p.Attractor[0], p.Attractor[1], p.Attractor[2]);
-            } else if (p.Align == kAlignAcceleration) {
-                axis = part.accDir;
-            }
-            if (!axis.normalizeChecked()) {
-                A = C = 0.0f;
-            } else {
-                const float d = std::fabs(axis.dot(view));
-                if (d > kEndOn) {
-                    const float k = (1.0f - d) / kEndOnSpan;
-                    C = (1.0f - k) * A;
-                    A = k * A;
-                }
-                stretch = 1.0f - d;
-                Vector3<float> screen{axis.x * P0.x + axis.y * P1.x + axis.z * P2.x,
-                                      axis.x * P0.y + axis.y * P1.y + axis.z * P2.y, 0.0f};
-                screen.normalize();
-                angle = std::atan2(screen.y, screen.x) - kQuarterTurn + part.startAngle;
-            }
-        }
-        if (A > threshold) {
-            const uint32_t colour = PackColorBytes(colourByte(part.colour[0]), colourByte(part.colour[1]),
-                                                   colourByte(part.colour[2]), colourByte(A));
-            float width = part.size / q;
-            const float height = width + (p.Aspect[0] - 1.0f) * width * stretch;
-            const float* o = p.SpriteOffset;
-            if (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] > kMinOffsetSq) {
-                Context::pendingSpriteOffset[0] = 0.0f;
-                Context::pendingSpriteOffset[1] = height * q * o[1];
-                Context::pendingSpriteOffset[2] = 0.0f;
-            }
-            if (p.Align == kAlignMirrored) {
-                width = -width;
-            }
-            const float uv[4] = {fu + hu, fv * grid[4] + grid[3] + hv, fu + du - hu, fv * grid[4] + grid[3] + dv * grid[4] - hv};
-            sink.spriteRect(part.pos, width, height, colour, angle, uv);
-        }
-        if (p.Aspect[1] > 0.01f && C > threshold) {
-            const float* r = p.texParams2.v;
-            const uint32_t colour = PackColorBytes(colourByte(part.colour[0]), colourByte(part.colour[1]),
-                                                   colourByte(part.colour[2]), colourByte(C));
-            const float uv[4] = {fu * r[1] + r[0] + hu, fv * r[3] + r[2] + hv, fu * r[1] + du * r[1] + r[0] - hu,
-                                 fv * r[3] + dv * r[3] + r[2] - hv};
-            sink.spriteRect(part.pos, part.size, part.size, colour, part.angle, uv);
-        }
+        pass.draw(part);
     }
     return met;
 }

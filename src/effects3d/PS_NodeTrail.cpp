@@ -291,164 +291,292 @@ int PS_NodeTrail::CountVisible(const I_Clipper*) {
     return living;
 }
 
-int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
-    const PS_Params& p = params();
-    if (ringCount == 0) {
-        return 0;
-    }
-    RibbonBuffer buffer{Context::scratchVertices(), 0, ribbonIndices()};
-    buffer.indices.clear();
-    const float* grid = p.texParams.v;
+namespace {
+
+/// One draw of a trail's ribbon, walked from the emitter to the oldest point: each visible point closes a
+/// quad from the point before it, and where the ribbon is seen edge-on, sprites along the segment take over.
+class RibbonDrawer {
+public:
+    explicit RibbonDrawer(PS_NodeTrail& trail);
+    void walk();
+    /// The ribbon's quads (and the sprites that became quads) to the sink.
+    void flush(LegacyGeometrySink& sink);
+
+private:
+    /// The segment from the walk's last point to a newer visible one, in view space.
+    struct Segment {
+        const TParticle* point = nullptr;
+        bool oldest = false;
+        Vector3<float> view;
+        Vector3<float> along;  ///< from the last point to this one
+        float length = 0.0f;
+        float halfWidth = 0.0f;
+        Vector3<float> side;       ///< across the ribbon
+        Vector3<float> nextSide;   ///< across the segment that follows, towards the older point
+        float ribbonShare = 0.0f;  ///< 1 where the ribbon is seen face-on, less towards edge-on
+    };
+
+    bool measure(int j, Segment& seg) const;
+    float ribbonShare(const Segment& seg, const Vector3<float>& up) const;
+    void vRange(const TParticle& q, float& lo, float& hi) const;
+    void openEdge(const Segment& seg, bool joined, float mark, float vLo, float vHi);
+    Vector3<float> tailSide(const Segment& seg, bool joined) const;
+    void drawSegment(const Segment& seg);
+    void spritesAlong(const Segment& seg);
+    int spriteCount(const Segment& seg) const;
+    void viewSprite(const Segment& seg, float t, float half, uint32_t colour, float angle);
+    void advance(const Segment& seg, const ImmediateVertex& lo, const ImmediateVertex& hi, float alpha);
+
+    PS_NodeTrail& trail;
+    const PS_Params& p;
+    RibbonBuffer buffer;
     float hu = 0.0f;
     float hv = 0.0f;
-    halfTexel(hu, hv);
-    // The v range of a point's animation frame, inset by half a texel, as the sprites of plain nodes have it.
-    auto rangeOf = [&](const TParticle& q, float& lo, float& hi) {
-        const Frame f = frameOf(q);
-        lo = f.fv * grid[4] + grid[3] + hv;
-        hi = f.fv * grid[4] + grid[3] + f.dv * grid[4] - hv;
-    };
-    const float K0 = p.TrailSprite.TransitionK;
-    const float minSprite = p.TrailSprite.MinSpriteAlpha;
-    Vector3<float> P = toView(add(worldPos(), sub(prevPos, pos)));
-    float wPrev = std::max(p.size.evaluate(0.0f) * 0.5f * owner.size(), kMinHalfWidth);
-    const float w0 = wPrev;
-    Colour4 startColour = p.colour.hasKeys() ? p.colour.evaluate(0.0f) : Colour4{0, 0, 0, 0};
-    float pAlpha = startColour[3];
-    Vector3<float> prevSide{0, 0, 0};
+    float startHalfWidth = 0.0f;
+    Colour4 startColour;
+    // The walk's last point: the emitter at first, then the last visible point drawn.
+    Vector3<float> last;
+    Vector3<float> lastWorld;
+    float lastHalfWidth = 0.0f;
+    float lastAlpha = 0.0f;
+    float lastAngle = 0.0f;
+    Vector3<float> lastSide{0, 0, 0};
     ImmediateVertex edgeLo{};
     ImmediateVertex edgeHi{};
     bool first = true;
     bool spritesBegun = false;
-    Vector3<float> Pworld = worldPos();
-    float pAngle = ringCount > 0 ? point(ringCount - 1).angle : 0.0f;
-    for (int j = ringCount - 1; j >= 0 && !buffer.full(); --j) {
-        const TParticle& Q = point(j);
-        if (!(Q.visibility & 1)) {
-            continue;
+};
+
+/// The ribbon's up vector for a segment seen from `from`: towards the eye, leaning to the view's depth as
+/// the segment grows short against its distance.
+Vector3<float> ribbonUp(const Vector3<float>& from, float lengthSq) {
+    const float k = std::min(1.0f, 0.1f * from.lengthSquared() / lengthSq);
+    return add(scaled(from, 1.0f - k), Vector3<float>{0, 0, -k});
+}
+
+Vector3<float> unitCross(const Vector3<float>& a, const Vector3<float>& b) {
+    Vector3<float> c = cross(a, b);
+    c.normalize();
+    return c;
+}
+
+RibbonDrawer::RibbonDrawer(PS_NodeTrail& t)
+    : trail(t), p(t.params()), buffer{Context::scratchVertices(), 0, ribbonIndices()} {
+    buffer.indices.clear();
+    trail.halfTexel(hu, hv);
+    last = toView(add(trail.worldPos(), sub(trail.prevPos, trail.pos)));
+    lastHalfWidth = std::max(p.size.evaluate(0.0f) * 0.5f * trail.owner.size(), kMinHalfWidth);
+    startHalfWidth = lastHalfWidth;
+    startColour = p.colour.hasKeys() ? p.colour.evaluate(0.0f) : Colour4{0, 0, 0, 0};
+    lastAlpha = startColour[3];
+    lastWorld = trail.worldPos();
+    lastAngle = trail.ringCount > 0 ? trail.point(trail.ringCount - 1).angle : 0.0f;
+}
+
+void RibbonDrawer::walk() {
+    for (int j = trail.ringCount - 1; j >= 0 && !buffer.full(); --j) {
+        Segment seg;
+        if (measure(j, seg)) {
+            drawSegment(seg);
         }
-        const Vector3<float> Qv = toView(Q.pos);
-        const Vector3<float> s = sub(Qv, P);
-        const float L = s.length();
-        const float w = std::max(Q.size * 0.5f * owner.size(), kMinHalfWidth);
-        if (L * L < w * w) {
-            continue;
-        }
-        const float k = std::min(1.0f, 0.1f * P.lengthSquared() / (L * L));
-        const Vector3<float> u = add(scaled(P, 1.0f - k), Vector3<float>{0, 0, -k});
-        Vector3<float> side = cross(s, u);
-        side.normalize();
-        Vector3<float> nextSide = side;
-        if (j > 0) {
-            const Vector3<float> next = sub(toView(point(j - 1).pos), Qv);
-            const float kn = std::min(1.0f, 0.1f * Qv.lengthSquared() / std::max(next.lengthSquared(), 1e-12f));
-            const Vector3<float> un = add(scaled(Qv, 1.0f - kn), Vector3<float>{0, 0, -kn});
-            nextSide = cross(next, un);
-            nextSide.normalize();
-        }
-        const float turn = nextSide.dot(side);
-        const float uLen2 = u.lengthSquared();
-        const float f = turn >= 0.0f && uLen2 > 0.0f ? cross(u, s).lengthSquared() / (L * L * uLen2) * turn : 0.0f;
-        const float D2 = std::min({kFarSq, P.lengthSquared(), Qv.lengthSquared(), scaled(add(P, Qv), 0.5f).lengthSquared()});
-        float K = K0;
-        const float D = std::sqrt(D2);
-        if (D > kNearTransition) {
-            K = K0 / ((D - kNearTransition) * 3.0f / ((D - kNearTransition) + kNearTransition) + 1.0f);
-        }
-        const float R = f < K && D2 < kFarSq - 1.0f ? f / K : 1.0f;
-        const float S = (1.0f - R) * 0.5f;
-        const bool oldest = j == 0;
-        const float qAlpha = oldest ? 0.0f : R * Q.colour[3];
-        const uint32_t qColour = packed(Q.colour, qAlpha);
-        const float mark = Q.alphaFactor;
-        float qvMin = 0.0f;
-        float qvMax = 0.0f;
-        rangeOf(Q, qvMin, qvMax);
-        if (first) {
-            const uint32_t c = packed(startColour, pAlpha * R);
-            const float u0 = mark - 4.0f * L / std::max(p.emitterSize[0] + p.emitterSize[1], kMinMark);
-            edgeLo = vertex(sub(P, scaled(side, w0)), c, u0, qvMin);
-            edgeHi = vertex(add(P, scaled(side, w0)), c, u0, qvMax);
-        }
-        const bool joined = !first && side.x * prevSide.x + side.y * prevSide.y > kJoined;
-        if (!first && !joined) {
-            edgeLo = vertex(sub(P, scaled(side, w)), edgeLo.colour, 0.0f, edgeLo.v);
-            edgeHi = vertex(add(P, scaled(side, w)), edgeHi.colour, 0.0f, edgeHi.v);
-        }
-        // At the tail the strip ends on its own side, or on the mitre of the joint it kept.
-        const float mitreDot = side.dot(prevSide);
-        const Vector3<float> tail = joined && 1.0f + mitreDot > kMinMitre
-                                        ? scaled(add(side, prevSide), 1.0f / (1.0f + mitreDot))
-                                        : side;
-        const Vector3<float> offset = scaled(oldest ? tail : nextSide, w);
-        const ImmediateVertex qHi = vertex(add(Qv, offset), qColour, mark, qvMax);
-        const ImmediateVertex qLo = vertex(sub(Qv, offset), qColour, mark, qvMin);
-        if (segmentSeen(Q.pos, Pworld, w)) {
-            if (R > minSprite) {
-                buffer.quad(edgeLo, edgeHi, qHi, qLo);
-            }
-            const float spA = std::max(0.0f, (S * pAlpha - minSprite) / (1.0f - minSprite));
-            const float spB = std::max(0.0f, (S * (oldest ? 0.0f : Q.colour[3]) - minSprite) / (1.0f - minSprite));
-            if (minSprite < S * Q.colour[3] || minSprite < S * pAlpha) {
-                const float depth = std::max(1.0f, std::min(-P.z, -Qv.z));
-                const float flat = std::sqrt(s.x * s.x + s.y * s.y);
-                const int nmin = static_cast<int>(flat / ((w + wPrev) * 0.5f * p.TrailSprite.SpriteDiv) + 1.5f);
-                int n = 1;
-                for (float x = wPrev; x < L && n < kMaxTriangles; ++n) {
-                    x += std::max(((w - wPrev) / L * x + wPrev) * p.TrailSprite.SpriteDiv, kMinSpriteStep);
-                }
-                if (depth > kSpriteDepth) {
-                    n = std::max(static_cast<int>(static_cast<float>(n) / (depth / kSpriteDepth)), nmin);
-                }
-                if (w / depth < kThinSprite) {
-                    n = 1;
-                }
-                if (2.0f * w < std::fabs(s.z)) {
-                    ++n;
-                }
-                const float* r2 = p.texParams2.v;
-                if (spriteSink && !spritesBegun) {
-                    spriteSink->beginSprites(0);
-                    spritesBegun = true;
-                }
-                for (int i = 1; i < n && (spriteSink || !buffer.full()); ++i) {
-                    const float t = static_cast<float>(i) / static_cast<float>(n);
-                    const float half = kSpriteScale * (wPrev + (w - wPrev) * t);
-                    const float a = spA + (spB - spA) * t;
-                    const uint32_t colour = packed(Q.colour, a);
-                    const float ang = pAngle + (Q.angle - pAngle) * t;
-                    if (spriteSink) {
-                        const float rect[4] = {r2[0], r2[2], r2[0] + r2[1], r2[2] + r2[3]};
-                        spriteSink->spriteRect(add(Pworld, scaled(sub(Q.pos, Pworld), t)), half, half, colour, ang,
-                                               rect);
-                        continue;
-                    }
-                    const Vector3<float> c = add(P, scaled(s, t));
-                    if (c.z - half > 0.0f) {
-                        continue;
-                    }
-                    const Vector3<float> e1{cosT(ang) * half, FastSin(ang) * half, 0.0f};
-                    const Vector3<float> e2{-e1.y, e1.x, 0.0f};
-                    buffer.quad(vertex(sub(sub(c, e1), e2), colour, r2[0], r2[2]),
-                                vertex(add(sub(c, e2), e1), colour, r2[0] + r2[1], r2[2]),
-                                vertex(add(add(c, e1), e2), colour, r2[0] + r2[1], r2[2] + r2[3]),
-                                vertex(sub(add(c, e2), e1), colour, r2[0], r2[2] + r2[3]));
-                }
-            }
-        }
-        edgeLo = qLo;
-        edgeHi = qHi;
-        P = Qv;
-        Pworld = Q.pos;
-        pAngle = Q.angle;
-        wPrev = w;
-        prevSide = side;
-        pAlpha = qAlpha;
-        first = false;
     }
+}
+
+void RibbonDrawer::flush(LegacyGeometrySink& sink) {
     if (!buffer.indices.empty()) {
         sink.triangles(buffer.vertices, buffer.count, buffer.indices.data(), static_cast<int>(buffer.indices.size() / 3));
     }
+}
+
+/// The segment to point j; false when the point is hidden or nearer to the last point than its half-width.
+bool RibbonDrawer::measure(int j, Segment& seg) const {
+    const TParticle& q = trail.point(j);
+    if (!(q.visibility & 1)) {
+        return false;
+    }
+    seg.point = &q;
+    seg.oldest = j == 0;
+    seg.view = toView(q.pos);
+    seg.along = sub(seg.view, last);
+    seg.length = seg.along.length();
+    seg.halfWidth = std::max(q.size * 0.5f * trail.owner.size(), kMinHalfWidth);
+    if (seg.length * seg.length < seg.halfWidth * seg.halfWidth) {
+        return false;
+    }
+    const Vector3<float> up = ribbonUp(last, seg.length * seg.length);
+    seg.side = unitCross(seg.along, up);
+    seg.nextSide = seg.side;
+    if (j > 0) {
+        const Vector3<float> next = sub(toView(trail.point(j - 1).pos), seg.view);
+        seg.nextSide = unitCross(next, ribbonUp(seg.view, std::max(next.lengthSquared(), 1e-12f)));
+    }
+    seg.ribbonShare = ribbonShare(seg, up);
+    return true;
+}
+
+/// How much of the segment the ribbon shows: the sine of the angle between the segment and the view, times
+/// the ribbon's turn, against a transition that narrows with distance; 1 beyond the far limit.
+float RibbonDrawer::ribbonShare(const Segment& seg, const Vector3<float>& up) const {
+    const float turn = seg.nextSide.dot(seg.side);
+    const float upLen2 = up.lengthSquared();
+    const float L = seg.length;
+    const float f =
+        turn >= 0.0f && upLen2 > 0.0f ? cross(up, seg.along).lengthSquared() / (L * L * upLen2) * turn : 0.0f;
+    const float D2 = std::min(
+        {kFarSq, last.lengthSquared(), seg.view.lengthSquared(), scaled(add(last, seg.view), 0.5f).lengthSquared()});
+    float K = p.TrailSprite.TransitionK;
+    const float D = std::sqrt(D2);
+    if (D > kNearTransition) {
+        K = K / ((D - kNearTransition) * 3.0f / ((D - kNearTransition) + kNearTransition) + 1.0f);
+    }
+    return f < K && D2 < kFarSq - 1.0f ? f / K : 1.0f;
+}
+
+/// The v range of a point's animation frame, inset by half a texel, as the sprites of plain nodes have it.
+void RibbonDrawer::vRange(const TParticle& q, float& lo, float& hi) const {
+    const float* grid = p.texParams.v;
+    const PS_Node::Frame f = trail.frameOf(q);
+    lo = f.fv * grid[4] + grid[3] + hv;
+    hi = f.fv * grid[4] + grid[3] + f.dv * grid[4] - hv;
+}
+
+/// The edge the segment's quad starts from: the emitter's at the start of the strip, a new one of the
+/// segment's width where the ribbon turned too sharply to stay joined, else the last quad's far edge.
+void RibbonDrawer::openEdge(const Segment& seg, bool joined, float mark, float vLo, float vHi) {
+    if (first) {
+        const uint32_t c = packed(startColour, lastAlpha * seg.ribbonShare);
+        const float u0 = mark - 4.0f * seg.length / std::max(p.emitterSize[0] + p.emitterSize[1], kMinMark);
+        edgeLo = vertex(sub(last, scaled(seg.side, startHalfWidth)), c, u0, vLo);
+        edgeHi = vertex(add(last, scaled(seg.side, startHalfWidth)), c, u0, vHi);
+    } else if (!joined) {
+        edgeLo = vertex(sub(last, scaled(seg.side, seg.halfWidth)), edgeLo.colour, 0.0f, edgeLo.v);
+        edgeHi = vertex(add(last, scaled(seg.side, seg.halfWidth)), edgeHi.colour, 0.0f, edgeHi.v);
+    }
+}
+
+/// At the tail the strip ends on its own side, or on the mitre of the joint it kept.
+Vector3<float> RibbonDrawer::tailSide(const Segment& seg, bool joined) const {
+    const float mitreDot = seg.side.dot(lastSide);
+    return joined && 1.0f + mitreDot > kMinMitre ? scaled(add(seg.side, lastSide), 1.0f / (1.0f + mitreDot)) : seg.side;
+}
+
+void RibbonDrawer::drawSegment(const Segment& seg) {
+    const TParticle& q = *seg.point;
+    const float alpha = seg.oldest ? 0.0f : seg.ribbonShare * q.colour[3];
+    const uint32_t colour = packed(q.colour, alpha);
+    const float mark = q.alphaFactor;
+    float vLo = 0.0f;
+    float vHi = 0.0f;
+    vRange(q, vLo, vHi);
+    const bool joined = !first && seg.side.x * lastSide.x + seg.side.y * lastSide.y > kJoined;
+    openEdge(seg, joined, mark, vLo, vHi);
+    const Vector3<float> offset = scaled(seg.oldest ? tailSide(seg, joined) : seg.nextSide, seg.halfWidth);
+    const ImmediateVertex hi = vertex(add(seg.view, offset), colour, mark, vHi);
+    const ImmediateVertex lo = vertex(sub(seg.view, offset), colour, mark, vLo);
+    if (segmentSeen(q.pos, lastWorld, seg.halfWidth)) {
+        if (seg.ribbonShare > p.TrailSprite.MinSpriteAlpha) {
+            buffer.quad(edgeLo, edgeHi, hi, lo);
+        }
+        spritesAlong(seg);
+    }
+    advance(seg, lo, hi, alpha);
+}
+
+/// Sprites between the segment's ends where the ribbon gives way to them, fading as it does: world
+/// sprites to the sprite batch when there is one, else view-space quads of the ribbon.
+void RibbonDrawer::spritesAlong(const Segment& seg) {
+    const TParticle& q = *seg.point;
+    const float minSprite = p.TrailSprite.MinSpriteAlpha;
+    const float S = (1.0f - seg.ribbonShare) * 0.5f;
+    const float spA = std::max(0.0f, (S * lastAlpha - minSprite) / (1.0f - minSprite));
+    const float spB = std::max(0.0f, (S * (seg.oldest ? 0.0f : q.colour[3]) - minSprite) / (1.0f - minSprite));
+    if (!(minSprite < S * q.colour[3] || minSprite < S * lastAlpha)) {
+        return;
+    }
+    const int n = spriteCount(seg);
+    LegacyGeometrySink* sprites = trail.spriteSink;
+    if (sprites && !spritesBegun) {
+        sprites->beginSprites(0);
+        spritesBegun = true;
+    }
+    const float* r2 = p.texParams2.v;
+    const float w = seg.halfWidth;
+    for (int i = 1; i < n && (sprites || !buffer.full()); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        const float half = kSpriteScale * (lastHalfWidth + (w - lastHalfWidth) * t);
+        const float a = spA + (spB - spA) * t;
+        const uint32_t colour = packed(q.colour, a);
+        const float angle = lastAngle + (q.angle - lastAngle) * t;
+        if (sprites) {
+            const float rect[4] = {r2[0], r2[2], r2[0] + r2[1], r2[2] + r2[3]};
+            sprites->spriteRect(add(lastWorld, scaled(sub(q.pos, lastWorld), t)), half, half, colour, angle, rect);
+        } else {
+            viewSprite(seg, t, half, colour, angle);
+        }
+    }
+}
+
+/// Sprites along the segment: one step per sprite width (by SpriteDiv), fewer far away, one when thin on
+/// screen, and one more when the segment runs steeply in depth.
+int RibbonDrawer::spriteCount(const Segment& seg) const {
+    const float w = seg.halfWidth;
+    const float L = seg.length;
+    const float div = p.TrailSprite.SpriteDiv;
+    const float depth = std::max(1.0f, std::min(-last.z, -seg.view.z));
+    const float flat = std::sqrt(seg.along.x * seg.along.x + seg.along.y * seg.along.y);
+    const int nmin = static_cast<int>(flat / ((w + lastHalfWidth) * 0.5f * div) + 1.5f);
+    int n = 1;
+    for (float x = lastHalfWidth; x < L && n < kMaxTriangles; ++n) {
+        x += std::max(((w - lastHalfWidth) / L * x + lastHalfWidth) * div, kMinSpriteStep);
+    }
+    if (depth > kSpriteDepth) {
+        n = std::max(static_cast<int>(static_cast<float>(n) / (depth / kSpriteDepth)), nmin);
+    }
+    if (w / depth < kThinSprite) {
+        n = 1;
+    }
+    if (2.0f * w < std::fabs(seg.along.z)) {
+        ++n;
+    }
+    return n;
+}
+
+/// A sprite as a turned view-space quad of the ribbon's list; none behind the eye.
+void RibbonDrawer::viewSprite(const Segment& seg, float t, float half, uint32_t colour, float angle) {
+    const float* r2 = p.texParams2.v;
+    const Vector3<float> c = add(last, scaled(seg.along, t));
+    if (c.z - half > 0.0f) {
+        return;
+    }
+    const Vector3<float> e1{cosT(angle) * half, FastSin(angle) * half, 0.0f};
+    const Vector3<float> e2{-e1.y, e1.x, 0.0f};
+    buffer.quad(vertex(sub(sub(c, e1), e2), colour, r2[0], r2[2]),
+                vertex(add(sub(c, e2), e1), colour, r2[0] + r2[1], r2[2]),
+                vertex(add(add(c, e1), e2), colour, r2[0] + r2[1], r2[2] + r2[3]),
+                vertex(sub(add(c, e2), e1), colour, r2[0], r2[2] + r2[3]));
+}
+
+void RibbonDrawer::advance(const Segment& seg, const ImmediateVertex& lo, const ImmediateVertex& hi, float alpha) {
+    edgeLo = lo;
+    edgeHi = hi;
+    last = seg.view;
+    lastWorld = seg.point->pos;
+    lastAngle = seg.point->angle;
+    lastHalfWidth = seg.halfWidth;
+    lastSide = seg.side;
+    lastAlpha = alpha;
+    first = false;
+}
+
+}  // namespace
+
+int PS_NodeTrail::Draw(LegacyGeometrySink& sink, bool) {
+    if (ringCount == 0) {
+        return 0;
+    }
+    RibbonDrawer ribbon(*this);
+    ribbon.walk();
+    ribbon.flush(sink);
     return 1;
 }
 
