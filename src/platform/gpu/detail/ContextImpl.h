@@ -157,6 +157,19 @@ struct Context::Impl {
     // drawing
     bool prepareDraw(bool indexed);
     VkPipeline pipeline();
+    PipelineKey pipelineKey() const;
+    VkPipeline createPipeline();
+    void shaderStages(std::array<VkDescriptorSetLayout, kGraphicsStages>& sets,
+                      std::vector<VkPipelineShaderStageCreateInfo>& stages);
+    void colorTargets(std::array<VkPipelineColorBlendAttachmentState, kMaxTargets>& attachments,
+                      std::array<VkFormat, kMaxTargets>& formats) const;
+    /// The bound state objects, or the defaults where none is bound.
+    const RasterizerState& rasterizer() const;
+    const DepthStencilState& depthStencil() const;
+    const BlendState& blend() const;
+    /// Colour targets up to the last one bound.
+    uint32_t colorTargetCount() const;
+    Format depthFormat() const;
     void bindVertexInput();
     void bindStreams();
     void bindSets();

@@ -84,6 +84,67 @@ bool isBuffer(VkDescriptorType type)
     return type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
 }
 
+/// Strips are drawn as lists with primitive restart set dynamically; the pipeline names the list.
+VkPrimitiveTopology listTopology(Topology t)
+{
+    return vulkanTopology(t == Topology::LineStrip       ? Topology::Lines
+                          : t == Topology::TriangleStrip ? Topology::Triangles
+                                                         : t);
+}
+
+VkPipelineRasterizationStateCreateInfo rasterizationState(const RasterizerDesc& r)
+{
+    VkPipelineRasterizationStateCreateInfo rasterization{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    rasterization.depthClampEnable = !r.depthClip;
+    rasterization.polygonMode = r.wireframe ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
+    rasterization.cullMode = r.cull == Cull::None    ? VK_CULL_MODE_NONE
+                             : r.cull == Cull::Front ? VK_CULL_MODE_FRONT_BIT
+                                                     : VK_CULL_MODE_BACK_BIT;
+    rasterization.frontFace = r.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
+    rasterization.depthBiasEnable = r.depthBias != 0 || r.slopeScaledDepthBias != 0;
+    rasterization.depthBiasConstantFactor = float(r.depthBias);
+    rasterization.depthBiasClamp = r.depthBiasClamp;
+    rasterization.depthBiasSlopeFactor = r.slopeScaledDepthBias;
+    rasterization.lineWidth = 1.0f;
+    return rasterization;
+}
+
+/// Depth and stencil tests only where there is a depth target; stencil only where its format has one.
+VkPipelineDepthStencilStateCreateInfo depthStencilState(const DepthStencilDesc& d, Format depthFormat)
+{
+    VkPipelineDepthStencilStateCreateInfo depthStencil{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    if (depthFormat != Format::Unknown) {
+        depthStencil.depthTestEnable = d.depthTest;
+        depthStencil.depthWriteEnable = d.depthTest && d.depthWrite;
+        depthStencil.depthCompareOp = VkCompareOp(d.depthCompare);
+        depthStencil.stencilTestEnable = d.stencil && formatInfo(depthFormat).stencil;
+        depthStencil.front = stencilFace(d.front, d);
+        depthStencil.back = stencilFace(d.back, d);
+    }
+    return depthStencil;
+}
+
+/// A target's blending, where its format can blend; a target the pixel shader does not write is masked.
+VkPipelineColorBlendAttachmentState blendAttachment(const TargetBlend& t, bool blendable, bool written)
+{
+    VkPipelineColorBlendAttachmentState a{};
+    a.blendEnable = t.enable && blendable;
+    a.srcColorBlendFactor = blendFactor(t.src);
+    a.dstColorBlendFactor = blendFactor(t.dest);
+    a.colorBlendOp = VkBlendOp(t.op);
+    a.srcAlphaBlendFactor = blendFactor(t.srcAlpha);
+    a.dstAlphaBlendFactor = blendFactor(t.destAlpha);
+    a.alphaBlendOp = VkBlendOp(t.opAlpha);
+    a.colorWriteMask = written ? t.writeMask : 0;
+    return a;
+}
+
+constexpr VkDynamicState kDynamicStates[] = {
+    VK_DYNAMIC_STATE_VIEWPORT,           VK_DYNAMIC_STATE_SCISSOR,
+    VK_DYNAMIC_STATE_VERTEX_INPUT_EXT,   VK_DYNAMIC_STATE_PRIMITIVE_TOPOLOGY,
+    VK_DYNAMIC_STATE_PRIMITIVE_RESTART_ENABLE, VK_DYNAMIC_STATE_STENCIL_REFERENCE,
+    VK_DYNAMIC_STATE_BLEND_CONSTANTS};
+
 } // namespace
 
 /// Whether every texture the code samples with this sampler can be filtered (else the sampler's point twin
@@ -145,34 +206,68 @@ void Context::Impl::createDefaults()
     defaultBlend = std::make_shared<BlendState>(BlendDesc{}, core.nextId++);
 }
 
-VkPipeline Context::Impl::pipeline()
+const RasterizerState& Context::Impl::rasterizer() const
+{
+    return state.rasterizer ? *state.rasterizer : *defaultRasterizer;
+}
+
+const DepthStencilState& Context::Impl::depthStencil() const
+{
+    return state.depthStencil ? *state.depthStencil : *defaultDepthStencil;
+}
+
+const BlendState& Context::Impl::blend() const { return state.blend ? *state.blend : *defaultBlend; }
+
+uint32_t Context::Impl::colorTargetCount() const
+{
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < kMaxTargets; ++i)
+        if (state.colors[i])
+            count = i + 1;
+    return count;
+}
+
+Format Context::Impl::depthFormat() const
+{
+    return state.depth ? state.depth->texture()->desc().format : Format::Unknown;
+}
+
+/// The shaders, the state objects, the topology class and the target formats: what a pipeline is made of.
+PipelineKey Context::Impl::pipelineKey() const
 {
     PipelineKey key;
     for (int s = 0; s < kGraphicsStages; ++s)
         key.words[s] = state.stages[s].shader ? state.stages[s].shader->impl().id : 0;
-    const RasterizerState& raster = state.rasterizer ? *state.rasterizer : *defaultRasterizer;
-    const DepthStencilState& depth = state.depthStencil ? *state.depthStencil : *defaultDepthStencil;
-    const BlendState& blend = state.blend ? *state.blend : *defaultBlend;
-    key.words[5] = raster.id();
-    key.words[6] = depth.id();
-    key.words[7] = blend.id();
-    const TopologyClass topologyClass = classOf(state.topology);
-    key.words[8] = uint32_t(topologyClass);
-    uint32_t colorCount = 0;
+    key.words[5] = rasterizer().id();
+    key.words[6] = depthStencil().id();
+    key.words[7] = blend().id();
+    key.words[8] = uint32_t(classOf(state.topology));
     for (uint32_t i = 0; i < kMaxTargets; ++i)
-        if (state.colors[i]) {
+        if (state.colors[i])
             key.words[9 + i] = uint32_t(state.colors[i]->texture()->impl().vkFormat);
-            colorCount = i + 1;
-        }
-    const Format depthFormat = state.depth ? state.depth->texture()->desc().format : Format::Unknown;
-    key.words[17] = uint32_t(depthFormat);
+    key.words[17] = uint32_t(depthFormat());
+    return key;
+}
+
+VkPipeline Context::Impl::pipeline()
+{
+    const PipelineKey key = pipelineKey();
     auto found = pipelines.find(key);
     if (found != pipelines.end())
         return found->second;
+    const VkPipeline result = createPipeline();
+    ++counters.pipelines;
+    pipelines.emplace(key, result);
+    return result;
+}
 
-    std::array<VkDescriptorSetLayout, kGraphicsStages> sets;
-    std::vector<VkPipelineShaderStageCreateInfo> stages;
+/// The bound shaders' stages, each stage's set layout (an empty one for a stage without a shader). Points
+/// drawn by a vertex shader alone take its twin that writes the point size.
+void Context::Impl::shaderStages(std::array<VkDescriptorSetLayout, kGraphicsStages>& sets,
+                                 std::vector<VkPipelineShaderStageCreateInfo>& stages)
+{
     const VkDescriptorSetLayout empty = core.setLayout({});
+    const bool points = classOf(state.topology) == TopologyClass::Point;
     for (int s = 0; s < kGraphicsStages; ++s) {
         const auto& shader = state.stages[s].shader;
         sets[s] = shader ? shader->impl().setLayout : empty;
@@ -181,89 +276,52 @@ VkPipeline Context::Impl::pipeline()
         VkPipelineShaderStageCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
         info.stage = kStageBits[s];
         info.module = shader->impl().shader;
-        if (s == int(Stage::Vertex) && topologyClass == TopologyClass::Point && shader->impl().pointShader &&
+        if (s == int(Stage::Vertex) && points && shader->impl().pointShader &&
             !state.stages[int(Stage::Geometry)].shader && !state.stages[int(Stage::Domain)].shader)
             info.module = shader->impl().pointShader;
         info.pName = "main";
         stages.push_back(info);
     }
+}
+
+VkPipeline Context::Impl::createPipeline()
+{
+    std::array<VkDescriptorSetLayout, kGraphicsStages> sets;
+    std::vector<VkPipelineShaderStageCreateInfo> stages;
+    shaderStages(sets, stages);
     const bool tessellated = state.stages[int(Stage::Hull)].shader && state.stages[int(Stage::Domain)].shader;
-    if (tessellated != (topologyClass == TopologyClass::Patch))
+    if (tessellated != (classOf(state.topology) == TopologyClass::Patch))
         throw GpuError(tessellated ? "hull and domain shaders draw only patches" : "patches need hull and domain shaders");
 
     VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = vulkanTopology(state.topology == Topology::LineStrip       ? Topology::Lines
-                                       : state.topology == Topology::TriangleStrip ? Topology::Triangles
-                                                                                   : state.topology);
+    assembly.topology = listTopology(state.topology);
     VkPipelineTessellationStateCreateInfo tessellation{VK_STRUCTURE_TYPE_PIPELINE_TESSELLATION_STATE_CREATE_INFO};
     tessellation.patchControlPoints = 3;
     VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
     viewport.viewportCount = 1;
     viewport.scissorCount = 1;
-
-    const RasterizerDesc& r = raster.desc();
-    VkPipelineRasterizationStateCreateInfo rasterization{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    rasterization.depthClampEnable = !r.depthClip;
-    rasterization.polygonMode = r.wireframe ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
-    rasterization.cullMode = r.cull == Cull::None    ? VK_CULL_MODE_NONE
-                             : r.cull == Cull::Front ? VK_CULL_MODE_FRONT_BIT
-                                                     : VK_CULL_MODE_BACK_BIT;
-    rasterization.frontFace = r.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
-    rasterization.depthBiasEnable = r.depthBias != 0 || r.slopeScaledDepthBias != 0;
-    rasterization.depthBiasConstantFactor = float(r.depthBias);
-    rasterization.depthBiasClamp = r.depthBiasClamp;
-    rasterization.depthBiasSlopeFactor = r.slopeScaledDepthBias;
-    rasterization.lineWidth = 1.0f;
+    const VkPipelineRasterizationStateCreateInfo rasterization = rasterizationState(rasterizer().desc());
     VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    const Format depthTarget = depthFormat();
+    const VkPipelineDepthStencilStateCreateInfo depthTests = depthStencilState(depthStencil().desc(), depthTarget);
 
-    const DepthStencilDesc& d = depth.desc();
-    VkPipelineDepthStencilStateCreateInfo depthStencil{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    if (depthFormat != Format::Unknown) {
-        depthStencil.depthTestEnable = d.depthTest;
-        depthStencil.depthWriteEnable = d.depthTest && d.depthWrite;
-        depthStencil.depthCompareOp = VkCompareOp(d.depthCompare);
-        depthStencil.stencilTestEnable = d.stencil && formatInfo(depthFormat).stencil;
-        depthStencil.front = stencilFace(d.front, d);
-        depthStencil.back = stencilFace(d.back, d);
-    }
-
-    const auto& pixel = state.stages[int(Stage::Pixel)].shader;
-    const uint32_t written = pixel ? pixel->impl().module.outputLocations : 0;
+    const uint32_t colorCount = colorTargetCount();
     std::array<VkPipelineColorBlendAttachmentState, kMaxTargets> attachments{};
     std::array<VkFormat, kMaxTargets> formats{};
-    for (uint32_t i = 0; i < colorCount; ++i) {
-        const TargetBlend& t = blend.desc().targets[i];
-        auto& a = attachments[i];
-        formats[i] = state.colors[i] ? state.colors[i]->texture()->impl().vkFormat : VK_FORMAT_UNDEFINED;
-        const Format format = state.colors[i] ? state.colors[i]->texture()->desc().format : Format::Unknown;
-        const bool blendable = format != Format::Unknown && (core.formats[size_t(format)].features &
-                                                             VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BLEND_BIT);
-        a.blendEnable = t.enable && blendable;
-        a.srcColorBlendFactor = blendFactor(t.src);
-        a.dstColorBlendFactor = blendFactor(t.dest);
-        a.colorBlendOp = VkBlendOp(t.op);
-        a.srcAlphaBlendFactor = blendFactor(t.srcAlpha);
-        a.dstAlphaBlendFactor = blendFactor(t.destAlpha);
-        a.alphaBlendOp = VkBlendOp(t.opAlpha);
-        a.colorWriteMask = (written & (1u << i)) ? t.writeMask : 0;
-    }
+    colorTargets(attachments, formats);
     VkPipelineColorBlendStateCreateInfo colorBlend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     colorBlend.attachmentCount = colorCount;
     colorBlend.pAttachments = attachments.data();
-    const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT,           VK_DYNAMIC_STATE_SCISSOR,
-                                       VK_DYNAMIC_STATE_VERTEX_INPUT_EXT,   VK_DYNAMIC_STATE_PRIMITIVE_TOPOLOGY,
-                                       VK_DYNAMIC_STATE_PRIMITIVE_RESTART_ENABLE, VK_DYNAMIC_STATE_STENCIL_REFERENCE,
-                                       VK_DYNAMIC_STATE_BLEND_CONSTANTS};
     VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = uint32_t(std::size(dynamics));
-    dynamic.pDynamicStates = dynamics;
+    dynamic.dynamicStateCount = uint32_t(std::size(kDynamicStates));
+    dynamic.pDynamicStates = kDynamicStates;
     VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
     rendering.colorAttachmentCount = colorCount;
     rendering.pColorAttachmentFormats = formats.data();
-    if (depthFormat != Format::Unknown) {
+    if (depthTarget != Format::Unknown) {
         rendering.depthAttachmentFormat = state.depth->texture()->impl().vkFormat;
-        if (formatInfo(depthFormat).stencil)
+        if (formatInfo(depthTarget).stencil)
             rendering.stencilAttachmentFormat = rendering.depthAttachmentFormat;
     }
 
@@ -276,16 +334,30 @@ VkPipeline Context::Impl::pipeline()
     info.pViewportState = &viewport;
     info.pRasterizationState = &rasterization;
     info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depthStencil;
+    info.pDepthStencilState = &depthTests;
     info.pColorBlendState = &colorBlend;
     info.pDynamicState = &dynamic;
     info.layout = core.pipelineLayout(sets);
     VkPipeline result = VK_NULL_HANDLE;
     vkCheck(vkCreateGraphicsPipelines(core.device, VK_NULL_HANDLE, 1, &info, nullptr, &result),
             "vkCreateGraphicsPipelines");
-    ++counters.pipelines;
-    pipelines.emplace(key, result);
     return result;
+}
+
+/// Each colour target's format and blending, up to the last bound target.
+void Context::Impl::colorTargets(std::array<VkPipelineColorBlendAttachmentState, kMaxTargets>& attachments,
+                                 std::array<VkFormat, kMaxTargets>& formats) const
+{
+    const auto& pixel = state.stages[int(Stage::Pixel)].shader;
+    const uint32_t written = pixel ? pixel->impl().module.outputLocations : 0;
+    const BlendState& blending = blend();
+    for (uint32_t i = 0, count = colorTargetCount(); i < count; ++i) {
+        formats[i] = state.colors[i] ? state.colors[i]->texture()->impl().vkFormat : VK_FORMAT_UNDEFINED;
+        const Format format = state.colors[i] ? state.colors[i]->texture()->desc().format : Format::Unknown;
+        const bool blendable = format != Format::Unknown && (core.formats[size_t(format)].features &
+                                                             VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BLEND_BIT);
+        attachments[i] = blendAttachment(blending.desc().targets[i], blendable, (written & (1u << i)) != 0);
+    }
 }
 
 void Context::Impl::bindVertexInput()
