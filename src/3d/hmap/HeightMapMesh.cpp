@@ -68,11 +68,6 @@ int clampedCell(float coordinate, float minimum, float inverse, int count) {
     return std::min(static_cast<int>(at), count - 1);
 }
 
-struct CellFace {
-    int cell;
-    int face;
-};
-
 }  // namespace
 
 HeightMapMesh::HeightMapMesh(int pointCount, const MeshVertex* vertices, int count, const Face* faceList,
@@ -144,39 +139,33 @@ bool HeightMapMesh::InsideFace2D(int f, float x, float y) const {
            (y - c.y) * (a.x - c.x) + (x - c.x) * (c.y - a.y) >= 0.0f;
 }
 
+struct HeightMapMesh::CellFace {
+    int cell;
+    int face;
+};
+
+namespace {
+
+/// A cell of the grid widened by the margin on each side.
+struct CellRect {
+    float left, right, bottom, top;
+};
+
+CellRect cellRect(const HeightMapMesh& m, int i, int j) {
+    const float ex = m.cellW * kCellMargin;
+    const float ey = m.cellH * kCellMargin;
+    return {m.boxMin.x + i * m.cellW - ex, m.boxMin.x + (i + 1) * m.cellW + ex, m.boxMin.y + j * m.cellH - ey,
+            m.boxMin.y + (j + 1) * m.cellH + ey};
+}
+
+}  // namespace
+
+/// The grid: every (cell, face) pair where the face's triangle overlaps the widened cell, sorted by cell;
+/// then where each cell's entry starts, and the entries themselves.
 void HeightMapMesh::BuildGrid() {
-    const float ex = cellW * kCellMargin;
-    const float ey = cellH * kCellMargin;
     ArrayDynamic<CellFace> pairs;
     for (int f = 0; f < faceCount; ++f) {
-        Point2 triangle[3];
-        float lowX = 0, highX = 0, lowY = 0, highY = 0;
-        for (int k = 0; k < 3; ++k) {
-            const Vector3<float>& p = points[faces[f].v[k]];
-            triangle[k] = Point2{p.x, p.y};
-            lowX = k ? std::min(lowX, p.x) : p.x;
-            highX = k ? std::max(highX, p.x) : p.x;
-            lowY = k ? std::min(lowY, p.y) : p.y;
-            highY = k ? std::max(highY, p.y) : p.y;
-        }
-        const int i0 = clampedCell(lowX - ex, boxMin.x, invCellW, cellsX);
-        const int i1 = clampedCell(highX + ex, boxMin.x, invCellW, cellsX);
-        const int j0 = clampedCell(lowY - ey, boxMin.y, invCellH, cellsY);
-        const int j1 = clampedCell(highY + ey, boxMin.y, invCellH, cellsY);
-        for (int j = j0; j <= j1; ++j) {
-            const float bottom = boxMin.y + j * cellH - ey;
-            const float top = boxMin.y + (j + 1) * cellH + ey;
-            for (int i = i0; i <= i1; ++i) {
-                const float left = boxMin.x + i * cellW - ex;
-                const float right = boxMin.x + (i + 1) * cellW + ex;
-                if (clipToRectangle(triangle, left, right, bottom, top) >= 3) {
-                    if (pairs.size() >= kMaxCellPairs) {
-                        CoreERROR("HMM: faces overlap in more than %lli cells", static_cast<long long>(kMaxCellPairs));
-                    }
-                    pairs.push_back(CellFace{cellsX * j + i, f});
-                }
-            }
-        }
+        AddFaceCells(f, pairs);
     }
     if (pairs.empty()) {
         INTERNAL_ERROR("HMM: np0");
@@ -185,19 +174,66 @@ void HeightMapMesh::BuildGrid() {
         return a.cell != b.cell ? a.cell < b.cell : a.face < b.face;
     });
     const int cellCount = cellsX * cellsY;
-    pairs.push_back(CellFace{cellCount, 0});
-
-    // First pass: where each cell's entry starts, and which single-face cells the face covers whole.
-    grid.Alloc(cellCount);
+    pairs.push_back(CellFace{cellCount, 0});  // ends the last cell's run
     Array<uint8_t> covered;
+    const int64_t entries = PlaceCellEntries(pairs, covered);
+    if (entries > INT32_MAX) {
+        CoreERROR("HMM: faces overlap in more than %lli cells", static_cast<long long>(kMaxCellPairs));
+    }
+    lists.Alloc(static_cast<int>(entries));
+    lists[0] = 0;
+    WriteCellEntries(pairs, covered);
+}
+
+/// The cells of the face's box that its triangle overlaps.
+void HeightMapMesh::AddFaceCells(int f, ArrayDynamic<CellFace>& pairs) const {
+    Point2 triangle[3];
+    float lowX = 0, highX = 0, lowY = 0, highY = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Vector3<float>& p = points[faces[f].v[k]];
+        triangle[k] = Point2{p.x, p.y};
+        lowX = k ? std::min(lowX, p.x) : p.x;
+        highX = k ? std::max(highX, p.x) : p.x;
+        lowY = k ? std::min(lowY, p.y) : p.y;
+        highY = k ? std::max(highY, p.y) : p.y;
+    }
+    const float ex = cellW * kCellMargin;
+    const float ey = cellH * kCellMargin;
+    const int i0 = clampedCell(lowX - ex, boxMin.x, invCellW, cellsX);
+    const int i1 = clampedCell(highX + ex, boxMin.x, invCellW, cellsX);
+    const int j0 = clampedCell(lowY - ey, boxMin.y, invCellH, cellsY);
+    const int j1 = clampedCell(highY + ey, boxMin.y, invCellH, cellsY);
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            const CellRect r = cellRect(*this, i, j);
+            if (clipToRectangle(triangle, r.left, r.right, r.bottom, r.top) < 3) {
+                continue;
+            }
+            if (pairs.size() >= kMaxCellPairs) {
+                CoreERROR("HMM: faces overlap in more than %lli cells", static_cast<long long>(kMaxCellPairs));
+            }
+            pairs.push_back(CellFace{cellsX * j + i, f});
+        }
+    }
+}
+
+bool HeightMapMesh::CoversCell(int f, int cell) const {
+    const CellRect r = cellRect(*this, cell % cellsX, cell / cellsX);
+    return InsideFace2D(f, r.left, r.bottom) && InsideFace2D(f, r.right, r.bottom) && InsideFace2D(f, r.left, r.top) &&
+           InsideFace2D(f, r.right, r.top);
+}
+
+/// Where each cell's entry starts in `lists` (0 for a cell without faces), marking the cells whose one face
+/// covers them whole; the size `lists` needs. An entry is a count and the faces, or for a covered cell
+/// -1 - face alone.
+int64_t HeightMapMesh::PlaceCellEntries(const ArrayDynamic<CellFace>& pairs, Array<uint8_t>& covered) {
+    const int cellCount = cellsX * cellsY;
+    grid.Alloc(cellCount);
     covered.Alloc(cellCount);
     int64_t position = 1;
     unsigned at = 0;
     for (int cell = 0; cell < cellCount; ++cell) {
-        unsigned end = at;
-        while (pairs[end].cell == cell) {
-            ++end;
-        }
+        const unsigned end = RunEnd(pairs, at, cell);
         const int k = static_cast<int>(end - at);
         covered[cell] = 0;
         grid[cell] = 0;
@@ -205,38 +241,21 @@ void HeightMapMesh::BuildGrid() {
             grid[cell] = static_cast<int>(position);
             position += 1 + k;
         } else if (k == 1) {
-            const int i = cell % cellsX;
-            const int j = cell / cellsX;
-            const float left = boxMin.x + i * cellW - ex;
-            const float right = boxMin.x + (i + 1) * cellW + ex;
-            const float bottom = boxMin.y + j * cellH - ey;
-            const float top = boxMin.y + (j + 1) * cellH + ey;
-            const int f = pairs[at].face;
             grid[cell] = static_cast<int>(position);
-            if (InsideFace2D(f, left, bottom) && InsideFace2D(f, right, bottom) && InsideFace2D(f, left, top) &&
-                InsideFace2D(f, right, top)) {
-                covered[cell] = 1;
-                position += 1;
-            } else {
-                position += 2;
-            }
+            covered[cell] = CoversCell(pairs[at].face, cell) ? 1 : 0;
+            position += covered[cell] ? 1 : 2;
         }
         at = end;
     }
-    if (position > INT32_MAX) {
-        CoreERROR("HMM: faces overlap in more than %lli cells", static_cast<long long>(kMaxCellPairs));
-    }
-    lists.Alloc(static_cast<int>(position));
-    lists[0] = 0;
+    return position;
+}
 
-    // Second pass: the entries.
+void HeightMapMesh::WriteCellEntries(const ArrayDynamic<CellFace>& pairs, const Array<uint8_t>& covered) {
+    const int cellCount = cellsX * cellsY;
     int written = 1;
-    at = 0;
+    unsigned at = 0;
     for (int cell = 0; cell < cellCount; ++cell) {
-        unsigned end = at;
-        while (pairs[end].cell == cell) {
-            ++end;
-        }
+        const unsigned end = RunEnd(pairs, at, cell);
         const int k = static_cast<int>(end - at);
         if (k == 1 && covered[cell]) {
             lists[written] = -1 - pairs[at].face;
@@ -253,6 +272,14 @@ void HeightMapMesh::BuildGrid() {
     if (written != lists.size()) {
         INTERNAL_ERROR("HMM: fl");
     }
+}
+
+/// The end of the cell's run of pairs that starts at `at`.
+unsigned HeightMapMesh::RunEnd(const ArrayDynamic<CellFace>& pairs, unsigned at, int cell) {
+    while (pairs[at].cell == cell) {
+        ++at;
+    }
+    return at;
 }
 
 int HeightMapMesh::findFace2D(float x, float y) const {

@@ -74,12 +74,19 @@ private:
     Array<WalkNode> walkNodes;
 
     class TreeBuilder;
+    struct CellFace;
 
     void CheckInput(int pointCount, const MeshVertex* vertices, int count, const Face* faceList,
                     const FacePlane* facePlanes);
     void TakePoints(int pointCount, const MeshVertex* vertices);
     void SizeGrid();
     void BuildGrid();
+    void AddFaceCells(int f, ArrayDynamic<CellFace>& pairs) const;
+    /// Whether face f covers the whole of the widened cell.
+    bool CoversCell(int f, int cell) const;
+    int64_t PlaceCellEntries(const ArrayDynamic<CellFace>& pairs, Array<uint8_t>& covered);
+    void WriteCellEntries(const ArrayDynamic<CellFace>& pairs, const Array<uint8_t>& covered);
+    static unsigned RunEnd(const ArrayDynamic<CellFace>& pairs, unsigned at, int cell);
     void BuildTree();
     bool InsideFace2D(int f, float x, float y) const;
     /// Tests the faces of a leaf; a hit nearer than best becomes best and result.
