@@ -137,6 +137,67 @@ TEST_F(BlockStatics, TilesListTheirUserAndPatternObjects) {
     EXPECT_TRUE(types.count(12));
 }
 
+/// Type 7's pattern as above, and type 8, a grass whose two tufts lie 12 and 22 units into their tile.
+const land::TexturePattern* grassLookup(int type) {
+    static const land::TexturePattern grass = [] {
+        land::TexturePattern p;
+        p.name = "Meadow Grass";
+        p.templates = {{11, 2060, 2080, 5}, {11, 2070, 2090, 6}};
+        std::fill(std::begin(p.tileStart), std::end(p.tileStart), -1);
+        p.tileStart[0] = 0;
+        return p;
+    }();
+    return type == 8 ? &grass : patternLookup(type);
+}
+
+/// A tile-mask table where tile (8, 8) has the given cells (x, y of 2-unit cells) set.
+std::vector<uint8_t> maskOfTile88(std::initializer_list<std::pair<int, int>> cells) {
+    std::vector<std::vector<uint8_t>> tiles(1024);
+    std::vector<uint8_t>& tile = tiles[8 * 32 + 8];
+    tile.assign(land::kTileMaskBytes, 0);
+    for (const auto& [x, y] : cells) {
+        tile[size_t(y * 128 + x)] = 1;
+    }
+    const lw::Bytes table = lw::encodeTileMasks(tiles);
+    return std::vector<uint8_t>(table.begin(), table.end());
+}
+
+// A tile's pattern objects keep out of the cells its occupancy mask marks; its grass grows where the grass
+// mask says, after the pattern objects; and the caller's record count stops the list.
+TEST_F(BlockStatics, TileObjectsKeepOutOfOccupiedCellsAndGrassFollowsItsMask) {
+    struct Case {
+        const char* what;
+        bool occupied;  ///< the pattern object's cell (26, 26) is taken
+        int maxRecords;
+        std::vector<std::pair<float, float>> want;  ///< tile-local x, y
+    };
+    const Case cases[] = {
+        {"pattern object, then the tuft its mask lets grow", false, 10, {{52, 52}, {12, 32}}},
+        {"an occupied cell leaves the grass", true, 10, {{12, 32}}},
+        {"one record asked for", false, 1, {{52, 52}}},
+    };
+    land::setPatternLookup(grassLookup);
+    giveTextureData();
+    land::TPerBlockTextureData& d = *block().GetData();
+    d.textureNumbers = {7, 8};
+    d.tileLayers.assign(1024, 3u);
+    d.grassMask = maskOfTile88({{6, 16}});
+    float records[10 * 5];
+    for (const Case& c : cases) {
+        d.occupancyMask = maskOfTile88(c.occupied ? std::initializer_list<std::pair<int, int>>{{26, 26}}
+                                                  : std::initializer_list<std::pair<int, int>>{{0, 0}});
+        const int n = block().GetTileStaticObjects(8, 8, records, c.maxRecords);
+        ASSERT_EQ(n, int(c.want.size())) << c.what;
+        for (int k = 0; k < n; ++k) {
+            int32_t id;
+            std::memcpy(&id, &records[k * 5], 4);
+            EXPECT_EQ(id, 901) << c.what;
+            EXPECT_FLOAT_EQ(records[k * 5 + 1], c.want[size_t(k)].first) << c.what << " " << k;
+            EXPECT_FLOAT_EQ(records[k * 5 + 2], c.want[size_t(k)].second) << c.what << " " << k;
+        }
+    }
+}
+
 TEST(PassMapMarks, RoadsAndSteepGround) {
     struct Case {
         const char* what;

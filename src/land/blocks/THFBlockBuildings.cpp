@@ -2,6 +2,7 @@
 // objects of one 256-unit tile for the forest.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +26,10 @@ constexpr int kMaskSide = 128;
 constexpr double kBigFootprint = 10.0;
 constexpr double kDegrees = 3.1415925 / 180.0;
 constexpr int kMostTileRecords = 2048;
+/// Entries of each of the two tile tables of a block's user objects: a start per tile, and one past the end.
+constexpr int kTileTable = kTiles + 1;
+/// Texture layers a tile's layer bits can name.
+constexpr int kMostTileLayers = 32;
 constexpr int kOffsets[4] = {-2048, 0, 2048, 4096};
 
 }  // namespace
@@ -133,6 +138,156 @@ bool placePatternBuilding(const THFBlock& block, const land::PatternTemplate& o,
     return true;
 }
 
+/// The records of one tile's objects in the caller's buffer, five floats apart: the object's id bits,
+/// tile-local x and y and the angle.
+struct TileRecords {
+    float* out;
+    int max;
+    int written = 0;
+
+    bool room() const { return written < max; }
+    /// Whether the list has ended: the caller's count, or one past the most a tile lists.
+    bool done() const { return written > land::kMostTileRecords || written >= max; }
+    void put(const land::StaticObjectInfo& info, float x, float y, float angle) {
+        float* rec = out + written * 5;
+        std::memcpy(rec, &info.id, 4);
+        rec[1] = x;
+        rec[2] = y;
+        rec[3] = angle;
+        ++written;
+    }
+};
+
+/// Where a tile sits in its texture patterns: its pattern tile, the offset of the pattern period that
+/// holds it and the tile's corner within the period.
+struct PatternPlace {
+    int tile;
+    float ox, oy;
+    float tileX, tileY;
+
+    PatternPlace(int tx, int ty)
+        : tile((tx % land::kPatternTiles) + land::kPatternTiles * (ty % land::kPatternTiles)),
+          ox(float((tx / land::kPatternTiles) * land::kPeriod - land::kPeriod)),
+          oy(float((ty / land::kPatternTiles) * land::kPeriod - land::kPeriod)),
+          tileX(float(land::kPeriod + land::kTile * (tx % land::kPatternTiles))),
+          tileY(float(land::kPeriod + land::kTile * (ty % land::kPatternTiles))) {}
+    /// The template's cell in the tile's 2-unit masks, or -1 outside them.
+    int maskCell(const land::PatternTemplate& o) const {
+        const int cell = int((o.y - tileY) / 2) * land::kMaskSide + int((o.x - tileX) / 2);
+        return cell < 0 || cell >= land::kTileMaskBytes ? -1 : cell;
+    }
+};
+
+/// The tile's mask from a tile-mask table, unpacked into the buffer; null when the tile has none.
+const uint8_t* tileMask(const std::vector<uint8_t>& table, int tx, int ty, uint8_t* buffer) {
+    const bool present =
+        !table.empty() && land::UnpackTileMask(table.data(), table.size(), tx, ty, buffer) == land::TileMask::Present;
+    return present ? buffer : nullptr;
+}
+
+/// The user's objects of tile t filed after the buildings: from the tile's start in the second tile table
+/// to the next tile that has one.
+void addUserObjects(const THFBlock& block, int t, TileRecords& records) {
+    const std::vector<land::StaticRecord>& statics = block.statics();
+    const int32_t* starts = block.tileTables() + land::kTileTable;
+    if (starts[t] < 0 || block.buildingCount() >= int(statics.size())) {
+        return;
+    }
+    int end = int(statics.size());
+    for (int n = t + 1; n <= land::kTiles; ++n) {
+        if (starts[n] >= 0) {
+            end = std::min(end, int(starts[n]));
+            break;
+        }
+    }
+    for (int k = starts[t]; k < end && records.room(); ++k) {
+        const land::StaticRecord& r = statics[size_t(k)];
+        if (const land::StaticObjectInfo* info = land::findStaticObject(r.fingerprint)) {
+            records.put(*info, std::fmod(r.x, float(land::kTile)), std::fmod(r.y, float(land::kTile)), r.angle);
+        }
+    }
+}
+
+/// Which list a template's object goes to, for the log line of one missing from the object table.
+enum class TileList { Patterns, Grass };
+
+/// A template's object into the list, logging one missing from the object table; whether the list ended.
+bool putTemplate(const land::PatternTemplate& o, const PatternPlace& place, TileList list, TileRecords& records) {
+    const land::StaticObjectInfo* info = land::findStaticObject(o.fingerprint);
+    if (!info) {
+        if (list == TileList::Patterns) {
+            OutDebugInfoMB("(A) Finger %d not found in StaticObjectData", o.fingerprint);
+        } else {
+            OutDebugInfoMB("(B) Finger %d not found in StaticObjectData", o.fingerprint);
+        }
+        return false;
+    }
+    records.put(*info, o.x - place.tileX, o.y - place.tileY, o.angle);
+    return records.done();
+}
+
+/// A pattern template stands where its block cell shows the pattern's layer, off cliffs and, with an
+/// occupancy mask, on a free cell.
+bool patternTemplateFits(const THFBlock& block, const land::PatternTemplate& o, const PatternPlace& place, int layer,
+                         const uint8_t* occupancy) {
+    const float px = o.x + place.ox, py = o.y + place.oy;
+    if (px < 0 || py < 0 || px >= THFBlock::kBlockSize || py >= THFBlock::kBlockSize ||
+        block.GetData()->layerAt(int(px) / THFBlock::kCellSize, int(py) / THFBlock::kCellSize) != layer ||
+        land::HasCliff(block, px, py)) {
+        return false;
+    }
+    const int cell = place.maskCell(o);
+    return !occupancy || (cell >= 0 && occupancy[cell] == 0);
+}
+
+/// The objects of the texture patterns of the tile's layers; the last grass pattern among them. Whether
+/// the list ended.
+bool addPatternObjects(const THFBlock& block, const PatternPlace& place, uint32_t layers, const uint8_t* occupancy,
+                       TileRecords& records, const land::TexturePattern*& grass) {
+    const land::TPerBlockTextureData& data = *block.GetData();
+    for (int layer = 0; layer < land::kMostTileLayers && layer < int(data.textureNumbers.size()); ++layer) {
+        if (!(layers >> layer & 1)) {
+            continue;
+        }
+        const land::TexturePattern* pattern = land::findPattern(data.textureNumbers[size_t(layer)]);
+        if (!pattern) {
+            continue;
+        }
+        if (std::strstr(pattern->name, "Grass") && !pattern->templates.empty()) {
+            grass = pattern;
+        }
+        int first, end;
+        pattern->range(place.tile, first, end);
+        for (int k = first; k < end; ++k) {
+            const land::PatternTemplate& o = pattern->templates[size_t(k)];
+            if (patternTemplateFits(block, o, place, layer, occupancy) &&
+                putTemplate(o, place, TileList::Patterns, records)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// The grass pattern's tufts where the tile's grass mask grows them, off cliffs and ground that takes none.
+void addGrass(const THFBlock& block, const land::TexturePattern& grass, const PatternPlace& place, const uint8_t* mask,
+              TileRecords& records) {
+    const land::TPerBlockTextureData& data = *block.GetData();
+    int first, end;
+    grass.range(place.tile, first, end);
+    for (int k = first; k < end; ++k) {
+        const land::PatternTemplate& o = grass.templates[size_t(k)];
+        const float px = o.x + place.ox, py = o.y + place.oy;
+        const int cell = place.maskCell(o);
+        if (cell < 0 || mask[cell] == 0 || land::HasCliff(block, px, py) || land::GroundTypeProbe(data, px, py)) {
+            continue;
+        }
+        if (putTemplate(o, place, TileList::Grass, records)) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int THFBlock::getBuildingCountInBlock() {
@@ -176,112 +331,29 @@ int THFBlock::getBuildingCountInBlock() {
 }
 
 int THFBlock::GetTileStaticObjects(int tx, int ty, float* out, int maxRecords) const {
-    if (!hasHeights() || !m_textureData || loadState() == kRequested || tx < 0 || ty < 0 || tx >= 32 || ty >= 32) {
+    if (!hasHeights() || !m_textureData || loadState() == kRequested || tx < 0 || ty < 0 || tx >= land::kTilesPerSide ||
+        ty >= land::kTilesPerSide) {
         return 0;
     }
-    int written = 0;
-    auto put = [&](const land::StaticObjectInfo& info, float x, float y, float angle) {
-        float* rec = out + written * 5;
-        std::memcpy(rec, &info.id, 4);
-        rec[1] = x;
-        rec[2] = y;
-        rec[3] = angle;
-        ++written;
-    };
-    // The user's objects after the buildings, filed by tile.
-    const int32_t* second = m_tileTables + 1025;
-    const int t = ty * 32 + tx;
-    if (second[t] >= 0 && m_buildingCount < int(m_statics.size())) {
-        int end = int(m_statics.size());
-        for (int n = t + 1; n <= 1024; ++n) {
-            if (second[n] >= 0) {
-                end = std::min(end, int(second[n]));
-                break;
-            }
-        }
-        for (int k = second[t]; k < end && written < maxRecords; ++k) {
-            const land::StaticRecord& r = m_statics[size_t(k)];
-            if (const land::StaticObjectInfo* info = land::findStaticObject(r.fingerprint)) {
-                put(*info, std::fmod(r.x, float(land::kTile)), std::fmod(r.y, float(land::kTile)), r.angle);
-            }
-        }
+    TileRecords records{out, maxRecords};
+    const int t = ty * land::kTilesPerSide + tx;
+    addUserObjects(*this, t, records);
+    if (!records.room()) {
+        return records.written;
     }
-    // The objects of the tile's texture patterns, then its grass.
     const land::TPerBlockTextureData& data = *m_textureData;
-    const int s = (tx % land::kPatternTiles) + land::kPatternTiles * (ty % land::kPatternTiles);
-    const float ox = float((tx / land::kPatternTiles) * land::kPeriod - land::kPeriod);
-    const float oy = float((ty / land::kPatternTiles) * land::kPeriod - land::kPeriod);
-    const float tileX = float(land::kPeriod + land::kTile * (tx % land::kPatternTiles));
-    const float tileY = float(land::kPeriod + land::kTile * (ty % land::kPatternTiles));
-    std::vector<uint8_t> occupancy(land::kTileMaskBytes);
-    const bool hasOccupancy = !data.occupancyMask.empty() &&
-                              land::UnpackTileMask(data.occupancyMask.data(), data.occupancyMask.size(), tx, ty,
-                                                   occupancy.data()) == land::TileMask::Present;
+    const PatternPlace place(tx, ty);
+    std::array<uint8_t, land::kTileMaskBytes> mask;  // the occupancy mask, then the grass mask
+    const uint8_t* occupancy = tileMask(data.occupancyMask, tx, ty, mask.data());
     const uint32_t layers = t < int(data.tileLayers.size()) ? data.tileLayers[size_t(t)] : 0;
     const land::TexturePattern* grass = nullptr;
-    for (int layer = 0; layer < 32 && layer < int(data.textureNumbers.size()); ++layer) {
-        if (!(layers >> layer & 1)) {
-            continue;
-        }
-        const land::TexturePattern* pattern = land::findPattern(data.textureNumbers[size_t(layer)]);
-        if (!pattern) {
-            continue;
-        }
-        if (std::strstr(pattern->name, "Grass") && !pattern->templates.empty()) {
-            grass = pattern;
-        }
-        int first, end;
-        pattern->range(s, first, end);
-        for (int k = first; k < end; ++k) {
-            const land::PatternTemplate& o = pattern->templates[size_t(k)];
-            const float px = o.x + ox, py = o.y + oy;
-            if (px < 0 || py < 0 || px >= kBlockSize || py >= kBlockSize ||
-                data.layerAt(int(px) / kCellSize, int(py) / kCellSize) != layer || land::HasCliff(*this, px, py)) {
-                continue;
-            }
-            if (hasOccupancy) {
-                const int cell = int((o.y - tileY) / 2) * land::kMaskSide + int((o.x - tileX) / 2);
-                if (cell < 0 || cell >= land::kTileMaskBytes || occupancy[size_t(cell)] != 0) {
-                    continue;
-                }
-            }
-            const land::StaticObjectInfo* info = land::findStaticObject(o.fingerprint);
-            if (!info) {
-                OutDebugInfoMB("(A) Finger %d not found in StaticObjectData", o.fingerprint);
-                continue;
-            }
-            put(*info, o.x - tileX, o.y - tileY, o.angle);
-            if (written > land::kMostTileRecords || written >= maxRecords) {
-                return written;
-            }
-        }
+    if (addPatternObjects(*this, place, layers, occupancy, records, grass) || !grass) {
+        return records.written;
     }
-    std::vector<uint8_t> grassMask(land::kTileMaskBytes);
-    if (grass && !data.grassMask.empty() &&
-        land::UnpackTileMask(data.grassMask.data(), data.grassMask.size(), tx, ty, grassMask.data()) ==
-            land::TileMask::Present) {
-        int first, end;
-        grass->range(s, first, end);
-        for (int k = first; k < end; ++k) {
-            const land::PatternTemplate& o = grass->templates[size_t(k)];
-            const float px = o.x + ox, py = o.y + oy;
-            const int cell = int((o.y - tileY) / 2) * land::kMaskSide + int((o.x - tileX) / 2);
-            if (cell < 0 || cell >= land::kTileMaskBytes || grassMask[size_t(cell)] == 0 ||
-                land::HasCliff(*this, px, py) || land::GroundTypeProbe(data, px, py)) {
-                continue;
-            }
-            const land::StaticObjectInfo* info = land::findStaticObject(o.fingerprint);
-            if (!info) {
-                OutDebugInfoMB("(B) Finger %d not found in StaticObjectData", o.fingerprint);
-                continue;
-            }
-            put(*info, o.x - tileX, o.y - tileY, o.angle);
-            if (written > land::kMostTileRecords || written >= maxRecords) {
-                return written;
-            }
-        }
+    if (const uint8_t* grows = tileMask(data.grassMask, tx, ty, mask.data())) {
+        addGrass(*this, *grass, place, grows, records);
     }
-    return written;
+    return records.written;
 }
 
 int THFBlock::getBuildingBlocks(int32_t tileOffsets[1024], land::BuildingCode* codes) {

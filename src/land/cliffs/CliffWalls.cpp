@@ -19,6 +19,8 @@ constexpr double kRunRows = 47.0;
 constexpr double kWallHeightScale = 188.0;
 constexpr double kByteScale = 127.0;
 constexpr double kByteCentre = 128.0;
+/// The template of a cliff without a kind: a plain flat wall.
+constexpr CliffTemplateSample kFlatTemplate{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
 double length2(const CliffVec3& v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
@@ -103,6 +105,130 @@ CliffVec3 directionOf(const CliffRecord& r) {
     const CliffVec3 a = CliffWallBuilder::CliffCrossingPoint(r, 0);
     const CliffVec3 b = CliffWallBuilder::CliffCrossingPoint(r, 1);
     return normalised({b.x - a.x, b.y - a.y, 0.0});
+}
+
+/// The ground on the two sides of a wall at its ends A and B, and how much of the template's shape the wall
+/// keeps there: none where a crossing sits at the middle of its edge, the wall's end fading into the ground.
+struct WallSides {
+    double side1[2];
+    double side2[2];
+    double orientation;
+    double scale[2] = {1.0, 1.0};
+};
+
+WallSides wallSides(const CliffRecord& rec, const SideTable& table, const double h[4]) {
+    WallSides w{{h[table.s1Start], h[table.s1End]}, {h[table.s2Start], h[table.s2End]}, double(table.orientation)};
+    if (rec.edgeA > rec.edgeB) {
+        w.orientation = -w.orientation;
+        std::swap(w.side1[0], w.side1[1]);
+        std::swap(w.side2[0], w.side2[1]);
+    }
+    const int edges[2] = {rec.edgeA, rec.edgeB};
+    const int positions[2] = {rec.posA, rec.posB};
+    for (int end = 0; end < 2; ++end) {
+        if (positions[end] != kMiddle) {
+            continue;
+        }
+        double lower = 0, upper = 0;
+        edgeCorners(edges[end], h, lower, upper);
+        const double m = kMiddleLower * lower + kMiddleUpper * upper;
+        w.side1[end] = std::min(w.side1[end], m);
+        w.side2[end] = std::min(w.side2[end], m);
+        w.scale[end] = 0.0;
+    }
+    return w;
+}
+
+/// The rows of a wall along its run: one per template width of S columns, at most kMaxRows, and where each
+/// row reads the template.
+struct WallRows {
+    int count;
+    int columnStep;  ///< template columns a wall column spans
+    int first;       ///< run position of row 0
+    int step;        ///< run positions a row
+    int last;        ///< run position of the last row: the next record's start where the wall bends to it
+};
+
+WallRows wallRows(const CliffRecord& rec, int S) {
+    const int runLength = int(uint16_t(rec.distB - rec.distA));
+    const int u = CliffWallBuilder::kTemplateColumns / S;
+    const int quotient = runLength / u;
+    const int R = std::min(S != 1 && quotient > 1 ? quotient : 1, CliffWallBuilder::kMaxRows);
+    return {R, u, rec.distA, runLength / R, rec.distB};
+}
+
+/// The wall's across (N) and along (D) directions at A and at B. N points away from the higher side and
+/// at B both turn towards the record the wall bends to.
+struct WallFrame {
+    CliffVec3 N0, D0, N1, D1;
+};
+
+WallFrame wallFrame(const CliffVec3& D, const WallSides& w) {
+    const double g = w.side2[0] + w.side2[1] > w.side1[0] + w.side1[1] ? 1.0 : -1.0;
+    WallFrame f;
+    f.N0 = scaled(normalised({g * D.y, -g * D.x, 0.0}), w.orientation);
+    f.D0 = normalised(D);
+    f.D1 = f.D0;
+    f.N1 = f.N0;
+    return f;
+}
+
+void bendTowards(const CliffRecord& next, WallFrame& f, WallRows& rows) {
+    f.D1 = directionOf(next);
+    if (dot2(f.D1, f.D0) < 0.0) {
+        f.D1 = scaled(f.D1, -1.0);
+    }
+    f.N1 = {f.D1.y, -f.D1.x, 0.0};
+    if (dot2(f.N1, f.N0) < 0.0) {
+        f.N1 = scaled(f.N1, -1.0);
+    }
+    rows.last = next.distA;
+}
+
+/// One row of the wall at t along it: the point on the cliff line, the foot and height of the wall there,
+/// the template's share and the row's own across and along directions.
+struct WallRow {
+    CliffVec3 P;
+    double base;
+    double H;
+    double scale;
+    CliffVec3 N;
+    CliffVec3 D;
+};
+
+WallRow wallRow(const CliffVec3& A, const CliffVec3& B, const WallSides& w, const WallFrame& f, double t) {
+    WallRow row;
+    row.P = lerp(A, B, t);
+    const double s1 = w.side1[0] + (w.side1[1] - w.side1[0]) * t;
+    const double s2 = w.side2[0] + (w.side2[1] - w.side2[0]) * t;
+    row.base = std::min(s1, s2);
+    row.H = std::fabs(s2 - s1);
+    row.scale = w.scale[0] + (w.scale[1] - w.scale[0]) * t;
+    row.N = scaled(normalised(lerp(f.N0, f.N1, t)), row.scale);
+    row.D = scaled(normalised(lerp(f.D0, f.D1, t)), row.scale);
+    return row;
+}
+
+/// The template sample at column c of S placed on the row: offset across and along the wall and up it,
+/// with the normal leaning half up at the foot and the top, where the wall meets the ground.
+CliffWallBuilder::Sample placedSample(const WallRow& row, const CliffTemplateSample& ts, int c, int S) {
+    const double ox = CliffWallBuilder::kTemplateScale * ts.offset[0];
+    const double oy = CliffWallBuilder::kTemplateScale * ts.offset[1];
+    const double oz = CliffWallBuilder::kTemplateScale * ts.offset[2];
+    const CliffVec3& N = row.N;
+    const CliffVec3& Dt = row.D;
+    CliffWallBuilder::Sample s;
+    s.position = {row.P.x + ox * N.x + oy * Dt.x, row.P.y + ox * N.y + oy * Dt.y,
+                  row.base + double(c) / S * row.H + ox * N.z + oy * Dt.z + (c > 0 ? oz * row.scale : 0.0)};
+    CliffVec3 normal{N.x * ts.normal[0] + Dt.x * ts.normal[1], N.y * ts.normal[0] + Dt.y * ts.normal[1],
+                     N.z * ts.normal[0] + Dt.z * ts.normal[1] + ts.normal[2]};
+    if (c == 0 || c == S) {
+        normal = normalised({normal.x * 0.5, normal.y * 0.5, normal.z * 0.5 + 0.5});
+    }
+    s.normal = normal;
+    s.tangent = {N.x * ts.tangent[0] + Dt.x * ts.tangent[1], N.y * ts.tangent[0] + Dt.y * ts.tangent[1],
+                 N.z * ts.tangent[0] + Dt.z * ts.tangent[1] + ts.tangent[2]};
+    return s;
 }
 
 }  // namespace
@@ -246,93 +372,26 @@ int CliffWallBuilder::ComputeCliffWall(const THFBlock& block, CliffTypes& types,
     const CliffVec3 A = CliffCrossingPoint(rec, 0);
     const CliffVec3 B = CliffCrossingPoint(rec, 1);
     const CliffVec3 D{B.x - A.x, B.y - A.y, 0.0};
-
-    // Each side's height at A (start) and at B (end).
-    double side1[2] = {h[table->s1Start], h[table->s1End]};
-    double side2[2] = {h[table->s2Start], h[table->s2End]};
-    double o = table->orientation;
-    if (rec.edgeA > rec.edgeB) {
-        o = -o;
-        std::swap(side1[0], side1[1]);
-        std::swap(side2[0], side2[1]);
-    }
-    double scale[2] = {1.0, 1.0};
-    const int edges[2] = {rec.edgeA, rec.edgeB};
-    const int positions[2] = {rec.posA, rec.posB};
-    for (int end = 0; end < 2; ++end) {
-        if (positions[end] != kMiddle) {
-            continue;
-        }
-        double lower = 0, upper = 0;
-        edgeCorners(edges[end], h, lower, upper);
-        const double m = kMiddleLower * lower + kMiddleUpper * upper;
-        side1[end] = std::min(side1[end], m);
-        side2[end] = std::min(side2[end], m);
-        scale[end] = 0.0;
-    }
-
-    const int runLength = int(uint16_t(rec.distB - rec.distA));
-    const int u = kTemplateColumns / S;
-    const int quotient = runLength / u;
-    const int R = std::min(S != 1 && quotient > 1 ? quotient : 1, kMaxRows);
-    const int runStep = runLength / R;
-
-    const double g = side2[0] + side2[1] > side1[0] + side1[1] ? 1.0 : -1.0;
-    const CliffVec3 N0 = scaled(normalised({g * D.y, -g * D.x, 0.0}), o);
-    const CliffVec3 D0 = normalised(D);
-    CliffVec3 D1 = D0, N1 = N0;
-    int lastRun = rec.distB;
+    const WallSides sides = wallSides(rec, *table, h);
+    WallRows rows = wallRows(rec, S);
+    WallFrame frame = wallFrame(D, sides);
     const int next = nextRecord(*map, index);
     if (next >= 0) {
-        const CliffRecord& n = map->records[size_t(next)];
-        D1 = directionOf(n);
-        if (dot2(D1, D0) < 0.0) {
-            D1 = scaled(D1, -1.0);
-        }
-        N1 = {D1.y, -D1.x, 0.0};
-        if (dot2(N1, N0) < 0.0) {
-            N1 = scaled(N1, -1.0);
-        }
-        lastRun = n.distA;
+        bendTowards(map->records[size_t(next)], frame, rows);
     }
     if (length2(D) <= 0.0) {
         return 0;
     }
-
     CliffType* type = types.GetCliffType(int(rec.type));
-    for (int r = 0; r <= R; ++r) {
-        const double t = double(r) / R;
-        const CliffVec3 P = lerp(A, B, t);
-        const double s1 = side1[0] + (side1[1] - side1[0]) * t;
-        const double s2 = side2[0] + (side2[1] - side2[0]) * t;
-        const double base = std::min(s1, s2);
-        const double H = std::fabs(s2 - s1);
-        const double sc = scale[0] + (scale[1] - scale[0]) * t;
-        const CliffVec3 N = scaled(normalised(lerp(N0, N1, t)), sc);
-        const CliffVec3 Dt = scaled(normalised(lerp(D0, D1, t)), sc);
-        const int run = r == R ? lastRun : rec.distA + r * runStep;
+    for (int r = 0; r <= rows.count; ++r) {
+        const WallRow row = wallRow(A, B, sides, frame, double(r) / rows.count);
+        const int run = r == rows.count ? rows.last : rows.first + r * rows.step;
         for (int c = 0; c <= S; ++c) {
-            CliffTemplateSample ts{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-            if (type) {
-                ts = type->SampleTemplate(types, run, c * u);
-            }
-            const double ox = kTemplateScale * ts.offset[0];
-            const double oy = kTemplateScale * ts.offset[1];
-            const double oz = kTemplateScale * ts.offset[2];
-            Sample& s = m_grid[size_t(r) * kMaxColumns + size_t(c)];
-            s.position = {P.x + ox * N.x + oy * Dt.x, P.y + ox * N.y + oy * Dt.y,
-                          base + double(c) / S * H + ox * N.z + oy * Dt.z + (c > 0 ? oz * sc : 0.0)};
-            CliffVec3 normal{N.x * ts.normal[0] + Dt.x * ts.normal[1], N.y * ts.normal[0] + Dt.y * ts.normal[1],
-                             N.z * ts.normal[0] + Dt.z * ts.normal[1] + ts.normal[2]};
-            if (c == 0 || c == S) {
-                normal = normalised({normal.x * 0.5, normal.y * 0.5, normal.z * 0.5 + 0.5});
-            }
-            s.normal = normal;
-            s.tangent = {N.x * ts.tangent[0] + Dt.x * ts.tangent[1], N.y * ts.tangent[0] + Dt.y * ts.tangent[1],
-                         N.z * ts.tangent[0] + Dt.z * ts.tangent[1] + ts.tangent[2]};
+            const CliffTemplateSample ts = type ? type->SampleTemplate(types, run, c * rows.columnStep) : kFlatTemplate;
+            m_grid[size_t(r) * kMaxColumns + size_t(c)] = placedSample(row, ts, c, S);
         }
     }
-    return R;
+    return rows.count;
 }
 
 }  // namespace land
