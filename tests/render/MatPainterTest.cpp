@@ -3,6 +3,7 @@
 #include "render/MatPainter.h"
 #include "frame/RenderPassMode.h"
 
+#include "BareShaderManager.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/Context.h"
 #include "core/FObj.h"
@@ -22,7 +23,7 @@ using namespace corelib;
 namespace {
 
 /// A shader manager that makes bare shader objects and records what it was asked.
-class RecordingManager : public halShaderManager2 {
+class RecordingManager : public corelib::testing::BareShaderManager {
 public:
     struct Request {
         std::string source;
@@ -31,31 +32,17 @@ public:
     };
     std::vector<Request> requests;
     std::vector<std::string> refused;
-    halShaderProgram2* current = nullptr;
-    int deleted = 0;
 
-    halShader2* createShader(const char* source, int stage, const String_<char, 32>& defines, uint8_t) override {
+    halShader2* createShader(const char* source, int stage, const String_<char, 32>& defines,
+                             uint8_t reloadable) override {
         requests.push_back({source, stage, defines.c_str()});
         if (std::find(refused.begin(), refused.end(), source) != refused.end()) {
             return nullptr;
         }
-        auto* shader = new halShader2;
-        shader->stage = stage;
+        halShader2* shader = BareShaderManager::createShader(source, stage, defines, reloadable);
         shader->sourcePath = source;
         return shader;
     }
-    void reloadShaders() override {}
-    void setProgram(halShaderProgram2* program) override { current = program; }
-    void deleteProgram(halShaderProgram2* program) override {
-        for (auto it = m_programs.begin(); it != m_programs.end(); ++it) {
-            if (it->get() == program) {
-                ++deleted;
-                m_programs.erase(it);
-                return;
-            }
-        }
-    }
-    void releaseAll() override { m_programs.clear(); }
     bool has(const std::string& source, int stage) const {
         return std::any_of(requests.begin(), requests.end(),
                            [&](const Request& r) { return r.source == source && r.stage == stage; });

@@ -5,6 +5,7 @@
 #include "render/MeshMaterial.h"
 #include "render/ShaderParamRegistry.h"
 
+#include "BareShaderManager.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "core/FObj.h"
 #include "frame/RenderPassMode.h"
@@ -20,26 +21,6 @@
 using namespace corelib;
 
 namespace {
-
-class BareManager : public halShaderManager2 {
-public:
-    halShader2* createShader(const char*, int stage, const String_<char, 32>&, uint8_t) override {
-        auto* shader = new halShader2;
-        shader->stage = stage;
-        return shader;
-    }
-    void reloadShaders() override {}
-    void setProgram(halShaderProgram2*) override {}
-    void deleteProgram(halShaderProgram2* program) override {
-        for (auto it = m_programs.begin(); it != m_programs.end(); ++it) {
-            if (it->get() == program) {
-                m_programs.erase(it);
-                return;
-            }
-        }
-    }
-    void releaseAll() override { m_programs.clear(); }
-};
 
 class MaterialsTest : public ::testing::Test {
 protected:
@@ -94,7 +75,7 @@ protected:
         return n;
     }
 
-    BareManager m_manager;
+    corelib::testing::BareShaderManager m_manager;
     halShaderManager2* m_saved = nullptr;
     std::vector<std::string> m_files;
     std::vector<MatPainter_t*> m_painters;

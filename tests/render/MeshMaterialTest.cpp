@@ -4,6 +4,7 @@
 #include "render/MeshMaterial.h"
 #include "render/ShaderParamRegistry.h"
 
+#include "BareShaderManager.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/Context.h"
 #include "core/FObj.h"
@@ -27,14 +28,14 @@ namespace {
 using Declared = std::vector<std::pair<std::string, halShaderParameterType2>>;
 
 /// A shader manager whose shaders declare the parameters listed for their source.
-class DeclaringManager : public halShaderManager2 {
+class DeclaringManager : public corelib::testing::BareShaderManager {
 public:
     std::map<std::string, Declared> variables;
     std::map<std::string, Declared> resources;
 
-    halShader2* createShader(const char* source, int stage, const String_<char, 32>&, uint8_t) override {
-        auto* shader = new halShader2;
-        shader->stage = stage;
+    halShader2* createShader(const char* source, int stage, const String_<char, 32>& defines,
+                             uint8_t reloadable) override {
+        halShader2* shader = BareShaderManager::createShader(source, stage, defines, reloadable);
         for (const auto& [name, kind] : variables[source]) {
             auto p = std::make_unique<halShaderParameter2>();
             p->name = name.c_str();
@@ -49,17 +50,6 @@ public:
         }
         return shader;
     }
-    void reloadShaders() override {}
-    void setProgram(halShaderProgram2*) override {}
-    void deleteProgram(halShaderProgram2* program) override {
-        for (auto it = m_programs.begin(); it != m_programs.end(); ++it) {
-            if (it->get() == program) {
-                m_programs.erase(it);
-                return;
-            }
-        }
-    }
-    void releaseAll() override { m_programs.clear(); }
 };
 
 class MeshMaterialTest : public ::testing::Test {
