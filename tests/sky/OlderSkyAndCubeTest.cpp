@@ -132,29 +132,15 @@ TEST_F(OlderSkyTest, TheStockMoonMaterialFollowsThePhase) {
     }
 }
 
-/// A texture of one colour.
-I_Texture* solidTexture(HALFORMAT format, const void* texel, size_t bytes, const char* name) {
-    std::vector<uint8_t> data(size_t(SkyDeviceTest::kWidth) * SkyDeviceTest::kHeight * bytes);
-    for (size_t i = 0; i < data.size(); i += bytes) {
-        std::memcpy(&data[i], texel, bytes);
-    }
-    HALTexSamplerState sampler;
-    sampler.mipFilter = HALTMIPFILTER_NONE;
-    I_Texture* t = TexMan->CreateTexture2(HALTEXTURE_2D, 1, SkyDeviceTest::kWidth, SkyDeviceTest::kHeight, 1, format,
-                                          0, sampler, name);
-    t->SetLevelData(0, data.data(), SkyDeviceTest::kWidth, SkyDeviceTest::kHeight, 1, 0, HALFMT_UNKNOWN);
-    return t;
-}
-
 I_Texture* g_gBuffer[4] = {};
 
 TEST_F(OlderSkyTest, TheLightingPassLightsTheGBufferFromTheSunState) {
     const uint8_t albedo[4] = {255, 255, 255, 255}, normal[4] = {128, 128, 255, 255}, misc[4] = {0, 0, 255, 255};
     const float depth = 50.0f;
-    g_gBuffer[0] = solidTexture(HALFMT_R8G8B8A8, albedo, 4, "test albedo");
-    g_gBuffer[1] = solidTexture(HALFMT_R8G8B8A8, normal, 4, "test normals");
-    g_gBuffer[2] = solidTexture(HALFMT_R8G8B8A8, misc, 4, "test misc");
-    g_gBuffer[3] = solidTexture(HALFMT_R32F, &depth, 4, "test depth");
+    g_gBuffer[0] = screenTexture(HALFMT_R8G8B8A8, albedo, 4, "test albedo");
+    g_gBuffer[1] = screenTexture(HALFMT_R8G8B8A8, normal, 4, "test normals");
+    g_gBuffer[2] = screenTexture(HALFMT_R8G8B8A8, misc, 4, "test misc");
+    g_gBuffer[3] = screenTexture(HALFMT_R32F, &depth, 4, "test depth");
     g_skyHooks.gBufferTexture = [](int index) { return index < 4 ? g_gBuffer[index] : nullptr; };
     Sun::ambientColor.set(0.2f, 0.2f, 0.2f);
     Sun::diffuseColor.set(0.5f, 0.25f, 0.0f);

@@ -183,20 +183,6 @@ TEST_F(ScatteringSkyTest, TheSkyDefinesNewSkyForShadersWhileItLives) {
 namespace corelib {
 namespace {
 
-/// A texture of one texel value, the size of the screen.
-I_Texture* filled(HALFORMAT format, const void* texel, size_t bytes, const char* name) {
-    std::vector<uint8_t> data(size_t(SkyDeviceTest::kWidth) * SkyDeviceTest::kHeight * bytes);
-    for (size_t i = 0; i < data.size(); i += bytes) {
-        std::memcpy(&data[i], texel, bytes);
-    }
-    HALTexSamplerState sampler;
-    sampler.mipFilter = HALTMIPFILTER_NONE;
-    I_Texture* t = TexMan->CreateTexture2(HALTEXTURE_2D, 1, SkyDeviceTest::kWidth, SkyDeviceTest::kHeight, 1, format,
-                                          0, sampler, name);
-    t->SetLevelData(0, data.data(), SkyDeviceTest::kWidth, SkyDeviceTest::kHeight, 1, 0, HALFMT_UNKNOWN);
-    return t;
-}
-
 I_Texture* g_targets[5] = {};
 
 class ScatteringLightTest : public ScatteringSkyTest {
@@ -220,11 +206,11 @@ protected:
         }
         const uint8_t albedo[4] = {25, 25, 25, 255}, normal[4] = {128, 128, 255, 255}, misc[4] = {0, 0, 255, 255};
         const float zero = 0.0f;
-        g_targets[0] = filled(HALFMT_R8G8B8A8, albedo, 4, "albedo");
-        g_targets[1] = filled(HALFMT_R8G8B8A8, normal, 4, "normals");
-        g_targets[2] = filled(HALFMT_R8G8B8A8, misc, 4, "misc");
-        g_targets[3] = filled(HALFMT_R32F, &depth, 4, "depth");
-        g_targets[4] = filled(HALFMT_R32F, &zero, 4, "flags");
+        g_targets[0] = screenTexture(HALFMT_R8G8B8A8, albedo, 4, "albedo");
+        g_targets[1] = screenTexture(HALFMT_R8G8B8A8, normal, 4, "normals");
+        g_targets[2] = screenTexture(HALFMT_R8G8B8A8, misc, 4, "misc");
+        g_targets[3] = screenTexture(HALFMT_R32F, &depth, 4, "depth");
+        g_targets[4] = screenTexture(HALFMT_R32F, &zero, 4, "flags");
         m_hdrExists = g_skyHooks.hdrExists;
         m_gBuffer = g_skyHooks.gBufferTexture;
         g_skyHooks.hdrExists = [] { return true; };

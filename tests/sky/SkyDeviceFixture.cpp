@@ -11,6 +11,7 @@
 #include "support/OffscreenContext.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -81,6 +82,18 @@ Pixel SkyDeviceTest::mean(int x0, int y0, int x1, int y1) const {
         }
     }
     return n ? Pixel{sum.r / n, sum.g / n, sum.b / n, sum.a / n} : sum;
+}
+
+I_Texture* SkyDeviceTest::screenTexture(HALFORMAT format, const void* texel, size_t bytes, const char* name) {
+    std::vector<uint8_t> data(size_t(kWidth) * kHeight * bytes);
+    for (size_t i = 0; i < data.size(); i += bytes) {
+        std::memcpy(&data[i], texel, bytes);
+    }
+    HALTexSamplerState sampler;
+    sampler.mipFilter = HALTMIPFILTER_NONE;
+    I_Texture* t = TexMan->CreateTexture2(HALTEXTURE_2D, 1, kWidth, kHeight, 1, format, 0, sampler, name);
+    t->SetLevelData(0, data.data(), kWidth, kHeight, 1, 0, HALFMT_UNKNOWN);
+    return t;
 }
 
 }  // namespace skytest

@@ -5,10 +5,15 @@
 #include "SkyFixture.h"
 
 #include "context/ContextHooks.h"
+#include "context/HalFormat.h"
 #include "core/Vector3.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace corelib {
+class I_Texture;
+}
 
 namespace skytest {
 
@@ -36,6 +41,9 @@ protected:
     void savePicture(const char* name) const;
     /// The mean of a rectangle of pixels.
     Pixel mean(int x0, int y0, int x1, int y1) const;
+    /// A texture the size of the screen, every texel the bytes given, without mipmaps.
+    static corelib::I_Texture* screenTexture(corelib::HALFORMAT format, const void* texel, size_t bytes,
+                                             const char* name);
 
     corelib::ContextHooks m_savedHooks;
 };
