@@ -55,8 +55,7 @@ namespace dornel.tests
         public void EditorCameraStoresAndRestores()
         {
             string previous = Directory.GetCurrentDirectory();
-            string folder = Path.Combine(Path.GetTempPath(), "dornel_camera_" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(folder);
+            string folder = TempFolders.Make("dornel_camera_");
             Directory.SetCurrentDirectory(folder);
             try
             {

@@ -25,8 +25,7 @@ namespace dornel.tests
         [SetUp]
         public void Open()
         {
-            folder = Path.Combine(Path.GetTempPath(), "cords-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(folder);
+            folder = TempFolders.Make("cords-");
             const string general = "[General]\nm_fTotalLen 20\nm_nSegments 8\nm_fToughness 500\n";
             File.WriteAllText(Path.Combine(folder, "wire.eff"), "[ClassInfo]\nClassName TCordEff3DParams\n" + general);
             File.WriteAllText(Path.Combine(folder, "hose.eff"),

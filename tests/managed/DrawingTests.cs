@@ -71,8 +71,7 @@ namespace dornel.tests
         [Test]
         public void AMaterialInheritsDrawsClonesAndReloads()
         {
-            string folder = Path.Combine(Path.GetTempPath(), "dornel-mat-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(folder);
+            string folder = TempFolders.Make("dornel-mat-");
             try
             {
                 WSFS.SetPathMap("tst", "", new[] { folder });

@@ -26,8 +26,7 @@ namespace dornel.tests
         [SetUp]
         public void Open()
         {
-            folder = Path.Combine(Path.GetTempPath(), "efx-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(folder);
+            folder = TempFolders.Make("efx-");
             File.WriteAllText(Path.Combine(folder, "puff.eff"),
                 "[ClassInfo]\nClassName TParticleSystemParams\n[General]\nPuff\nTrail\n" +
                 "[Puff]\nParticlesPerSec 10\nLife 1\nDistMinMax 0 200\n[Trail]\nType 1\nParticlesPerSec 5\n");

@@ -166,7 +166,7 @@ namespace dornel.tests
         [Test]
         public void AMissingMeshFallsBackToTheStandInAndAnswersFalse()
         {
-            WSFS.SetPathMap("core", "", new[] { TestDevice.StockAssets() });
+            TestDevice.MapStockCore();
             try
             {
                 using (var mesh = new TestHMesh())

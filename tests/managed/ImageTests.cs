@@ -14,8 +14,7 @@ namespace dornel.tests
         [SetUp]
         public void MakeFolder()
         {
-            folder = Path.Combine(Path.GetTempPath(), "dornel-image-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(folder);
+            folder = TempFolders.Make("dornel-image-");
         }
 
         [TearDown]

@@ -126,7 +126,7 @@ namespace dornel.tests
         [Test]
         public void AMissingMeshFallsBackToTheDefaultOne()
         {
-            WSFS.SetPathMap("core", "", new[] { TestDevice.StockAssets() });
+            TestDevice.MapStockCore();
             try
             {
                 using (var mesh = new TestMesh())

@@ -17,8 +17,7 @@ namespace dornel.tests
         public void Open()
         {
             rc = TestDevice.Open("tool primitives", 16, 16);
-            folder = Path.Combine(Path.GetTempPath(), "tool-primitives-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(folder);
+            folder = TempFolders.Make("tool-primitives-");
         }
 
         [TearDown]
