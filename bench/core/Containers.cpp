@@ -117,26 +117,13 @@ void BM_Int64HashPeer(benchmark::State& state) {
     state.counters["checksum"] = static_cast<double>(sum % 1000000007);
 }
 
-void BM_AppendOurs(benchmark::State& state) {
+/// Appends to a dynamic array of ints: ours or the standard one.
+template <class Array>
+void BM_Append(benchmark::State& state) {
     uint64_t sum = 0;
     for (auto _ : state) {
         sum = 0;
-        corelib::ArrayDynamic<int> a;
-        for (int i = 0; i < kAppends; ++i) {
-            a.push_back(i);
-        }
-        sum += a.size() + static_cast<uint64_t>(a[kAppends / 2]);
-        benchmark::DoNotOptimize(a.data());
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["checksum"] = static_cast<double>(sum % 1000000007);
-}
-
-void BM_AppendPeer(benchmark::State& state) {
-    uint64_t sum = 0;
-    for (auto _ : state) {
-        sum = 0;
-        std::vector<int> a;
+        Array a;
         for (int i = 0; i < kAppends; ++i) {
             a.push_back(i);
         }
@@ -157,27 +144,17 @@ std::vector<float> angles() {
     return out;
 }
 
-/// The checksum counts the signs of the sines, which both sides agree on away from the zeros.
-void BM_SineOurs(benchmark::State& state) {
-    std::vector<float> x = angles();
-    uint64_t sum = 0;
-    for (auto _ : state) {
-        sum = 0;
-        for (float a : x) {
-            sum += corelib::FastSin(a) > 0.0f;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["checksum"] = static_cast<double>(sum % 1000000007);
-}
+float standardSine(float a) { return std::sin(a); }
 
-void BM_SinePeer(benchmark::State& state) {
+/// The checksum counts the signs of the sines, which both sides agree on away from the zeros.
+template <float (*Sine)(float)>
+void BM_Sine(benchmark::State& state) {
     std::vector<float> x = angles();
     uint64_t sum = 0;
     for (auto _ : state) {
         sum = 0;
         for (float a : x) {
-            sum += std::sin(a) > 0.0f;
+            sum += Sine(a) > 0.0f;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -190,7 +167,7 @@ BENCHMARK(BM_IntHashOurs)->Name("intHashLookups/ours");
 BENCHMARK(BM_IntHashPeer)->Name("intHashLookups/peer");
 BENCHMARK(BM_Int64HashOurs)->Name("int64HashLookups/ours");
 BENCHMARK(BM_Int64HashPeer)->Name("int64HashLookups/peer");
-BENCHMARK(BM_AppendOurs)->Name("dynamicArrayAppends/ours");
-BENCHMARK(BM_AppendPeer)->Name("dynamicArrayAppends/peer");
-BENCHMARK(BM_SineOurs)->Name("sine/ours");
-BENCHMARK(BM_SinePeer)->Name("sine/peer");
+BENCHMARK_TEMPLATE(BM_Append, corelib::ArrayDynamic<int>)->Name("dynamicArrayAppends/ours");
+BENCHMARK_TEMPLATE(BM_Append, std::vector<int>)->Name("dynamicArrayAppends/peer");
+BENCHMARK_TEMPLATE(BM_Sine, corelib::FastSin)->Name("sine/ours");
+BENCHMARK_TEMPLATE(BM_Sine, standardSine)->Name("sine/peer");
