@@ -84,6 +84,38 @@ protected:
         LandConf::Init(folder.file("load.ini").c_str());
     }
 
+    /// The block's road geometry packed as a map stores it and unpacked into the block, and the frame's
+    /// texture-cache step that swaps the loaded textures in (until then the blank texture draws).
+    static void unpackRoads(RoadManager& manager, const roadpack::BlockMeshData& d, THFBlock& block) {
+        const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
+        manager.UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
+        if (g_pTextureCache) {
+            g_pTextureCache->Process(true);
+        }
+    }
+    /// One white, upward-facing quad from (x0, y0) to (x1, y1), as the block's only road geometry.
+    static roadpack::BlockMeshData flatQuad(float x0, float y0, float x1, float y1) {
+        roadpack::BlockMeshData d;
+        for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+            RoadVert v{};
+            v.x = x;
+            v.y = y;
+            v.colour = 0xFFFFFFFF;
+            v.nz = 1.0f;
+            d.vertices.push_back(v);
+        }
+        d.indices[0] = {0, 1, 2, 0, 2, 3};
+        return d;
+    }
+    /// The manager's roads of the visible blocks drawn into the current target, as the frame draws them.
+    static void drawVisible(RoadManager& manager, const RoadVisibleBlocks& visible) {
+        g_PrerenderRes = &visible;
+        halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
+        manager.Render();
+        g_PrerenderRes = nullptr;
+        Context::renderFlush();
+    }
+
     ContextHooks m_savedHooks;
     dornel::test::TempFolder folder;
 };
@@ -194,22 +226,12 @@ TEST_F(RoadDrawTest, ARoadSeenFromAboveCoversItsStripOfTheTarget) {
     d.vertices = road.mesh.vertices;
     d.indices[0].assign(road.mesh.indices.begin(), road.mesh.indices.end());
     THFBlock block(nullptr, 0, 0);
-    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
-    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
-
-    // The frame's texture-cache step swaps the loaded textures in; until then the blank texture draws.
-    if (g_pTextureCache) {
-        g_pTextureCache->Process(true);
-    }
+    unpackRoads(*manager, d, block);
     context->clear(true, 0, 0, 0, 0, true, 1.0f, false);
     const RoadVisibleBlock entry{{100, 100, 0}, 100.0f, 1.0f, &block};
     const RoadVisibleBlocks list{1, &entry};
-    g_PrerenderRes = &list;
-    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
     const uint64_t messages = dornel::platform::gpu::Device::validationMessages();
-    manager->Render();
-    g_PrerenderRes = nullptr;
-    Context::renderFlush();
+    drawVisible(*manager, list);
     const std::vector<uint8_t> rgba = dornel::test::readBgra(64, 48);
     auto lit = [&](int x, int y) {
         const uint8_t* p = &rgba[(size_t(y) * 64 + size_t(x)) * 4];
@@ -277,19 +299,11 @@ TEST_F(RoadDrawTest, ACrossroadSeenFromAboveIsOnePlusWithoutHolesOrOverlaps) {
         }
     }
     THFBlock block(nullptr, 0, 0);
-    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
-    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
-    if (g_pTextureCache) {
-        g_pTextureCache->Process(true);
-    }
+    unpackRoads(*manager, d, block);
     context->clear(true, 0, 0, 0, 0, true, 1.0f, false);
     const RoadVisibleBlock entry{{100, 100, 0}, 100.0f, 1.0f, &block};
     const RoadVisibleBlocks visible{1, &entry};
-    g_PrerenderRes = &visible;
-    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
-    manager->Render();
-    g_PrerenderRes = nullptr;
-    Context::renderFlush();
+    drawVisible(*manager, visible);
     const std::vector<uint8_t> rgba = dornel::test::readBgra(kW, kH);
     auto level = [&](int x, int y) { return int(rgba[(size_t(y) * kW + size_t(x)) * 4 + 1]); };
     // The view is 2 x 60 x tan 30 = 69.3 m tall: 0.72 m a pixel, the roads 11 pixels wide about the middle.
@@ -330,22 +344,8 @@ TEST_F(RoadDrawTest, TheRoadsDepthBiasIsFifteenStepsOfTheDepthRangeAtAnyDistance
     dornel::test::placeCamera(64, 48, 2.0f, float(kNear), float(kFar), eye, nose, up, right);
     Camera::ApplyCurrentToContext();
 
-    roadpack::BlockMeshData d;
-    for (const auto& [x, y] : {std::pair{60.0f, 60.0f}, {140.0f, 60.0f}, {140.0f, 140.0f}, {60.0f, 140.0f}}) {
-        RoadVert v{};
-        v.x = x;
-        v.y = y;
-        v.colour = 0xFFFFFFFF;
-        v.nz = 1.0f;
-        d.vertices.push_back(v);
-    }
-    d.indices[0] = {0, 1, 2, 0, 2, 3};
     THFBlock block(nullptr, 0, 0);
-    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
-    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
-    if (g_pTextureCache) {
-        g_pTextureCache->Process(true);
-    }
+    unpackRoads(*manager, flatQuad(60, 60, 140, 140), block);
     // Far off in the block list's terms, so the view counts as not steep.
     const RoadVisibleBlock entry{{100, 100, 0}, 1.0e6f, 1.0f, &block};
     const RoadVisibleBlocks visible{1, &entry};
@@ -361,11 +361,7 @@ TEST_F(RoadDrawTest, TheRoadsDepthBiasIsFifteenStepsOfTheDepthRangeAtAnyDistance
     for (const auto& c : cases) {
         const double ground = (kHeight - c.h) / down;
         context->clear(true, 0, 0, 0, 0, true, float(1.0 - k / ground), false);
-        g_PrerenderRes = &visible;
-        halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
-        manager->Render();
-        g_PrerenderRes = nullptr;
-        Context::renderFlush();
+        drawVisible(*manager, visible);
         const std::vector<uint8_t> rgba = dornel::test::readBgra(64, 48);
         const uint8_t* p = &rgba[(size_t(24) * 64 + 32) * 4];
         EXPECT_EQ(p[0] + p[1] + p[2] > 0, c.seen) << "ground " << c.h << " m over the road, " << road << " m away";
@@ -393,22 +389,8 @@ TEST_F(RoadDrawTest, ARoadCoversItsStripOfTheGrassMask) {
     dornel::test::placeCamera(64, 48, 60.0f, 1.0f, 1000.0f, eye, nose, up, right);
     Camera::ApplyCurrentToContext();
 
-    roadpack::BlockMeshData d;
-    for (const auto& [x, y] : {std::pair{10.0f, 46.0f}, {90.0f, 46.0f}, {90.0f, 54.0f}, {10.0f, 54.0f}}) {
-        RoadVert v{};
-        v.x = kX + x;
-        v.y = kY + y;
-        v.colour = 0xFFFFFFFF;
-        v.nz = 1.0f;
-        d.vertices.push_back(v);
-    }
-    d.indices[0] = {0, 1, 2, 0, 2, 3};
     THFBlock block(nullptr, 0, 0);
-    const std::vector<uint8_t> buffer = roadpack::EncodeUnpackBuffer(d, 0, 0);
-    manager->UnpackBlockRoads(&block, reinterpret_cast<const uint32_t*>(buffer.data()), false, buffer.size());
-    if (g_pTextureCache) {
-        g_pTextureCache->Process(true);
-    }
+    unpackRoads(*manager, flatQuad(kX + 10, kY + 46, kX + 90, kY + 54), block);
 
     I_RenderBundle* mask = context->createRenderBundlePair("road mask test", kFullSize, 0, kSide, kSide,
                                                            HALFMT_R8G8B8A8, true, HALFMT_D16, true);
@@ -423,13 +405,9 @@ TEST_F(RoadDrawTest, ARoadCoversItsStripOfTheGrassMask) {
                           (o.y - kY - 50.0f) * s, 0.5f, 1};
     ASSERT_NE(o.x, 0.0f);
     context->SetTransform(HALTS_PROJECTION, projection);
-    halShader_HLSLD3D11::RefreshGlobalConstants(g_ShaderManager->GetConstantBuffer("cbGlobal", false));
     const RoadVisibleBlock entry{{kX + 50, kY + 50, 0}, 100.0f, 1.0f, &block};
     const RoadVisibleBlocks visible{1, &entry};
-    g_PrerenderRes = &visible;
-    manager->Render();
-    g_PrerenderRes = nullptr;
-    Context::renderFlush();
+    drawVisible(*manager, visible);
     const std::vector<uint8_t> rgba = dornel::test::readBgra(kSide, kSide);
     context->popRenderBundle();
     setRoadGrassMaskBundle(nullptr);
