@@ -48,6 +48,15 @@ protected:
         m_device.close();
     }
     std::vector<uint32_t> pixels() { return readRgb(kSize, kSize); }
+    /// One frame of the main pass: the target cleared (depth far, stored reversed), the mesh prepared, drawn
+    /// and flushed.
+    static void drawMain(MeshObj* mesh) {
+        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
+        SetRenderPassMode(kPassMain);
+        mesh->PreRender();
+        mesh->Render(nullptr, 0, 0, nullptr);
+        FlushDrawBucket(context, kBucketOpaque);
+    }
     MeshObj* box() {
         auto* mesh = new MeshObj;
         m_loaded.push_back(mesh);
@@ -239,11 +248,7 @@ TEST_F(MeshDrawTest, ATexturedMaterialColoursTheFaceByItsTexture) {
     const float nose[3] = {1, 0, 0};
     const float up[3] = {0, 0, 1};
     Cam.SetPos(eye, nose, up, 0, nullptr);
-    d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
-    SetRenderPassMode(kPassMain);
-    mesh->PreRender();
-    mesh->Render(nullptr, 0, 0, nullptr);
-    FlushDrawBucket(context, kBucketOpaque);
+    drawMain(mesh);
     const std::vector<uint32_t> p = pixels();
     auto channels = [&](int x) {
         const uint32_t c = p[kSize / 2 * kSize + x];
@@ -332,11 +337,7 @@ TEST_F(MeshDrawTest, CopiesOfAStaticDifferInBrightnessByTheirPlace) {
         const float nose[3] = {1, 0, 0};
         const float up[3] = {0, 0, 1};
         Cam.SetPos(eye, nose, up, 0, nullptr);
-        d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);
-        SetRenderPassMode(kPassMain);
-        mesh->PreRender();
-        mesh->Render(nullptr, 0, 0, nullptr);
-        FlushDrawBucket(context, kBucketOpaque);
+        drawMain(mesh);
         return static_cast<double>(pixels()[kSize / 2 * kSize + kSize / 2] >> 16 & 0xFF);
     };
     const double low = centreRed(40.0), high = centreRed(160.0);  // X = 5 and X = 20

@@ -116,6 +116,24 @@ protected:
         return Ref<TCordEff3D>::adopt(dynamic_cast<TCordEff3D*>(TEffect3DInit::Load(file)));
     }
 
+    /// A spline cord of the sub-type between two points across the picture, made from the spline file.
+    static Ref<TSplineCordEff3D> splineCordAcross(int subType) {
+        TEffect3DInit::SetPos(-12, 0, 0);
+        TEffect3DInit::SetSubType(subType);
+        TEffect3DInit::SetBoundBox(-12, 0, 0, 12, 0, 0);
+        TEffect3DInit::SetExtData(nullptr, 0);
+        TEffect3DInit::SetAnglesYPR2(0, 0, 0);
+        TEffect3DInit::SetSize(6.0f);
+        return Ref<TSplineCordEff3D>::adopt(
+            dynamic_cast<TSplineCordEff3D*>(TEffect3DInit::Load("$core/3do/sfx/thickspline.eff")));
+    }
+    /// Two frames' preparation, the second of which builds the tube.
+    static void prepareTwice(TSplineCordEff3D& cord) {
+        cord.PreRender();
+        ++g_frameCounter;
+        ASSERT_EQ(cord.PreRender(), 1);
+    }
+
     ContextHooks m_savedHooks;
     std::vector<std::string> m_files;
 };
@@ -165,18 +183,9 @@ TEST_F(CordDrawTest, ADeviceReleaseKeepsAnInheritedMaterialAndRestoresTakeNoExtr
 }
 
 TEST_F(CordDrawTest, ASplineCordIsDrawnAlongItsCurve) {
-    TEffect3DInit::SetPos(-12, 0, 0);
-    TEffect3DInit::SetSubType(1);
-    TEffect3DInit::SetBoundBox(-12, 0, 0, 12, 0, 0);
-    TEffect3DInit::SetExtData(nullptr, 0);
-    TEffect3DInit::SetAnglesYPR2(0, 0, 0);
-    TEffect3DInit::SetSize(6.0f);
-    auto cord = Ref<TSplineCordEff3D>::adopt(
-        dynamic_cast<TSplineCordEff3D*>(TEffect3DInit::Load("$core/3do/sfx/thickspline.eff")));
+    auto cord = splineCordAcross(1);
     ASSERT_TRUE(cord);
-    cord->PreRender();
-    ++g_frameCounter;
-    ASSERT_EQ(cord->PreRender(), 1);
+    ASSERT_NO_FATAL_FAILURE(prepareTwice(*cord));
     ASSERT_NE(cord->tube(), nullptr);
     cord->Render(nullptr, 0, 0, nullptr);
     expectHorizontalTube(brightness(), "spline cord");
@@ -189,18 +198,9 @@ namespace corelib {
 namespace {
 
 TEST_F(CordDrawTest, AMovedEndOfASubType4SplineCordRebuildsItsTube) {
-    TEffect3DInit::SetPos(-12, 0, 0);
-    TEffect3DInit::SetSubType(4);
-    TEffect3DInit::SetBoundBox(-12, 0, 0, 12, 0, 0);
-    TEffect3DInit::SetExtData(nullptr, 0);
-    TEffect3DInit::SetAnglesYPR2(0, 0, 0);
-    TEffect3DInit::SetSize(6.0f);
-    auto cord = Ref<TSplineCordEff3D>::adopt(
-        dynamic_cast<TSplineCordEff3D*>(TEffect3DInit::Load("$core/3do/sfx/thickspline.eff")));
+    auto cord = splineCordAcross(4);
     ASSERT_TRUE(cord);
-    cord->PreRender();
-    ++g_frameCounter;
-    ASSERT_EQ(cord->PreRender(), 1);
+    ASSERT_NO_FATAL_FAILURE(prepareTwice(*cord));
     cord->setIndexPos(0);  // without extra points: the end
     cord->setPos(Vector3<double>(20, 0, 8));
     ASSERT_EQ(cord->cord().rebuild, 1);
