@@ -20,6 +20,7 @@
 #include "sky/Sun.h"
 #include "writers/ImageWriters.h"
 #include "support/OffscreenContext.h"
+#include "support/RenderCoreTest.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CordDrawTest : public ::testing::Test {
+class CordDrawTest : public dornel::test::RenderCoreTest {
 public:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 64;
 
 protected:
+    CordDrawTest() : RenderCoreTest(u"cord test", kWidth, kHeight) {}
     void SetUp() override {
-        m_savedHooks = g_contextHooks;
-        dornel::test::installRenderCoreHooks();
-        installCameraParamSource();
-        dornel::test::mapStockAssets();
-        Context::initStartUp();
-        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"cord test", kWidth, kHeight));
+        ASSERT_NO_FATAL_FAILURE(RenderCoreTest::SetUp());
         const double position[3] = {0, -20, 0};
         const float forward[3] = {0, 1, 0}, up[3] = {0, 0, 1};
         dornel::test::placeCamera(kWidth, kHeight, 60.0f, 1.0f, 1000.0f, position, forward, up);
@@ -70,9 +67,7 @@ protected:
         for (const std::string& path : m_files) {
             SFS_delMemFile(path.c_str());
         }
-        dornel::test::closeOffscreen();
-        g_contextHooks = m_savedHooks;
-        SFS_ClearPathMap();
+        RenderCoreTest::TearDown();
     }
 
     void file(const std::string& path, const std::string& text) {
@@ -134,7 +129,6 @@ protected:
         ASSERT_EQ(cord.PreRender(), 1);
     }
 
-    ContextHooks m_savedHooks;
     std::vector<std::string> m_files;
 };
 

@@ -23,6 +23,7 @@
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
 #include "support/OffscreenContext.h"
+#include "support/RenderCoreTest.h"
 #include "support/TempFolder.h"
 #include "writers/ImageWriters.h"
 
@@ -36,25 +37,12 @@ namespace {
 
 using namespace corelib;
 
-class RoadDrawTest : public ::testing::Test {
+class RoadDrawTest : public dornel::test::RenderCoreTest {
 protected:
-    void SetUp() override {
-        m_savedHooks = g_contextHooks;
-        dornel::test::installRenderCoreHooks();
-        installCameraParamSource();
-        dornel::test::mapStockAssets();
-        Context::initStartUp();
-        open();
-    }
+    RoadDrawTest() : RenderCoreTest(u"road test", 64, 48) {}
     void TearDown() override {
-        dornel::test::closeOffscreen();
-        g_contextHooks = m_savedHooks;
+        RenderCoreTest::TearDown();
         LandConf::Init(nullptr);
-        SFS_ClearPathMap();
-    }
-    void open(int width = 64, int height = 48) {
-        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"road test", width, height));
-        ASSERT_NE(g_ShaderManager, nullptr);
     }
 
     /// A map ini naming a road-type file of one flat type with two small textures: a pattern, or one grey
@@ -116,7 +104,6 @@ protected:
         Context::renderFlush();
     }
 
-    ContextHooks m_savedHooks;
     dornel::test::TempFolder folder;
 };
 

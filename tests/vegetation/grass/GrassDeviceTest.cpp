@@ -34,6 +34,7 @@
 #include "vegetation/grass/RenderTriList.h"
 #include "ScreenPicture.h"
 #include "support/BackgroundJobs.h"
+#include "support/RenderCoreTest.h"
 
 namespace {
 
@@ -43,27 +44,17 @@ using vegetation::Grass2;
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-class GrassDeviceTest : public ::testing::Test {
+class GrassDeviceTest : public dornel::test::RenderCoreTest {
 protected:
+    GrassDeviceTest() : RenderCoreTest(u"grass test", kWidth, kHeight) {}
     void SetUp() override {
-        m_savedHooks = g_contextHooks;
-        dornel::test::installRenderCoreHooks();
-        installCameraParamSource();
-        dornel::test::mapStockAssets();
-        Context::initStartUp();
-        open();
+        ASSERT_NO_FATAL_FAILURE(RenderCoreTest::SetUp());
         g_frameCounter = 0;
     }
     void TearDown() override {
         m_grass.reset();
-        dornel::test::closeOffscreen();
-        g_contextHooks = m_savedHooks;
+        RenderCoreTest::TearDown();
         LandConf::Init(nullptr);
-        SFS_ClearPathMap();
-    }
-    void open() {
-        ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"grass test", kWidth, kHeight));
-        ASSERT_NE(g_ShaderManager, nullptr);
     }
     void writeIni(const std::string& grassSection) {
         folder.write("load.ini", "[storage]\nrange 0 0 0 0\n" + grassSection);
@@ -109,7 +100,6 @@ protected:
         vegetationtest::saveScreen(bgra, kWidth, kHeight, name);
     }
 
-    ContextHooks m_savedHooks;
     dornel::test::TempFolder folder;
     HFLand m_land;
     std::unique_ptr<Grass2> m_grass;
