@@ -24,8 +24,11 @@ namespace Sample
         private const float StormAmbient = 0.55f, StormDiffuse = 0.12f;
         private static readonly float[] StormAmbientColour = { 0.78f, 0.80f, 0.84f };
         private static readonly float[] StormSunColour = { 0.85f, 0.85f, 0.86f };
-        /// <summary>The storm's exposure: the middle grey the adapted eye maps the scene to, and its bloom.</summary>
-        private const float StormMiddleGrey = 0.15f, StormBloomOpacity = 0.15f;
+        /// <summary>The storm's exposure: the middle grey the adapted eye maps the scene to, and its bloom. By
+        /// day the ground is lit by the sky's sun whatever the light state says, so the storm's gloom comes
+        /// from this exposure; it also sets how bright the instruments are, since the overlay is drawn into
+        /// the picture before it is exposed: at 0.15 they read at half their noon brightness.</summary>
+        private const float StormMiddleGrey = 0.22f, StormBloomOpacity = 0.15f;
 
         /// <summary>Sets the light state and the exposure of a scene after sun.updateAstronomic.</summary>
         internal static void Apply(string scene, WSun sun)

@@ -37,6 +37,11 @@ struct Look {
     bool profile;
 };
 
+/// The rails of a profile texture: the part of u that the rail profile's sides and tops take (see
+/// railProfile), in the colour of worn steel, so that the rails read against the ballast without a glint.
+constexpr std::array<float, 3> kSteel = {0.52f, 0.50f, 0.48f};
+bool onRail(float across) { return (across > 0.29f && across < 0.37f) || (across > 0.63f && across < 0.71f); }
+
 RgbaImage colour(const Look& look, uint32_t seed) {
     RgbaImage image{kSide, kSide, std::vector<uint8_t>(size_t(kSide) * kSide * 4)};
     for (int y = 0; y < kSide; ++y) {
@@ -51,10 +56,11 @@ RgbaImage colour(const Look& look, uint32_t seed) {
             if (look.sleepers && (along % 16) < 5) {
                 shade *= 0.55f;
             }
+            const bool steel = look.profile && onRail(across);
             const float edge = std::min(across, 1.0f - across);
             uint8_t* p = image.at(x, y);
             for (int c = 0; c < 3; ++c) {
-                p[c] = byte(look.base[size_t(c)] * shade);
+                p[c] = byte(steel ? kSteel[size_t(c)] : look.base[size_t(c)] * shade);
             }
             p[3] = byte(edge * 12.0f);
         }
