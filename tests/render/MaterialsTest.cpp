@@ -6,6 +6,7 @@
 #include "render/ShaderParamRegistry.h"
 
 #include "BareShaderManager.h"
+#include "PainterTableTest.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "core/FObj.h"
 #include "frame/RenderPassMode.h"
@@ -22,46 +23,16 @@ using namespace corelib;
 
 namespace {
 
-class MaterialsTest : public ::testing::Test {
+class MaterialsTest : public corelib::testing::PainterTableTest<corelib::testing::BareShaderManager> {
 protected:
     void SetUp() override {
-        ShaderParamRegistry::Destroy();
-        m_saved = g_ShaderManager;
-        g_ShaderManager = &m_manager;
-        SetRenderPassMode(kPassMain);
+        PainterTableTest::SetUp();
         painter("tst_opaque.mpa", "[Technic]\nName TechnicA\nPass tst_o 1\n");
         painter("tst_decal.mpa", "[Technic]\nName TechnicA\nPass tst_d 1\nBlendFunc srcalpha oneminussrcalpha\n$decal\n");
         painter("tst_glass.mpa", "[Technic]\nName TechnicA\nPass tst_g 1\nBlendFunc srcalpha oneminussrcalpha\n");
         put("$core/mesh/plain.mma", "[Common]\nPainter tst_opaque\n");
         put("$core/mesh/decal.mma", "[Common]\nPainter tst_decal\n");
         put("$core/mesh/materials.mma", "[Common]\nPainter tst_opaque\n[Glass]\nPainter tst_glass\n");
-    }
-    void TearDown() override {
-        for (MatPainter_t* p : m_painters) {
-            p->Unlink();
-        }
-        for (const std::string& name : m_files) {
-            SFS_delMemFile(name.c_str());
-        }
-        g_ShaderManager = m_saved;
-        SetRenderPassMode(0);
-        ShaderParamRegistry::Destroy();
-    }
-    void put(const std::string& name, const std::string& text) {
-        void* data = SFS_newMemFile(name.c_str(), nullptr, static_cast<int>(text.size()));
-        ASSERT_NE(data, nullptr);
-        std::memcpy(data, text.data(), text.size());
-        m_files.push_back(name);
-    }
-    /// Painters are entered in the table by hand: another test of this binary takes their extension.
-    void painter(const std::string& file, const std::string& text) {
-        const std::string name = "$core/painters/" + file;
-        put(name, text);
-        auto* p = new MatPainter_t;
-        p->SetName(name.c_str());
-        ASSERT_TRUE(p->Load());
-        ASSERT_TRUE(p->Rename(name.c_str()));
-        m_painters.push_back(p);
     }
     static MaterialsNames names(std::vector<std::pair<const char*, int>> entries) {
         MaterialsNames n;
@@ -75,10 +46,6 @@ protected:
         return n;
     }
 
-    corelib::testing::BareShaderManager m_manager;
-    halShaderManager2* m_saved = nullptr;
-    std::vector<std::string> m_files;
-    std::vector<MatPainter_t*> m_painters;
 };
 
 TEST_F(MaterialsTest, LoadsFromNamesAndLeavesEmptyNamesNull) {

@@ -5,6 +5,7 @@
 #include "render/ShaderParamRegistry.h"
 
 #include "BareShaderManager.h"
+#include "PainterTableTest.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "context/Context.h"
 #include "core/FObj.h"
@@ -52,13 +53,10 @@ public:
     }
 };
 
-class MeshMaterialTest : public ::testing::Test {
+class MeshMaterialTest : public corelib::testing::PainterTableTest<DeclaringManager> {
 protected:
     void SetUp() override {
-        ShaderParamRegistry::Destroy();
-        m_saved = g_ShaderManager;
-        g_ShaderManager = &m_manager;
-        SetRenderPassMode(kPassMain);
+        PainterTableTest::SetUp();
         textureRefHooks().resolve = [](FObj*, const char* text) -> GObj* {
             s_textures.push_back(text);
             return nullptr;
@@ -75,32 +73,8 @@ protected:
         painter("tst_blend.mpa", "[Technic]\nName TechnicA\nPass tst_m 1\nBlendFunc srcalpha one\n");
     }
     void TearDown() override {
-        for (MatPainter_t* p : m_painters) {
-            p->Unlink();
-        }
-        for (const std::string& name : m_files) {
-            SFS_delMemFile(name.c_str());
-        }
+        PainterTableTest::TearDown();
         textureRefHooks() = TextureRefHooks();
-        g_ShaderManager = m_saved;
-        SetRenderPassMode(0);
-        ShaderParamRegistry::Destroy();
-    }
-    void put(const std::string& name, const std::string& text) {
-        void* data = SFS_newMemFile(name.c_str(), nullptr, static_cast<int>(text.size()));
-        ASSERT_NE(data, nullptr);
-        std::memcpy(data, text.data(), text.size());
-        m_files.push_back(name);
-    }
-    /// Painters are entered in the table by hand: another test of this binary takes their extension.
-    void painter(const std::string& file, const std::string& text) {
-        const std::string name = "$core/painters/" + file;
-        put(name, text);
-        auto* p = new MatPainter_t;
-        p->SetName(name.c_str());
-        ASSERT_TRUE(p->Load());
-        ASSERT_TRUE(p->Rename(name.c_str()));
-        m_painters.push_back(p);
     }
     static MeshMaterial_t* material(const char* reference) {
         auto* m = new MeshMaterial_t;
@@ -116,10 +90,6 @@ protected:
         return v ? *static_cast<const float*>(v) : -1.0f;
     }
 
-    DeclaringManager m_manager;
-    halShaderManager2* m_saved = nullptr;
-    std::vector<std::string> m_files;
-    std::vector<MatPainter_t*> m_painters;
     static std::vector<std::string> s_textures;
 };
 std::vector<std::string> MeshMaterialTest::s_textures;
