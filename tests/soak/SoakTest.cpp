@@ -17,6 +17,7 @@
 #include "render/TFlagStates.h"
 #include "sfs/SFS.h"
 #include "support/AllocationCount.h"
+#include "support/BridgeErrors.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "support/FlightExports.h"
+#include "support/OffscreenContext.h"
 
 namespace dornel::soak {
 namespace {
@@ -105,13 +107,8 @@ struct Sample {
     long liveBlocks;
 };
 
-/// Every export call goes through here: a guard that caught an error fails the test with its line.
-void expectNoBridgeError(const char* step) {
-    if (*Bridge_ErrorFlag()) {
-        ADD_FAILURE() << step << ": " << Bridge_ErrorMessage();
-        Bridge_Clear();
-    }
-}
+/// Every export call is followed by a check: a guard that caught an error fails the test with its line.
+using dornel::test::expectNoBridgeError;
 
 bool isMadeWithTheContext(const char* name) {
     return std::any_of(std::begin(kMadeWithTheContext), std::end(kMadeWithTheContext),
@@ -175,9 +172,9 @@ protected:
         GObj_Init();
         TimeCurrent_Set(0, 0);
         ASSERT_TRUE(fs::exists(assets() / "core")) << "the stock assets are missing: build the 'assets' target";
-        mapFolder("core", assets() / "core");
-        mapFolder("jat", assets() / "jat");
-        mapFolder("user", m_user.path());
+        dornel::test::mapStockAssets(u"core");
+        dornel::test::mapStockAssets(u"jat");
+        dornel::test::mapFolders(u"user", {m_user.path()});
         WRenderContext_InitStartUp();  // as the host's render context object: the window's settings, the grass's among them
         expectNoBridgeError("start-up");
     }
@@ -186,13 +183,6 @@ protected:
 
     static fs::path assets() { return fs::current_path() / "assets"; }
     static std::string mapIni() { return (assets() / "maps" / "sample" / "load.ini").string(); }
-
-    static void mapFolder(const char* part, const fs::path& folder) {
-        const std::u16string root(part, part + std::strlen(part));
-        const std::u16string dir = fs::path(folder).u16string();
-        const char16_t* dirs[] = {dir.c_str()};
-        SFS_SetPathMap(root.c_str(), u"", dirs, 1);
-    }
 
     void createContext() {
         int32_t mode[8] = {m_width, m_height, 32, 60, 0, 0, 1, 1};

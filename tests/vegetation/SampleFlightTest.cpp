@@ -20,6 +20,7 @@
 #include "roads/road/RoadBlockMesh.h"
 #include "sfs/SFS.h"
 #include "HAL/d3d11/AsyncJobQueue.h"
+#include "support/BridgeErrors.h"
 #include "support/TempFolder.h"
 #include "vegetation/forest/SpeedTree_Wrapper.h"
 #include "grass/ScreenPicture.h"
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "support/FlightExports.h"
+#include "support/OffscreenContext.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ constexpr double kEyeHeight = 2.5;
 /// Frames drawn low: a job is posted on every 32nd frame and completes within the next.
 constexpr int kLowFrames = 70;
 
+using dornel::test::expectNoBridgeError;
+
 class SampleFlight : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,9 +67,9 @@ protected:
         GObj_Init();
         TimeCurrent_Set(0, 0);
         ASSERT_TRUE(fs::exists(assets() / "core")) << "the stock assets are missing: build the 'assets' target";
-        mapFolder("core", assets() / "core");
-        mapFolder("jat", assets() / "jat");
-        mapFolder("user", m_user.path());
+        dornel::test::mapStockAssets(u"core");
+        dornel::test::mapStockAssets(u"jat");
+        dornel::test::mapFolders(u"user", {m_user.path()});
         float sun[10];
         WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 11.0f, sun);
         WRenderContext_InitStartUp();  // as the managed context's constructor: the window's settings
@@ -98,19 +102,6 @@ protected:
 
     static fs::path assets() { return fs::current_path() / "assets"; }
 
-    static void mapFolder(const char* part, const fs::path& folder) {
-        const std::u16string root(part, part + std::strlen(part));
-        const std::u16string dir = folder.u16string();
-        const char16_t* dirs[] = {dir.c_str()};
-        SFS_SetPathMap(root.c_str(), u"", dirs, 1);
-    }
-
-    static void expectNoBridgeError(const char* step) {
-        if (*Bridge_ErrorFlag()) {
-            ADD_FAILURE() << step << ": " << Bridge_ErrorMessage();
-            Bridge_Clear();
-        }
-    }
 
     static corelib::GenericSlider* setting(const char* name) {
         for (int i = 0; i < WCfgCore_SliderCount(); ++i) {
