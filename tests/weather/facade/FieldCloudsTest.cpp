@@ -442,15 +442,17 @@ TEST_F(FieldCloudsTest, AMissingDataFileBuildsNoCloudsAndSaysSo) {
 namespace dornel::test {
 namespace {
 
-// A front is refused only where its values would hang the square's build; any other definition becomes a
-// front, non-finite values and odd layer counts included. Each kind of front, rebuilt into the field, drawn
-// and asked, answers without fault: visibility stays within 0 and 1, the density too.
-TEST_F(FieldCloudsTest, FrontsOfOddOrNonFiniteValuesBuildDrawAndAnswer) {
+// A front is refused where a value is not a finite number (with a warning, and nothing is left behind) or
+// where its values would hang the square's build; any other definition becomes a front, odd layer counts and
+// densities included. Each kind of front, rebuilt into the field, drawn and asked, answers without fault:
+// visibility stays within 0 and 1, the density too.
+TEST_F(FieldCloudsTest, FrontsOfOddValuesBuildDrawAndAnswerAndNonFiniteOnesAreRefused) {
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
     struct Bad {
         const char* what;
         void (*apply)(FrontMan::FrontDefinition&, FrontMan::EllipticGeometry&, float, float);
+        bool refused = true;
     };
     const Bad bads[] = {
         {"centre x not a number", [](auto&, auto& g, float n, float) { g.centerX = n; }},
@@ -462,10 +464,10 @@ TEST_F(FieldCloudsTest, FrontsOfOddOrNonFiniteValuesBuildDrawAndAnswer) {
         {"thickness infinite", [](auto& d, auto&, float, float i) { d.thickness = i; }},
         {"wind not a number", [](auto& d, auto&, float n, float) { d.windData[0] = d.windData[3] = n; }},
         {"cloud size not a number", [](auto& d, auto&, float n, float) { d.middleCloudSize = n; }},
-        {"more flat layers than layers", [](auto&, auto& g, float, float) { g.flatLayers = 4, g.layers = 2; }},
-        {"negative layer counts", [](auto&, auto& g, float, float) { g.flatLayers = -3, g.layers = -1; }},
-        {"negative densities", [](auto& d, auto&, float, float) { d.cloudDensity = -5, d.flatDensity = -40; }},
-        {"a high front", [](auto& d, auto&, float, float) { d.baseHeight = 3000; }},
+        {"more flat layers than layers", [](auto&, auto& g, float, float) { g.flatLayers = 4, g.layers = 2; }, false},
+        {"negative layer counts", [](auto&, auto& g, float, float) { g.flatLayers = -3, g.layers = -1; }, false},
+        {"negative densities", [](auto& d, auto&, float, float) { d.cloudDensity = -5, d.flatDensity = -40; }, false},
+        {"a high front", [](auto& d, auto&, float, float) { d.baseHeight = 3000; }, false},
     };
     const int types[] = {FrontMan::kThunderGenerator, FrontMan::kOvercastGenerator, FrontMan::kFlatOvercastGenerator,
                          FrontMan::kCumulusGenerator};
@@ -487,7 +489,12 @@ TEST_F(FieldCloudsTest, FrontsOfOddOrNonFiniteValuesBuildDrawAndAnswer) {
             std::copy(wind, wind + FrontMan::kWindValues, d.windData);
             bad.apply(d, g, nan, inf);
             d.geometry = &g;
-            ASSERT_GT(FrontMan::ActivateElliptic(d), 0) << bad.what << " " << type;
+            if (bad.refused) {
+                EXPECT_EQ(FrontMan::ActivateElliptic(d), 0) << bad.what << " " << type;
+                EXPECT_EQ(FrontMan::SystemCount(), 0) << bad.what << " " << type;
+            } else {
+                ASSERT_GT(FrontMan::ActivateElliptic(d), 0) << bad.what << " " << type;
+            }
             m->setHeight(1000);
             run(*m, 3);
             m->prepareRender();

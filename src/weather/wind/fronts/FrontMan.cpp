@@ -9,6 +9,7 @@
 #include "weather/wind/WindMan.h"
 #include "weather/wind/fronts/FrontGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -106,9 +107,17 @@ void layerCounts(const FrontDefinition& d, int* flat, int* layers) {
     }
 }
 
+/// True when every position, size and wind value of the definition is a finite number.
+bool finiteValues(const FrontDefinition& d, const EllipticGeometry& g) {
+    const float values[] = {g.a, g.b, g.centerX, g.centerY, g.rotation, d.baseHeight, d.thickness, d.middleCloudSize};
+    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }) &&
+           std::all_of(std::begin(d.windData), std::end(d.windData), [](float v) { return std::isfinite(v); });
+}
+
 /// Why a definition cannot become a front, or null when it can. Besides what leaves nothing to build (no
-/// geometry, a semi-axis of 0.001 or less, a type without a generator, no clouds), two host values are
-/// bounded because every square the front covers is filled layer by layer and cloud by cloud: more than
+/// geometry, a semi-axis of 0.001 or less, a type without a generator, no clouds), a value that is not a
+/// finite number is refused (it would turn every wind answer near the front into one), and two host values
+/// are bounded because every square the front covers is filled layer by layer and cloud by cloud: more than
 /// `kMaxLayers` layers, or a cumulus front of more than `kMaxCloudDensity` clouds, would hang the square's
 /// build in a placement list of millions of records.
 const char* refusal(const FrontDefinition& d) {
@@ -118,6 +127,9 @@ const char* refusal(const FrontDefinition& d) {
     }
     if (!(g->a > 0.001f) || !(g->b > 0.001f)) {
         return "a semi-axis of 0.001 or less";
+    }
+    if (!finiteValues(d, *g)) {
+        return "a value that is not a number";
     }
     if (!HasFrontGenerator(d.generatorType)) {
         return "a type without a generator";

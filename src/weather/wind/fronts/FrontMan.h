@@ -27,9 +27,10 @@ struct FrontOnSquare {
 };
 
 /// Builds an elliptic front system from the definition and appends it; its entity id. A definition with no
-/// geometry, a semi-axis of 0.001 or less, a type without a generator, more than 64 layers, a cumulus front
-/// of a cloud density above 1000, or no clouds loaded warns "QV:Frontal system not activated: <why>" and
-/// gives 0, leaving no front behind. Any other values make a front, non-finite ones included.
+/// geometry, a semi-axis of 0.001 or less, a position, size or wind value that is not a finite number, a
+/// type without a generator, more than 64 layers, a cumulus front of a cloud density above 1000, or no clouds
+/// loaded warns "QV:Frontal system not activated: <why>" and gives 0, leaving no front behind. Any other
+/// values make a front, odd layer counts and negative densities included.
 int ActivateElliptic(const FrontDefinition& definition);
 void DeleteAllSystems();
 bool DeleteSystemByID(int id);

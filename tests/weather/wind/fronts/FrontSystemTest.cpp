@@ -8,6 +8,7 @@
 #include "weather/SquareKey.h"
 
 #include <cmath>
+#include <limits>
 
 namespace dornel::test {
 namespace {
@@ -22,6 +23,7 @@ int keyOf(float x, float y) {
 
 TEST_F(FrontTest, AFrontThatCannotBeBuiltWarnsAndLeavesNothingBehind) {
     const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* what;
         int type;
@@ -34,6 +36,8 @@ TEST_F(FrontTest, AFrontThatCannotBeBuiltWarnsAndLeavesNothingBehind) {
                  {"a semi-axis of 0.001 or less", FrontMan::kOvercastGenerator, true, 0.001f, 5000, true},
                  {"a semi-axis of 0.001 or less", FrontMan::kThunderGenerator, true, 5000, 0, true},
                  {"a semi-axis of 0.001 or less", FrontMan::kThunderGenerator, true, nan, 5000, true},
+                 {"a value that is not a number", FrontMan::kOvercastGenerator, true, inf, 5000, true},
+                 {"a value that is not a number", FrontMan::kThunderGenerator, true, 5000, 5000, true, 1, 3, 10, nan},
                  {"a type without a generator", 0, true, 5000, 5000, true},
                  {"a type without a generator", 3, true, 5000, 5000, true},
                  {"more than 64 layers", FrontMan::kThunderGenerator, true, 5000, 5000, true, 1, 65},
