@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <unistd.h>
 
 namespace dornel::fuzz {
@@ -22,6 +23,13 @@ std::filesystem::path folder() {
         return path;
     }();
     return made;
+}
+
+void storeMemoryFile(const std::string& path, const uint8_t* data, size_t size) {
+    void* file = SFS_newMemFile(path.c_str(), nullptr, static_cast<int>(size));
+    if (file && size) {
+        std::memcpy(file, data, size);
+    }
 }
 
 }  // namespace
@@ -42,13 +50,23 @@ int attachEngine() {
     return engine::attach() ? 0 : 1;
 }
 
+void mapStockAssets() {
+    // This program lives in <root>/build-fuzz/bin; the default build's assets in <root>/build/assets.
+    const std::filesystem::path root = std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "..";
+    const std::u16string core = (root / "build" / "assets" / "core").lexically_normal().u16string();
+    const char16_t* dirs[] = {core.c_str()};
+    SFS_SetPathMap(u"core", u"", dirs, 1);
+}
+
 MemoryInput::MemoryInput(const uint8_t* data, size_t size, const char* extension) {
     static unsigned serial = 0;
     m_path = "$fuzz/input" + std::to_string(++serial) + extension;
-    void* file = SFS_newMemFile(m_path.c_str(), nullptr, static_cast<int>(size));
-    if (file && size) {
-        std::memcpy(file, data, size);
-    }
+    storeMemoryFile(m_path, data, size);
+}
+
+MemoryInput::MemoryInput(std::string path, const uint8_t* data, size_t size) : m_path(std::move(path)) {
+    SFS_delMemFile(m_path.c_str());
+    storeMemoryFile(m_path, data, size);
 }
 
 MemoryInput::~MemoryInput() { SFS_delMemFile(m_path.c_str()); }

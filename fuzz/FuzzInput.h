@@ -21,6 +21,10 @@ void quietLog();
 /// Answers 0 when the engine is ready (libFuzzer's answer for a start-up that went well).
 int attachEngine();
 
+/// Maps the path root "core" to the stock assets the default build generated (build/assets/core beside this
+/// program's build folder), for inputs that include or name stock files.
+void mapStockAssets();
+
 /// Runs one read of an input; the engine's fatal error (a thrown text) is an answer like any other.
 template <class Read>
 int readSurvivingFatal(Read&& read) {
@@ -36,6 +40,9 @@ int readSurvivingFatal(Read&& read) {
 class MemoryInput {
 public:
     MemoryInput(const uint8_t* data, size_t size, const char* extension);
+    /// The input under a name of the caller's (for readers that find their files by fixed names); a memory
+    /// file left under that name is replaced.
+    MemoryInput(std::string path, const uint8_t* data, size_t size);
     ~MemoryInput();
     MemoryInput(const MemoryInput&) = delete;
     MemoryInput& operator=(const MemoryInput&) = delete;
