@@ -1,13 +1,16 @@
 // Files whose reading goes on to a created device, each read as the engine reads it: a tile of the 2D
 // navigation map (the input is every tile of a 2 x 2 grid, laid out from its corner tile, loaded into
 // textures in view, drawn and released) and a font descriptor (the font loaded with its face, character map
-// and glyph atlas, text measured, then released). Built once a format; DORNEL_FUZZ_FORMAT picks which.
+// and glyph atlas, text measured, then released) and the water's wave volume (read into its 3D texture on a
+// device without texture arrays, as the water makes its animation). Built once a format; DORNEL_FUZZ_FORMAT
+// picks which.
 #include "FuzzDevice.h"
 #include "FuzzInput.h"
 
 #include "fonts/CodePage.h"
 #include "fonts/TTFont.h"
 #include "land/land2d/Land2D.h"
+#include "land/water/NewWater.h"
 
 #include <cstdio>
 #include <memory>
@@ -16,7 +19,7 @@
 
 namespace {
 
-enum Format { kMapTile = 1, kFont };
+enum Format { kMapTile = 1, kFont, kWaterVolume };
 
 #ifndef DORNEL_FUZZ_FORMAT
 #error "DORNEL_FUZZ_FORMAT picks the format"
@@ -74,6 +77,26 @@ void readFont(const uint8_t* data, size_t size) {
     font->Unlink();
 }
 
+/// The input in place of the stock volume; the water, made and destroyed, reads it.
+void readWaterVolume(const uint8_t* data, size_t size) {
+    const MemoryInput input(NewWater::kVolumeFile, data, size);
+    NewWater water;
+}
+
+void readOne(const uint8_t* data, size_t size) {
+    switch (DORNEL_FUZZ_FORMAT) {
+        case kMapTile:
+            readMapTiles(data, size);
+            break;
+        case kFont:
+            readFont(data, size);
+            break;
+        case kWaterVolume:
+            readWaterVolume(data, size);
+            break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,15 +104,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         corelib::CodePage::Start();
         corelib::TTFont::setContextHeight(corelib::TTFont::kDefaultContextHeight);
     }
+    if (DORNEL_FUZZ_FORMAT == kWaterVolume) {
+        NewWater::capabilityOverride = 0;  // the volume is read only where texture arrays are missing
+    }
     return dornel::fuzz::openDevice();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return dornel::fuzz::readSurvivingFatal([&] {
-        if (DORNEL_FUZZ_FORMAT == kMapTile) {
-            readMapTiles(data, size);
-        } else {
-            readFont(data, size);
-        }
-    });
+    return dornel::fuzz::readSurvivingFatal([&] { readOne(data, size); });
 }

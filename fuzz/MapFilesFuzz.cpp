@@ -140,27 +140,28 @@ void readLandCache(FuzzMap& fuzz, const uint8_t* data, size_t size) {
 }
 
 /// The input as the block file of every kind at once (so a stored file of any kind seeds each reader),
-/// read by every reader of a block load.
+/// read by every reader of a block load; each reader's fatal error ends only its own read.
 void readBlockFiles(FuzzMap& fuzz, const uint8_t* data, size_t size) {
+    using dornel::fuzz::readSurvivingFatal;
     std::vector<std::unique_ptr<MemoryInput>> files;
     for (int kind = 0; kind < corelib::LandConf::kKinds; ++kind) {
         files.push_back(std::make_unique<MemoryInput>(blockPath(kind), data, size));
     }
     land::BlockDataStorage& storage = fuzz.map->storage();
-    loadTriangulation(*fuzz.map);  // the user statics
+    readSurvivingFatal([&] { loadTriangulation(*fuzz.map); });  // the user statics
     land::TPerBlockTextureData block(0, 0);
     land::LandTextureClasses classes;
     classes.kinds = {0, 1, 2, 1, 0};
     classes.special = 3;
-    block.UnpackMaps(storage);
-    block.LoadTextureMap(storage, classes);
-    block.LoadWaterMap(storage);
-    block.LoadRiverMap(storage);
+    readSurvivingFatal([&] { block.UnpackMaps(storage); });
+    readSurvivingFatal([&] { block.LoadTextureMap(storage, classes); });
+    readSurvivingFatal([&] { block.LoadWaterMap(storage); });
+    readSurvivingFatal([&] { block.LoadRiverMap(storage); });
     for (int kind = 0; kind < corelib::LandConf::kKinds; ++kind) {
         // Exactly the size a packed kind asks for, so that AddressSanitizer sees a write past it.
         const int side = land::BlockDataStorage::mapSize(kind);
         std::vector<uint8_t> out(side ? size_t(side) * side * 2 : size);
-        storage.ReadBlockFile(kind, 0, 0, out.data(), out.size());
+        readSurvivingFatal([&] { storage.ReadBlockFile(kind, 0, 0, out.data(), out.size()); });
         storage.UnpackKind(kind, data, size);
     }
 }
