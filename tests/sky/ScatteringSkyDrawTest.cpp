@@ -82,6 +82,30 @@ TEST_F(ScatteringSkyTest, SunsetIsRedTowardTheSun) {
     EXPECT_LT(away.r - away.b, nearSun.r - nearSun.b) << "less red away from the sun";
 }
 
+TEST_F(ScatteringSkyTest, TheSkyBrightensSmoothlyDownToTheHorizon) {
+    // From 300 m, 4 degrees across (about 0.06 degree a row): the horizon lies 0.56 degree under the middle
+    // row. Just above it the table's two halves meet, where a direct look-up reads a white stripe.
+    for (const float sunY : {0.0f, -1.0f}) {
+        sunAt(-1.0f, sunY, 0.07f);  // a low sun in the west, then in the south-west
+        const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+        clearTarget();
+        look(north, up, 300.0, 4.0f);
+        m_sky->render(I_Sky::RP_SKY);
+        savePicture("horizon");
+        constexpr int kHorizonRow = kHeight / 2 + 8;
+        int steepest = 0, steepestRow = 0;
+        for (int y = 1; y < kHorizonRow - 1; ++y) {
+            const Pixel a = mean(0, y - 1, kWidth, y), b = mean(0, y, kWidth, y + 1);
+            const int step = std::abs((b.r + b.g + b.b) - (a.r + a.g + a.b));
+            if (step > steepest) {
+                steepest = step;
+                steepestRow = y;
+            }
+        }
+        EXPECT_LT(steepest, 24) << "a jump of brightness at row " << steepestRow << " (sun y " << sunY << ")";
+    }
+}
+
 TEST_F(ScatteringSkyTest, NightIsDarkAndTwilightLies_between) {
     const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
     look(north, up);
