@@ -17,6 +17,7 @@
 #include "render/TFlagStates.h"
 #include "sfs/SFS.h"
 #include "support/AllocationCount.h"
+#include "support/BackgroundJobs.h"
 #include "support/BridgeErrors.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -430,7 +431,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
 // not in the engine's allocator and not through operator new (the landscape, the clouds and the text included).
 // Texture streaming, blocks and trees coming into view are not part of a still frame.
 TEST_F(Soak, AFrameOfAStillFlightAllocatesNothing) {
-    constexpr int kWarmUpFrames = 150, kCountedFrames = 30;
+    constexpr int kWarmUpFrames = 150, kSettleFrames = 10, kCountedFrames = 30;
     setenv("DORNEL_VALIDATION", "0", 1);  // the layer allocates on its own account
     WCfgCore_Init();
     createContext();
@@ -441,6 +442,11 @@ TEST_F(Soak, AFrameOfAStillFlightAllocatesNothing) {
     WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 12.0f, sunState);
     m_still = true;
     for (int f = 0; f < kWarmUpFrames; ++f) {
+        frame();
+    }
+    // The cell jobs of the blocks in view run on the worker: on a slow run the last may still be coming in.
+    ASSERT_TRUE(test::completeBackgroundJobs());
+    for (int f = 0; f < kSettleFrames; ++f) {
         frame();
     }
     const uint64_t before = test::allocationCount();

@@ -33,7 +33,7 @@ int layersPerPass() {
 }  // namespace
 
 THFB_BuildCellGeo::THFB_BuildCellGeo(THFBlock* block, TCellGeometry* target, const CellArea& area)
-    : m_block(block), m_target(target), m_area(area) {}
+    : m_block(block), m_target(target), m_area(area), m_layersPerPass(layersPerPass()), m_useTextureMap(!editorMode()) {}
 
 void THFB_BuildCellGeo::setLayersPerPass(LayersPerPass source) {
     g_layersPerPass.store(source, std::memory_order_release);
@@ -59,7 +59,7 @@ void THFB_BuildCellGeo::Execute() {
     if (m_block->loadState() != THFBlock::kRequested) {
         SharedBuilder& shared = sharedBuilder();
         std::lock_guard lock(shared.lock);
-        m_built = shared.builder.build(*m_block, m_area, layersPerPass(), !editorMode());
+        m_built = shared.builder.build(*m_block, m_area, m_layersPerPass, m_useTextureMap);
         if (m_built) {
             m_vertices = shared.builder.vertices();
             m_indices = shared.builder.indices();

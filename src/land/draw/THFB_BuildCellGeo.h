@@ -1,8 +1,9 @@
 #pragma once
 /// The background job that builds a block area's terrain geometry at one level of detail.
 ///
-/// `Start` marks the target record with the level at once (so the block does not ask twice) and posts the
-/// job with the record as its key: a newer job for the same record replaces one still waiting. `Execute`
+/// `Start` marks the target record with the level at once (so the block does not ask twice), takes what it
+/// needs of the land textures and the editor mode on the calling thread, and posts the job with the record
+/// as its key: a newer job for the same record replaces one still waiting. `Execute`
 /// (job thread) reads the block under its read lock into the job's own arrays; `Complete` (render thread)
 /// makes the device buffers and moves them into the record, which keeps its level. A whole-block result
 /// empties the 16 sub-block records; a sub-block result releases the whole-block record once all 16
@@ -46,6 +47,8 @@ private:
     THFBlock* m_block;
     TCellGeometry* m_target;
     CellArea m_area;
+    int m_layersPerPass;  ///< read on the render thread when the job is made: the land textures may go first
+    bool m_useTextureMap;
     bool m_built = false;
     std::vector<TerrainVertex> m_vertices;
     std::vector<uint32_t> m_indices;
