@@ -123,9 +123,15 @@ TEST_F(DeviceTest, ASteadyFrameCreatesNothing)
     };
     for (int warm = 0; warm < 4; ++warm)
         frame();
+    // Each frame in flight keeps its own descriptor pools, and how many are in flight at once depends on how
+    // fast the device is: the frames measured wait for the last, so that they need no frame record (and no
+    // pool) the warm-up did not make.
+    context().finish();
     const DeviceStats before = device().stats();
     frame();
+    context().finish();
     frame();
+    context().finish();
     const DeviceStats after = device().stats();
     EXPECT_EQ(after.pipelines, before.pipelines);
     EXPECT_EQ(after.samplers, before.samplers);
