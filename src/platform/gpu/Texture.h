@@ -27,53 +27,34 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Sampling view of a whole texture (or a range of its levels).
-class ShaderView {
+/// What a view of a texture is for.
+enum class ViewUse : uint8_t { Sample, Target, Depth };
+
+/// A view of a texture. ShaderView samples a whole texture (or a range of its levels); TargetView draws colour
+/// into mip 0 of a 2D texture, one cube face or slice, or a whole array or volume; DepthView draws depth (and
+/// stencil) into mip 0 of one slice. Each use has its own hidden description.
+template <ViewUse Use>
+class TextureView {
 public:
     struct Impl;
-    explicit ShaderView(std::unique_ptr<Impl> impl);
-    ~ShaderView();
-    ShaderView(const ShaderView&) = delete;
-    ShaderView& operator=(const ShaderView&) = delete;
+    explicit TextureView(std::unique_ptr<Impl> impl);
+    ~TextureView();
+    TextureView(const TextureView&) = delete;
+    TextureView& operator=(const TextureView&) = delete;
     const std::shared_ptr<Texture>& texture() const;
+    /// The size of the target: its texture's mip 0.
+    uint32_t width() const
+        requires(Use != ViewUse::Sample);
+    uint32_t height() const
+        requires(Use != ViewUse::Sample);
     Impl& impl() const { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Colour target view at mip 0: a 2D texture, one cube face or slice, or a whole array or volume.
-class TargetView {
-public:
-    struct Impl;
-    explicit TargetView(std::unique_ptr<Impl> impl);
-    ~TargetView();
-    TargetView(const TargetView&) = delete;
-    TargetView& operator=(const TargetView&) = delete;
-    const std::shared_ptr<Texture>& texture() const;
-    uint32_t width() const;
-    uint32_t height() const;
-    Impl& impl() const { return *impl_; }
-
-private:
-    std::unique_ptr<Impl> impl_;
-};
-
-/// Depth (and stencil) target view at mip 0 of one slice.
-class DepthView {
-public:
-    struct Impl;
-    explicit DepthView(std::unique_ptr<Impl> impl);
-    ~DepthView();
-    DepthView(const DepthView&) = delete;
-    DepthView& operator=(const DepthView&) = delete;
-    const std::shared_ptr<Texture>& texture() const;
-    uint32_t width() const;
-    uint32_t height() const;
-    Impl& impl() const { return *impl_; }
-
-private:
-    std::unique_ptr<Impl> impl_;
-};
+using ShaderView = TextureView<ViewUse::Sample>;
+using TargetView = TextureView<ViewUse::Target>;
+using DepthView = TextureView<ViewUse::Depth>;
 
 } // namespace dornel::platform::gpu

@@ -139,21 +139,28 @@ size_t Texture::Impl::subresourceBytes(uint32_t level) const
     return sliceBytes(desc.format, e.width, e.height) * e.depth;
 }
 
-ShaderView::ShaderView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-ShaderView::~ShaderView() = default;
-const std::shared_ptr<Texture>& ShaderView::texture() const { return impl_->texture; }
+template <ViewUse Use>
+TextureView<Use>::TextureView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+template <ViewUse Use>
+TextureView<Use>::~TextureView() = default;
+template <ViewUse Use>
+const std::shared_ptr<Texture>& TextureView<Use>::texture() const { return impl_->texture; }
+template <ViewUse Use>
+uint32_t TextureView<Use>::width() const
+    requires(Use != ViewUse::Sample)
+{
+    return impl_->texture->desc().width;
+}
+template <ViewUse Use>
+uint32_t TextureView<Use>::height() const
+    requires(Use != ViewUse::Sample)
+{
+    return impl_->texture->desc().height;
+}
 
-TargetView::TargetView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-TargetView::~TargetView() = default;
-const std::shared_ptr<Texture>& TargetView::texture() const { return impl_->texture; }
-uint32_t TargetView::width() const { return impl_->texture->desc().width; }
-uint32_t TargetView::height() const { return impl_->texture->desc().height; }
-
-DepthView::DepthView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-DepthView::~DepthView() = default;
-const std::shared_ptr<Texture>& DepthView::texture() const { return impl_->texture; }
-uint32_t DepthView::width() const { return impl_->texture->desc().width; }
-uint32_t DepthView::height() const { return impl_->texture->desc().height; }
+template class TextureView<ViewUse::Sample>;
+template class TextureView<ViewUse::Target>;
+template class TextureView<ViewUse::Depth>;
 
 Sampler::Sampler(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Sampler::~Sampler() = default;

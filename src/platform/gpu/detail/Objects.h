@@ -49,6 +49,7 @@ struct Texture::Impl {
     ~Impl();
 };
 
+template <>
 struct ShaderView::Impl {
     std::shared_ptr<Texture> texture;
     VkImageView view = VK_NULL_HANDLE;
@@ -57,6 +58,7 @@ struct ShaderView::Impl {
     ~Impl();
 };
 
+template <>
 struct TargetView::Impl {
     std::shared_ptr<Texture> texture;
     VkImageView view = VK_NULL_HANDLE;
@@ -64,6 +66,7 @@ struct TargetView::Impl {
     ~Impl();
 };
 
+template <>
 struct DepthView::Impl {
     std::shared_ptr<Texture> texture;
     VkImageView view = VK_NULL_HANDLE;
