@@ -238,6 +238,10 @@ private:
     bool ResolveMaterial(int index, int* position, int* local) const;
     int NearestFaceOf(int position, const Matrix4_<float>& loc, float* distSq) const;
     void FaceOutputs(int position, int code, Matrix4_<float>* faceToLoc, const Matrix4_<float>& loc, float* uv);
+    /// The nearest face over the chunk positions eligible admits, with the outputs of the public finders.
+    template <class Eligible>
+    int NearestFaceAmong(Eligible eligible, int* chunkOut, Matrix4_<float>* faceToLoc, const Matrix4_<float>& loc,
+                         float* uv);
     /// The folder the drawn materials are named relative to.
     const char* DrawnMaterialBase() const;
     bool Masked(int position, const uint32_t* hideMask) const;

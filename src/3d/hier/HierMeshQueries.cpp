@@ -198,12 +198,13 @@ int nearestOver(HierMeshObj& self, int count, const Matrix4_<float>& loc, Accept
 
 }  // namespace
 
-int HierMeshObj::FindNearestFace(int* chunkOut, Matrix4_<float>* faceToLoc, const Matrix4_<float>& loc, float* uv) {
+template <class Eligible>
+int HierMeshObj::NearestFaceAmong(Eligible eligible, int* chunkOut, Matrix4_<float>* faceToLoc,
+                                  const Matrix4_<float>& loc, float* uv) {
     ComputeLTMs();
     int position = 0;
-    const int code = nearestOver(
-        *this, m_chunks.N, loc, [&](int c) { return !(m_chunks[c].flags & (kNodeHidden | kNodeSlippery)); },
-        &position, [&](int c, float* d) { return NearestFaceOf(c, loc, d); });
+    const int code = nearestOver(*this, m_chunks.N, loc, eligible, &position,
+                                 [&](int c, float* d) { return NearestFaceOf(c, loc, d); });
     if (code == -1 || !faceToLoc) {
         return code;
     }
@@ -214,29 +215,23 @@ int HierMeshObj::FindNearestFace(int* chunkOut, Matrix4_<float>* faceToLoc, cons
     return code;
 }
 
+int HierMeshObj::FindNearestFace(int* chunkOut, Matrix4_<float>* faceToLoc, const Matrix4_<float>& loc, float* uv) {
+    return NearestFaceAmong([&](int c) { return !(m_chunks[c].flags & (kNodeHidden | kNodeSlippery)); }, chunkOut,
+                            faceToLoc, loc, uv);
+}
+
 int HierMeshObj::FindNearestFace_ChunkCollision(int* chunkOut, Matrix4_<float>* faceToLoc,
                                                 const Matrix4_<float>& loc, float* uv) {
     if (m_collision.lists.size() == 0 || !m_collision.HasParts()) {
         return -1;
     }
-    ComputeLTMs();
-    int position = 0;
-    const int code = nearestOver(
-        *this, m_chunks.N, loc,
+    return NearestFaceAmong(
         [&](int c) {
             const CollBlockRef& entry = m_collision.entries[c - 1];
             return !m_chunks[c].hidden() &&
                    (entry.maskExternal > CollisionObje::kEnabled || entry.maskInternal > CollisionObje::kEnabled);
         },
-        &position, [&](int c, float* d) { return NearestFaceOf(c, loc, d); });
-    if (code == -1 || !faceToLoc) {
-        return code;
-    }
-    if (chunkOut) {
-        *chunkOut = position - 1;
-    }
-    FaceOutputs(position, code, faceToLoc, loc, uv);
-    return code;
+        chunkOut, faceToLoc, loc, uv);
 }
 
 void HierMeshObj::ComputeFaceMatrix(Matrix4_<float>* out, int faceCode, int position) {
