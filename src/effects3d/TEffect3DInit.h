@@ -55,7 +55,6 @@ public:
 
     static GObj* GetOwner() { return s_owner; }
     static const char* GetParamFileName() { return s_paramFile; }
-    static const char* GetMaterialName() { return s_material; }
     static int GetTypeTimer() { return s_clockKind; }
     static int GetSubType() { return s_subType; }
     static const Vector3<float>& GetAnglesYPR() { return s_orient; }
@@ -64,7 +63,6 @@ public:
     static float GetSize() { return s_size; }
     static const Vector3<double>& GetSpeed() { return s_speed; }
     static const Vector3<double>& GetPos() { return s_pos; }
-    static const Vector3<double>& GetPos2() { return s_pos2; }
     static void GetBoundBox(Vector3<double>& min, Vector3<double>& max) {
         min = s_boxMin;
         max = s_boxMax;

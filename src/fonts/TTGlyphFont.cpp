@@ -491,26 +491,15 @@ float TTGlyphFont::width(const char16_t* text, int offset, int len, int textLeng
 }
 
 int TTGlyphFont::len(const char16_t* text, int offset, int len, int textLength, float width, int bWordAlign) {
-    if (len < 1 || width <= 0) {
-        return 0;
-    }
-    CheckRange(text, offset, len, textLength);
-    int64_t pen = 0;
-    int breaks = 0;
-    for (int i = 0; i < len; ++i) {
-        const int code = text[offset + i];
-        if (isBlank(code)) {
-            breaks = i;
-        }
-        pen = Advance(pen, 0, code);
-        if (static_cast<float>(pen) / kFixed > width) {
-            return bWordAlign ? breaks : i;
-        }
-    }
-    return len;
+    return FittingCount(text, offset, len, textLength, width, bWordAlign, false);
 }
 
 int TTGlyphFont::lenEnd(const char16_t* text, int offset, int len, int textLength, float width, int bWordAlign) {
+    return FittingCount(text, offset, len, textLength, width, bWordAlign, true);
+}
+
+int TTGlyphFont::FittingCount(const char16_t* text, int offset, int len, int textLength, float width, int wordAlign,
+                              bool fromEnd) {
     if (len < 1 || width <= 0) {
         return 0;
     }
@@ -518,13 +507,13 @@ int TTGlyphFont::lenEnd(const char16_t* text, int offset, int len, int textLengt
     int64_t pen = 0;
     int breaks = 0;
     for (int i = 0; i < len; ++i) {
-        const int code = text[offset + len - 1 - i];
+        const int code = text[fromEnd ? offset + len - 1 - i : offset + i];
         if (isBlank(code)) {
             breaks = i;
         }
         pen = Advance(pen, 0, code);
         if (static_cast<float>(pen) / kFixed > width) {
-            return bWordAlign ? breaks : i;
+            return wordAlign ? breaks : i;
         }
     }
     return len;

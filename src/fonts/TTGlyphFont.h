@@ -69,7 +69,6 @@ public:
     int CharSize() const { return m_charSize; }
     /// 26.6.
     int SpaceAdvance() const { return m_spaceAdvance; }
-    const std::string& TtfName() const { return m_ttfName; }
 
 protected:
 
@@ -138,6 +137,10 @@ private:
     void TakeSpaceAdvance();
     /// The pen after one character of a walk (layout rules), 26.6; wide, so that no host text overflows it.
     int64_t Advance(int64_t pen, int64_t start, int code) const;
+    /// How many characters of text[offset, offset + len) fit into width, walked from the first or, fromEnd,
+    /// from the last; with wordAlign the count stops at the last blank before the one that overflowed.
+    int FittingCount(const char16_t* text, int offset, int len, int textLength, float width, int wordAlign,
+                     bool fromEnd);
 
     std::vector<uint8_t> m_scratch;
     static void ReleaseCallback(void* target);

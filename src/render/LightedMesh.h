@@ -140,7 +140,6 @@ public:
     /// Stamps the current frame number: the object counts as prepared this frame.
     void markFrame();
     int lastRenderLod() const { return m_lastRenderLod; }
-    float lodBlend() const { return m_lodBlend; }
 
 protected:
     LightedMesh();

@@ -101,7 +101,6 @@ public:
 
     // --- chunks ---------------------------------------------------------------------------------------
     int ChunkCount() const { return m_chunks.N; }
-    int CurChunk() const { return m_curChunk; }
     void SetCurChunk(int chunkIndex);
     /// The chunk index of a name, or -1 (the root is never found).
     int _GetChunkIdxByName(const char* name) const;

@@ -137,7 +137,6 @@ public:
 
     Cord& cord(int i) { return m_cords[i]; }
     const Cord& cord(int i) const { return m_cords[i]; }
-    int cordCount() const { return m_cordCount; }
     int lodLevel() const { return m_lodLevel; }
     int positionIndex() const { return m_positionIndex; }
     float forcePosition() const { return m_forcePosition; }
@@ -155,7 +154,6 @@ private:
     void shapeByKind(Cord& c, Vector3<float>& axis, int& taut);
     void toWorld(Cord& c) const;
     Vector3<double> localToWorld(const Vector3<double>& p) const;
-    void drawCord(int index, CordDrawPlan& plan, float light[3]);
 
     Vector3<float> m_force{0, 0, 0};
     float m_forcePosition = 0.0f;
