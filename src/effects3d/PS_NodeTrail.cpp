@@ -61,17 +61,6 @@ uint32_t packed(const Colour4& c, float alpha) {
     return PackColorBytes(byte(c[0]), byte(c[1]), byte(c[2]), byte(alpha));
 }
 
-ImmediateVertex vertex(const Vector3<float>& p, uint32_t colour, float u, float v) {
-    ImmediateVertex out{};
-    out.x = p.x;
-    out.y = p.y;
-    out.z = p.z;
-    out.colour = colour;
-    out.u = u;
-    out.v = v;
-    return out;
-}
-
 /// The ribbon's vertices and indices of one draw, in the shared scratch array.
 struct RibbonBuffer {
     ImmediateVertex* vertices = Context::scratchVertices();
@@ -446,11 +435,11 @@ void RibbonDrawer::openEdge(const Segment& seg, bool joined, float mark, float v
     if (first) {
         const uint32_t c = packed(startColour, lastAlpha * seg.ribbonShare);
         const float u0 = mark - 4.0f * seg.length / std::max(p.emitterSize[0] + p.emitterSize[1], kMinMark);
-        edgeLo = vertex(sub(last, scaled(seg.side, startHalfWidth)), c, u0, vLo);
-        edgeHi = vertex(add(last, scaled(seg.side, startHalfWidth)), c, u0, vHi);
+        edgeLo = vertexAt(sub(last, scaled(seg.side, startHalfWidth)), c, u0, vLo);
+        edgeHi = vertexAt(add(last, scaled(seg.side, startHalfWidth)), c, u0, vHi);
     } else if (!joined) {
-        edgeLo = vertex(sub(last, scaled(seg.side, seg.halfWidth)), edgeLo.colour, 0.0f, edgeLo.v);
-        edgeHi = vertex(add(last, scaled(seg.side, seg.halfWidth)), edgeHi.colour, 0.0f, edgeHi.v);
+        edgeLo = vertexAt(sub(last, scaled(seg.side, seg.halfWidth)), edgeLo.colour, 0.0f, edgeLo.v);
+        edgeHi = vertexAt(add(last, scaled(seg.side, seg.halfWidth)), edgeHi.colour, 0.0f, edgeHi.v);
     }
 }
 
@@ -471,8 +460,8 @@ void RibbonDrawer::drawSegment(const Segment& seg) {
     const bool joined = !first && seg.side.x * lastSide.x + seg.side.y * lastSide.y > kJoined;
     openEdge(seg, joined, mark, vLo, vHi);
     const Vector3<float> offset = scaled(seg.oldest ? tailSide(seg, joined) : seg.nextSide, seg.halfWidth);
-    const ImmediateVertex hi = vertex(add(seg.view, offset), colour, mark, vHi);
-    const ImmediateVertex lo = vertex(sub(seg.view, offset), colour, mark, vLo);
+    const ImmediateVertex hi = vertexAt(add(seg.view, offset), colour, mark, vHi);
+    const ImmediateVertex lo = vertexAt(sub(seg.view, offset), colour, mark, vLo);
     if (segmentSeen(q.pos, lastWorld, seg.halfWidth)) {
         if (seg.ribbonShare > p.TrailSprite.MinSpriteAlpha) {
             buffer.quad(edgeLo, edgeHi, hi, lo);
@@ -550,10 +539,10 @@ void RibbonDrawer::viewSprite(const Segment& seg, float t, float half, uint32_t 
     }
     const Vector3<float> e1{cosT(angle) * half, FastSin(angle) * half, 0.0f};
     const Vector3<float> e2{-e1.y, e1.x, 0.0f};
-    buffer.quad(vertex(sub(sub(c, e1), e2), colour, r2[0], r2[2]),
-                vertex(add(sub(c, e2), e1), colour, r2[0] + r2[1], r2[2]),
-                vertex(add(add(c, e1), e2), colour, r2[0] + r2[1], r2[2] + r2[3]),
-                vertex(sub(add(c, e2), e1), colour, r2[0], r2[2] + r2[3]));
+    buffer.quad(vertexAt(sub(sub(c, e1), e2), colour, r2[0], r2[2]),
+                vertexAt(add(sub(c, e2), e1), colour, r2[0] + r2[1], r2[2]),
+                vertexAt(add(add(c, e1), e2), colour, r2[0] + r2[1], r2[2] + r2[3]),
+                vertexAt(sub(add(c, e2), e1), colour, r2[0], r2[2] + r2[3]));
 }
 
 void RibbonDrawer::advance(const Segment& seg, const ImmediateVertex& lo, const ImmediateVertex& hi, float alpha) {
@@ -671,28 +660,28 @@ int PS_NodeTracer::Draw(LegacyGeometrySink& sink, bool) {
     const float vw = p.texParams2.v[3];
     ImmediateVertex v[8];
     if (B > kTracerBody) {
-        v[0] = vertex(add(sub(mid, h), o), colour, uo + 0.48f * uw, vo + vw);
-        v[1] = vertex(sub(sub(mid, h), o), colour, uo + 0.48f * uw, vo);
-        v[2] = vertex(sub(add(mid, h), o), colour, uo + 0.52f * uw, vo);
-        v[3] = vertex(add(add(mid, h), o), colour, uo + 0.52f * uw, vo + vw);
+        v[0] = vertexAt(add(sub(mid, h), o), colour, uo + 0.48f * uw, vo + vw);
+        v[1] = vertexAt(sub(sub(mid, h), o), colour, uo + 0.48f * uw, vo);
+        v[2] = vertexAt(sub(add(mid, h), o), colour, uo + 0.52f * uw, vo);
+        v[3] = vertexAt(add(add(mid, h), o), colour, uo + 0.52f * uw, vo + vw);
         const uint16_t body[] = {0, 1, 3, 1, 2, 3};
         sink.triangles(v, 4, body, 2);
         const float vm = vo + vw * 0.5f;
-        v[0] = vertex(sub(add(mid, h), o), colour, uo, vm);
-        v[1] = vertex(add(add(mid, h), o), colour, uo + uw, vm);
-        v[2] = vertex(add(sub(add(mid, h), o), a), colour, uo, vo + vw);
-        v[3] = vertex(add(add(add(mid, h), o), a), colour, uo + uw, vo + vw);
-        v[4] = vertex(sub(sub(mid, h), o), colour, uo, vm);
-        v[5] = vertex(add(sub(mid, h), o), colour, uo + uw, vm);
-        v[6] = vertex(sub(sub(sub(mid, h), o), a), colour, uo, vo + vw);
-        v[7] = vertex(sub(add(sub(mid, h), o), a), colour, uo + uw, vo + vw);
+        v[0] = vertexAt(sub(add(mid, h), o), colour, uo, vm);
+        v[1] = vertexAt(add(add(mid, h), o), colour, uo + uw, vm);
+        v[2] = vertexAt(add(sub(add(mid, h), o), a), colour, uo, vo + vw);
+        v[3] = vertexAt(add(add(add(mid, h), o), a), colour, uo + uw, vo + vw);
+        v[4] = vertexAt(sub(sub(mid, h), o), colour, uo, vm);
+        v[5] = vertexAt(add(sub(mid, h), o), colour, uo + uw, vm);
+        v[6] = vertexAt(sub(sub(sub(mid, h), o), a), colour, uo, vo + vw);
+        v[7] = vertexAt(sub(add(sub(mid, h), o), a), colour, uo + uw, vo + vw);
         const uint16_t caps[] = {0, 3, 2, 0, 1, 3, 4, 5, 7, 4, 7, 6};
         sink.triangles(v, 8, caps, 4);
     } else {
-        v[0] = vertex(add(sub(add(mid, h), o), a), colour, uo, vo);
-        v[1] = vertex(add(add(add(mid, h), o), a), colour, uo + uw, vo);
-        v[2] = vertex(sub(sub(add(mid, h), o), a), colour, uo, vo + vw);
-        v[3] = vertex(sub(add(add(mid, h), o), a), colour, uo + uw, vo + vw);
+        v[0] = vertexAt(add(sub(add(mid, h), o), a), colour, uo, vo);
+        v[1] = vertexAt(add(add(add(mid, h), o), a), colour, uo + uw, vo);
+        v[2] = vertexAt(sub(sub(add(mid, h), o), a), colour, uo, vo + vw);
+        v[3] = vertexAt(sub(add(add(mid, h), o), a), colour, uo + uw, vo + vw);
         const uint16_t single[] = {0, 3, 2, 0, 1, 3};
         sink.triangles(v, 4, single, 2);
     }

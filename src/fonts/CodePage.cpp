@@ -32,8 +32,10 @@ void release(CodePage*& page) {
     page = nullptr;
 }
 
-/// The file name without folder and without its last extension.
-std::string shortNameOf(const char* path) {
+
+}  // namespace
+
+std::string FileStem(const char* path) {
     std::string name = path ? path : "";
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) {
@@ -45,8 +47,6 @@ std::string shortNameOf(const char* path) {
     }
     return name;
 }
-
-}  // namespace
 
 CodePage::CodePage() { m_map.Alloc(kCodes); }
 
@@ -86,7 +86,7 @@ int CodePage::Load() {
             line += text[i];
         }
     }
-    m_shortName = shortNameOf(Name());
+    m_shortName = FileStem(Name());
     return 1;
 }
 

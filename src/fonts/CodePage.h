@@ -54,4 +54,8 @@ private:
     std::string m_shortName;
 };
 
+/// The file name of a path without its folder and its last extension: the name by which code pages and
+/// fonts know their files.
+std::string FileStem(const char* path);
+
 }  // namespace corelib

@@ -39,20 +39,6 @@ int64_t fixedOf(float v) {
     return static_cast<int64_t>(f < kFar ? f : kFar);
 }
 
-bool isBlank(int c) { return c == TTGlyphFont::kSpace || c == TTGlyphFont::kNoBreakSpace || c == TTGlyphFont::kTab; }
-
-std::string baseNameOf(const char* path) {
-    std::string name = path ? path : "";
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) {
-        name.erase(0, slash + 1);
-    }
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
-    return name;
-}
 
 /// The material of a path, or null; a lookup that throws counts as not found. A font's own material is
 /// optional, so a missing file is passed over quietly.
@@ -114,7 +100,7 @@ int TTGlyphFont::Load() {
         m_face.Open(m_ttfName.c_str(), Calls().openFace);
         BuildCharacterMap(file);
         file.Free();
-        m_baseName = baseNameOf(Name());
+        m_baseName = FileStem(Name());
         m_face.SetCharSize(m_charSize, Calls().setCharSize);
         BuildGlyphs();
         TakeSpaceAdvance();
@@ -284,6 +270,10 @@ bool TTGlyphFont::LoadMetrics(GlyphRecord& glyph) {
     return true;
 }
 
+bool TTGlyphFont::IsBlank(int code) {
+    return code == kSpace || code == kNoBreakSpace || code == kTab;
+}
+
 int TTGlyphFont::LargestGlyph() const {
     int largest = 0;
     for (const GlyphRecord& glyph : m_glyphs) {
@@ -430,7 +420,7 @@ void TTGlyphFont::Layout(uint32_t color, float x, float y, float z, const char16
     QuadBatch& batch = Batch();
     for (int i = offset; i < offset + len; ++i) {
         const int code = text[i];
-        const int slot = isBlank(code) ? -1 : Slot(code);
+        const int slot = IsBlank(code) ? -1 : Slot(code);
         if (slot < 0) {
             pen = Advance(pen, start, code);
             continue;
@@ -508,7 +498,7 @@ int TTGlyphFont::FittingCount(const char16_t* text, int offset, int len, int tex
     int breaks = 0;
     for (int i = 0; i < len; ++i) {
         const int code = text[fromEnd ? offset + len - 1 - i : offset + i];
-        if (isBlank(code)) {
+        if (IsBlank(code)) {
             breaks = i;
         }
         pen = Advance(pen, 0, code);

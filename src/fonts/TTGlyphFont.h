@@ -38,6 +38,8 @@ public:
     static constexpr int kSpace = 32;
     static constexpr int kNoBreakSpace = 160;
     static constexpr int kTab = 9;
+    /// A space, a no-break space or a tab: a place where a line may break, drawn as no glyph.
+    static bool IsBlank(int code);
 
     /// The texts of the FreeType calls in a class's error lines.
     struct CallTexts {

@@ -20,10 +20,6 @@ const TTGlyphFont::CallTexts kCalls = {
     "TT_Get_Glyph_Pixmap(tt_glyph,&map,-pGlyph[i].delta_x,-pGlyph[i].delta_y)",
 };
 
-bool blank(int code) {
-    return code == TTGlyphFont::kSpace || code == TTGlyphFont::kNoBreakSpace || code == TTGlyphFont::kTab;
-}
-
 }  // namespace
 
 TTTextureBFont::TTTextureBFont() = default;
@@ -174,7 +170,7 @@ void TTTextureBFont::EnsureRasterised(const char16_t* text, int offset, int len)
     bool added = false;
     for (int i = offset; i < offset + len; ++i) {
         const int code = text[i];
-        const int slot = blank(code) ? -1 : Slot(code);
+        const int slot = IsBlank(code) ? -1 : Slot(code);
         if (slot < 0) {
             continue;
         }

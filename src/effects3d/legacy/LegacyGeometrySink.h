@@ -48,6 +48,8 @@ private:
     QueuedMaterial* m_material;
 };
 
+/// An immediate vertex at p with a colour and texture coordinates; no normal and no size.
+ImmediateVertex vertexAt(const Vector3<float>& p, uint32_t colour, float u, float v);
 /// Packs four bytes in the render context's order.
 uint32_t PackColorBytes(int r, int g, int b, int a);
 /// The byte k (0 to 3) of a packed colour.

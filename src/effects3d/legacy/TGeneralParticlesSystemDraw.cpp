@@ -64,7 +64,13 @@ Vector3<float> lifted(Vector3<float> p, bool lift) {
     return p;
 }
 
-ImmediateVertex vertex(const Vector3<float>& p, uint32_t colour, float u, float v) {
+Vector3<float> along(const Vector3<float>& p, const Vector3<float>& d, float s) {
+    return {p.x + d.x * s, p.y + d.y * s, p.z + d.z * s};
+}
+
+}  // namespace
+
+ImmediateVertex vertexAt(const Vector3<float>& p, uint32_t colour, float u, float v) {
     ImmediateVertex out{};
     out.x = p.x;
     out.y = p.y;
@@ -74,12 +80,6 @@ ImmediateVertex vertex(const Vector3<float>& p, uint32_t colour, float u, float 
     out.v = v;
     return out;
 }
-
-Vector3<float> along(const Vector3<float>& p, const Vector3<float>& d, float s) {
-    return {p.x + d.x * s, p.y + d.y * s, p.z + d.z * s};
-}
-
-}  // namespace
 
 uint32_t PackColorBytes(int r, int g, int b, int a) {
     constexpr float kHalf = 0.5f;
@@ -228,10 +228,10 @@ void TGeneralParticlesSystem::drawRibbon(LegacyGeometrySink& sink) {
             const Vector3<float> endHi = along(view, offset, 1.0f);
             const Vector3<float> endLo = along(view, offset, -1.0f);
             const uint16_t b = static_cast<uint16_t>(used);
-            vertices[used++] = vertex(startLo, startColour, u0, 0.0f);
-            vertices[used++] = vertex(startHi, startColour, u0, 1.0f);
-            vertices[used++] = vertex(endHi, colour, u1, 1.0f);
-            vertices[used++] = vertex(endLo, colour, u1, 0.0f);
+            vertices[used++] = vertexAt(startLo, startColour, u0, 0.0f);
+            vertices[used++] = vertexAt(startHi, startColour, u0, 1.0f);
+            vertices[used++] = vertexAt(endHi, colour, u1, 1.0f);
+            vertices[used++] = vertexAt(endLo, colour, u1, 0.0f);
             indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 1), uint16_t(b + 2),
                                            uint16_t(b + 3)});
         }
@@ -261,7 +261,7 @@ void TGeneralParticlesSystem::drawRing(LegacyGeometrySink& sink) {
     effectPos.setDouble(m_pos);
     const Vector3<float> E = toView(lifted(effectPos, true));
     ImmediateVertex* vertices = Context::scratchVertices();
-    vertices[0] = vertex(E, PackColorBytes(kFullByte, kFullByte, kFullByte, alphaByte(average)), 0.0f, 0.0f);
+    vertices[0] = vertexAt(E, PackColorBytes(kFullByte, kFullByte, kFullByte, alphaByte(average)), 0.0f, 0.0f);
     const float h = static_cast<float>(count) * 0.5f;
     float running = 0.0f;
     for (int i = 0; i < count; ++i) {
@@ -271,9 +271,9 @@ void TGeneralParticlesSystem::drawRing(LegacyGeometrySink& sink) {
                                E.z + kInnerRing * (P.z - E.z)};
         running = i == 0 ? std::max(0.0f, point.alpha) : std::max(0.0f, (point.alpha + running) * 0.5f);
         const float u = (h - std::fabs(static_cast<float>(i) - h)) / h;
-        vertices[1 + 2 * i] = vertex(Q, PackColorBytes(kFullByte, kFullByte, kFullByte, alphaByte(running)), u,
+        vertices[1 + 2 * i] = vertexAt(Q, PackColorBytes(kFullByte, kFullByte, kFullByte, alphaByte(running)), u,
                                      kInnerRing);
-        vertices[2 + 2 * i] = vertex(P, PackColorBytes(kFullByte, kFullByte, kFullByte, 0), u, 1.0f);
+        vertices[2 + 2 * i] = vertexAt(P, PackColorBytes(kFullByte, kFullByte, kFullByte, 0), u, 1.0f);
     }
     std::vector<uint16_t>& indices = m_indices;
     indices.clear();

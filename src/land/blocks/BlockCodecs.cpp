@@ -84,7 +84,9 @@ bool unpackDeltas(sfslib::ByteReader& in, uint16_t* out, int count) {
     return true;
 }
 
-bool unpackBytes(sfslib::ByteReader& in, uint16_t* out, int count) {
+/// Bytes, where 255 starts a run of a byte value and a count; T is the width of the values kept.
+template <class T>
+bool unpackBytes(sfslib::ByteReader& in, T* out, int count) {
     int at = 0;
     while (at < count) {
         const int b = in.u8();
@@ -92,13 +94,13 @@ bool unpackBytes(sfslib::ByteReader& in, uint16_t* out, int count) {
             return false;
         }
         if (b == kByteRunMark) {
-            const uint16_t v = in.u8();
+            const T v = in.u8();
             const int n = in.u8();
             if (!in.ok() || !putRun(out, at, count, n, v)) {
                 return false;
             }
         } else {
-            out[at++] = uint16_t(b);
+            out[at++] = T(b);
         }
     }
     return true;
@@ -123,21 +125,8 @@ bool unpackHeightOrTexMap(const uint8_t* data, size_t size, uint16_t* out, int c
 
 bool unpackByteRuns(const uint8_t* data, size_t size, uint8_t* out, int count, size_t* used) {
     sfslib::ByteReader in(data, size);
-    int at = 0;
-    while (at < count) {
-        const int b = in.u8();
-        if (!in.ok()) {
-            return false;
-        }
-        if (b == kByteRunMark) {
-            const uint8_t value = in.u8();
-            const int n = in.u8();
-            if (!in.ok() || !putRun(out, at, count, n, value)) {
-                return false;
-            }
-        } else {
-            out[at++] = uint8_t(b);
-        }
+    if (!unpackBytes(in, out, count)) {
+        return false;
     }
     if (used) {
         *used = in.position();
