@@ -21,8 +21,12 @@ constexpr double kRowStep = 4.0;
 /// starting again at 16.
 constexpr double kTexWrap = 16.0;
 /// Lift of a ribbon over the finest drawn ground. The landscape draws the ground a few hundred metres off
-/// from coarser levels, which stand up to most of a metre over the finest where the ground is hollow; less
-/// lift lets them show through a road in stretches.
+/// from coarser levels (64 m cells from about 360 m for a frame 960 pixels wide, 128 m from about 720 m),
+/// whose triangles span the finest level's samples: over the flight's country they stand up to 1 m over
+/// it at 64 m (half of that from the heights' rounding to whole metres) and up to 1.75 m at 128 m (99 %
+/// within 1 m). The roads' depth pull grows with the square of the distance, as that error does, but is
+/// only 10 cm along the view ray at 360 m; less lift lets the coarser ground show through a road in stretches.
+/// The railway takes no lift (its bank is 0.6 m), so far off it shows in dashes.
 constexpr double kLift = 0.8;
 /// A cut leaves no piece shorter than this.
 constexpr double kShortestPiece = 2.0;
