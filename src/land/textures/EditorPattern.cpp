@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sfs/ByteReader.h"
-#include "sfs/SFS.h"
+#include "sfs/SFSFile.h"
 
 namespace land {
 
@@ -16,39 +16,15 @@ constexpr uint32_t kTableVersion = 3;
 constexpr uint32_t kPlacementVersion = 2;
 constexpr size_t kTableBytes = EditorPattern::kCellTable * sizeof(uint32_t);
 
-class PatternReader {
-public:
-    explicit PatternReader(const char* path) : m_handle(SFS_open(path, 0)) {}
-    ~PatternReader() {
-        if (m_handle != -1) {
-            SFS_close(m_handle);
-        }
+bool readU32(sfslib::SFSFile& file, uint32_t& value) {
+    uint8_t bytes[4];
+    if (!file.readExactly(bytes, sizeof bytes)) {
+        return false;
     }
-    PatternReader(const PatternReader&) = delete;
-    PatternReader& operator=(const PatternReader&) = delete;
-
-    bool isOpen() const { return m_handle != -1; }
-    bool read(void* out, size_t bytes) { return SFS_read(m_handle, out, unsigned(bytes)) == int(bytes); }
-    bool readU32(uint32_t& value) {
-        uint8_t bytes[4];
-        if (!read(bytes, sizeof bytes)) {
-            return false;
-        }
-        sfslib::ByteReader in(bytes, sizeof bytes);
-        value = in.u32();
-        return true;
-    }
-    /// Remaining bytes of the file, so a stored count never asks for more than exists.
-    int64_t remaining() {
-        const int64_t here = SFS_lseeki64(m_handle, 0, 1);
-        const int64_t end = SFS_lseeki64(m_handle, 0, 2);
-        SFS_lseeki64(m_handle, here, 0);
-        return here < 0 || end < here ? 0 : end - here;
-    }
-
-private:
-    int64_t m_handle;
-};
+    sfslib::ByteReader in(bytes, sizeof bytes);
+    value = in.u32();
+    return true;
+}
 
 void readTable(const uint8_t* bytes, uint32_t* table) {
     sfslib::ByteReader in(bytes, kTableBytes);
@@ -72,9 +48,9 @@ std::unique_ptr<PatternEntry[]> readEntries(const std::vector<uint8_t>& bytes, i
     return entries;
 }
 
-bool loadInto(EditorPattern& pattern, PatternReader& file) {
+bool loadInto(EditorPattern& pattern, sfslib::SFSFile& file) {
     uint32_t signature = 0, version = 0, count = 0;
-    if (!file.readU32(signature) || !file.readU32(version) || !file.readU32(count)) {
+    if (!readU32(file, signature) || !readU32(file, version) || !readU32(file, count)) {
         return false;
     }
     const int32_t entryCount = int32_t(count);
@@ -82,7 +58,7 @@ bool loadInto(EditorPattern& pattern, PatternReader& file) {
         return false;
     }
     uint32_t placements = count;
-    if (version >= kPlacementVersion && !file.readU32(placements)) {
+    if (version >= kPlacementVersion && !readU32(file, placements)) {
         return false;
     }
     const size_t entryBytes = size_t(entryCount) * sizeof(PatternEntry);
@@ -90,11 +66,11 @@ bool loadInto(EditorPattern& pattern, PatternReader& file) {
         return false;
     }
     std::vector<uint8_t> bytes(entryBytes);
-    if (!file.read(bytes.data(), bytes.size())) {
+    if (!file.readExactly(bytes.data(), bytes.size())) {
         return false;
     }
     uint8_t tables[2 * kTableBytes];
-    if (version >= kTableVersion && !file.read(tables, sizeof tables)) {
+    if (version >= kTableVersion && !file.readExactly(tables, sizeof tables)) {
         return false;
     }
     pattern.entries = readEntries(bytes, entryCount);
@@ -121,7 +97,7 @@ void EditorPattern::Clear() {
 
 bool LoadPatternFile(EditorPattern& pattern, const char* path) {
     pattern.Clear();
-    PatternReader file(path);
+    sfslib::SFSFile file(path);
     if (!file.isOpen()) {
         return false;
     }

@@ -3,36 +3,13 @@
 #include <cstring>
 
 #include "sfs/ByteReader.h"
-#include "sfs/SFS.h"
+#include "sfs/SFSFile.h"
 
 namespace land {
 
 namespace {
 
 constexpr size_t kHeaderBytes = 16;
-
-class TableFile {
-public:
-    explicit TableFile(const char* path) : m_handle(SFS_open(path, 0)) {}
-    ~TableFile() {
-        if (m_handle != -1) {
-            SFS_close(m_handle);
-        }
-    }
-    TableFile(const TableFile&) = delete;
-    TableFile& operator=(const TableFile&) = delete;
-    bool isOpen() const { return m_handle != -1; }
-    bool read(void* out, size_t bytes) { return bytes == 0 || SFS_read(m_handle, out, unsigned(bytes)) == int(bytes); }
-    int64_t remaining() {
-        const int64_t here = SFS_lseeki64(m_handle, 0, 1);
-        const int64_t end = SFS_lseeki64(m_handle, 0, 2);
-        SFS_lseeki64(m_handle, here, 0);
-        return here < 0 || end < here ? 0 : end - here;
-    }
-
-private:
-    int64_t m_handle;
-};
 
 double readDouble(sfslib::ByteReader& in) {
     const uint64_t bits = in.u64();
@@ -50,12 +27,12 @@ void StaticObjectData::Clear() {
 }
 
 bool StaticObjectData::Load(const char* path) {
-    TableFile file(path);
+    sfslib::SFSFile file(path);
     if (!file.isOpen()) {
         return false;
     }
     uint8_t header[kHeaderBytes];
-    if (!file.read(header, sizeof header)) {
+    if (!file.readExactly(header, sizeof header)) {
         return false;
     }
     sfslib::ByteReader in(header, sizeof header);
@@ -70,7 +47,7 @@ bool StaticObjectData::Load(const char* path) {
     if (int64_t(bytes) <= file.remaining()) {
         raw.resize(bytes);
     }
-    if (raw.size() != bytes || !file.read(raw.data(), bytes)) {
+    if (raw.size() != bytes || !file.readExactly(raw.data(), bytes)) {
         Clear();
         return false;
     }

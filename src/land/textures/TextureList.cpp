@@ -3,33 +3,13 @@
 #include <cstring>
 
 #include "sfs/ByteReader.h"
-#include "sfs/SFS.h"
+#include "sfs/SFSFile.h"
 
 namespace land {
 
 namespace {
 
 constexpr size_t kNameOffset = 24;
-
-/// Closes the handle when it goes.
-class OpenFile {
-public:
-    explicit OpenFile(const char* path) : m_handle(SFS_open(path, 0)) {}
-    ~OpenFile() {
-        if (m_handle != -1) {
-            SFS_close(m_handle);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    bool isOpen() const { return m_handle != -1; }
-    bool readExactly(void* out, size_t bytes) {
-        return bytes == 0 || SFS_read(m_handle, out, unsigned(bytes)) == int(bytes);
-    }
-
-private:
-    int64_t m_handle;
-};
 
 float asFloat(uint32_t bits) {
     float f;
@@ -56,7 +36,7 @@ TextureListRecord TextureListRecord::FromBytes(const uint8_t* bytes) {
 }
 
 TextureListStatus TextureList::Read(const char* path, std::vector<TextureListRecord>& out) {
-    OpenFile file(path);
+    sfslib::SFSFile file(path);
     if (!file.isOpen()) {
         return TextureListStatus::kCannotOpen;
     }
