@@ -23,6 +23,31 @@ int openFlags(DiskFile::Access access, DiskFile::Creation creation) {
     return flags;
 }
 
+/// What a transfer does when a call moves no byte: a read has met the end of the file; a write tries again.
+enum class OnNothingMoved { Stop, Retry };
+
+/// Repeats a partial read or write, step(done) for the bytes done so far, until n bytes have moved; an
+/// interrupted call is repeated. The bytes moved, or -1 with error set from errno.
+template <class Step>
+int64_t transferAll(size_t n, OnNothingMoved onNothing, int& error, Step step) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t moved = step(done);
+        if (moved < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return -1;
+        }
+        if (moved == 0 && onNothing == OnNothingMoved::Stop) {
+            break;
+        }
+        done += size_t(moved);
+    }
+    return int64_t(done);
+}
+
 int openRetrying(const char* path, int flags) {
     int fd;
     do {
@@ -83,73 +108,27 @@ bool DiskFile::open(const std::string& path, Access access, Creation creation) {
 }
 
 int64_t DiskFile::read(void* buffer, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(m_fd, static_cast<char*>(buffer) + done, n - done);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            m_error = errno;
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += size_t(got);
-    }
-    return int64_t(done);
+    auto* bytes = static_cast<char*>(buffer);
+    return transferAll(n, OnNothingMoved::Stop, m_error,
+                       [&](size_t done) { return ::read(m_fd, bytes + done, n - done); });
 }
 
 int64_t DiskFile::readAt(uint64_t offset, void* buffer, size_t n) const {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(m_fd, static_cast<char*>(buffer) + done, n - done, off_t(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            m_error = errno;
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += size_t(got);
-    }
-    return int64_t(done);
+    auto* bytes = static_cast<char*>(buffer);
+    return transferAll(n, OnNothingMoved::Stop, m_error,
+                       [&](size_t done) { return ::pread(m_fd, bytes + done, n - done, off_t(offset + done)); });
 }
 
 int64_t DiskFile::write(const void* buffer, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::write(m_fd, static_cast<const char*>(buffer) + done, n - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            m_error = errno;
-            return -1;
-        }
-        done += size_t(put);
-    }
-    return int64_t(done);
+    const auto* bytes = static_cast<const char*>(buffer);
+    return transferAll(n, OnNothingMoved::Retry, m_error,
+                       [&](size_t done) { return ::write(m_fd, bytes + done, n - done); });
 }
 
 int64_t DiskFile::writeAt(uint64_t offset, const void* buffer, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::pwrite(m_fd, static_cast<const char*>(buffer) + done, n - done, off_t(offset + done));
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            m_error = errno;
-            return -1;
-        }
-        done += size_t(put);
-    }
-    return int64_t(done);
+    const auto* bytes = static_cast<const char*>(buffer);
+    return transferAll(n, OnNothingMoved::Retry, m_error,
+                       [&](size_t done) { return ::pwrite(m_fd, bytes + done, n - done, off_t(offset + done)); });
 }
 
 int64_t DiskFile::seek(int64_t offset, int whence) {
