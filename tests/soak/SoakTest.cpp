@@ -18,7 +18,7 @@
 #include "sfs/SFS.h"
 #include "support/AllocationCount.h"
 #include "support/BackgroundJobs.h"
-#include "support/BridgeErrors.h"
+#include "support/HostBridge.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -40,7 +40,6 @@
 #include <vector>
 
 #include "support/FlightExports.h"
-#include "support/OffscreenContext.h"
 
 namespace dornel::soak {
 namespace {
@@ -169,13 +168,7 @@ protected:
         if (!std::getenv("DORNEL_SOAK_FRAMES")) {
             setenv("DORNEL_VALIDATION", "1", 0);
         }
-        Bridge_Attach();
-        GObj_Init();
-        TimeCurrent_Set(0, 0);
-        ASSERT_TRUE(fs::exists(assets() / "core")) << "the stock assets are missing: build the 'assets' target";
-        dornel::test::mapStockAssets(u"core");
-        dornel::test::mapStockAssets(u"jat");
-        dornel::test::mapFolders(u"user", {m_user.path()});
+        ASSERT_NO_FATAL_FAILURE(dornel::test::startLikeTheHost(m_user.path()));
         WRenderContext_InitStartUp();  // as the host's render context object: the window's settings, the grass's among them
         expectNoBridgeError("start-up");
     }

@@ -20,7 +20,7 @@
 #include "roads/road/RoadBlockMesh.h"
 #include "sfs/SFS.h"
 #include "HAL/d3d11/AsyncJobQueue.h"
-#include "support/BridgeErrors.h"
+#include "support/HostBridge.h"
 #include "support/TempFolder.h"
 #include "vegetation/forest/SpeedTree_Wrapper.h"
 #include "grass/ScreenPicture.h"
@@ -39,7 +39,6 @@
 #include <vector>
 
 #include "support/FlightExports.h"
-#include "support/OffscreenContext.h"
 
 namespace {
 
@@ -63,13 +62,7 @@ using dornel::test::expectNoBridgeError;
 class SampleFlight : public ::testing::Test {
 protected:
     void SetUp() override {
-        Bridge_Attach();
-        GObj_Init();
-        TimeCurrent_Set(0, 0);
-        ASSERT_TRUE(fs::exists(assets() / "core")) << "the stock assets are missing: build the 'assets' target";
-        dornel::test::mapStockAssets(u"core");
-        dornel::test::mapStockAssets(u"jat");
-        dornel::test::mapFolders(u"user", {m_user.path()});
+        ASSERT_NO_FATAL_FAILURE(dornel::test::startLikeTheHost(m_user.path()));
         float sun[10];
         WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 11.0f, sun);
         WRenderContext_InitStartUp();  // as the managed context's constructor: the window's settings
