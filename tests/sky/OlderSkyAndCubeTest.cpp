@@ -328,7 +328,9 @@ TEST_F(CubeTest, EveryFaceShowsTheSkyInItsDirections) {
             texels = d3d11context.immediate().readBack(*texture->resource, 0, uint32_t(face));
         }
         ASSERT_EQ(texels.size(), size_t(side) * side * 8);
-        constexpr float kPlaces[2][2] = {{0.5f, 0.5f}, {0.8f, 0.3f}};
+        // Off the middle row and column: through a side face's middle runs the horizon, where a sky ray and a
+        // ground ray lie a fraction of a pixel apart and the two drawings need not see the same one.
+        constexpr float kPlaces[2][2] = {{0.4f, 0.4f}, {0.8f, 0.3f}};
         for (const float* uv : kPlaces) {
             const int x = int(uv[0] * side), y = int(uv[1] * side);
             const float a = (x + 0.5f) / side * 2 - 1, b = 1 - (y + 0.5f) / side * 2;

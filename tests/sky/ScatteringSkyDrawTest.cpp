@@ -217,8 +217,11 @@ protected:
                 TexMan->DeleteTexture(&t);
             }
         }
-        g_skyHooks.hdrExists = m_hdrExists;
-        g_skyHooks.gBufferTexture = m_gBuffer;
+        if (m_hooksSaved) {
+            g_skyHooks.hdrExists = m_hdrExists;
+            g_skyHooks.gBufferTexture = m_gBuffer;
+        }
+        g_skyHooks.fog = m_fog;
         ScatteringSkyTest::TearDown();
     }
     /// A G-buffer of one dark grey surface facing up at this view depth.
@@ -235,13 +238,18 @@ protected:
         g_targets[2] = screenTexture(HALFMT_R8G8B8A8, misc, 4, "misc");
         g_targets[3] = screenTexture(HALFMT_R32F, &depth, 4, "depth");
         g_targets[4] = screenTexture(HALFMT_R32F, &zero, 4, "flags");
-        m_hdrExists = g_skyHooks.hdrExists;
-        m_gBuffer = g_skyHooks.gBufferTexture;
+        if (!m_hooksSaved) {
+            m_hdrExists = g_skyHooks.hdrExists;
+            m_gBuffer = g_skyHooks.gBufferTexture;
+            m_hooksSaved = true;
+        }
         g_skyHooks.hdrExists = [] { return true; };
         g_skyHooks.gBufferTexture = [](int index) { return index < 5 ? g_targets[index] : nullptr; };
     }
+    bool m_hooksSaved = false;
     bool (*m_hdrExists)() = nullptr;
     I_Texture* (*m_gBuffer)(int) = nullptr;
+    void (*m_fog)(float[4], float[4]) = g_skyHooks.fog;
 };
 
 TEST_F(ScatteringLightTest, DistantGroundFadesIntoTheAir) {
@@ -266,6 +274,92 @@ TEST_F(ScatteringLightTest, DistantGroundFadesIntoTheAir) {
     m_sky->render(I_Sky::RP_SKY);
     const Pixel skyAbove = mean(0, 0, kWidth, 8);
     EXPECT_EQ(skyAbove.a, 0) << "the sky pass leaves the frame's surfaces alone";
+}
+
+TEST_F(ScatteringLightTest, GroundBeyondTheFarPlaneIsLitAndKeptFromTheSky) {
+    // The planet's surface past the frame's far plane (the ground pass writes its true depth there) is lit
+    // and faded into the air like any surface; the sky dome does not paint over it.
+    sunAt(0.0f, -0.5f, 0.87f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up, 100.0, 90.0f, 12000.0f);
+    gBufferAt(40000.0f);
+    m_sky->render(I_Sky::RP_LIGHT);
+    const Pixel lit = at(kWidth / 2, kHeight / 2 + 2);
+    EXPECT_EQ(lit.a, 255) << "a surface, though past the far plane";
+    EXPECT_GT(lit.r + lit.g + lit.b, 30);
+    clearTarget();
+    m_sky->render(I_Sky::RP_SKY);
+    EXPECT_EQ(mean(0, 0, kWidth, kHeight).a, 0) << "no sky over the frame's surfaces";
+}
+
+/// The height fog of the lighting pass against its closed form: opacity 1 - exp(-sqrt(tau)), tau the fog's
+/// density integrated along the ray. By night (the sun far below the horizon, the ground lit by the host's
+/// ambient light alone) the air and the fog's colour add next to nothing, so the share of the ground's light
+/// that a fog leaves is 1 minus its opacity.
+TEST_F(ScatteringLightTest, TheGroundFadesIntoTheHeightFogByItsOpacity) {
+    constexpr float kDepth = 4000.0f;
+    constexpr double kHalf = 1000.0, kTop = 2000.0;  // the density holds up to kHalf, then falls to 0 at kTop
+    static float s_bounds[4], s_coefficients[4];
+    g_skyHooks.fog = [](float bounds[4], float coefficients[4]) {
+        std::memcpy(bounds, s_bounds, sizeof s_bounds);
+        std::memcpy(coefficients, s_coefficients, sizeof s_coefficients);
+    };
+    // Each piece as (half slope, intercept), so that y (a y + b) integrates it.
+    auto useFog = [](double density) {
+        const float bounds[4] = {-float(kHalf), float(kHalf), float(kHalf), float(kTop)};
+        const double slope = -density / (kTop - kHalf);
+        const float coefficients[4] = {0.0f, float(density), float(slope / 2), float(density - slope * kHalf)};
+        std::memcpy(s_bounds, bounds, sizeof s_bounds);
+        std::memcpy(s_coefficients, coefficients, sizeof s_coefficients);
+    };
+    auto densityAt = [](double y, double density) {
+        return y < -kHalf || y > kTop ? 0.0 : y <= kHalf ? density : density * (kTop - y) / (kTop - kHalf);
+    };
+    const Tuple3_<float> ambientColour = Sun::ambientColor;
+    const float ambientK = Sun::ambientK, diffuseK = Sun::diffuseK;
+    Sun::ambientColor.set(1.0f, 1.0f, 1.0f);
+    Sun::ambientK = 1.3f;
+    Sun::diffuseK = 0.0f;
+    sunAt(0.0f, -0.5f, -0.5f);
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    gBufferAt(kDepth);
+    struct Case {
+        const char* what;
+        double eye;  // camera height
+        int row;
+    };
+    const Case cases[] = {
+        {"a ray all in the even density", 100.0, kHeight / 2},
+        {"a ray rising through the thinning piece", 1500.0, 6},
+        {"a ray falling from the thinning piece into the even one", 1200.0, kHeight - 4},
+    };
+    for (const Case& c : cases) {
+        look(north, up, c.eye);
+        // The pixel's ray below the view axis by this angle (the projection's y scale gives the half field).
+        const double slope = ((c.row + 0.5) - kHeight / 2.0) / (kHeight / 2.0) / Cam.GetProjection().m[5];
+        const double distance = kDepth * std::sqrt(1.0 + slope * slope);
+        const double rise = -kDepth * slope;
+        const double density = 1.0 / 6000.0;
+        double tau = 0.0;
+        constexpr int kSteps = 20000;
+        for (int k = 0; k < kSteps; ++k) {
+            tau += densityAt(c.eye + rise * (k + 0.5) / kSteps, density) * distance / kSteps;
+        }
+        const double expected = std::exp(-std::sqrt(tau));
+        useFog(0.0);
+        clearTarget();
+        m_sky->render(I_Sky::RP_LIGHT);
+        const Pixel clear = at(kWidth / 2, c.row);
+        useFog(density);
+        clearTarget();
+        m_sky->render(I_Sky::RP_LIGHT);
+        const Pixel fogged = at(kWidth / 2, c.row);
+        ASSERT_GT(clear.g, 120) << c.what << ": a bright ground to measure against";
+        EXPECT_NEAR(double(fogged.g) / clear.g, expected, 0.03) << c.what << ", tau " << tau;
+    }
+    Sun::ambientColor = ambientColour;
+    Sun::ambientK = ambientK;
+    Sun::diffuseK = diffuseK;
 }
 
 /// By night the ground takes the host's light: dark without it, lit by its ambient colour, brighter when its
@@ -314,6 +408,7 @@ TEST_F(ScatteringLightTest, WithoutAnHdrObjectTheLightingPassFindsNoSurface) {
     look(north, up);
     m_hdrExists = g_skyHooks.hdrExists;
     m_gBuffer = g_skyHooks.gBufferTexture;
+    m_hooksSaved = true;
     g_skyHooks.hdrExists = [] { return false; };
     m_sky->render(I_Sky::RP_LIGHT);
     EXPECT_EQ(mean(0, 0, kWidth, kHeight).a, 0);

@@ -37,9 +37,9 @@ void SkyDeviceTest::TearDown() {
     SkyFilesTest::TearDown();
 }
 
-void SkyDeviceTest::look(const float forward[3], const float up[3], double height, float fov) {
+void SkyDeviceTest::look(const float forward[3], const float up[3], double height, float fov, float zFar) {
     const double position[3] = {0, 0, height};
-    dornel::test::placeCamera(kWidth, kHeight, fov, 1.0f, 100000.0f, position, forward, up);
+    dornel::test::placeCamera(kWidth, kHeight, fov, 1.0f, zFar, position, forward, up);
     Camera::ApplyCurrentToContext();
 }
 

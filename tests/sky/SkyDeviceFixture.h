@@ -31,7 +31,8 @@ protected:
     void TearDown() override;
 
     /// The camera at (0, 0, height) looking along forward (with up), 90 degrees across, near 1, far 100 km.
-    static void look(const float forward[3], const float up[3], double height = 100.0, float fov = 90.0f);
+    static void look(const float forward[3], const float up[3], double height = 100.0, float fov = 90.0f,
+                     float zFar = 100000.0f);
     /// Clears the screen target: colour black and transparent, depth to the far end (1 here, which the
     /// reversed device stores as 0).
     static void clearTarget();

@@ -1,8 +1,10 @@
 // The stock scattering tables of the build against the closed form: straight up, the optical depth of an
-// exponential atmosphere from height h to the top is beta * H * (exp(-h / H) - exp(-top / H)).
+// exponential atmosphere from height h to the top is beta * H * (exp(-h / H) - exp(-top / H)); and the light
+// gathered along rays that graze the ground against a brute-force integration of single scattering.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,15 +41,20 @@ double halfToDouble(uint16_t h) {
     return sign * std::ldexp(1024 + mantissa, exponent - 25);
 }
 
+/// The whole stock table file of the build.
+std::vector<char> stockTables() {
+    const fs::path path = fs::current_path() / "assets" / "core" / "Sky" / kDefaultTables;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 double verticalDepth(double beta, double scale, double height) {
     return beta * scale * (std::exp(-height / scale) - std::exp(-(kTop - kGround) / scale));
 }
 
 TEST(StockScatteringTables, ZenithTransmittanceIsTheClosedForm) {
-    const fs::path path = fs::current_path() / "assets" / "core" / "Sky" / kDefaultTables;
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = stockTables();
     ASSERT_GE(bytes.size(), size_t(kHeader + kWidth * kHeight * 8));
     uint32_t sizes[2];
     std::memcpy(sizes, bytes.data() + 4, sizeof sizes);
@@ -71,6 +78,111 @@ TEST(StockScatteringTables, ZenithTransmittanceIsTheClosedForm) {
     }
     // Straight up from the ground, blue is the most attenuated (about 0.76), red the least (about 0.90).
     EXPECT_LT(channel(kWidth - 1, 0, 2), channel(kWidth - 1, 0, 0));
+}
+
+// The inscatter table: 32 layers of 128 view-zenith rows of 8 x 32 sun texels, after the two smaller tables.
+constexpr int kLayers = 32, kViewRows = 128, kSunTexels = 32, kViewSunTexels = 8;
+constexpr size_t kInscatterStart = kHeader + size_t(256) * 64 * 8 + size_t(64) * 16 * 8;
+constexpr double kTopOfLight = 6421.0;
+
+struct Ray {
+    double r, mu, muS, nu;
+};
+
+/// The ray a texel of the inscatter table stands for, in the table's published layout (view rows from the
+/// ground's horizon down, then from the zenith to the sky's horizon; the sun's zenith cosine on a tangent
+/// scale; the sun-view cosine kept to what the two zenith angles allow).
+Ray texelRay(int x, int row, int layer) {
+    const double H = std::sqrt(kTop * kTop - kGround * kGround);
+    const double f = double(layer) / (kLayers - 1);
+    double r = std::sqrt(kGround * kGround + f * f * H * H);
+    r = layer == 0 ? r + 0.01 : layer == kLayers - 1 ? r - 0.001 : r;
+    const double rho = std::sqrt(r * r - kGround * kGround);
+    const double dmin = kTop - r, dmax = rho + H;
+    double d = double(row - kViewRows / 2) / (kViewRows / 2 - 1.0);
+    d = std::min(std::max(dmin, d * dmax), dmax * 0.999);
+    const double mu = (kTop * kTop - r * r - d * d) / (2.0 * r * d);
+    const double us = double(x % kSunTexels) / (kSunTexels - 1);
+    const double muS = std::tan((2.0 * us - 1.0 + 0.26) * 1.1) / std::tan(1.26 * 1.1);
+    const double spread = std::sqrt(std::max((1.0 - mu * mu) * (1.0 - muS * muS), 0.0));
+    const double nu = std::clamp(-1.0 + double(x / kSunTexels) / (kViewSunTexels - 1) * 2.0, mu * muS - spread,
+                                 mu * muS + spread);
+    return {r, mu, muS, nu};
+}
+
+/// Rayleigh density integrated from point p along the unit vector to the top; endless through the ground.
+double rayleighDepthToTop(const double p[3], const double to[3]) {
+    const double b = p[0] * to[0] + p[1] * to[1] + p[2] * to[2], c = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+    const double ground = b * b - (c - kGround * kGround);
+    if (ground > 0 && -b - std::sqrt(ground) > 0) {
+        return INFINITY;
+    }
+    const double end = -b + std::sqrt(std::max(b * b - (c - kTop * kTop), 0.0));
+    constexpr int kSteps = 200;
+    double sum = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        const double t = (i + 0.5) * end / kSteps;
+        const double q[3] = {p[0] + t * to[0], p[1] + t * to[1], p[2] + t * to[2]};
+        sum += std::exp(-(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) - kGround) / kHR);
+    }
+    return sum * end / kSteps;
+}
+
+/// Single Rayleigh scattering of sunlight along a ray that misses the ground, without the phase function, by
+/// the midpoint rule with exact optical depths (Mie's extinction left out: it only dims).
+void singleRayleigh(const Ray& ray, double out[3]) {
+    const double v[3] = {std::sqrt(1.0 - ray.mu * ray.mu), 0.0, ray.mu};
+    const double sx = (ray.nu - ray.muS * ray.mu) / v[0];
+    const double s[3] = {sx, std::sqrt(std::max(0.0, 1.0 - sx * sx - ray.muS * ray.muS)), ray.muS};
+    const double b = ray.r * ray.mu;
+    const double end = -b + std::sqrt(b * b - (ray.r * ray.r - kTopOfLight * kTopOfLight));
+    constexpr int kSteps = 2000;
+    const double dt = end / kSteps;
+    double viewDepth = 0;
+    out[0] = out[1] = out[2] = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        const double t = (i + 0.5) * dt;
+        const double q[3] = {t * v[0], 0.0, ray.r + t * v[2]};
+        const double density = std::exp(-(std::sqrt(q[0] * q[0] + q[2] * q[2]) - kGround) / kHR);
+        viewDepth += density * dt * 0.5;
+        const double sunDepth = rayleighDepthToTop(q, s);
+        for (int c = 0; c < 3; ++c) {
+            out[c] += density * kBetaR[c] * std::exp(-kBetaR[c] * (viewDepth + sunDepth)) * dt;
+        }
+        viewDepth += density * dt * 0.5;
+    }
+}
+
+TEST(StockScatteringTables, RaysThatGrazeTheGroundGatherNoMoreThanTheAirAlongThem) {
+    // A ray a little below the level that still misses the ground crosses the densest air twice. The table
+    // may lose a little of that light to its coarse steps along the ray; light scattered once more or twice
+    // more can add to what single scattering brings, but no more than that again (the sun stands well up
+    // here). A table whose transmittance let the far half of such a ray through
+    // unattenuated showed a band several times brighter than the sky above the horizon.
+    const std::vector<char> bytes = stockTables();
+    ASSERT_EQ(bytes.size(), kInscatterStart + size_t(kLayers) * kViewRows * kSunTexels * kViewSunTexels * 8);
+    auto texel = [&](int x, int row, int layer, int c) {
+        uint16_t h;
+        const size_t at = ((size_t(layer) * kViewRows + row) * kSunTexels * kViewSunTexels + x) * 8 + c * 2;
+        std::memcpy(&h, bytes.data() + kInscatterStart + at, 2);
+        return halfToDouble(h);
+    };
+    for (int layer : {1, 2, 3}) {
+        for (int row : {kViewRows - 3, kViewRows - 1}) {
+            for (int x : {4 * kSunTexels + 26, 6 * kSunTexels + 30, 2 * kSunTexels + 28}) {
+                const Ray ray = texelRay(x, row, layer);
+                ASSERT_LT(ray.mu, 0.0) << "a ray below the level";
+                double single[3];
+                singleRayleigh(ray, single);
+                for (int c = 0; c < 3; ++c) {
+                    const double stored = texel(x, row, layer, c);
+                    EXPECT_GE(stored, 0.6 * single[c]) << "layer " << layer << ", row " << row << ", x " << x;
+                    EXPECT_LE(stored, 2.5 * single[c]) << "layer " << layer << ", row " << row << ", x " << x
+                                                       << ", channel " << c;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -23,9 +23,11 @@ constexpr int kInscatterSteps = 50;
 constexpr int kSphereTheta = 8, kSpherePhi = 16;
 constexpr int kIrradianceTheta = 16, kIrradiancePhi = 32;
 constexpr double kGroundAlbedo = 0.1;
+/// The optical length of a ray through the ground.
+constexpr double kEndless = 1e9;
 constexpr double kPi = 3.14159265358979323846;
 /// Carried in the header's free word; a file with another stamp is computed again.
-constexpr uint16_t kStamp = 4;
+constexpr uint16_t kStamp = 5;
 constexpr int kOrders = 3;
 
 struct Rgb {
@@ -248,8 +250,14 @@ public:
 private:
     static Rgb maxTiny(const Rgb& v) { return {std::max(v.r, 1e-9), std::max(v.g, 1e-9), std::max(v.b, 1e-9)}; }
 
-    /// Optical length of a ray to the top of the atmosphere (or the ground) for a scale height, km.
+    /// Optical length of a ray to the top of the atmosphere for a scale height, km; a ray that meets the
+    /// ground never gets through, so its length is taken as endless. Its table texels then hold no light,
+    /// and the ratio of two look-ups that gives the transmittance between two points of a ray that dips
+    /// past its lowest point toward the horizon never reads a short ground ray's light across it.
     double opticalDepth(double H, double r, double mu) const {
+        if (groundDistance(r, mu) > 0) {
+            return kEndless;
+        }
         const double end = rayLimit(r, mu, Rt);
         const double dx = end / kTransmittanceSteps;
         double previous = std::exp(-(r - Rg) / H);
