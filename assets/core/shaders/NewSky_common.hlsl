@@ -148,7 +148,6 @@ float3 inscatterBetween(float r, float mu, float muS, float nu, float d, float3 
 }
 
 static const float kHorizonBand = 0.004;  // cosines this close to the horizon are interpolated across it
-static const float kSkyHorizonBand = 0.012;  // over the horizon, the band of cosines a sky ray reads badly
 
 // Light scattered toward the eye at x along v before distance d (d < 0: to the end of the ray), and the
 // transmittance over that stretch. s is the unit vector toward the sun. Near the horizon the table's two
@@ -175,9 +174,7 @@ float3 inscatterAlong(float3 x, float3 v, float3 s, float d, out float3 extincti
     if (d <= 0.0) {
         const float ground = groundDistance(r, mu);
         extinction = ground > 0.0 ? transmittanceBetween(r, mu, ground) : transmittance(r, mu);
-        // A ray that leaves the atmosphere just over the horizon reads the table where its two halves meet
-        // and comes out far too bright, a white stripe along the horizon: it takes the band top's light.
-        return inscatterToEnd(r, ground > 0.0 ? mu : max(mu, horizon + kSkyHorizonBand), muS, nu);
+        return inscatterToEnd(r, mu, muS, nu);
     }
     extinction = transmittanceBetween(r, mu, d);
     if (abs(mu - horizon) >= kHorizonBand) {
