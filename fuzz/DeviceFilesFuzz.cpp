@@ -75,12 +75,14 @@ void readFont(const uint8_t* data, size_t size) {
     font->height();
     font->descender();
     font->Unlink();
+    dornel::fuzz::flushDevice();
 }
 
 /// The input in place of the stock volume; the water, made and destroyed, reads it.
 void readWaterVolume(const uint8_t* data, size_t size) {
     const MemoryInput input(NewWater::kVolumeFile, data, size);
-    NewWater water;
+    std::make_unique<NewWater>().reset();
+    dornel::fuzz::flushDevice();
 }
 
 void readOne(const uint8_t* data, size_t size) {

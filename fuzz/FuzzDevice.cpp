@@ -3,6 +3,8 @@
 #include "FuzzInput.h"
 
 #include "context/Context.h"
+#include "context/D3D11context.h"
+#include "platform/gpu/Context.h"
 #include "render/Camera.h"
 #include "support/OffscreenContext.h"
 
@@ -43,6 +45,9 @@ int openDevice() {
 
 void flushDevice() {
     corelib::Context::renderFlush();
+    // Submitted and waited for, as a frame's end does: what the input freed on the device is destroyed once
+    // the work that used it is complete, and the upload space it took is free for the next input.
+    corelib::d3d11context.immediate().finish();
 }
 
 }  // namespace dornel::fuzz

@@ -11,7 +11,8 @@ namespace dornel::fuzz {
 /// start-up), or 1 after naming the error.
 int openDevice();
 
-/// Sends what was queued to the device and waits for it, so that a finding shows at the input that caused it.
+/// Sends what was queued to the device and waits for it, so that a finding shows at the input that caused it
+/// and what the input freed there is destroyed before the next.
 void flushDevice();
 
 }  // namespace dornel::fuzz
