@@ -9,12 +9,11 @@
 #include "core/Error.h"
 #include "frame/RenderStaticMeshObj.h"
 #include "render/LightedMesh.h"
+#include "render/RenderStats.h"
 #include "land/LandScale.h"
 
 namespace {
 
-std::atomic<int> g_heightQueries{0};
-std::atomic<int> g_traceQueries{0};
 HFLand* g_created = nullptr;
 std::atomic<HFLand*> g_global{nullptr};
 
@@ -41,14 +40,6 @@ HFLand::HFLand() : m_manager(std::make_unique<TBlockManager>(this)) {}
 HFLand::~HFLand() {
     HFLand* self = this;
     g_global.compare_exchange_strong(self, nullptr);
-}
-
-int HFLand::heightQueries() {
-    return g_heightQueries.load();
-}
-
-int HFLand::traceQueries() {
-    return g_traceQueries.load();
 }
 
 void HFLand::LoadTriangulation(int iMin, int jMin, int iMax, int jMax) {
@@ -159,7 +150,7 @@ const THFBlock* HFLand::blockAt(double x, double y, double blockSize, int* pi, i
 }
 
 float HFLand::GetHeight(int, float x, float y, float*, float*, int*) const {
-    g_heightQueries.fetch_add(1, std::memory_order_relaxed);
+    corelib::RenderStats::CountHeightQuery();
     if (!land::editorMode() && !loaded()) {
         return -1.0f;
     }
@@ -309,7 +300,7 @@ bool HFLand::seamStep(const double start[3], const double d[3], double t, double
 
 int HFLand::Trace(const corelib::Vector3<float>& rayStart, const corelib::Vector3<float>& rayEnd,
                   corelib::Vector3<float>& hitPoint, float step) const {
-    g_traceQueries.fetch_add(1, std::memory_order_relaxed);
+    corelib::RenderStats::CountTrace();
     const double start[3] = {rayStart.x, rayStart.y, rayStart.z};
     const double d[3] = {double(rayEnd.x) - start[0], double(rayEnd.y) - start[1], double(rayEnd.z) - start[2]};
     for (int k = 0; k < 3; ++k) {

@@ -94,9 +94,6 @@ public:
     void ClearStaticInBlock(int i, int j, void (*destroy)(corelib::RenderStaticMeshObj*));
     void ClearStatic();
 
-    static int heightQueries();
-    static int traceQueries();
-
 private:
     /// The block under a world point with S = 256 x scale size, or null.
     const THFBlock* blockAt(double x, double y, double blockSize, int* i = nullptr, int* j = nullptr) const;

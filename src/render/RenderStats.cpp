@@ -28,6 +28,8 @@ struct LogEntry {
 struct StatsState {
     RenderStats::Counters counters;
     std::atomic<uint32_t> subtypeQueries{0};
+    std::atomic<uint32_t> heightQueries{0};
+    std::atomic<uint32_t> traces{0};
     MemCounters memAtReset = mem_counters();
     std::mutex logLock;
     LogEntry log[RenderStats::kLogEntries];
@@ -96,6 +98,8 @@ RenderStats::Counters& RenderStats::counters() {
     StatsState& s = state();
     refreshAllocations(s);
     s.counters.subtype = s.subtypeQueries.load(std::memory_order_relaxed);
+    s.counters.heightQueries = s.heightQueries.load(std::memory_order_relaxed);
+    s.counters.traces = s.traces.load(std::memory_order_relaxed);
     return s.counters;
 }
 
@@ -108,6 +112,14 @@ void RenderStats::ResetFrame() {
 
 void RenderStats::CountSubtypeQuery() {
     state().subtypeQueries.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RenderStats::CountHeightQuery() {
+    state().heightQueries.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RenderStats::CountTrace() {
+    state().traces.fetch_add(1, std::memory_order_relaxed);
 }
 
 void RenderStats::LogEvent(const char* text) {

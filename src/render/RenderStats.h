@@ -41,6 +41,10 @@ public:
     static Counters& counters();
     /// Counts one ground-type query; safe from any thread.
     static void CountSubtypeQuery();
+    /// Count one height query and one ray trace of the height field; safe from any thread. These two count
+    /// for the life of the process, not per frame.
+    static void CountHeightQuery();
+    static void CountTrace();
     static void ResetFrame();
     /// Adds an entry; a text longer than 255 characters is cut.
     static void LogEvent(const char* text);

@@ -4,6 +4,7 @@
 #include "MapFixture.h"
 #include "land/HFLand.h"
 #include "land/MapLoader.h"
+#include "render/RenderStats.h"
 
 namespace landtest {
 namespace {
@@ -161,6 +162,27 @@ TEST_F(HeightQueries, MissingGroundAndRangesGiveTheirNeutralAnswers) {
     hf.SetMapTValue(-1, 0, 9);
     EXPECT_EQ(hf.GetMapTValue(127, 0), 1);
     EXPECT_EQ(hf.Trace({9000, 9000, 400}, {9000, 9000, 400.0005f}, n, 1.0f), 0);
+}
+
+// Every height query and every ray trace is counted for the statistics overlay, across frames.
+TEST_F(HeightQueries, QueriesAndTracesAreCountedForTheOverlay) {
+    MapLayout layout;
+    layout.heights = [](int, int) { return 300; };
+    land::MapData map;
+    loadHeights(map, writeMap(layout), layout);
+    HFLand& hf = map.heightField();
+    const corelib::RenderStats::Counters before = corelib::RenderStats::counters();
+    hf.HQ(100, 100);
+    hf.HQ(-5, 100);  // off the grid counts too
+    const corelib::RenderStats::Counters queried = corelib::RenderStats::counters();
+    EXPECT_EQ(queried.heightQueries - before.heightQueries, 2u);
+    EXPECT_EQ(queried.traces, before.traces);
+    corelib::RenderStats::ResetFrame();
+    corelib::Vector3<float> hit;
+    EXPECT_EQ(hf.Trace({100, 100, 400}, {100, 100, 200}, hit, 1.0f), 1);
+    const corelib::RenderStats::Counters traced = corelib::RenderStats::counters();
+    EXPECT_EQ(traced.traces - before.traces, 1u) << "a new frame keeps the count";
+    EXPECT_GE(traced.heightQueries, queried.heightQueries);
 }
 
 TEST_F(HeightQueries, EightBitStorageStartsAtRange256) {
