@@ -118,12 +118,6 @@ uint8_t AnsiUpper(uint8_t c) {
     }
 }
 
-void AnsiUpperInPlace(char* s) {
-    for (; *s; ++s) {
-        *s = char(AnsiUpper(uint8_t(*s)));
-    }
-}
-
 TFinger FingerOfPath(const char* path) {
     char normalized[kMaxNormalizedPath + 1];
     NormalizePath(path, normalized);
@@ -188,8 +182,6 @@ void Finger_Bytes(const char16_t* s, uint32_t state[2]) {
         Finger_Bytes(bytes, 2, state);
     }
 }
-
-void Finger_Block256(const uint8_t* block, uint32_t state[2]) { Finger_Bytes(block, 256, state); }
 
 uint32_t Crc32_Str(const char* s, uint32_t* crc) {
     uint32_t c = ~*crc;

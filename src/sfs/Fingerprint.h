@@ -35,8 +35,6 @@ void NormalizePath(const char16_t* in, char16_t* out);
 /// Upper-cases one byte as code page 1252 does: 'a'..'z', the accented letters 0xE0..0xFE (not 0xF7),
 /// and 0x9A, 0x9C, 0x9E, 0xFF to 0x8A, 0x8C, 0x8E, 0x9F. Every other byte is unchanged.
 uint8_t AnsiUpper(uint8_t c);
-/// Upper-cases a NUL-terminated 8-bit text in place with AnsiUpper.
-void AnsiUpperInPlace(char* s);
 
 /// Fingerprint of a virtual path: normalised, upper-cased with AnsiUpper, then hashed into both halves.
 TFinger FingerOfPath(const char* path);
@@ -61,8 +59,6 @@ void Finger_Bytes(const uint8_t* p, int n, uint32_t state[2]);
 void Finger_Bytes(const char* s, uint32_t state[2]);
 /// Finger_Bytes over the bytes of a UTF-16 string (twice its length, each unit low byte first).
 void Finger_Bytes(const char16_t* s, uint32_t state[2]);
-/// Finger_Bytes over a block of 256 bytes.
-void Finger_Block256(const uint8_t* block, uint32_t state[2]);
 
 /// Standard CRC-32 (reflected, 0xEDB88320) over the characters of s and its terminating NUL, continuing
 /// from *crc; the result is stored in *crc and returned. Crc32_Str("abc") from 0 is 0xA75D6850.
