@@ -299,10 +299,6 @@ void SetCaptureHost(CaptureHost* host) {
     State().host = host;
 }
 
-CaptureHost* GetCaptureHost() {
-    return State().host;
-}
-
 bool ScreenShotBegin(int w, int h, bool oneSubFrame) {
     return PrepareCapture(State().shot, w, h, oneSubFrame, false);
 }
@@ -484,10 +480,6 @@ void AviResourceFree() {
         s.video.row = {};
         s.shot.row = {};
     }
-}
-
-bool AviIsRecording() {
-    return State().recording != nullptr;
 }
 
 }  // namespace corelib

@@ -55,7 +55,4 @@ int32_t AviWriteVideoFrame();
 int32_t AviWriteAudio(const void* buffer, unsigned bytes);
 int32_t AviClose();
 
-/// Whether a recording is open (for tests and the managed layer).
-bool AviIsRecording();
-
 }  // namespace corelib

@@ -45,6 +45,5 @@ public:
 
 /// Installs the host (null removes it).
 void SetCaptureHost(CaptureHost* host);
-CaptureHost* GetCaptureHost();
 
 }  // namespace corelib
