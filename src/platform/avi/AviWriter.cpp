@@ -337,8 +337,4 @@ AviStatus AviWriter::close() {
     return m_failed ? m_firstFailure : AviStatus::Ok;
 }
 
-uint64_t AviWriter::framesWritten() const {
-    return m_streams.empty() ? 0 : m_streams[0].length;
-}
-
 }  // namespace dornel::platform::avi

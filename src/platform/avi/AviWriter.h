@@ -64,7 +64,6 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     bool failed() const { return m_failed; }
-    uint64_t framesWritten() const;
 
 private:
     struct Chunk {

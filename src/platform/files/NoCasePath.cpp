@@ -68,11 +68,6 @@ public:
         m_folders.erase(folder);
     }
 
-    void forgetAll() {
-        std::lock_guard lock(m_lock);
-        m_folders.clear();
-    }
-
 private:
     Listing* current(const std::string& folder, const struct stat& info) {
         const int64_t modified = nanoseconds(info.st_mtim);
@@ -258,7 +253,5 @@ std::string FindNoCase(const std::string& path, bool allowMissingLeaf) {
 }
 
 void ForgetFolderOf(const std::string& path) { folderCache().forget(folderOf(path)); }
-
-void ForgetAllFolders() { folderCache().forgetAll(); }
 
 }  // namespace dornel::platform::files

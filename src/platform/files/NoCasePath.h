@@ -20,9 +20,6 @@ std::string FindNoCase(const std::string& path, bool allowMissingLeaf);
 /// Drops the cached listing of the folder that holds path; call after creating or removing a file there.
 void ForgetFolderOf(const std::string& path);
 
-/// Drops every cached listing.
-void ForgetAllFolders();
-
 /// The name with its letters folded for comparison ignoring case.
 std::string FoldName(std::string_view name);
 
