@@ -23,7 +23,6 @@ struct State {
     std::string path;
     bool named = false;
     char folder[LandConf::kFolderSize + 1] = {};
-    bool variants = false;
     VariantMode modes[LandConf::kKinds] = {};
     char value[LandConf::kValueSize] = {};
 };
@@ -91,7 +90,6 @@ void LandConf::Init(const char* iniPath) {
     if (!iniPath) {
         return;
     }
-    s.variants = false;
     for (VariantMode& mode : s.modes) {
         mode = VariantMode::Own;
     }
@@ -100,7 +98,6 @@ void LandConf::Init(const char* iniPath) {
     s.path = iniPath;
     s.named = true;
     if (s.file->FindSect("[VARIANTMAP]") >= 0) {
-        s.variants = true;
         for (int k = 0; k < kKinds; ++k) {
             s.modes[k] = GetVariantMode(kKindNames[k]);
         }
@@ -161,13 +158,6 @@ void LandConf::GetFullNameOrDefault(const char* section, const char* key, const 
     }
 }
 
-void LandConf::MakeMapName(const char* relative, char* out, int outSize) {
-    requireIni();
-    if (!FObj::MakeFullName(baseName(), relative, out, outSize)) {
-        out[0] = 0;
-    }
-}
-
 VariantMode LandConf::GetVariantMode(const char* kindName) {
     char value[kValueSize];
     if (!_Value("[VARIANTMAP]", kindName, value, sizeof value)) {
@@ -178,10 +168,6 @@ VariantMode LandConf::GetVariantMode(const char* kindName) {
 
 VariantMode LandConf::variant(int kind) {
     return kind >= 0 && kind < kKinds ? state().modes[kind] : VariantMode::Own;
-}
-
-bool LandConf::hasVariants() {
-    return state().variants;
 }
 
 const char* LandConf::folder() {

@@ -39,12 +39,9 @@ public:
     static void GetFullNameRequired(const char* section, const char* key, char* out, int outSize);
     /// The value, or the default when missing, as a full name of at most 260 characters (out holds 261).
     static void GetFullNameOrDefault(const char* section, const char* key, const char* defaultValue, char* out);
-    /// A name relative to the map folder.
-    static void MakeMapName(const char* relative, char* out, int outSize);
 
     static VariantMode GetVariantMode(const char* kindName);
     static VariantMode variant(int kind);
-    static bool hasVariants();
     /// The map folder, ending with '/', or empty.
     static const char* folder();
     /// The ini path, or null before the first `Init`.

@@ -596,8 +596,3 @@ bool TBlockManager::CompareBuildingTile(const land::BuildingCode& a, const land:
 int TBlockManager::textureDataCount(const THFBlock& block) {
     return block.GetData() ? std::max(1, block.GetData()->layerCount) : 0;
 }
-
-int TBlockManager::textureDataGroups(const THFBlock& block) {
-    constexpr int kGroupSize = 4;
-    return (textureDataCount(block) + kGroupSize - 1) / kGroupSize;
-}

@@ -115,7 +115,6 @@ public:
     /// Sort order of building codes: ascending by their 256-unit tile (bits 11 to 20 of the second word).
     static bool CompareBuildingTile(const land::BuildingCode& a, const land::BuildingCode& b);
     static int textureDataCount(const THFBlock& block);
-    static int textureDataGroups(const THFBlock& block);
 
     /// Makes the default textures and the two grid meshes when the device exists.
     void RestoreDevice();
