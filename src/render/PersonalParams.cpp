@@ -15,10 +15,6 @@ bool hasPlace(int id) {
 }
 }  // namespace
 
-int PersonalParams::WordOffset(int id) {
-    return hasPlace(id) ? kOffsets[id] : -1;
-}
-
 int PersonalParams::WordCount(int id) {
     return hasPlace(id) ? kWords[id] : 0;
 }

@@ -47,8 +47,7 @@ public:
     /// Whether any of ids 0 to 5 is set.
     bool HasValues() const { return (mask & kValueMask) != 0; }
 
-    /// First word of id's value after the mask, and its word count.
-    static int WordOffset(int id);
+    /// The word count of id's value.
     static int WordCount(int id);
 
     uint32_t mask = 0;
