@@ -107,8 +107,6 @@ bool Context::changeDisplayMode(ContextMode* mode) {
 
 // ---- window --------------------------------------------------------------------------------------------------
 
-int Context::sizeState() { return g_sizeState; }
-
 int Context::isFocused() const {
     if (!m_created || g_sizeState == kSizeMinimised) {
         return 0;

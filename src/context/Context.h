@@ -172,7 +172,6 @@ public:
     static void RenderWndProc(RenderWindow* window, WindowMessage message, int wParam);
     /// What the context does with one message of its window.
     void windowMessage(WindowMessage message, int wParam);
-    static int sizeState();
 
     // ---- state read by the device layer ----------------------------------------------------------------------
     int stereoEye = 0;  ///< the eye being drawn (0 left, 1 right, 2 centre, 3 both to the headset), set at frame begin

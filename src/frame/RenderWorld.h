@@ -144,7 +144,6 @@ public:
     };
     static Counters staticCounters();
     static int frameLightCount();
-    static LightSource_Point* frameLight(int i);
     static int importanceCount();
     static LightSource_Point* importanceLight(int slot);
     static LightSource_Point* lightList();

@@ -509,10 +509,6 @@ int RenderWorld::frameLightCount() {
     return jmesh_lightCount;
 }
 
-LightSource_Point* RenderWorld::frameLight(int i) {
-    return i >= 0 && i < jmesh_lightCount ? jmesh_lightPoints[i] : nullptr;
-}
-
 // ---- shadows ------------------------------------------------------------------------------------------------
 
 namespace {

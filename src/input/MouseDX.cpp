@@ -128,8 +128,6 @@ int MouseDX_getMsg(TAction* out) {
                                                                                                             : 0;
 }
 
-bool MouseDX_exists() { return mouse.exists; }
-
 bool MouseDX_hidesCursor() { return mouse.exists && mouse.hideCursor; }
 
 void MouseDX_updateAcquire() {

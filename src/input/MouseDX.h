@@ -12,7 +12,6 @@ void MouseDX_destroy();
 void MouseDX_setCoopLevel(int level);
 int MouseDX_getMsg(TAction* out);
 
-bool MouseDX_exists();
 /// Whether the device hides the cursor over the client area (levels 1 and 2); false without the device.
 bool MouseDX_hidesCursor();
 void MouseDX_updateAcquire();

@@ -30,12 +30,6 @@ const Vector3<float>& ParticleGust::Get(int clockKind) {
     return g_gusts[k].at(static_cast<double>(GetTimeMs(k)) / 1000.0);
 }
 
-void ParticleGust::ResetAll() {
-    for (ParticleGust& g : g_gusts) {
-        g = ParticleGust{};
-    }
-}
-
 const Vector3<float>& ParticleGust::at(double now) {
     if (std::fabs(now - lastUpdate) <= kMinUpdate) {
         return gust;

@@ -15,8 +15,6 @@ public:
     static const Vector3<float>& Get(int clockKind);
     /// The vector at a given time in seconds (the clock reading that Get uses).
     const Vector3<float>& at(double now);
-    /// Both records as at start-up.
-    static void ResetAll();
 
     double lastUpdate = -1.0;
     Vector3<float> direction{1, 0, 0};

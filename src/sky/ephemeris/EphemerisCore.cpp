@@ -111,8 +111,6 @@ SkyNavigator& skyNavigator() {
     return core->navigator();
 }
 
-EphemerisCore* ephemerisCoreIfAny() { return coreSlot().get(); }
-
 void forgetEphemerisCore() { coreSlot().reset(); }
 
 }  // namespace ephemeris

@@ -120,8 +120,6 @@ private:
 
 /// The navigator of the core singleton, creating the core first when there is none.
 SkyNavigator& skyNavigator();
-/// The core singleton, or null when nothing created it yet.
-EphemerisCore* ephemerisCoreIfAny();
 /// Ends the core (tests, and the solar system's own end).
 void forgetEphemerisCore();
 

@@ -181,14 +181,6 @@ SeriesTree::SeriesTree(int argumentCount, int sumCount, const std::vector<Series
     }
 }
 
-size_t SeriesTree::streamBytes() const {
-    size_t total = 0;
-    for (const Stream& stream : m_streams) {
-        total += stream.bytes.size();
-    }
-    return total;
-}
-
 void SeriesTree::fillMultiples(const double* arguments, double* multiples) const {
     for (size_t a = 0; a < m_largestMultiple.size(); ++a) {
         const int largest = m_largestMultiple[a];

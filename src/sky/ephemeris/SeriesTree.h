@@ -54,8 +54,6 @@ public:
     int termCount() const { return m_termCount; }
     int nodeCount() const { return m_nodeCount; }
     int depth() const { return m_depth; }
-    /// Bytes of all node streams.
-    size_t streamBytes() const;
     /// The largest |multiple| the terms use for the argument.
     int largestMultiple(int argument) const { return m_largestMultiple[argument]; }
     /// Pairs of the multiples table.

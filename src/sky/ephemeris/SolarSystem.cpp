@@ -417,8 +417,6 @@ SolarSystem& solarSystem() {
     return *module;
 }
 
-SolarSystem* solarSystemIfAny() { return moduleSlot().get(); }
-
 void forgetSolarSystem() {
     forgetEphemerisCore();
     moduleSlot().reset();

@@ -68,8 +68,6 @@ private:
 
 /// The module, creating and loading it when there is none.
 SolarSystem& solarSystem();
-/// The module, or null when nothing created it yet.
-SolarSystem* solarSystemIfAny();
 /// Ends the module and the ephemeris core (tests: the next use loads the file again).
 void forgetSolarSystem();
 
