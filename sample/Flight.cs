@@ -52,6 +52,8 @@ namespace Sample
         private const float Left = 16;
         private const double DegreesPerPixel = 0.3;
         private const float BottomMargin = 12;
+        private static readonly double[] Origin = { 0, 0, 0 };
+        private static readonly float[] Forward = { 0, 0, -1 }, Upward = { 0, 1, 0 };
         private const int MouseDown = 0, MouseUp = 1, MouseMove = 2, LeftButton = 0;
 
         private readonly HMesh aircraft = new HMesh();
@@ -248,8 +250,8 @@ namespace Sample
             WCamera.SetCameraPos(eye, nose, up);
         }
 
-        /// <summary>Places the aircraft and lists it, with the instruments, in the render world's frame.</summary>
-        internal void AddToWorld(int width, int height)
+        /// <summary>Places the aircraft and lists it, with its effects, in the render world's frame.</summary>
+        internal void AddToWorld()
         {
             if (aircraft.Loaded)
             {
@@ -258,28 +260,33 @@ namespace Sample
                     WRenderWorld.AddDynamicHierMeshObj(aircraft, null);
             }
             AddEffects();
+        }
+
+        /// <summary>Draws the instruments over the finished picture: called after the exposure (WHDR.end), so the
+        /// text keeps its colour in every scene and lies over the clouds. The main camera takes a 2D projection
+        /// over the whole window for the flush and gets its perspective back in the next frame's PlaceCamera.</summary>
+        internal void DrawInstruments(WRenderContext rc, int width, int height)
+        {
             if (font == null)
                 return;
-            // The instruments are drawn by the 2D camera (custom camera 0) over the whole window.
-            WCamera.SetIndex(0);
-            WCamera.SetViewportCrop(1.0, width, height, 0, 0, width, height, 0, 0, width, height, 0.0f, 1.0f);
-            WCamera.SetOrtho2D(0, width, 0, height, -1, 1);  // the texts' depth 0.5 lies within
             WCamera.SetIndex(-1);
+            WCamera.SetOrtho2D(0, width, 0, height, -1, 1);  // the texts' depth 0.5 lies within
+            WCamera.SetCameraPos(Origin, Forward, Upward);  // a 2D camera only hands its identity view on
             float line = font.height() + 6;
-            // Bottom left, over the ground: the clouds are drawn after the overlay and would cover the sky's part.
             float top = BottomMargin + 3 * line;
             Instrument(top, string.Format("IAS {0,4:F0} km/h", speed * 3.6));
             Instrument(top - line, string.Format("ALT {0,5:F0} m", z));
             Instrument(top - 2 * line, string.Format("HDG {0,3:F0}", heading));
             if (idle >= IdleSeconds)
                 Instrument(top - 3 * line, "autopilot");
+            rc.renderFlush();
         }
 
         /// <summary>One line of the instruments, with a dark shadow so that it reads over bright fields.</summary>
         private void Instrument(float y, string text)
         {
-            WRenderWorld.AddText(font, Shadow, Left + 1, y - 1, 0.5f, text, 1);
-            WRenderWorld.AddText(font, Yellow, Left, y, 0.5f, text, 1);
+            font.output(Shadow, Left + 1, y - 1, 0.5f, text, 0, text.Length);
+            font.output(Yellow, Left, y, 0.5f, text, 0, text.Length);
         }
 
         /// <summary>A smoke trail from the tail, the engine's exhaust and, when asked, a landing light under the

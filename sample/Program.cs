@@ -185,10 +185,11 @@ namespace Sample
                 // The world of the frame: the lists are emptied, filled with what moves, then drawn.
                 WHDR.begin();
                 WRenderWorld.ClearDynamic();
-                flight.AddToWorld(options.Width, options.Height);
+                flight.AddToWorld();
                 truck.AddToWorld();
                 WRenderWorld.Render(false, true, true);
                 WHDR.end(false);
+                flight.DrawInstruments(rc, options.Width, options.Height);
                 if (frame == options.Frames - 1 && options.Screenshot != null)
                     TakeScreenshot(options.Screenshot);
                 rc.PostRenders();
