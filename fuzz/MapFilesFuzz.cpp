@@ -148,7 +148,8 @@ void readBlockFiles(FuzzMap& fuzz, const uint8_t* data, size_t size) {
         files.push_back(std::make_unique<MemoryInput>(blockPath(kind), data, size));
     }
     land::BlockDataStorage& storage = fuzz.map->storage();
-    readSurvivingFatal([&] { loadTriangulation(*fuzz.map); });  // the user statics
+    // The blocks made again, each reading its user statics (the quadtrees would add nothing of the file's).
+    readSurvivingFatal([&] { fuzz.map->heightField().LoadTriangulation(0, 0, kLastBlock, kLastBlock); });
     land::TPerBlockTextureData block(0, 0);
     land::LandTextureClasses classes;
     classes.kinds = {0, 1, 2, 1, 0};
