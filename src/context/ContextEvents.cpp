@@ -11,6 +11,7 @@ event<int> g_DeviceEvent;
 event<int> g_DeviceReleaseEvent;
 event<I_Sky*> g_SkyReleaseEvent;
 event<void> g_EndFrameEvent;
+event<I_Shadows**> g_ShadowObjectEvent;
 bool g_bReloadShaders = false;
 
 ContextHooks g_contextHooks;

@@ -11,6 +11,7 @@
 /// | g_DeviceReleaseEvent     | base release step with 0                                             |
 /// | g_SkyReleaseEvent        | base release step (and the render core's device listener): the sky  |
 /// | g_EndFrameEvent          | PostRenders                                                          |
+/// | g_ShadowObjectEvent      | destroy of a made context, with null: the shadow object goes with it |
 /// | g_UpdateShaderParams     | WRenderContext.SetReloadShadersMode(true) with 2                     |
 ///
 /// A device release raises the release events twice (the base release step runs twice); subscribers must
@@ -20,6 +21,7 @@
 
 namespace corelib {
 
+class I_Shadows;
 class I_Sky;
 
 extern event<void> g_StartUpEvent;
@@ -28,6 +30,8 @@ extern event<int> g_DeviceEvent;
 extern event<int> g_DeviceReleaseEvent;
 extern event<I_Sky*> g_SkyReleaseEvent;
 extern event<void> g_EndFrameEvent;
+/// With an out pointer its handler stores the global shadow object there; without, it destroys it.
+extern event<I_Shadows**> g_ShadowObjectEvent;
 
 /// Set by WRenderContext.SetReloadShadersMode; the reloads of materials, painters, fonts and effect
 /// parameters read it.

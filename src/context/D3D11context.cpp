@@ -302,6 +302,9 @@ void D3D11context::releaseSwapChainAndDevice() {
 }
 
 void D3D11context::destroy(bool restoreMode) {
+    if (m_created) {
+        g_ShadowObjectEvent.raise(nullptr);  // while the device its targets live on still exists
+    }
     if (m_created || m_device) {
         releaseDeviceObjects();
         m_created = 0;

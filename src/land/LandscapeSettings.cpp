@@ -5,6 +5,7 @@
 #include "context/Context.h"
 #include "context/ContextEvents.h"
 #include "core/Event.h"
+#include "frame/shadow/Shadows.h"
 #include "land/HFLand.h"
 #include "land/Landscape.h"
 #include "land/LandscapeParts.h"
@@ -188,6 +189,8 @@ void InstallLandscapeSettings() {
     corelib::g_InitSliders.Subscribe(&listener(), nullptr, [](void*) { RegisterSettingsOnInit(); });
     corelib::g_StartUpEvent.Subscribe(&listener(), nullptr, [](void*) { RegisterSettingsOnStartUp(); });
     corelib::g_ContextCreatedEvent.Subscribe(&listener(), nullptr, [](void*) { MarkSettingsForDevice(); });
+    corelib::g_ShadowObjectEvent.Subscribe(&listener(), nullptr,
+                                           [](void*, corelib::I_Shadows** out) { corelib::OnShadowObjectEvent(out); });
 }
 
 }  // namespace land

@@ -75,6 +75,9 @@ public:
         g_DeviceReleaseEvent.Subscribe(this, this, [](void* self, int v) { static_cast<EventCount*>(self)->seen.push_back("release " + std::to_string(v)); });
         g_SkyReleaseEvent.Subscribe(this, this, [](void* self, I_Sky*) { static_cast<EventCount*>(self)->seen.push_back("sky"); });
         g_ContextCreatedEvent.Subscribe(this, this, [](void* self) { static_cast<EventCount*>(self)->seen.push_back("created"); });
+        g_ShadowObjectEvent.Subscribe(this, this, [](void* self, I_Shadows** out) {
+            static_cast<EventCount*>(self)->seen.push_back(out ? "shadows out" : "shadows gone");
+        });
     }
     std::vector<std::string> seen;
 };
@@ -85,7 +88,11 @@ TEST_F(D3D11contextTest, ReleaseRaisesTheReleaseEventsTwiceAndRestoreOnce) {
     EXPECT_EQ(events.seen, (std::vector<std::string>{"created", "device 1"}));
     events.seen.clear();
     d3d11context.destroy(true);
-    EXPECT_EQ(events.seen, (std::vector<std::string>{"sky", "release 0", "device 0", "sky", "release 0", "device 0"}));
+    EXPECT_EQ(events.seen,
+              (std::vector<std::string>{"shadows gone", "sky", "release 0", "device 0", "sky", "release 0", "device 0"}));
+    events.seen.clear();
+    d3d11context.destroy(true);
+    EXPECT_TRUE(events.seen.empty()) << "a context destroyed already raises nothing";
 }
 
 std::vector<std::string> g_holderCalls;
