@@ -292,8 +292,8 @@ TEST_F(ScatteringLightTest, GroundBeyondTheFarPlaneIsLitAndKeptFromTheSky) {
     EXPECT_EQ(mean(0, 0, kWidth, kHeight).a, 0) << "no sky over the frame's surfaces";
 }
 
-/// The height fog of the lighting pass against its closed form: opacity 1 - exp(-sqrt(tau)), tau the fog's
-/// density integrated along the ray. By night (the sun far below the horizon, the ground lit by the host's
+/// The height fog of the lighting pass against its closed form: the ground keeps exp(-tau) of its light, tau
+/// the fog's density integrated along the ray. By night (the sun far below the horizon, the ground lit by the host's
 /// ambient light alone) the air and the fog's colour add next to nothing, so the share of the ground's light
 /// that a fog leaves is 1 minus its opacity.
 TEST_F(ScatteringLightTest, TheGroundFadesIntoTheHeightFogByItsOpacity) {
@@ -330,7 +330,7 @@ TEST_F(ScatteringLightTest, TheGroundFadesIntoTheHeightFogByItsOpacity) {
     };
     const Case cases[] = {
         {"a ray all in the even density", 100.0, kHeight / 2},
-        {"a ray rising through the thinning piece", 1500.0, 6},
+        {"a ray rising through the thinning piece", 1100.0, 6},
         {"a ray falling from the thinning piece into the even one", 1200.0, kHeight - 4},
     };
     for (const Case& c : cases) {
@@ -339,13 +339,13 @@ TEST_F(ScatteringLightTest, TheGroundFadesIntoTheHeightFogByItsOpacity) {
         const double slope = ((c.row + 0.5) - kHeight / 2.0) / (kHeight / 2.0) / Cam.GetProjection().m[5];
         const double distance = kDepth * std::sqrt(1.0 + slope * slope);
         const double rise = -kDepth * slope;
-        const double density = 1.0 / 6000.0;
+        const double density = 1.0 / 3000.0;
         double tau = 0.0;
         constexpr int kSteps = 20000;
         for (int k = 0; k < kSteps; ++k) {
             tau += densityAt(c.eye + rise * (k + 0.5) / kSteps, density) * distance / kSteps;
         }
-        const double expected = std::exp(-std::sqrt(tau));
+        const double expected = std::exp(-tau);
         useFog(0.0);
         clearTarget();
         m_sky->render(I_Sky::RP_LIGHT);

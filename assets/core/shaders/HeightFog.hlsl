@@ -1,8 +1,10 @@
-// The height fog along a view ray, as the fog object answers it on the processor. Its density depends only on
-// the height: two linear pieces over the heights in "_FogHBounds" (lower bound, middle, middle, top), nothing
-// below the lower bound or above the top. "_FogABAB" holds each piece's half slope and its intercept, so that
-// y (a y + b) is the piece's density integrated up to height y. The opacity over an optical depth tau is
-// 1 - exp(-sqrt(tau)). Heights and distances in metres; the callers pass the two vectors they were given.
+// The height fog along a view ray: the fog object's density, which depends only on the height: two linear
+// pieces over the heights in "_FogHBounds" (lower bound, middle, middle, top), nothing below the lower bound or
+// above the top. "_FogABAB" holds each piece's half slope and its intercept, so that y (a y + b) is the piece's
+// density integrated up to height y. The surface behind an optical depth tau keeps exp(-tau) of its light
+// (the processor's fog factor for sprites, 1 - exp(-sqrt(tau)), would lay a fifth of the haze over the ground
+// a few hundred metres below the aircraft). Heights and distances in metres; the callers pass the two vectors
+// they were given.
 #ifndef DORNEL_HEIGHT_FOG
 #define DORNEL_HEIGHT_FOG
 
@@ -37,7 +39,7 @@ float heightFogOpacity(float eyeZ, float pointZ, float distance, float4 bounds, 
                             fogPieceDepth(eyeZ, pointZ, bounds.z, bounds.w, ab.zw);
         depth = along * distance / rise;
     }
-    return 1.0 - exp(-sqrt(max(depth, 0.0)));
+    return 1.0 - exp(-max(depth, 0.0));
 }
 
 #endif
