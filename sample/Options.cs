@@ -10,7 +10,7 @@ namespace Sample
         internal const string Usage =
             "usage: sample.exe [options]\n" +
             "  --scene NAME       what to show: 'noon' (default), 'sunset' or 'night' in fair weather, or 'storm'\n" +
-            "  --frames N         frames to draw (default: 600 in a window, 1 without a display)\n" +
+            "  --frames N         frames to draw (default: 600 in a window, 40 without a display)\n" +
             "  --size WxH         the frame's size in pixels (default 1280x720)\n" +
             "  --time HH:MM       the time of day, universal time (default: the scene's)\n" +
             "  --altitude M       the height above the ground the aircraft keeps, 150 to 3000 m (default 300)\n" +

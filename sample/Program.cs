@@ -17,6 +17,8 @@ namespace Sample
     {
         /// <summary>Warnings and log lines: the engine says why something did not load.</summary>
         private const int LogLevel = 2;
+        /// <summary>Frames flown without a display before the picture is taken.</summary>
+        private const int HeadlessFrames = 40;
 
         /// <summary>Where the flight takes place: degrees north and east, and the day.</summary>
         private const double Latitude = 46.05, Longitude = 14.5;
@@ -35,8 +37,10 @@ namespace Sample
                 return 0;
             }
             bool headless = string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY"));
+            // Without a display the picture is taken once the map's first blocks have streamed in and the
+            // eye has adapted to the light, a few dozen frames into the flight.
             if (options.Frames < 0)
-                options.Frames = headless ? 1 : 600;
+                options.Frames = headless ? HeadlessFrames : 600;
             if (options.Screenshot == null && headless)
                 options.Screenshot = Path.GetFullPath(Path.Combine("out", "frame.bmp"));
 
