@@ -136,7 +136,7 @@ void makeParticleTextures(const std::filesystem::path& output) {
     save(folder / "spark.tga", writeTga(particle(kSparkSide, true), tga));
     save(folder / "flame.tga", writeTga(flameFrames(), tga));
     save(folder / "glow.tga", writeTga(glow(kGlowSide, 12.0f), tga));
-    save(folder / "tracer.tga", writeTga(glow(kTracerSide, 40.0f), tga));
+    save(folder / "tracer.tga", writeTga(glow(kTracerSide, 8.0f), tga));
     save(folder / "ribbon.tga", writeTga(ribbon(), tga));
 }
 
