@@ -69,6 +69,22 @@ namespace dornel.tests
         }
 
         [Test]
+        public void AHierarchicalMeshHandsOutTheWrapperOfItsMaterialByPackedIndex()
+        {
+            using (var plane = new TestHMesh())
+            {
+                Assert.IsTrue(plane.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
+                int index = plane.materialFind("plane");
+                Assert.GreaterOrEqual(index, 0);
+                WMeshMat material = plane.material(index);
+                Assert.IsInstanceOf<MeshMat>(material);
+                Assert.AreSame(material, plane.material(index), "one wrapper for one material");
+                Assert.Throws<NativeException>(() => plane.material(-1), "a chunk that does not exist");
+                Assert.Throws<NativeException>(() => plane.material(int.MaxValue));
+            }
+        }
+
+        [Test]
         public void AMaterialInheritsDrawsClonesAndReloads()
         {
             string folder = TempFolders.Make("dornel-mat-");

@@ -297,6 +297,12 @@ namespace dornel.core
         public int materials() { return Native.HMesh_Materials(cppObject); }
         public int materialFind(string name) { return Native.HMesh_MaterialFind(cppObject, name); }
 
+        /// <summary>The wrapper of the material of a packed index, or null.</summary>
+        public WMeshMat material(int indx)
+        {
+            return WGObj.getWrapper(Native.HMesh_Material(cppObject, indx)) as WMeshMat;
+        }
+
         public void materialReplace(string name, string newName)
         {
             using (new Lock(this))

@@ -407,6 +407,11 @@ DORNEL_EXPORT(int) HMesh_MaterialFind(void* obj, const char* name) {
     return guarded([&] { return corelib::useRender() ? hier(obj)->FindMaterial(name) : -1; });
 }
 
+/// The material of a packed index (no reference for the caller), or null; null without a render context.
+DORNEL_EXPORT(void*) HMesh_Material(void* obj, int index) {
+    return guarded([&] { return corelib::useRender() ? static_cast<void*>(hier(obj)->GetMaterial(index)) : nullptr; });
+}
+
 DORNEL_EXPORT(void) HMesh_MaterialReplaceByName(void* obj, const char* name, const char* newName) {
     guarded([&] {
         if (corelib::useRender()) {
