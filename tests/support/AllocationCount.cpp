@@ -12,9 +12,10 @@ std::atomic<uint64_t> g_newCalls{0};
 
 }  // namespace
 
-// Under AddressSanitizer its own operators stay in place (libraries bind to them directly), and only the
-// engine's allocator is counted.
-#if !defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer and ThreadSanitizer their own operators stay in place (libraries bind to them
+// directly, and the runtime allocates through them on its own account), and only the engine's allocator is
+// counted.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 namespace {
 
 void* allocate(size_t size) {

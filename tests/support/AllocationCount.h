@@ -1,6 +1,6 @@
 #pragma once
 /// Counts heap allocations of this test program: the engine's allocator and every operator new (the
-/// engine's allocator alone under AddressSanitizer).
+/// engine's allocator alone under AddressSanitizer and ThreadSanitizer).
 
 #include <cstdint>
 
