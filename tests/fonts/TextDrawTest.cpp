@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "fonts/QuadBatch.h"
 #include "fonts/TTTextureFont.h"
+#include "render/Camera.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -337,4 +338,35 @@ TEST_F(FontTest, ResizesReloadAtANewSizeAndARestartKeepsThePicture) {
 }
 
 }  // namespace
+// The host's instruments are drawn after the world: the main camera leaves its 3D frame for a 2D projection, and
+// its next position hands the identity view to the device, so the text lands where a fresh 2D camera puts it.
+TEST_F(FontTest, TextAfterTheWorldLandsWhereAFresh2DCameraPutsIt) {
+    TTGlyphFont* sans = font("sans");
+    ASSERT_NE(sans, nullptr);
+    const std::u16string text = u"ALT 348 m";
+    clearBlack();
+    sans->output(kWhite, 12.0f, 24.0f, 0.5f, text.c_str(), 0, int(text.size()), -1);
+    const std::vector<uint8_t> fresh = grey();
+
+    Cam.SetViewport(1.0f, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.0f, 1.0f);
+    Cam.SetProjection_Perspective(60.0f, 1.2f, 12000.0f);
+    const double eye[3] = {7600.0, 9000.0, 348.0};
+    const float north[3] = {0.0f, 1.0f, 0.0f}, skyward[3] = {0.0f, 0.0f, 1.0f};
+    Cam.SetPos(eye, north, skyward, 0, nullptr);
+    Cam.SetProjection_Ortho2D(0.0f, 0.0f, float(kWidth), float(kHeight), -1.0f, 1.0f, PROJECTION_2D);
+    const double origin[3] = {0.0, 0.0, 0.0};
+    const float inward[3] = {0.0f, 0.0f, -1.0f}, upward[3] = {0.0f, 1.0f, 0.0f};
+    Cam.SetPos(origin, inward, upward, 0, nullptr);
+    clearBlack();
+    sans->output(kWhite, 12.0f, 24.0f, 0.5f, text.c_str(), 0, int(text.size()), -1);
+    const std::vector<uint8_t> after = grey();
+
+    EXPECT_GT(std::count_if(fresh.begin(), fresh.end(), [](uint8_t v) { return v > 128; }), 40);
+    int differ = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        differ += std::abs(int(fresh[i]) - int(after[i])) > 1;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace corelib::testing
