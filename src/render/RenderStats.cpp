@@ -122,6 +122,24 @@ void RenderStats::CountTrace() {
     state().traces.fetch_add(1, std::memory_order_relaxed);
 }
 
+void RenderStats::CountVertexLock(uint32_t bytes) {
+    Counters& c = state().counters;
+    ++c.lockCount;
+    c.lockBytes += bytes;
+}
+
+void RenderStats::CountVertexCreation(uint32_t bytes) {
+    Counters& c = state().counters;
+    ++c.setDataCount;
+    c.setDataBytes += bytes;
+}
+
+void RenderStats::CountVertexSetData(uint32_t bytes) {
+    Counters& c = state().counters;
+    ++c.updateCount;
+    c.updateBytes += bytes;
+}
+
 void RenderStats::LogEvent(const char* text) {
     StatsState& s = state();
     const uint32_t t = ticks();

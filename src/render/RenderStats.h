@@ -25,9 +25,9 @@ public:
         uint32_t effects = 0, sprites = 0, trailSprites = 0;
         uint32_t allocations = 0, releases = 0, allocatedBytes = 0;
         uint32_t heightQueries = 0, traces = 0, subtype = 0;
-        uint32_t lockCount = 0, lockBytes = 0;
-        uint32_t setDataCount = 0, setDataBytes = 0;
-        uint32_t updateCount = 0, updateBytes = 0;
+        uint32_t lockCount = 0, lockBytes = 0;        ///< vertex-buffer locks
+        uint32_t setDataCount = 0, setDataBytes = 0;  ///< vertex-buffer creations (the overlay's "sd")
+        uint32_t updateCount = 0, updateBytes = 0;    ///< vertex-buffer SetData calls (the overlay's "ssd")
         uint32_t housesVisible = 0, housesTotal = 0, memoryBytes = 0, cbCount = 0, cbBytes = 0;
     };
 
@@ -45,6 +45,11 @@ public:
     /// for the life of the process, not per frame.
     static void CountHeightQuery();
     static void CountTrace();
+    /// Count one vertex-buffer lock, creation or SetData call with its bytes, for the overlay's "vb" line
+    /// (lock, sd and ssd in that order); render thread, per frame.
+    static void CountVertexLock(uint32_t bytes);
+    static void CountVertexCreation(uint32_t bytes);
+    static void CountVertexSetData(uint32_t bytes);
     static void ResetFrame();
     /// Adds an entry; a text longer than 255 characters is cut.
     static void LogEvent(const char* text);

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/GpuError.h"
+#include "render/RenderStats.h"
 
 #include <cstring>
 
@@ -24,8 +25,6 @@ constexpr int kIndexCreateLine = 73;
 constexpr int kIndexLockLine = 145;
 
 enum MapType : int { kMapRead = 1, kMapWrite = 2, kMapReadWrite = 3, kMapDiscard = 4, kMapNoOverwrite = 5 };
-
-VertexBufferStats g_stats;
 
 gpu::MapMode asMapMode(int type) {
     switch (type) {
@@ -98,7 +97,6 @@ void unmap(gpu::Buffer* buffer) {
 
 }  // namespace
 
-VertexBufferStats& vertexBufferStats() { return g_stats; }
 
 int lockMapType(uint32_t flags) {
     if (flags & HALLOCK_NOOVERWRITE) return kMapNoOverwrite;
@@ -148,8 +146,7 @@ void TVertexBuffer_D3D11::refill(const void* data, uint32_t bytes) {
 }
 
 int TVertexBuffer_D3D11::Create(const void* data, uint32_t bytes) {
-    ++g_stats.creations;
-    g_stats.creationBytes += bytes;
+    RenderStats::CountVertexCreation(bytes);
     bool immutableRefill = (m_usage & HALUSAGE_IMMUTABLE) && data && bytes != 0;
     if (m_buffer && bytes != 0 && (bytes > m_size || immutableRefill)) {
         releaseForGrowth();
@@ -166,8 +163,7 @@ int TVertexBuffer_D3D11::Create(const void* data, uint32_t bytes) {
 }
 
 int TVertexBuffer_D3D11::SetData(const void* data, uint32_t bytes, uint32_t offset) {
-    ++g_stats.updates;
-    g_stats.updateBytes += bytes;
+    RenderStats::CountVertexSetData(bytes);
     if (!m_buffer) {
         CoreERROR("Vertex buffer '%s': SetData before Create", m_name.c_str());
     }
@@ -181,8 +177,7 @@ int TVertexBuffer_D3D11::SetData(const void* data, uint32_t bytes, uint32_t offs
 
 int TVertexBuffer_D3D11::Lock(uint32_t offset, uint32_t bytes, void** out, uint32_t flags) {
     uint32_t counted = bytes == 0 ? m_size : bytes;
-    ++g_stats.locks;
-    g_stats.lockBytes += counted;
+    RenderStats::CountVertexLock(counted);
     *out = nullptr;
     if (!m_buffer) {
         CoreERROR("Vertex buffer '%s': Lock before Create", m_name.c_str());

@@ -84,15 +84,6 @@ public:
 /// discard, 3 read and write, 2 write, 1 read.
 int lockMapType(uint32_t flags);
 
-/// Vertex-buffer traffic for the frame statistics: creations, SetData calls and locks with their bytes.
-struct VertexBufferStats {
-    uint64_t creations = 0, creationBytes = 0;
-    uint64_t updates = 0, updateBytes = 0;
-    uint64_t locks = 0, lockBytes = 0;
-};
-/// The counters since the last reset (the render manager reads and resets them once a frame).
-VertexBufferStats& vertexBufferStats();
-
 class TVertexBuffer_D3D11 : public I_VertexBuffer {
 public:
     using Buffer = dornel::platform::gpu::Buffer;

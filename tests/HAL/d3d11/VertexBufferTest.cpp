@@ -2,6 +2,8 @@
 // types and refused ranges.
 #include "VertexArrayFixture.h"
 
+#include "render/RenderStats.h"
+
 #include <cstring>
 #include <numeric>
 
@@ -12,6 +14,35 @@ std::vector<uint8_t> bytes(size_t n, uint8_t first) {
     std::vector<uint8_t> out(n);
     std::iota(out.begin(), out.end(), first);
     return out;
+}
+
+// Locks, creations and SetData calls of vertex buffers reach the frame's statistics and the overlay's line.
+TEST_F(VertexArrayTest, VertexBufferTrafficReachesTheOverlaysLine) {
+    RenderStats::ResetFrame();
+    I_VertexBuffer* vb = vam().CreateVertexBuffer("counted", HALUSAGE_DYNAMIC, VBF_POS4);
+    I_VertexBuffer* svb = vam().CreateVertexBuffer("counted static", HALUSAGE_STATIC, VBF_POS4);
+    std::vector<uint8_t> data = bytes(4096, 3);
+    vb->Create(data.data(), 2048);
+    svb->Create(nullptr, 2048);
+    void* target = nullptr;
+    ASSERT_EQ(vb->Lock(0, 2048, &target, HALLOCK_DISCARD), 0);
+    vb->Unlock();
+    ASSERT_EQ(svb->SetData(data.data(), 1024, 0), 0);
+    vam().DeleteVertexBuffer(vb);
+    vam().DeleteVertexBuffer(svb);
+    const RenderStats::Counters& c = RenderStats::counters();
+    EXPECT_EQ(c.lockCount, 1u);
+    EXPECT_EQ(c.lockBytes, 2048u);
+    EXPECT_EQ(c.setDataCount, 2u);
+    EXPECT_EQ(c.setDataBytes, 4096u);
+    EXPECT_EQ(c.updateCount, 1u);
+    EXPECT_EQ(c.updateBytes, 1024u);
+    bool shown = false;
+    for (const RenderStats::Line& line : RenderStats::overlayLines(10, 0, 0)) {
+        shown = shown || line.text == "vb : lock[1/2Kb] sd[2/4Kb] ssd[1/1Kb]";
+    }
+    EXPECT_TRUE(shown);
+    RenderStats::ResetFrame();
 }
 
 TEST_F(VertexArrayTest, CreateWithoutBytesMakesNoDeviceBuffer) {
