@@ -137,7 +137,7 @@ void TTextureCache::RequestLod(TextureCacheEntry* entry, float bias) {
 bool TTextureCache::IsAllLoaded() const {
     for (const std::vector<TextureCacheEntry*>* list : {&m_newEntries, &m_entries}) {
         for (const TextureCacheEntry* entry : *list) {
-            if (!entry->texture) {
+            if (!entry->texture && !entry->failed) {
                 return false;
             }
         }
@@ -219,7 +219,7 @@ int TTextureCache::Decide(float bias) {
         float priority = 0.0f;
         if (entry.fileName[0] != 0) {
             entry.lod = std::clamp(entry.lod + bias, 0.0f, kCoarsest);
-            if (entry.request) {
+            if (entry.request || entry.failed) {
                 priority = 0.0f;
             } else if (!entry.texture) {
                 priority = kMissingPriority;
@@ -278,6 +278,8 @@ bool TTextureCache::Swap(TextureCacheEntry& entry) {
         dropTexture(entry.texture);
         entry.texture = entry.newTexture;
         entry.newTexture = nullptr;
+    } else {
+        entry.failed = true;  // keeps what it shows; warned once by the load
     }
     TTextureLoader::Finish(entry.request);
     entry.request = nullptr;
@@ -344,6 +346,7 @@ void TTextureCache::ReleaseAll() {
         entry->lod = kCoarsest;
         entry->loadLod = static_cast<int32_t>(kCoarsest);
         entry->intLod = static_cast<int32_t>(kCoarsest);
+        entry->failed = false;
     }
     m_lastFrame = -1;
 }

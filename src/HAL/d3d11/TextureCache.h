@@ -40,6 +40,7 @@ struct TextureCacheEntry {
     int32_t loadLod = 5;           ///< the level the last load started from
     I_Texture* texture = nullptr;  ///< one reference
     I_Texture* newTexture = nullptr;  ///< built by a load, waiting for the swap
+    bool failed = false;           ///< a load gave no texture: not loaded again until the device comes back
 };
 
 class TTextureCache {
@@ -64,6 +65,7 @@ public:
     /// Asks for at most this level (quality skip included).
     static void Want(TextureCacheEntry* entry, float level);
     void Process(bool force);
+    /// True when every entry has a texture or failed to load one.
     bool IsAllLoaded() const;
     bool IsStable() const { return !m_loading; }
     /// The device goes: entries their owners released are freed, the others lose their textures and load

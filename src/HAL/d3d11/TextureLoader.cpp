@@ -161,6 +161,7 @@ void complete(TextureLoadRequest& request) {
                                                                  head.height, 1, request.fileName, levels)
                                 : nullptr;
     if (!texture) {
+        WARNING("textureload: no texture could be built from %s", request.fileName);
         request.failed = true;
         return;
     }

@@ -12,6 +12,7 @@
 #include "render/TexParameters.h"
 #include "sfs/SFS.h"
 #include "writers/ImageWriters.h"
+#include "support/LogCapture.h"
 #include "support/OffscreenContext.h"
 
 #include <atomic>
@@ -210,17 +211,31 @@ TEST_F(TextureCacheTest, TgaFilesGetTheClearBordersAlpha) {
 TEST_F(TextureCacheTest, NamesUpTo255CharactersAndFilesThatCannotLoad) {
     const std::string longest = "$core/" + std::string(245, 'n') + ".dds";
     ASSERT_EQ(longest.size(), 255u);
-    TextureCacheEntry* missing = entry(longest.c_str());  // accepted; the file is not there
-    frame();
-    EXPECT_EQ(missing->texture, nullptr);
-    EXPECT_EQ(missing->request, nullptr);
     const std::string tooLong = longest + "s";
     EXPECT_THROW(cache->CreateEntry(tooLong.c_str(), params, this), const char*);
     put("$core/tst_cache/bad.dds", "DDS nonsense");
-    TextureCacheEntry* bad = entry("$core/tst_cache/bad.dds");
-    frame();
-    EXPECT_EQ(bad->texture, nullptr);
-    EXPECT_TRUE(cache->IsStable());
+    put("$core/tst_cache/plain.png", "not streamed");
+    // A file that gives no texture is tried once, warned about once, and then counts as settled, so that
+    // waits for the cache end; it keeps showing the blank texture.
+    for (const std::string& file : {longest, std::string("$core/tst_cache/bad.dds"),
+                                    std::string("$core/tst_cache/plain.png")}) {
+        SCOPED_TRACE(file.substr(file.size() - 12));
+        dornel::test::LogCapture log(2);
+        TextureCacheEntry* failing = entry(file.c_str());  // accepted, though it cannot load
+        for (int i = 0; i < 5; ++i) {
+            frame(400);
+        }
+        EXPECT_EQ(failing->texture, nullptr);
+        EXPECT_EQ(failing->request, nullptr);
+        EXPECT_TRUE(failing->failed);
+        EXPECT_TRUE(cache->IsAllLoaded());
+        EXPECT_TRUE(cache->IsStable());
+        size_t tries = 0;
+        for (const std::string& line : log.lines()) {
+            tries += line.find(file) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(tries, 1u);
+    }
 }
 
 TEST_F(TextureCacheTest, EntriesThatReferencesHoldComeBackAfterTheDevice) {
