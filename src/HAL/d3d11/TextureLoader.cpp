@@ -61,10 +61,10 @@ void copyName(char (&out)[256], const char* name) {
 
 TextureImageHead& headOf(std::vector<uint8_t>& image) { return *reinterpret_cast<TextureImageHead*>(image.data()); }
 
-void SwapRedBlue(uint8_t* pixels, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-    }
+/// The converter of a format that the DDS reader delivers only as stored bytes (alpha, and 32-bit pixels
+/// blue first); null for the formats it converts itself.
+RowConverter rawConverter(int code) {
+    return code == IMF_A8 || code == IMF_BGRA32 ? RowConverterFor(code) : nullptr;
 }
 
 /// The levels of a DDS file from the entry's level on.
@@ -83,20 +83,25 @@ void readDds(TextureLoadRequest& request, int level) {
     const int mips = std::max(dds.GetNumMips(), 1);
     const int first = std::min(level, mips - 1);
     const int code = dds.GetFormat();
-    const bool converted = HalFormatOfImage(code) == HALFMT_UNKNOWN;
+    const bool converted = code < IMF_DXT1;  // to 32-bit pixels, red first; the others keep their bytes
     request.image.assign(sizeof(TextureImageHead), 0);
     for (int mip = first; mip < mips; ++mip) {
         const size_t offset = request.image.size();
-        if (converted) {
+        if (!converted) {
+            request.image.resize(offset + dds.GetNativeStoreSize(mip));
+            dds.ReadMip(request.image.data() + offset, mip);
+        } else if (RowConverter convert = rawConverter(code)) {
+            std::vector<uint8_t> stored(dds.GetNativeStoreSize(mip));
+            dds.ReadMip(stored.data(), mip);
+            const size_t pixels = size_t(std::max(1, dds.GetWd() >> mip)) * std::max(1, dds.GetHg() >> mip);
+            const size_t bytesPerPixel = code == IMF_A8 ? 1 : 4;
+            request.image.resize(offset + pixels * 4);  // a short level leaves the rest zero
+            convert(stored.data(), request.image.data() + offset,
+                    static_cast<int>(std::min(pixels, stored.size() / bytesPerPixel)), nullptr);
+        } else {
             const unsigned bytes = dds.GetStoreSize(mip);
             request.image.resize(offset + bytes);
             dds.ReadStrip(request.image.data() + offset, static_cast<int>(bytes), mip, 0);
-        } else {
-            request.image.resize(offset + dds.GetNativeStoreSize(mip));
-            dds.ReadMip(request.image.data() + offset, mip);
-            if (code == IMF_BGRA32) {
-                SwapRedBlue(request.image.data() + offset, (request.image.size() - offset) / 4);
-            }
         }
     }
     const auto width = static_cast<uint32_t>(dds.GetWd()), height = static_cast<uint32_t>(dds.GetHg());

@@ -208,6 +208,39 @@ TEST_F(TextureCacheTest, TgaFilesGetTheClearBordersAlpha) {
     }
 }
 
+TEST_F(TextureCacheTest, StoredFormatsBelowTheBlockFormatsBecomeRedFirst32BitPixels) {
+    // Each pixel's stored value differs, so a channel taken from the wrong place shows.
+    RgbaImage picture{4, 4, {}};
+    for (int i = 0; i < 16; ++i) {
+        const auto v = uint8_t(16 * i);
+        picture.rgba.insert(picture.rgba.end(), {v, uint8_t(v + 1), uint8_t(v + 2), uint8_t(v + 3)});
+    }
+    struct Case {
+        DdsFormat format;
+        int red, green, blue, alpha;  // the source channel of each texel channel
+    };
+    for (const Case& c : {Case{DdsFormat::BGRA32, 0, 1, 2, 3}, Case{DdsFormat::A8, 3, 3, 3, 3}}) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        const std::string name = "$core/tst_cache/raw" + std::to_string(static_cast<int>(c.format)) + ".dds";
+        put(name, writeDds(DdsLayout{c.format, 4, 4, 1, false, false, 1},
+                           [&](int, int) { return packDdsPixels(picture, c.format); }));
+        params->downsizingAllowed = 0;
+        TextureCacheEntry* e = entry(name.c_str());
+        frame();
+        ASSERT_NE(e->texture, nullptr);
+        EXPECT_EQ(e->texture->format, uint32_t(HALFMT_R8G8B8A8));
+        const std::vector<uint8_t> texels = stored(static_cast<TTexture_D3D11*>(e->texture));
+        ASSERT_EQ(texels.size(), 4u * 4u * 4u);
+        for (size_t i = 0; i < 16; ++i) {
+            const uint8_t* source = &picture.rgba[i * 4];
+            const uint8_t* texel = &texels[i * 4];
+            EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4),
+                      (std::vector<uint8_t>{source[c.red], source[c.green], source[c.blue], source[c.alpha]}))
+                << i;
+        }
+    }
+}
+
 TEST_F(TextureCacheTest, NamesUpTo255CharactersAndFilesThatCannotLoad) {
     const std::string longest = "$core/" + std::string(245, 'n') + ".dds";
     ASSERT_EQ(longest.size(), 255u);
