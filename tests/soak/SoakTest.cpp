@@ -424,6 +424,12 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
 // not in the engine's allocator and not through operator new (the landscape, the clouds and the text included).
 // Texture streaming, blocks and trees coming into view are not part of a still frame.
 TEST_F(Soak, AFrameOfAStillFlightAllocatesNothing) {
+    if (kSanitized) {
+        // Frames five to twenty times slower leave the wall-clock work of streaming (the texture cache's
+        // level changes, the block reader) still going after the warm-up, and the sanitizers keep their own
+        // operators: the count is a release build's.
+        GTEST_SKIP() << "counted in the release build";
+    }
     constexpr int kWarmUpFrames = 150, kSettleFrames = 10, kCountedFrames = 30;
     setenv("DORNEL_VALIDATION", "0", 1);  // the layer allocates on its own account
     WCfgCore_Init();
