@@ -207,6 +207,28 @@ protected:
         expectNoBridgeError("drop the weather");
     }
 
+    /// The world the sample flies: the settings, the context, the map, the clouds, the instruments' font and
+    /// a midsummer noon sun.
+    void startFlight() {
+        WCfgCore_Init();
+        createContext();
+        loadMap();
+        loadWeather();
+        getFont();
+        float sunState[10];
+        WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 12.0f, sunState);
+    }
+
+    /// Everything startFlight made, let go in reverse.
+    void endFlight() {
+        dropFont();
+        dropWeather();
+        WLandscape_cUnLoadMap();
+        RenderWorld_ClearDynamic();
+        WRenderContext_Destroy(true);
+        expectNoBridgeError("shut down");
+    }
+
     /// The frame as the sample flies it: messages, hooks, chase camera, land, HDR world, text, present.
     void frame() {
         const double time = m_frame * kFrameSeconds;
@@ -340,13 +362,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     test::LogCapture log(2);
     CoreDLL_SetLogLevel(2);
     const uint64_t messagesBefore = dornel::platform::gpu::Device::validationMessages();
-    WCfgCore_Init();
-    createContext();
-    loadMap();
-    loadWeather();
-    getFont();
-    float sunState[10];
-    WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 12.0f, sunState);
+    startFlight();
     const std::vector<SettingStep> steps = settingSteps(false);
     m_contextSteps = settingSteps(true);
     ASSERT_FALSE(steps.empty());
@@ -390,12 +406,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     EXPECT_EQ(dornel::platform::gpu::Device::validationMessages(), messagesBefore)
         << "the validation layer reported problems (its lines begin 'gpu validation:')";
 
-    dropFont();
-    dropWeather();
-    WLandscape_cUnLoadMap();
-    RenderWorld_ClearDynamic();
-    WRenderContext_Destroy(true);
-    expectNoBridgeError("shut down");
+    endFlight();
     engine::detach();  // the leak report of what the run left behind
     engine::attach();
 
@@ -432,13 +443,7 @@ TEST_F(Soak, AFrameOfAStillFlightAllocatesNothing) {
     }
     constexpr int kWarmUpFrames = 150, kSettleFrames = 10, kCountedFrames = 30;
     setenv("DORNEL_VALIDATION", "0", 1);  // the layer allocates on its own account
-    WCfgCore_Init();
-    createContext();
-    loadMap();
-    loadWeather();
-    getFont();
-    float sunState[10];
-    WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 12.0f, sunState);
+    startFlight();
     m_still = true;
     for (int f = 0; f < kWarmUpFrames; ++f) {
         frame();
@@ -454,12 +459,7 @@ TEST_F(Soak, AFrameOfAStillFlightAllocatesNothing) {
     }
     const uint64_t allocations = test::allocationCount() - before;
     EXPECT_EQ(allocations, 0u) << allocations << " allocations in " << kCountedFrames << " still frames";
-    dropFont();
-    dropWeather();
-    WLandscape_cUnLoadMap();
-    RenderWorld_ClearDynamic();
-    WRenderContext_Destroy(true);
-    expectNoBridgeError("shut down");
+    endFlight();
 }
 
 }  // namespace
