@@ -6,7 +6,7 @@
 //   the gain of parallel moves.
 // The "allocations" counter is the allocation count of one steady frame.
 
-#include "AllocationCount.h"
+#include "support/AllocationCount.h"
 
 #include "core/Clock.h"
 #include "core/Ref.h"
@@ -112,9 +112,9 @@ void moveInParallel(bool on) {
 }
 
 void countAllocations(benchmark::State& state, std::vector<Ref<TEffect3D>>& effects) {
-    const uint64_t before = dornel::bench::allocationCount();
+    const uint64_t before = dornel::test::allocationCount();
     World::frame(effects);
-    state.counters["allocations"] = static_cast<double>(dornel::bench::allocationCount() - before);
+    state.counters["allocations"] = static_cast<double>(dornel::test::allocationCount() - before);
 }
 
 void ParticleMoveOurs(benchmark::State& state) {

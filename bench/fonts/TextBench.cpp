@@ -16,6 +16,7 @@
 #include "render/MeshMaterial.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "support/AllocationCount.h"
 #include "support/LogCapture.h"
 #include "support/OffscreenContext.h"
 
@@ -24,28 +25,10 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -133,12 +116,12 @@ BENCHMARK(BM_MeasureLine_peer)->Name("MeasureLine/peer");
 void drawSeen(benchmark::State& state, TTGlyphFont* font) {
     font->output(0xFFFFFFFFu, 2, 20, 0.5f, kLine.c_str(), 0, int(kLine.size()), -1);  // rasterised once
     ResetDrawBuckets();
-    const long before = g_allocations.load();
+    const uint64_t before = dornel::test::allocationCount();
     for (auto _ : state) {
         font->output(0xFFFFFFFFu, 2, 20, 0.5f, kLine.c_str(), 0, int(kLine.size()), -1);
         ResetDrawBuckets();
     }
-    state.counters["allocations"] = double(g_allocations.load() - before);
+    state.counters["allocations"] = double(dornel::test::allocationCount() - before);
     state.counters["checksum"] = double(kLine.size());
 }
 
@@ -164,12 +147,12 @@ void BM_DrawSeenLine_peer(benchmark::State& state) {
                                                   0xFFFFFFFFu, 0, 0, {0, 0, 0}, 0};
         }
     }
-    const long before = g_allocations.load();
+    const uint64_t before = dornel::test::allocationCount();
     for (auto _ : state) {
         Context::batchTriangles(sans->Page(0)->Queued(), Context::kDrawNone, vertices, 4 * quads, indices, 2 * quads);
         ResetDrawBuckets();
     }
-    state.counters["allocations"] = double(g_allocations.load() - before);
+    state.counters["allocations"] = double(dornel::test::allocationCount() - before);
     state.counters["checksum"] = double(kLine.size());
 }
 BENCHMARK(BM_DrawSeenLine_peer)->Name("DrawSeenLine/peer");

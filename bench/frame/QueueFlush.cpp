@@ -5,7 +5,7 @@
 // copied into one dynamic buffer and drawn with one call. The triangles lie outside the view, so the
 // rasteriser adds little to either side. "allocs" counts the operator-new calls of one steady frame (after
 // the first frames have grown every buffer); the checksum is the number of triangles of the last frame's draws.
-#include "AllocationCount.h"
+#include "support/AllocationCount.h"
 
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
@@ -162,10 +162,10 @@ void QueueFlushOurs(benchmark::State& state, size_t n) {
     d3d11context.immediate().flush();
     uint64_t allocations = 0;
     for (auto _ : state) {
-        const uint64_t before = dornel::bench::allocationCount();
+        const uint64_t before = dornel::test::allocationCount();
         
         frame();
-        allocations = dornel::bench::allocationCount() - before;
+        allocations = dornel::test::allocationCount() - before;
         d3d11context.immediate().flush();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
@@ -217,9 +217,9 @@ void QueueFlushPeer(benchmark::State& state, size_t n) {
     }
     d3d11context.immediate().flush();
     for (auto _ : state) {
-        const uint64_t before = dornel::bench::allocationCount();
+        const uint64_t before = dornel::test::allocationCount();
         frame();
-        allocations = dornel::bench::allocationCount() - before;
+        allocations = dornel::test::allocationCount() - before;
         d3d11context.immediate().flush();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));

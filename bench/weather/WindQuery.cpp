@@ -9,34 +9,14 @@
 #include "weather/wind/fronts/FrontSystem.h"
 #include "weather/wind/FrontFlow.h"
 
+#include "support/AllocationCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// The counting operator pair below allocates with malloc and frees with free; the compiler cannot see that
-// the two replacements belong together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -134,13 +114,13 @@ void runOurs(benchmark::State& state, float origin) {
     long allocations = 0;
     for (auto _ : state) {
         sum = 0;
-        long before = g_allocations.load();
+        const uint64_t before = dornel::test::allocationCount();
         for (int i = 0; i < kPoints; ++i) {
             float r[WindMan::kSampleValues];
             WindMan::GetWindInPointLOD2(&path[3 * i], r);
             sum += r[0] + r[1] + r[2];
         }
-        allocations = g_allocations.load() - before;
+        allocations = long(dornel::test::allocationCount() - before);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["checksum"] = checksumOf(sum);
