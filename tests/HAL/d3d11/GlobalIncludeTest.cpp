@@ -117,6 +117,22 @@ TEST_F(ShaderTest, GlobalBufferMatchesTheRegistry) {
     setLumParams(0, 0, 0, 0);
 }
 
+TEST_F(ShaderTest, GlobalIncludeByEitherNameTwiceIsOneBuffer) {
+    // A shader may name the include relative to its folder and by its full path; the guard keeps one copy.
+    writeShader("twice.cg",
+                "#include \"Global.hlsl\"\n#include \"$core/shaders/Global.hlsl\"\n"
+                "float4 main(float4 p : SV_Position) : SV_Target0 { return lum_params.wzyx; }\n");
+    useProgram("twice");
+    halConstantBuffer* global = g_ShaderManager->GetConstantBuffer("cbGlobal", false);
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->variables.size(), expectedGlobalIds().size());
+    setLumParams(0.2f, 0.4f, 0.6f, 0.8f);
+    halShader_HLSLD3D11::RefreshGlobalConstants(global);
+    ASSERT_TRUE(drawQuad());
+    EXPECT_EQ(pixel(5, 1), argb(0.8f, 0.6f, 0.4f, 0.2f));
+    setLumParams(0, 0, 0, 0);
+}
+
 /// A pixel shader writing one target of the encoding of a fixed sample.
 std::string encoder(const char* target) {
     return std::string("#include \"Global.hlsl\"\nfloat4 normalIn;\nfloat4 values;\n"
