@@ -10,6 +10,8 @@
 #include "core/Event.h"
 #include "land/MapLoader.h"
 #include "land/draw/THFB_BuildCellGeo.h"
+#include "render/RenderSettings.h"
+#include "support/LogCapture.h"
 
 namespace landtest {
 namespace {
@@ -216,6 +218,20 @@ TEST_F(Streaming, ReplacedBlocksTakeTheirGeometryJobsAndTheirRenderDataWithThem)
     EXPECT_EQ(queue.finishedCount(), 0u);
     queue.ProcessFinished();
     queue.Stop();
+}
+
+TEST_F(Streaming, UnloadingRenderDataLogsTheBlockOnlyWhenTheStatisticsAreShown) {
+    const uint32_t saved = corelib::g_cachedTexFlags;
+    manager().block(1, 2)->Activate(true);
+    manager().block(2, 1)->Activate(true);
+    dornel::test::LogCapture log;
+    corelib::g_cachedTexFlags = saved & ~corelib::kTexShowStats;
+    manager().UnloadBlock(manager().block(1, 2));
+    EXPECT_FALSE(log.contains("UnloadRenderData")) << "statistics hidden";
+    corelib::g_cachedTexFlags = saved | corelib::kTexShowStats;
+    manager().UnloadBlock(manager().block(2, 1));
+    corelib::g_cachedTexFlags = saved;
+    EXPECT_EQ(log.onlyLine(), "UnloadRenderData : block [2, 1]");
 }
 
 }  // namespace

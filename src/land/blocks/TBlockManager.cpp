@@ -593,6 +593,3 @@ bool TBlockManager::CompareBuildingTile(const land::BuildingCode& a, const land:
     return (a.bits >> 11 & 0x3FF) < (b.bits >> 11 & 0x3FF);
 }
 
-int TBlockManager::textureDataCount(const THFBlock& block) {
-    return block.GetData() ? std::max(1, block.GetData()->layerCount) : 0;
-}

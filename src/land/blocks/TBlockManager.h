@@ -78,8 +78,6 @@ public:
     /// Installs the drawing side's hooks (null for none); the loads queued meanwhile are dropped first.
     void setHooks(land::BlockLoadHooks* hooks);
     land::BlockLoadHooks& hooks() { return *m_hooks.load(std::memory_order_acquire); }
-    bool showStats() const { return m_showStats; }
-    void setShowStats(bool on) { m_showStats = on; }
 
     /// Creates the blocks of the range and loads their heights and maps from the landscape cache.
     void LoadTriangulation(int iMin, int jMin, int iMax, int jMax);
@@ -109,12 +107,10 @@ public:
     const float* lodDistances() const { return m_lodDistances; }
     void CollectStaticTypes(std::unordered_map<int, int>& hash) const;
     const land::GridVertex* GetGridMeshVertices(int which, int* count) const;
-    const std::vector<uint32_t>& gridMeshIndices(int which) const { return which < 0 ? m_fineIndices : m_coarseIndices; }
     /// The default height map lent to blocks without heights: 257 x 257 samples of -32.
     const int16_t* defaultHeightMap() const { return m_defaultHeights.data(); }
     /// Sort order of building codes: ascending by their 256-unit tile (bits 11 to 20 of the second word).
     static bool CompareBuildingTile(const land::BuildingCode& a, const land::BuildingCode& b);
-    static int textureDataCount(const THFBlock& block);
 
     /// Makes the default textures and the two grid meshes when the device exists.
     void RestoreDevice();
@@ -175,7 +171,6 @@ private:
     land::BlockDataStorage* m_storage = nullptr;
     land::BlockLoadHooks m_noHooks;
     std::atomic<land::BlockLoadHooks*> m_hooks{&m_noHooks};
-    bool m_showStats = false;
     int m_iMin = 0, m_jMin = 0, m_iMax = 0, m_jMax = 0;
     int m_viewI0 = 0, m_viewJ0 = 0, m_viewI1 = 7, m_viewJ1 = 7;
     double m_viewDistanceSq = 256000000.0;

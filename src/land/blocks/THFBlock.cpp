@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "land/blocks/BlockDataStorage.h"
 #include "land/blocks/TBlockManager.h"
+#include "render/RenderSettings.h"
 #include "roads/road/RoadBlockMesh.h"
 #include "roads/road/RoadManager.h"
 
@@ -450,7 +451,7 @@ void THFBlock::SetSecondRoadMesh(THFBlock* block, RoadBlockMesh* source) {
 void THFBlock::UnloadRenderData() {
     LockForWrite("THFBlock::UnloadRenderData");
     if (m_textureData) {
-        if (m_owner && m_owner->showStats()) {
+        if (corelib::g_cachedTexFlags & corelib::kTexShowStats) {
             corelib::LOG("UnloadRenderData : block [%d, %d]", m_i, m_j);
         }
         m_textureData.reset();
