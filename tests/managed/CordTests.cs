@@ -5,17 +5,6 @@ using dornel.core;
 using dornel.GP;
 using dornel.rts;
 
-namespace dornel.core
-{
-    // The host's cord class: cords and spline cords are both made of it.
-    public class EffCord : WEff3D
-    {
-        public EffCord(IntPtr cppObj) : base(cppObj)
-        {
-        }
-    }
-}
-
 namespace dornel.tests
 {
     [TestFixture]
@@ -42,9 +31,9 @@ namespace dornel.tests
             Directory.Delete(folder, true);
         }
 
-        private static TestHMesh Plane()
+        private static HMesh Plane()
         {
-            var mesh = new TestHMesh();
+            var mesh = new HMesh();
             Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
             return mesh;
         }
@@ -77,8 +66,8 @@ namespace dornel.tests
         [Test]
         public void AMeshRoutesPushesAndCollisionsToItsCords()
         {
-            using (TestHMesh carrier = Plane())
-            using (TestHMesh target = Plane())
+            using (HMesh carrier = Plane())
+            using (HMesh target = Plane())
             using (WEff3D wire = Wire(new Point3d(-10, 0, 100.2), new Point3d(10, 0, 100.2)))
             using (WEff3D free = WEff3D.New("$cords/wire.eff"))
             {
@@ -131,7 +120,7 @@ namespace dornel.tests
         [Test]
         public void OnlyCordsCanBeHungOnAMesh()
         {
-            using (TestHMesh carrier = Plane())
+            using (HMesh carrier = Plane())
             using (WEff3D puff = WEff3D.New("$cords/puff.eff"))
             using (WEff3D hose = WEff3D.New("$cords/hose.eff"))
             {

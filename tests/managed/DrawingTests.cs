@@ -71,7 +71,7 @@ namespace dornel.tests
         [Test]
         public void AHierarchicalMeshHandsOutTheWrapperOfItsMaterialByPackedIndex()
         {
-            using (var plane = new TestHMesh())
+            using (var plane = new HMesh())
             {
                 Assert.IsTrue(plane.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
                 int index = plane.materialFind("plane");

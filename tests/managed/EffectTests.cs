@@ -5,17 +5,6 @@ using dornel.core;
 using dornel.GP;
 using dornel.rts;
 
-namespace dornel.core
-{
-    // The host's particle effect class, which the wrappers of particle effects are made of.
-    public class EffParticles : WEff3D
-    {
-        public EffParticles(IntPtr cppObj) : base(cppObj)
-        {
-        }
-    }
-}
-
 namespace dornel.tests
 {
     [TestFixture]

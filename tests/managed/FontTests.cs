@@ -5,17 +5,6 @@ using NUnit.Framework;
 using dornel.core;
 using dornel.rts;
 
-namespace dornel.core
-{
-    // The host's font class, which the wrappers are made of.
-    public class TTFont : WTTFont
-    {
-        public TTFont(IntPtr cppObj) : base(cppObj)
-        {
-        }
-    }
-}
-
 namespace dornel.tests
 {
     [TestFixture]

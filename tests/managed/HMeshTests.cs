@@ -7,26 +7,12 @@ using NUnit.Framework;
 
 namespace dornel.tests
 {
-    /// <summary>The host's part of a hierarchical mesh, as a test supplies it.</summary>
-    public class TestHMesh : WHMesh
-    {
-        private int current;
-        public TestHMesh() { }
-        public override bool getCollisionBox(double[] box) { return false; }
-        public override double getMass() { return 1.0; }
-        public override void getDimensions(ref Vector3d dimensions) { }
-        public override void setCurChunk(int chunk) { current = chunk; }
-        public override int getCurChunk() { return current; }
-        public override void setAging(float aging) { }
-        public override void makeAllMaterialsDarker(float factor) { }
-    }
-
     [TestFixture]
     public class HMeshTests
     {
-        private static TestHMesh Plane()
+        private static HMesh Plane()
         {
-            var mesh = new TestHMesh();
+            var mesh = new HMesh();
             Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
             return mesh;
         }
@@ -38,7 +24,7 @@ namespace dornel.tests
             IntPtr native = IntPtr.Zero;
             var maker = new System.Threading.Thread(() =>
             {
-                TestHMesh plane = Plane();
+                HMesh plane = Plane();
                 plane.link();
                 native = plane.cppObj();
             });
@@ -64,7 +50,7 @@ namespace dornel.tests
         [Test]
         public void ChunksHooksAndSubtrees()
         {
-            using (TestHMesh plane = Plane())
+            using (HMesh plane = Plane())
             {
                 Assert.AreEqual(19, plane.chunks());
                 int wing = plane.chunkFind("winglin_d0");
@@ -91,7 +77,7 @@ namespace dornel.tests
         [Test]
         public void AileronTurnsAndHooksFollowTheirChunk()
         {
-            using (TestHMesh plane = Plane())
+            using (HMesh plane = Plane())
             {
                 int aileron = plane.chunkFind("AroneL_D0");
                 var before = new Matrix4d();
@@ -114,13 +100,13 @@ namespace dornel.tests
         [Test]
         public void CollisionFarFromTheOrigin()
         {
-            using (TestHMesh plane = Plane())
+            using (HMesh plane = Plane())
             {
                 var at = new Loc(1000000.25, -2000000.5, 100.0, 0, 0, 0);
                 Assert.AreEqual(1, plane.detectCollisionPoint(at, new Point3d(1000000.25, -2000000.5, 100.0)));
                 Assert.AreEqual(0, plane.detectCollisionPoint(at, new Point3d(1000000.25, -2000000.5 + 20, 100.0)));
                 Assert.AreEqual(1, plane.detectCollisionSphere(at, new Point3d(1000000.25 + 3.5, -2000000.5, 100.0), 0.6));
-                using (TestHMesh other = Plane())
+                using (HMesh other = Plane())
                 {
                     Assert.AreEqual(1, plane.detectCollision(at, other, new Loc(1000000.25 + 1, -2000000.5, 100.0, 0, 0, 0)));
                     Assert.AreEqual(0, plane.detectCollision(at, other, new Loc(1000000.25, -2000000.5 + 40, 100.0, 0, 0, 0)));
@@ -131,7 +117,7 @@ namespace dornel.tests
         [Test]
         public void DecalListsShorterThanTheirCountAreRefused()
         {
-            using (TestHMesh plane = Plane())
+            using (HMesh plane = Plane())
             {
                 var place = new Matrix4d();
                 place.setIdentity();
@@ -148,7 +134,7 @@ namespace dornel.tests
         [Test]
         public void MarkListsAttachAndOutliveTheirWrapper()
         {
-            using (TestHMesh plane = Plane())
+            using (HMesh plane = Plane())
             {
                 var marks = new WMarkings();
                 Assert.AreEqual(0, marks.AddMark(0.5f, 0.5f, 0.1f, 0.1f, 0, 0, 1, 1, 0, new Tuple3f(1, 1, 1), null),
@@ -169,7 +155,7 @@ namespace dornel.tests
             TestDevice.MapStockCore();
             try
             {
-                using (var mesh = new TestHMesh())
+                using (var mesh = new HMesh())
                 {
                     Assert.IsFalse(mesh.load("/nowhere/lost.him", null));
                     Assert.IsTrue(mesh.Loaded);
@@ -180,9 +166,9 @@ namespace dornel.tests
             {
                 WSFS.ClearPathMap();
             }
-            using (TestHMesh plane = Plane())
+            using (HMesh plane = Plane())
             {
-                using (var part = new TestHMesh())
+                using (var part = new HMesh())
                 {
                     plane.SetCurChunk(plane.chunkFind("WingROut_D0"));
                     Assert.IsTrue(part.loadSubtreeLoc(plane, 0, new Loc(0, 0, 0, 0, 0, 0)));

@@ -6,38 +6,6 @@ using dornel.core;
 using dornel.GP;
 using dornel.rts;
 
-namespace dornel.core
-{
-    // The host's classes of the older effects and of parameter files, which their wrappers are made of.
-    public class EffSmokeTrail : WEff3D
-    {
-        public EffSmokeTrail(IntPtr cppObj) : base(cppObj)
-        {
-        }
-    }
-
-    public class EffSmokeSpiral : WEff3D
-    {
-        public EffSmokeSpiral(IntPtr cppObj) : base(cppObj)
-        {
-        }
-    }
-
-    public class EffAnimatedSprite : WEff3D
-    {
-        public EffAnimatedSprite(IntPtr cppObj) : base(cppObj)
-        {
-        }
-    }
-
-    public class EffLight : WEff3D
-    {
-        public EffLight(IntPtr cppObj) : base(cppObj)
-        {
-        }
-    }
-}
-
 namespace dornel.tests
 {
     [TestFixture]

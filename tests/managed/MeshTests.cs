@@ -7,23 +7,12 @@ using NUnit.Framework;
 
 namespace dornel.tests
 {
-    /// <summary>The host's part of a single mesh, as a test supplies it.</summary>
-    public class TestMesh : WMesh
-    {
-        public TestMesh() { }
-        public TestMesh(IntPtr cppPtr) : base(cppPtr) { }
-        public override void setAging(float aging) { }
-        public override void makeAllMaterialsDarker(float factor) { }
-        public override double getMass() { return 1.0; }
-        public override void getDimensions(ref Vector3d dimensions) { }
-    }
-
     [TestFixture]
     public class MeshTests
     {
-        private static TestMesh LoadedBox()
+        private static Mesh LoadedBox()
         {
-            var mesh = new TestMesh();
+            var mesh = new Mesh();
             Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "DefaultMesh", "box.sim"), null));
             return mesh;
         }
@@ -31,7 +20,7 @@ namespace dornel.tests
         [Test]
         public void LoadsTheStockBoxWithItsBoundsAndCollision()
         {
-            using (TestMesh mesh = LoadedBox())
+            using (Mesh mesh = LoadedBox())
             {
                 Assert.IsTrue(mesh.Loaded);
                 var box = new double[6];
@@ -52,7 +41,7 @@ namespace dornel.tests
         [Test]
         public void CollisionQueriesFarFromTheOrigin()
         {
-            using (TestMesh mesh = LoadedBox())
+            using (Mesh mesh = LoadedBox())
             {
                 var at = new Loc(1000000.25, -2000000.5, 10.0, 0, 0, 0);
                 // A segment from 2 m west of the box's centre to 2 m east meets its west side a quarter along.
@@ -63,7 +52,7 @@ namespace dornel.tests
                                                               new Point3d(1000000.25 + 2, -2000000.5, 12)));
                 Assert.AreEqual(1, mesh.detectCollisionPoint(at, new Point3d(1000000.25, -2000000.5, 10.2)));
                 Assert.AreEqual(0, mesh.detectCollisionPoint(at, new Point3d(1000000.25, -2000000.5, 11.2)));
-                using (TestMesh other = LoadedBox())
+                using (Mesh other = LoadedBox())
                 {
                     var near = new Loc(1000000.25 + 0.9, -2000000.5, 10.0, 45, 0, 0);
                     var far = new Loc(1000000.25 + 3, -2000000.5, 10.0, 0, 0, 0);
@@ -76,7 +65,7 @@ namespace dornel.tests
         [Test]
         public void ScaleHooksAndFaces()
         {
-            using (var mesh = new TestMesh())
+            using (var mesh = new Mesh())
             {
                 Assert.IsTrue(mesh.load(Path.Combine(TestDevice.StockAssets(), "3do", "DefaultMesh", "mono.sim"), ""));
                 Assert.AreEqual(0, mesh.hookFind("TOP"));
@@ -109,8 +98,8 @@ namespace dornel.tests
         [Test]
         public void ACutOutChunkOfAHierarchicalMesh()
         {
-            using (var plane = new TestHMesh())
-            using (var mesh = new TestMesh())
+            using (var plane = new HMesh())
+            using (var mesh = new Mesh())
             {
                 Assert.IsTrue(plane.load(Path.Combine(TestDevice.StockAssets(), "3do", "plane", "plane.him"), null));
                 Assert.IsTrue(mesh.loadMeshFromHiermeshChunk(plane));
@@ -129,7 +118,7 @@ namespace dornel.tests
             TestDevice.MapStockCore();
             try
             {
-                using (var mesh = new TestMesh())
+                using (var mesh = new Mesh())
                 {
                     Assert.IsTrue(mesh.load("/nowhere/lost.sim", null));
                     Assert.AreEqual(0, mesh.hookFind("top"), "the mono mesh has the hook");
@@ -139,7 +128,7 @@ namespace dornel.tests
             {
                 WSFS.ClearPathMap();
             }
-            using (var mesh = new TestMesh())
+            using (var mesh = new Mesh())
             {
                 Assert.IsFalse(mesh.load("/nowhere/lost.sim", null), "no default mesh without the core path");
                 Assert.IsFalse(mesh.Loaded);

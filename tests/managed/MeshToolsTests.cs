@@ -68,8 +68,8 @@ namespace dornel.tests
         public void ShapeQueriesOfSingleMeshesClearTheCordHitsAndNameTheParts()
         {
             string box = System.IO.Path.Combine(TestDevice.StockAssets(), "3do", "DefaultMesh", "box.sim");
-            using (var a = new TestMesh())
-            using (var b = new TestMesh())
+            using (var a = new Mesh())
+            using (var b = new Mesh())
             {
                 Assert.IsTrue(a.load(box, null));
                 Assert.IsTrue(b.load(box, null));

@@ -123,7 +123,7 @@ namespace dornel.tests
                     Assert.AreEqual(1, mesh.detectCollision(at, other, new Loc(at._P.x + 0.3, at._P.y, 50, 0, 0, 0)));
                     Assert.AreEqual(0, mesh.detectCollision(at, other, new Loc(at._P.x + 2, at._P.y, 50, 0, 0, 0)));
                 }
-                using (var crate = new TestMesh())
+                using (var crate = new Mesh())
                 {
                     string core = Path.GetFullPath(Path.Combine(Directory.GetCurrentDirectory(), "..", "assets", "core"));
                     Assert.IsTrue(crate.load(Path.Combine(core, "3do", "DefaultMesh", "box.sim"), null));
@@ -132,7 +132,7 @@ namespace dornel.tests
                     float t;
                     Assert.AreEqual(-1, WMeshTools.collisionCord(0, out t));
                 }
-                using (var plane = new TestHMesh())
+                using (var plane = new HMesh())
                 {
                     string core = Path.GetFullPath(Path.Combine(Directory.GetCurrentDirectory(), "..", "assets", "core"));
                     Assert.IsTrue(plane.load(Path.Combine(core, "3do", "plane", "plane.him"), null));
