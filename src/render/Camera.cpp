@@ -265,6 +265,24 @@ double orthoFactor(double width, int renderW, float pixelAspect) {
 
 }  // namespace
 
+void Camera::setOrthoWindow(float left, float rightEdge, float bottom, float top, float spanW, float spanH) {
+    cropWindow(left, rightEdge, bottom, top, spanW, spanH);
+    winLeft = orthoLeft = left;
+    winRight = orthoRight = rightEdge;
+    winBottom = orthoBottom = bottom;
+    winTop = orthoTop = top;
+    setOrthoMatrix(left, rightEdge, bottom, top);
+    sendProjection();
+}
+
+void Camera::setOrthoDistFactors(float width) {
+    const double g = orthoFactor(width, renderW, pixelAspect);
+    distFactors[0] = 0.0f;
+    distFactors[1] = float(g);
+    distFactors[2] = 0.0f;
+    distFactors[3] = float(g * g);
+}
+
 void Camera::SetProjection_Ortho(float width, float near, float far) {
     type = PROJECTION_ORTHO;
     fov = width;
@@ -275,18 +293,8 @@ void Camera::SetProjection_Ortho(float width, float near, float far) {
     const float h = float(renderH) * width / (float(renderW) * pixelAspect);
     float bottom = -h / 2.0f;
     float top = h / 2.0f;
-    cropWindow(left, rightEdge, bottom, top, width, h);
-    winLeft = orthoLeft = left;
-    winRight = orthoRight = rightEdge;
-    winBottom = orthoBottom = bottom;
-    winTop = orthoTop = top;
-    setOrthoMatrix(left, rightEdge, bottom, top);
-    sendProjection();
-    const double g = orthoFactor(width, renderW, pixelAspect);
-    distFactors[0] = 0.0f;
-    distFactors[1] = float(g);
-    distFactors[2] = 0.0f;
-    distFactors[3] = float(g * g);
+    setOrthoWindow(left, rightEdge, bottom, top, width, h);
+    setOrthoDistFactors(width);
 }
 
 void Camera::SetProjection_Ortho2D(float x, float y, float width, float height, float near, float far,
@@ -298,19 +306,9 @@ void Camera::SetProjection_Ortho2D(float x, float y, float width, float height, 
     float rightEdge = x + width;
     float bottom = y;
     float top = y + height;
-    cropWindow(left, rightEdge, bottom, top, width, height);
-    winLeft = orthoLeft = left;
-    winRight = orthoRight = rightEdge;
-    winBottom = orthoBottom = bottom;
-    winTop = orthoTop = top;
-    setOrthoMatrix(left, rightEdge, bottom, top);
-    sendProjection();
+    setOrthoWindow(left, rightEdge, bottom, top, width, height);
     if (type_ != PROJECTION_2D) {
-        const double g = orthoFactor(width, renderW, pixelAspect);
-        distFactors[0] = 0.0f;
-        distFactors[1] = float(g);
-        distFactors[2] = 0.0f;
-        distFactors[3] = float(g * g);
+        setOrthoDistFactors(width);
         return;
     }
     for (float& f : distFactors) {

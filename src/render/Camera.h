@@ -159,6 +159,11 @@ private:
     void setPosition(const double position[3]);
     void setOrthoMatrix(double left, double right, double bottom, double top);
     void cropWindow(float& left, float& right, float& bottom, float& top, float spanW, float spanH) const;
+    /// Crops the window to the render target, keeps it as the window and the orthographic box, and sends the
+    /// orthographic projection.
+    void setOrthoWindow(float left, float right, float bottom, float top, float spanW, float spanH);
+    /// The distance factors of an orthographic view whose window is width wide.
+    void setOrthoDistFactors(float width);
     void updatePlanes();
     void sendProjection() const;
     ClipResult clipBox(const CameraPlane* planes, const float min[3], const float max[3]) const;

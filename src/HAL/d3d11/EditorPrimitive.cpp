@@ -70,6 +70,12 @@ void applyState(EditorState state) {
     }
 }
 
+void requireTriangles(EditorPrimitive::Kind kind, const char* operation) {
+    if (kind != EditorPrimitive::Kind::Triangles && kind != EditorPrimitive::Kind::Triangles32) {
+        CoreERROR("%s: only triangle primitives draw this way", operation);
+    }
+}
+
 }  // namespace
 
 EditorPrimitive::EditorPrimitive(Kind kind) : m_kind(kind) {
@@ -113,9 +119,7 @@ void EditorPrimitive::Render(const float* transform, bool color, bool normal, bo
     if (!VAMan) {
         return;
     }
-    if (transform && g_editorPrimitivePrograms.applyTransform) {
-        g_editorPrimitivePrograms.applyTransform(transform);
-    }
+    applyTransform(transform);
     if (isTriangles()) {
         renderTriangles(color, normal, uv);
     } else {
@@ -124,6 +128,26 @@ void EditorPrimitive::Render(const float* transform, bool color, bool normal, bo
 }
 
 bool EditorPrimitive::readyToDraw() { return m_haveVertices && m_haveIndices; }
+
+void EditorPrimitive::applyTransform(const float* transform) {
+    if (transform && g_editorPrimitivePrograms.applyTransform) {
+        g_editorPrimitivePrograms.applyTransform(transform);
+    }
+}
+
+bool EditorPrimitive::beginBlendedTriangles(const char* operation, const float* transform) {
+    requireTriangles(m_kind, operation);
+    if (!m_prim) {
+        OutDebugInfoMB("THFBlock::DrawMain(): m_vertexArray = NULL");
+        return false;
+    }
+    if (!VAMan || !readyToDraw()) {
+        return false;
+    }
+    applyTransform(transform);
+    applyState(EditorState::Blended);
+    return true;
+}
 
 void EditorPrimitive::drawTriangleList() {
     VAMan->SetPrimitiveType(HALPT_TRIANGLELIST);
@@ -309,12 +333,6 @@ halVertexDeclaration* declaration3d(bool wide, halShaderProgram2* program) {
     return held;
 }
 
-void requireTriangles(EditorPrimitive::Kind kind, const char* operation) {
-    if (kind != EditorPrimitive::Kind::Triangles && kind != EditorPrimitive::Kind::Triangles32) {
-        CoreERROR("%s: only triangle primitives draw this way", operation);
-    }
-}
-
 }  // namespace
 
 I_Texture* EditorPrimitive::testTexture(const char* name) {
@@ -370,18 +388,9 @@ void EditorPrimitive::UpdateMieTexture(const float* data, const float* params, c
 }
 
 void EditorPrimitive::RenderText(const float* transform, bool color, bool normal, bool uv, void* texture) {
-    requireTriangles(m_kind, "RenderText");
-    if (!m_prim) {
-        OutDebugInfoMB("THFBlock::DrawMain(): m_vertexArray = NULL");
+    if (!beginBlendedTriangles("RenderText", transform)) {
         return;
     }
-    if (!VAMan || !readyToDraw()) {
-        return;
-    }
-    if (transform && g_editorPrimitivePrograms.applyTransform) {
-        g_editorPrimitivePrograms.applyTransform(transform);
-    }
-    applyState(EditorState::Blended);
     if (!color || normal || !uv) {
         CoreERROR("VD not implemented yet : [color=%d normal = %d uv = %d]", color, normal, uv);
     }
@@ -395,18 +404,9 @@ void EditorPrimitive::RenderText(const float* transform, bool color, bool normal
 }
 
 void EditorPrimitive::RenderNoTexture(const float* transform) {
-    requireTriangles(m_kind, "RenderNoTexture");
-    if (!m_prim) {
-        OutDebugInfoMB("THFBlock::DrawMain(): m_vertexArray = NULL");
+    if (!beginBlendedTriangles("RenderNoTexture", transform)) {
         return;
     }
-    if (!VAMan || !readyToDraw()) {
-        return;
-    }
-    if (transform && g_editorPrimitivePrograms.applyTransform) {
-        g_editorPrimitivePrograms.applyTransform(transform);
-    }
-    applyState(EditorState::Blended);
     const bool wide = m_kind == Kind::Triangles32;
     halShaderProgram2* program = wide ? g_editorPrimitivePrograms.shader3dStm : g_editorPrimitivePrograms.shader3d;
     useProgram(program);

@@ -107,6 +107,9 @@ private:
     void renderTriangles(bool color, bool normal, bool uv);
     void renderLines(bool color, bool normal);
     bool readyToDraw();
+    void applyTransform(const float* transform);
+    /// The start of a blended triangle draw: false when there is nothing to draw yet.
+    bool beginBlendedTriangles(const char* operation, const float* transform);
     void drawTriangleList();
 
     Kind m_kind;

@@ -165,14 +165,7 @@ bool CBreezeFlow::Sample(const float point[3], const QueryContext& context, floa
 }
 
 bool CBreezeFlow::SampleVector(const float point[3], const QueryContext& context, float wind[3]) {
-    float result[kSampleValues];
-    bool answer = Sample(point, context, result);
-    if (answer) {
-        for (int i = 0; i < 3; ++i) {
-            wind[i] = result[i];
-        }
-    }
-    return answer;
+    return SampleWind(point, context, wind);
 }
 
 }  // namespace WindMan

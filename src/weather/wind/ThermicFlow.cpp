@@ -108,14 +108,7 @@ bool CThermicFlow::Sample(const float point[3], const QueryContext& context, flo
 }
 
 bool CThermicFlow::SampleVector(const float point[3], const QueryContext& context, float wind[3]) {
-    float result[kSampleValues];
-    bool answer = Sample(point, context, result);
-    if (answer) {
-        for (int i = 0; i < 3; ++i) {
-            wind[i] = result[i];
-        }
-    }
-    return answer;
+    return SampleWind(point, context, wind);
 }
 
 }  // namespace WindMan

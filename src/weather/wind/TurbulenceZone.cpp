@@ -39,14 +39,7 @@ bool CTurbulenceZone_Flat::Sample(const float point[3], const QueryContext& cont
 }
 
 bool CTurbulenceZone_Flat::SampleVector(const float point[3], const QueryContext& context, float wind[3]) {
-    float result[kSampleValues];
-    bool answer = Sample(point, context, result);
-    if (answer) {
-        for (int i = 0; i < 3; ++i) {
-            wind[i] = result[i];
-        }
-    }
-    return answer;
+    return SampleWind(point, context, wind);
 }
 
 bool CTurbulenceZone_Flat::GetVerticalBounds(float* bottom, float* top) const {

@@ -53,10 +53,11 @@ public:
 
     FlowType GetFlowType() const { return m_type; }
     float GetPower() const { return m_power; }
-    float GetDayFactor() const { return m_dayFactor; }
 
 protected:
     explicit CWindFlow(FlowType type) : m_type(type) {}
+    /// Samples the six values and hands on the wind alone, when the flow concerns the point.
+    bool SampleWind(const float point[3], const QueryContext& context, float wind[3]);
 
     float m_position[3] = {0, 0, 0};
     int m_word = 0;

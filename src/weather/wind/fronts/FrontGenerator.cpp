@@ -97,6 +97,15 @@ void CLayeredFrontGenerator::place(float x, float y, float z, float size) {
     m_cells[cell].records.push_back(record);
 }
 
+void CLayeredFrontGenerator::placeInCell(int i, int j, int count) {
+    for (int k = 0; k < count; ++k) {
+        float x = (static_cast<float>(i) + draw()) * kCellSize;
+        float y = (static_cast<float>(j) + draw()) * kCellSize;
+        float z = m_layerBase + draw() * m_layerThickness;
+        place(x, y, z, CloudSize());
+    }
+}
+
 void CLayeredFrontGenerator::fillLayer(int squareKey, int layer, bool whole) {
     ResetCells();
     CloudsMan::SquareIndex index = CloudsMan::UnpackSquareKey(static_cast<uint32_t>(squareKey));
@@ -202,13 +211,7 @@ void CEllipticFrontGenerator_Thunder::PlaceUpperLayer(int layer, int count, bool
             if (!(CellValue(ci, cj) - height > kTowerThreshold)) {
                 continue;
             }
-            int m = cellCloudCount(1.0f);
-            for (int k = 0; k < m; ++k) {
-                float x = (static_cast<float>(i) + draw()) * kCellSize;
-                float y = (static_cast<float>(j) + draw()) * kCellSize;
-                float z = m_layerBase + draw() * m_layerThickness;
-                place(x, y, z, CloudSize());
-            }
+            placeInCell(i, j, cellCloudCount(1.0f));
         }
     }
 }
@@ -253,13 +256,7 @@ void CEllipticFrontGenerator_Overcast::PlaceUpperLayer(int layer, int count, boo
             if (!(CellValue(ci, cj) > kOvercastThreshold)) {
                 continue;
             }
-            int m = cellCloudCount(whole ? kWholeSquareCells : 1.0f);
-            for (int k = 0; k < m; ++k) {
-                float x = (static_cast<float>(i) + draw()) * kCellSize;
-                float y = (static_cast<float>(j) + draw()) * kCellSize;
-                float z = m_layerBase + draw() * m_layerThickness;
-                place(x, y, z, CloudSize());
-            }
+            placeInCell(i, j, cellCloudCount(whole ? kWholeSquareCells : 1.0f));
         }
     }
 }

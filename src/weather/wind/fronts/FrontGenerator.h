@@ -89,6 +89,8 @@ protected:
     void placeLowerLayer(int count, bool whole);
     /// Puts a cloud at square-local (x, y, z) into its cell's list.
     void place(float x, float y, float z, float size);
+    /// Puts count clouds at random points of upper cell (i, j), between the layer's base and top.
+    void placeInCell(int i, int j, int count);
     /// Whether the front covers the square-local point (depth at most 1).
     bool covers(float x, float y) const;
     void appendCells(bool whole);
