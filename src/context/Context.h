@@ -183,7 +183,6 @@ public:
     const ContextCaps& caps() const { return m_caps; }
     int adapterMemoryMiB() const { return m_adapterMemoryMiB; }
     event<void>& resizeEvent() { return m_resizeEvent; }
-    float defaultMaxAnisotropy() const { return m_defaultMaxAnisotropy; }
     const ShaderMacros& getShaderMacros() const { return m_currentDefines; }
 
     // ---- transforms and global shader defines ------------------------------------------------------------------

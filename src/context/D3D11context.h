@@ -141,7 +141,6 @@ private:
     void undoCreate();
     dornel::platform::window::DisplayMode asClosest(const ContextMode& mode) const;
     void releaseSwapChainAndDevice();
-    void clearRenderTargetColour(TRenderBundle_D3D11& bundle, float r, float g, float b, float a);
     bool resizeBuffers(int width, int height);
     void drawSplash(const char* const* splashImages, int count);
 

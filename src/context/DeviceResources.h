@@ -38,7 +38,6 @@ public:
     bool isRegistered() const { return m_list != nullptr; }
 
     int priority() const { return m_priority; }
-    void setPriority(int priority) { m_priority = priority; }
     Node& node() { return m_node; }
 
     /// Release callbacks from the last holder to the first; null callbacks are skipped.

@@ -561,7 +561,6 @@ public:
     T* end() { return m_data + m_used; }
 
     /// Sets the alignment of later allocations (a power of two, or 0).
-    void setAlignment(unsigned alignment) { m_alignment = alignment; }
 
     /// Frees owned storage and takes n fresh elements: capacity n, used 0, owned.
     void reset(int n) {

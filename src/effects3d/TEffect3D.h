@@ -107,7 +107,6 @@ public:
     float lifeTime() const { return m_lifeTime; }
     bool isTimeReal() const { return m_clockKind != 0; }
     float normAge() const { return m_normAge; }
-    float normStep() const { return m_normStep; }
     int frameStamp() const { return m_frameStamp; }
     int subType() const { return m_subType; }
     float size() const { return m_size; }

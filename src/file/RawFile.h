@@ -41,7 +41,6 @@ public:
 
     bool IsOpen() const { return m_handle != kClosed; }
     const char* GetPath() const { return m_path; }
-    uint32_t BytesWritten() const { return m_written; }
     uint32_t BytesRead() const { return m_read; }
 
 private:

@@ -11,7 +11,6 @@ namespace corelib {
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 28;
 constexpr uint32_t kSectionRecordSize = 12;
 constexpr uint32_t kBuckets = 256;
 constexpr uint32_t kHashIndexOffset = 514;

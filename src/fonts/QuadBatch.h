@@ -25,7 +25,6 @@ public:
     void Drop(const void* owner);
 
     int Quads() const { return m_count; }
-    int Capacity() const { return m_capacity; }
     /// Triangle batches handed to the context so far (for tests and statistics).
     int Draws() const { return m_draws; }
 

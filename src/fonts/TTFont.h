@@ -55,7 +55,6 @@ public:
     virtual void reloadOnResize() {}
 
     /// The descriptor's file name without folder and extension; names the font's material.
-    const std::string& BaseName() const { return m_baseName; }
 
     /// The font of that name ("$core/font/" + name + ".font") with one reference, or null.
     static TTFont* get(const char* name);

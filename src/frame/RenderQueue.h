@@ -98,7 +98,6 @@ public:
     DynamicRing& largeInstanceRing() { return m_largeInstances; }
     DynamicRing& smallInstanceRing() { return m_smallInstances; }
     DynamicRing& immediateRing() { return m_immediate; }
-    DynamicRing& wideRing() { return m_wide; }
     DynamicRing& indexRing() { return m_index; }
 
     /// The bucket that received the current immediate batch.

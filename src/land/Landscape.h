@@ -121,7 +121,6 @@ public:
 private:
     static void onEndFrame(void* self);
     void resetFrameLists();
-    bool partsReady(THFBlock* block) const { return block != nullptr; }
 
     HFLand* m_land = nullptr;
     I_LandTextureObject* m_textures = nullptr;

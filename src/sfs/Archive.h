@@ -102,8 +102,6 @@ public:
     const std::string& path() const { return m_path; }
     bool writable() const { return m_writable; }
     ReadMode mode() const { return m_mode; }
-    /// The 16-bit header field at offset 48, kept and not used.
-    uint16_t headerTag() const { return m_headerTag; }
     uint64_t streamSize() const { return m_streamSize; }
     uint32_t blockCount() const { return static_cast<uint32_t>(m_blocks.size() - 1); }
 
@@ -154,7 +152,7 @@ private:
     uint64_t m_streamSize = 0;
     uint64_t m_serial = 0;
     std::atomic<uint32_t> m_readers{0};
-    uint16_t m_headerTag = 0;
+    uint16_t m_headerTag = 0;  ///< the 16-bit header field at offset 48, kept and not used
     bool m_writable = false;
     ReadMode m_mode = ReadMode::Plain;
 };

@@ -33,7 +33,6 @@ public:
     void Register();
     /// Takes it out again; harmless when it is not registered.
     void Unregister();
-    bool IsRegistered() const { return m_registered; }
 
 private:
     friend void ClearEntityRegistry();

@@ -50,18 +50,14 @@ public:
     /// The time of the last frame.
     int GetLength() const { return m_numFrames > 0 ? m_times[m_numFrames - 1] : 0; }
     int GetTimeIn() const { return m_timeIn; }
-    int GetTimeOut() const { return m_timeOut; }
     float GetFps() const { return m_fps; }
     const char* GetName() const { return m_name; }
     int NumFrames() const { return m_numFrames; }
     int BonesCount() const { return m_boneNames.N; }
     const char* BoneName(int i) const { return m_boneNames[i].text; }
-    int FrameTime(int frame) const { return m_times[frame]; }
     /// The key of animated bone b in frame f.
     const PosOri& Key(int frame, int bone) const { return m_keys[frame * BonesCount() + bone]; }
     bool HasAnchor() const { return m_anchor.N > 0; }
-    int TimePointsCount() const { return m_timePoints.N; }
-    const TimePoint& GetTimePoint(int i) const { return m_timePoints[i]; }
 
     /// The keys around time t: both 0 at or before the first frame, both the last at or after the last,
     /// else the frame at or before t and the next one (a time on a frame gives that frame twice).

@@ -40,8 +40,6 @@ public:
     const Hierarchy& GetHierarchy() const { return m_hierarchy; }
     /// The rest transform of a bone relative to its parent (the identity for the root).
     const Matrix4_<float>& Local(int bone) const { return m_local[bone]; }
-    /// The file index of the root bone.
-    int RootBone() const { return m_rootBone; }
 
     /// Binds the animation file name to this skeleton and answers its index in the animation list; a
     /// binding of the same animation answers the index it already has. An animation that cannot be loaded

@@ -77,7 +77,6 @@ public:
     void bonesEnableController(bool on);
 
     bool BonesDirty() const { return m_bonesDirty != 0; }
-    void MarkBonesDirty() { m_bonesDirty = 1; }
     /// Blends the pose (the base channel alone when baseOnly) and recomputes the bone matrices.
     void UpdateBones(bool baseOnly);
 

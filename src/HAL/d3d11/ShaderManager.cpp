@@ -317,14 +317,6 @@ void halShaderManager_HLSLD3D11::BindSamplers(int stage, uint32_t n,
     }
 }
 
-void halShaderManager_HLSLD3D11::ForgetBindings() {
-    std::fill(&m_boundSamplers[0][0], &m_boundSamplers[0][0] + kShaderStages * kMaxSamplerSlots, nullptr);
-    std::fill(&m_boundBuffers[0][0], &m_boundBuffers[0][0] + kShaderStages * kMaxConstantBufferSlots, nullptr);
-    std::fill(&m_boundViews[0][0], &m_boundViews[0][0] + kShaderStages * kMaxResourceSlots, nullptr);
-    std::fill(std::begin(m_boundViewCount), std::end(m_boundViewCount), 0u);
-    std::fill(std::begin(g_boundShader), std::end(g_boundShader), nullptr);
-}
-
 // ---- process-wide entry points ----------------------------------------------------------------------------
 
 halShaderManager2* CreateShaderManager(const char* kind) {

@@ -113,8 +113,6 @@ public:
     void BindShaderResources(int stage, uint32_t n, const std::shared_ptr<ShaderView>* views);
     /// Sets the stage's samplers 0 to n - 1 that differ from those set last.
     void BindSamplers(int stage, uint32_t n, const std::shared_ptr<dornel::platform::gpu::Sampler>* samplers);
-    /// Forgets what was bound (the draw path, after the device's bindings were reset).
-    void ForgetBindings();
 
     const dornel::platform::shader::ShaderCompiler& compiler() const { return m_compiler; }
 

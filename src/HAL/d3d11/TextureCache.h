@@ -76,7 +76,6 @@ public:
 
     /// Raised with an entry's userValue after a load has been swapped in, when its parameters ask for it.
     event<void*>& LoadEvent() { return m_loadEvent; }
-    uint64_t Budget() const { return m_budget; }
     void SetBudget(uint64_t bytes) { m_budget = bytes; }
     int EntryCount() const { return static_cast<int>(m_entries.size() + m_newEntries.size()); }
 

@@ -138,7 +138,6 @@ public:
     Cord& cord(int i) { return m_cords[i]; }
     const Cord& cord(int i) const { return m_cords[i]; }
     int lodLevel() const { return m_lodLevel; }
-    int positionIndex() const { return m_positionIndex; }
     float forcePosition() const { return m_forcePosition; }
     const Vector3<float>& force() const { return m_force; }
     const Vector3<float>& wind() const { return m_wind; }

@@ -79,7 +79,6 @@ public:
     void Release();
 
     const Cord& cord() const { return m_cord; }
-    int positionIndex() const { return m_positionIndex; }
     int lodLevel() const { return m_lodLevel; }
     TCordEff3DParams* params() const { return m_params; }
     TVertexAndIndexBufferSet* tube() const { return m_tube.get(); }

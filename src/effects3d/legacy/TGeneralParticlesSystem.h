@@ -68,8 +68,7 @@ public:
     LegacyParticle& particle(int i) { return m_particles[static_cast<size_t>(i)]; }
     float boxScale() const { return m_boxScale; }
     float emissionOwed() const { return m_accumulator; }
-    /// The trail's ring: index of the oldest point and the number of points.
-    int trailHead() const { return m_trailHead; }
+    /// The number of points in the trail's ring.
     int trailCount() const { return m_trailCount; }
     /// The i-th trail point from the oldest.
     const LegacyParticle& trailPoint(int i) const;

@@ -168,23 +168,16 @@ public:
     I_Texture* texture(TextureIndex index) const { return m_textures[index]; }
     I_Texture* linearDepth() const;
     I_RenderBundle* gBuffer() const { return m_pGBuffer; }
-    I_RenderBundle* gBufferBlur() const { return m_pGBufferBlur; }
     I_RenderBundle* adaptedLuminanceCur() const { return m_pHDRAdaptedLuminanceCur; }
     I_RenderBundle* adaptedLuminanceLast() const { return m_pHDRAdaptedLuminanceLast; }
     I_RenderBundle* toneMap(int i) const { return m_pHDRToneMaps[i]; }
     I_RenderBundle* bloom(int i) const { return m_pHDRBloom[i]; }
     I_RenderBundle* scaled() const { return m_pScaledRT; }
-    I_RenderBundle* brightPass() const { return m_pHDRBrightPassFilter; }
-    I_RenderBundle* bloomSource() const { return m_pHDRBloomSource; }
     halShaderProgram2* program(ProgramIndex index) const { return m_programs[index]; }
-    const float* redBlackOut() const { return m_redBlackOut; }
     float pixelShiftToggle() const { return m_pixelShift; }
     /// The capture fields the capture module sets.
     HdrCapture& capture() { return m_capture; }
     MatRenderState_t& defaultState() { return m_defaultState; }
-    MatRenderState_t& additiveState() { return m_additiveState; }
-    MatRenderState_t& lightState() { return m_lightState; }
-    MatRenderState_t& compositeState() { return m_compositeState; }
 
     // ---- headset state, written by the VR output --------------------------------------------------------------
     static bool IsVREnabled;
@@ -205,10 +198,8 @@ private:
     void createChainBundles();
     void setUpStates();
     void releaseSsaoBundles();
-    void clearForFrame(I_RenderBundle* bundle);
     void copyHdrImage(float uScale, float vScale);
     void drawQuad();
-    void pushClear(I_RenderBundle* bundle, float r, float g, float b, float a);
     void chainPass(I_RenderBundle* target, halShaderProgram2* program);
 
     bool m_targetsCreated = false;

@@ -95,7 +95,6 @@ public:
     const Cascade& cascade(int i) const { return m_cascades[i]; }
     const Vector3<float>& lightAxis() const { return m_axis; }
     const Vector3<float>& lightRight() const { return m_right; }
-    const Vector3<float>& lightUp() const { return m_up; }
     int depthFormat() const { return m_depthFormat; }
     I_RenderBundle* atlas() const { return m_atlas; }
     MatRenderState_t& passState() { return m_passState; }

@@ -85,7 +85,6 @@ public:
     int readerCount() const;
     void LockForWrite(const char* name);
     void UnlockWrite();
-    const char* writerName() const { return m_writerName; }
 
     // ---- heights and terrain maps
     void LoadHeightMapFromCache(const uint16_t* generated, const uint16_t* user);

@@ -63,8 +63,6 @@ public:
     const float* colour() const { return m_colour; }
     const float* shaderBounds() const { return m_bounds; }
     const float* shaderCoefficients() const { return m_coefficients; }
-    float bottomDensity() const { return m_bottom; }
-    float middleDensity() const { return m_middle; }
 
 private:
     float m_visibility0 = 150.0f;

@@ -69,7 +69,6 @@ public:
     int tilesX() const { return m_tilesX; }
     int tilesY() const { return m_tilesY; }
     double yOffset() const { return m_yOffset; }
-    int verticalMargin() const { return m_verticalMargin; }
     /// The table index of tile (row, column).
     int tileIndex(int row, int column) const { return (m_tilesY - row - 1) * m_tilesX + column; }
     /// The loaded texture of a table entry, or null.

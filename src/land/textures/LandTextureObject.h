@@ -106,7 +106,6 @@ public:
     const char* mapFolder() const { return m_mapFolder; }
     corelib::I_Texture* clipmapDiffuse() const { return m_clipmapDiffuse; }
     corelib::I_Texture* clipmapHeight() const { return m_clipmapHeight; }
-    int maskSize() const { return m_maskSize; }
     int maskBorder() const { return m_maskBorder; }
     int maskTotal() const { return m_maskTotal; }
     float maskScale() const { return m_maskScale; }

@@ -129,10 +129,8 @@ public:
     bool dirty(int copy, int k) const { return m_dirty[copy][k]; }
     int refreshState() const { return m_refresh; }
     QuadBatch& batch(int bx, int by) { return m_batches[size_t(by + kBatchOffset) * kBatchSide + size_t(bx + kBatchOffset)]; }
-    bool batchesReady() const { return !m_batches.empty(); }
     /// Whether level k was drawn from the block key (j << 16) + i.
     bool levelHoldsBlock(int k, int key) const;
-    corelib::I_RenderBundle* cacheBundle() const { return m_cache; }
 
 private:
     struct LevelContents {

@@ -70,7 +70,6 @@ public:
     /// Maps the whole of an open file; false when the system refuses.
     bool map(const DiskFile& file);
     void unmap();
-    bool isMapped() const { return m_mapped; }
 
     const uint8_t* data() const { return m_data; }
     size_t size() const { return m_size; }

@@ -86,13 +86,10 @@ std::vector<uint32_t> SpirvModule::words() const {
 void SpirvModule::index() {
     m_definitions.clear();
     m_names.clear();
-    m_memberNames.clear();
     for (size_t i = 0; i < m_instructions.size(); ++i) {
         const SpirvInstruction& instruction = m_instructions[i];
         if (instruction.opcode == spv::OpName && !instruction.operands.empty()) {
             m_names[instruction.operands[0]] = instruction.string(1);
-        } else if (instruction.opcode == spv::OpMemberName && instruction.operands.size() >= 2) {
-            m_memberNames[{instruction.operands[0], instruction.operands[1]}] = instruction.string(2);
         } else if (const uint32_t id = resultOf(instruction)) {
             m_definitions.emplace(id, i);
         }
@@ -102,11 +99,6 @@ void SpirvModule::index() {
 std::string SpirvModule::name(uint32_t id) const {
     const auto found = m_names.find(id);
     return found == m_names.end() ? std::string() : found->second;
-}
-
-std::string SpirvModule::memberName(uint32_t structId, uint32_t member) const {
-    const auto found = m_memberNames.find({structId, member});
-    return found == m_memberNames.end() ? std::string() : found->second;
 }
 
 std::optional<uint32_t> SpirvModule::decoration(uint32_t id, uint32_t decoration) const {

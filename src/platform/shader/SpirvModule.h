@@ -34,8 +34,6 @@ public:
 
     /// OpName of an id, empty when it has none.
     std::string name(uint32_t id) const;
-    /// OpMemberName of a structure member.
-    std::string memberName(uint32_t structId, uint32_t member) const;
     /// The first literal of an OpDecorate of the id with that decoration (0 for a decoration without one), or
     /// nothing when the id lacks the decoration.
     std::optional<uint32_t> decoration(uint32_t id, uint32_t decoration) const;
@@ -65,7 +63,6 @@ private:
     std::vector<SpirvInstruction> m_instructions;
     std::map<uint32_t, size_t> m_definitions;
     std::map<uint32_t, std::string> m_names;
-    std::map<std::pair<uint32_t, uint32_t>, std::string> m_memberNames;
 };
 
 }  // namespace dornel::platform::shader

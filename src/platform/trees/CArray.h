@@ -22,7 +22,6 @@ public:
     std::size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
     std::size_t capacity() const { return m_items.capacity(); }
-    bool IsFixedCapacity() const { return m_fixed; }
 
     T* data() { return m_items.data(); }
     const T* data() const { return m_items.data(); }

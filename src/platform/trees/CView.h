@@ -20,13 +20,11 @@ public:
 
     const Vec3& GetCameraPos() const { return m_cameraPos; }
     const Mat4x4& GetProjection() const { return m_projection; }
-    const Mat4x4& GetModelview() const { return m_modelview; }
     const Mat4x4& GetComposite() const { return m_composite; }
     const Mat4x4& GetCameraFacingMatrix() const { return m_cameraFacing; }
     const Vec3& GetCameraDir() const { return m_cameraDir; }
     /// Azimuth and pitch, radians.
     const float* GetCameraAngles() const { return m_cameraAngles; }
-    float GetNearClip() const { return m_nearClip; }
     float GetFarClip() const { return m_farClip; }
 
 private:

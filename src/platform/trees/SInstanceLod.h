@@ -35,8 +35,6 @@ struct SInstanceLod {
 /// Base of the forest's cull results.
 struct SForestCullResults {
     virtual ~SForestCullResults() = default;
-    /// Whether a derived record adds storage of its own.
-    virtual bool IsExtended() const { return false; }
 };
 
 }  // namespace SpeedTree

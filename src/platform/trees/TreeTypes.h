@@ -117,7 +117,6 @@ class CCoordSys {
 public:
     static constexpr Vec3 ConvertFromStd(float x, float y, float z) { return {x, y, z}; }
     static constexpr Vec3 ConvertFromStd(const Vec3& v) { return v; }
-    static constexpr Vec3 ConvertToStd(const Vec3& v) { return v; }
     static constexpr bool IsYAxisUp() { return false; }
     static constexpr bool IsLeftHanded() { return false; }
     static constexpr Vec3 UpAxis() { return {0.0f, 0.0f, 1.0f}; }

@@ -94,7 +94,6 @@ public:
     float cellSize() const { return m_cellSize; }
     float roadWidth() const { return m_roadWidth; }
     int moverType() const { return m_moverType; }
-    uint8_t outsideCode() const { return m_outside; }
     uint8_t outsideMoverCode() const { return m_outsideMover; }
     uint8_t baseCode(int index) const { return m_base[static_cast<size_t>(index)]; }
     /// The valid rectangle in metres: 2.5 cells inside the map's edges.

@@ -192,7 +192,6 @@ public:
     RoadBlockMesh* changedBlocks() const { return m_changed; }
     bool editorFlag() const { return m_editor; }
     const std::string& geometryPath() const { return m_geometryPath; }
-    const uint32_t* geometryTable() const { return m_geometryTable.data(); }
 
     RoadTypeTable types;
     std::vector<std::unique_ptr<Road>> roads[kWorkerSlots];

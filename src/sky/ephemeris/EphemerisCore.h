@@ -42,8 +42,6 @@ public:
     virtual void update() {}
     virtual Planet* homePlanet() const { return m_home; }
     virtual const ObserverLocation& location() const { return m_location; }
-    virtual bool query1() const { return false; }
-    virtual bool query2() const { return false; }
     virtual EphemerisObserver* clone() const { return new EphemerisObserver(m_location); }
 
     /// Rotation from the local frame to the home planet's equatorial frame at jd (latitude clamped to
@@ -77,8 +75,6 @@ public:
     const Mat4& heliocentricToLocal() const { return m_heliocentricToLocal; }
     const Mat4& localToHeliocentric() const { return m_localToHeliocentric; }
     const Mat4& localToEquatorial() const { return m_localToEquatorial; }
-    const Mat4& equatorialToLocal() const { return m_equatorialToLocal; }
-    const Mat4& heliocentricToEquatorial() const { return m_heliocentricToEquatorial; }
     const Mat4& equatorialToJ2000() const { return m_equatorialToJ2000; }
     const Mat4& j2000ToEquatorial() const { return m_j2000ToEquatorial; }
     const Mat4& j2000ToLocal() const { return m_j2000ToLocal; }

@@ -54,11 +54,9 @@ public:
     double satellitesFov(const SkyNavigator& navigator) const override;
     double parentSatellitesFov(const SkyNavigator& navigator) const override;
     double angularSize(const SkyNavigator& navigator) const override;
-    virtual const char* infoText() const { return ""; }
     virtual const char* typeName() const { return "Planet"; }
     virtual const char* englishName() const { return m_englishName.c_str(); }
     virtual const char* displayName() const { return m_displayName.c_str(); }
-    virtual bool hasAtmosphere() const { return m_atmosphere; }
 
     void setRotationElements(float period, float offset, double epoch, float obliquity, float ascendingNode,
                              float precessionRate, double siderealPeriod);
@@ -81,13 +79,9 @@ public:
     float obliquity() const { return m_obliquity; }
     float ascendingNode() const { return m_ascendingNode; }
     float rotationPeriod() const { return m_rotationPeriod; }
-    float rotationOffset() const { return m_rotationOffset; }
-    double rotationEpoch() const { return m_rotationEpoch; }
     float precessionRate() const { return m_precessionRate; }
     double siderealPeriod() const { return m_siderealPeriod; }
     double orbitSamplingStep() const { return m_orbitSamplingStep; }
-    double axisRotation() const { return m_axisRotation; }
-    double oneMinusOblateness() const { return m_oneMinusOblateness; }
     float albedo() const { return m_albedo; }
     const char* texMap() const { return m_texMap.c_str(); }
     bool lighting() const { return m_lighting; }
@@ -96,10 +90,8 @@ public:
     const void* userData() const { return m_userData; }
     OsculatingFunction osculating() const { return m_osculating; }
     void setSphereScale(float scale) { m_sphereScale = scale; }
-    float sphereScale() const { return m_sphereScale; }
-    /// Whether a position was computed yet, and for which date.
+    /// Whether a position was computed yet.
     bool hasLastDate() const { return m_hasLastDate; }
-    double lastDate() const { return m_lastDate; }
 
 private:
     bool isNamed(const char* name) const { return m_englishName == name; }

@@ -294,9 +294,7 @@ void plutoPosition(double jd, double xyz[3]) {
 }
 
 const ElementCache& uranusCache() { return caches().uranus.cache; }
-const ElementCache& jupiterCache(int satellite) { return caches().jupiter[satellite].cache; }
 const ElementCache& marsCache() { return caches().mars.cache; }
-const ElementCache& saturnCache() { return caches().saturn.cache; }
 
 void resetSatelliteCaches() {
     Caches& c = caches();

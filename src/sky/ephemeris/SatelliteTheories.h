@@ -36,9 +36,7 @@ void tass17Elements(double t, double elements[48]);
 
 /// Caches (tests).
 const ElementCache& uranusCache();
-const ElementCache& jupiterCache(int satellite);
 const ElementCache& marsCache();
-const ElementCache& saturnCache();
 void resetSatelliteCaches();
 
 }  // namespace ephemeris

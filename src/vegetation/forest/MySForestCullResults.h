@@ -18,7 +18,6 @@ public:
 
     MySForestCullResults();
     ~MySForestCullResults() override;
-    bool IsExtended() const override { return true; }
 
     /// Points the results at the species list and gives every species an empty record list.
     void SetSpecies(const SpeedTree::CArray<SpeedTree::CCore*>* species);

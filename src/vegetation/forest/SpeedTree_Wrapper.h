@@ -135,7 +135,6 @@ public:
 
     // ---- billboards
     TSolidMemList& GetBillboardStore(int species) { return m_billboardStores[species]; }
-    const BillboardSlot& GetBillboardSlot(int i) const { return m_slots[i]; }
     void GiveBackSlot(ForestCell& cell);
 
     // ---- collision
@@ -144,9 +143,7 @@ public:
     // ---- what the drawing reads
     MyForest& Forest() { return m_forest; }
     const MyForest& Forest() const { return m_forest; }
-    const SpeedTree::CView& CullView() const { return m_cullView; }
     const SpeedTree::CView& DrawView() const { return m_drawView; }
-    const SpeedTree::CView& ShadowView(int split) const { return m_shadowViews[split]; }
     const SpeedTree::Mat4x4& LightMatrix() const { return m_lightMatrix; }
     corelib::halShaderProgram2* Shader(int kind, int pass) const { return m_shaders[kind][pass]; }
     corelib::MatRenderState_t& RenderState(int kind, int pass) { return m_states[kind][pass]; }
@@ -183,7 +180,6 @@ private:
     ForestCell* cellAt(int x, int y);
     ForestCell& windowCell(int c, int r) { return m_cells[static_cast<size_t>(r * kWindow + c)]; }
     void initFreshCell(ForestCell& cell, int x, int y);
-    void activateWindow(int ox, int oy, bool moveCells, int dx, int dy);
     void makeBlockTexture(int i, int j);
     void releaseBlockTexture(int i, int j);
     void buildDensity(int i, int j);

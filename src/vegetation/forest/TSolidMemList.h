@@ -52,7 +52,6 @@ public:
     const uint8_t* GetBytes() const { return m_bytes.data(); }
     int GetBlockCount() const { return static_cast<int>(m_blocks.size()); }
     const BillboardBlockHandle* GetBlock(int i) const { return m_blocks[static_cast<size_t>(i)]; }
-    bool IsDirty() const { return m_dirty; }
     corelib::I_VertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
     /// Gives the vertex buffer back (device release); the bytes stay and go up again at the next upload.
     void ReleaseVertexBuffer();

@@ -88,16 +88,12 @@ public:
 
     // ---- state, for the landscape and for tests
     int drawnCentreX() const { return m_drawnX; }
-    int drawnCentreY() const { return m_drawnY; }
     int postedCentreX() const { return m_postedX; }
     int postedCentreY() const { return m_postedY; }
     int quadCount() const { return m_quads; }
-    const corelib::Vector3<float>& areaCentre() const { return m_areaCentre; }
     float areaDistance() const { return m_areaDistance; }
-    float rangeHeight() const { return m_rangeHeight; }
     const GrassTypeTable& types() const { return m_types; }
     const GrassNoiseGrid& noise() const { return m_noise; }
-    const char* texturePath() const { return m_texturePath; }
     const char* typesPath() const { return m_typesPath; }
     const char* materialName() const { return m_material; }
     corelib::halShaderProgram2* program() const { return m_program; }
@@ -107,8 +103,6 @@ public:
     corelib::Matrix4_<float> MaskProjection() const;
     /// The process's mask target pair, or null.
     static corelib::I_RenderBundle* MaskTarget();
-    /// Replaces the land texture object that the next jobs read (the frame entry takes the landscape's).
-    void SetLandTextures(I_LandTextureObject* textures) { m_textures = textures; }
 
 private:
     static void onRelease(void* self);

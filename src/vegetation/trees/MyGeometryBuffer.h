@@ -67,8 +67,6 @@ public:
     std::uint32_t GetIndexCount() const { return m_indexCount; }
     std::uint32_t GetVertexStride() const { return m_vertexStride; }
     std::uint32_t GetIndexSize() const { return m_indexSize; }
-    bool Is32Bit() const { return m_indices32; }
-    bool IsDynamic() const { return m_dynamic; }
     corelib::halVertexDeclaration* GetVertexDecl() const { return m_declaration; }
     corelib::I_VertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
     corelib::I_IndexBuffer* GetIndexBuffer() const { return m_indexBuffer; }

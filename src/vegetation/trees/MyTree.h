@@ -65,7 +65,6 @@ public:
     void SetProgramSource(ProgramSource source) { m_programSource = std::move(source); }
     SpeedTree_Wrapper* Forest() const { return m_forest; }
     bool GraphicsInitialised() const { return m_graphicsInitialised; }
-    bool BillboardGeometryBuilt() const { return m_billboardGeometryBuilt; }
 
     MyGeometryBuffer* GetGeometryBuffer(int kind) { return &m_geometry[size_t(kind)]; }
     const MyGeometryBuffer* GetGeometryBuffer(int kind) const { return &m_geometry[size_t(kind)]; }

@@ -56,13 +56,10 @@ public:
     void refresh();
     /// Current square x and y; the key and the noise cursor follow.
     void setSquare(int16_t x, int16_t y);
-    int16_t squareX() const { return m_squareX; }
-    int16_t squareY() const { return m_squareY; }
     int cloudCount(int n) const;
 
     SCloudTypeParams& type() { return m_type; }
     SCloudLevelParams& level(int i) { return m_levels[i]; }
-    int cloudType() const { return m_cloudType; }
     void setCloudType(int type) { m_cloudType = type; }
     float radialScale() const { return m_radialScale; }
     void setRadialScale(float scale) { m_radialScale = scale; }

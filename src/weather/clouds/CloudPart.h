@@ -85,21 +85,16 @@ public:
     void SetId(int id);
     void SetAngle(uint32_t angle) { m_angle = angle; }
     void SetBaseLight(float light) { m_baseLight = light; }
-    void SetAtlasCell(int cell) { m_atlasCell = cell; }
     float RawAlpha() const { return m_alpha; }
     int FadeInCounter() const { return m_fadeIn; }
     void SetFadeInCounter(int counter) { m_fadeIn = counter; }
     int* FadeInCounterPtr() { return &m_fadeIn; }
     float SelfShadow() const { return m_selfShadow; }
-    float SelfShadowRoot() const { return m_selfShadowRoot; }
     float Transmittance() const { return m_transmittance; }
     float SmoothedLight() const { return m_smoothedLight; }
-    void SetSmoothedLight(float light) { m_smoothedLight = light; }
     const float* Shades() const { return m_shades; }
     const float* UnitAxis() const { return m_unitAxis; }
     void SetUnitAxis(const float axis[3]);
-    bool FacesCamera() const { return m_facesCamera; }
-    float* DrawColour(int k) { return m_drawColours[k]; }
 
 protected:
     /// The sun shading of the five colours with a corner offset (binary angle) added to every corner angle;

@@ -172,10 +172,6 @@ bool rayPlaneZ(const CRay& ray, float v) {
     return planeAt(ray, 2, v);
 }
 
-const float* rayIntersection() {
-    return scratch().intersection;
-}
-
 bool rayBoxTest(const CBounds& box, const CRay& ray) {
     BoxScratch& s = scratch();
     s.running = true;

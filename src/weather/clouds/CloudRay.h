@@ -55,8 +55,6 @@ bool raySphereTest(const CRay& ray, const float p[3], float r, float* t, float* 
 bool rayPlaneX(const CRay& ray, float v);
 bool rayPlaneY(const CRay& ray, float v);
 bool rayPlaneZ(const CRay& ray, float v);
-/// The shared intersection point of the last plane test.
-const float* rayIntersection();
 bool rayBoxTest(const CBounds& box, const CRay& ray);
 
 /// The shared unit direction from a to b (read back with `sharedDirection`).

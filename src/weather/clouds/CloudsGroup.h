@@ -65,8 +65,6 @@ public:
     bool populateFrontalSquare(const SSquareRequest& request, uint8_t* count);
 
     // Squares.
-    bool SquareIndexValid() const { return m_indexValid; }
-    void SetSquareIndexValid(bool valid) { m_indexValid = valid; }
     /// The index of the square's first cloud, or -1.
     int FirstIndexOf(uint32_t key) const;
     /// The clouds [first, end) of a square; false when it has none listed.
@@ -94,8 +92,6 @@ public:
     /// The neighbour absorption a and its derived values a^(1/4), sqrt(a) - 0.005, a + 0.005.
     const float* Absorption() const { return m_absorption; }
     float HeightScale() const { return m_heightScale; }
-    float LowestBottom() const { return m_lowest; }
-    float HighestTop() const { return m_highest; }
     CCloud* CloudAt(int i) const { return static_cast<CCloud*>(Child(i)); }
 
 private:

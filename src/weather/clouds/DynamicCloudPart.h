@@ -73,10 +73,6 @@ public:
     uint32_t SpinAngle() const { return m_spin; }
     float Scale() const { return m_scale; }
     float Brightness() const { return m_brightness; }
-    float BrightnessDepth() const { return m_brightnessDepth; }
-    uint32_t Tilt() const { return m_tilt; }
-    float OrbitSpeed() const { return m_orbitSpeed; }
-    float OrbitRadiusFactor() const { return m_orbitRadiusFactor; }
     const QVInterpolators::CCircleFlowerInterpolator* Orbit() const { return m_orbit.get(); }
 
 private:

@@ -106,7 +106,6 @@ public:
 
     /// A point of the world in set coordinates.
     void toSet(const float world[3], float out[3]);
-    uint32_t cameraKey() const { return m_cameraKey; }
     const Square* square(uint32_t key) const { return m_table.get(static_cast<int>(key)); }
     int squareCount() const { return static_cast<int>(m_table.Count()); }
     CCloudsGroup& group() { return *m_group; }
@@ -114,7 +113,6 @@ public:
     /// The light factor of the front's generator: 0.8 for overcast, 0.8 - density / 100 for a flat overcast,
     /// else 1.
     float lightFactor();
-    const std::vector<uint32_t>& squaresToLight() const { return m_toLight; }
 
 private:
     void build(uint32_t key);

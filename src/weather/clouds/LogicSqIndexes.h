@@ -24,12 +24,10 @@ public:
 
     /// A size that is not positive and finite is ignored.
     void SetSquareSize(float size);
-    float SquareSize() const { return m_size; }
     float InverseSize() const { return m_inverse; }
 
     /// The id of the square that holds (x, y); remembered as the current id.
     uint32_t SquareOf(float x, float y);
-    uint32_t CurrentId() const { return m_current; }
     void SetCurrentId(uint32_t id) { m_current = id; }
 
     /// For an index i > 0 the square spans (i - 1) x size to i x size, for i < 0 i x size to (i + 1) x size.

@@ -25,7 +25,6 @@ public:
     int y0() const { return m_y0; }
     int x1() const { return m_x1; }
     int y1() const { return m_y1; }
-    float cellsPerUnit() const { return m_cellsPerUnit; }
 
     /// The bounds, truncated to whole units; the cells per unit follow.
     void setBounds(float x0, float y0, float x1, float y1);

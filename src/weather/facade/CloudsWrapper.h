@@ -142,8 +142,6 @@ public:
     int type() const { return m_type; }
     float height() const { return m_height; }
     QualityPreset fieldPreset() const { return m_preset; }
-    bool fieldBuilt() const { return m_built; }
-    bool detailedAtBuild() const { return m_detailedCurrent; }
     int squareCount() const { return static_cast<int>(m_squares.size()); }
     const SquareRecord* findSquare(uint32_t key) const;
     int16_t cameraSquareX() const { return m_camX; }
@@ -155,9 +153,7 @@ public:
     float greyLevel() const { return m_grey; }
     bool daylight() const { return m_daylight; }
     const float* driftVelocity() const { return m_driftVelocity; }
-    double driftClock() const { return m_driftClock; }
     uint32_t roll() const { return m_roll; }
-    int visibleSquareCount() const { return static_cast<int>(m_visibleSquares.size()); }
     CTriangleListHolder& holder() { return m_holder; }
     /// The screen cells the near clouds covered in this frame's main view.
     const CScreenCoverage& screenCoverage() const { return m_coverage; }

@@ -19,8 +19,6 @@ constexpr int kOffsets[3] = {-1, 0, 1};
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
 constexpr int kSpriteMode = 0;
 
-float g_lastCamera[3] = {0, 0, 0};
-
 }  // namespace
 
 SpriteFog::SpriteFog(bool devicePresent) : m_devicePresent(devicePresent) {
@@ -54,10 +52,6 @@ void SpriteFog::restoreMaterial() {
     }
 }
 
-const float* SpriteFog::LastCamera() {
-    return g_lastCamera;
-}
-
 int SpriteFog::PreRender() {
     if (!m_material) {
         return 0;
@@ -66,9 +60,6 @@ int SpriteFog::PreRender() {
     m_camera[0] = static_cast<float>(p.x);
     m_camera[1] = static_cast<float>(p.y);
     m_camera[2] = static_cast<float>(p.z);
-    for (int i = 0; i < 3; ++i) {
-        g_lastCamera[i] = m_camera[i];
-    }
     return 1;
 }
 

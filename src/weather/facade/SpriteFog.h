@@ -66,9 +66,6 @@ public:
     /// Alpha of a density: its square x 255, clamped to 0 .. 255.
     static uint32_t Alpha(float density);
 
-    /// The camera position of the last pre-render, process-wide.
-    static const float* LastCamera();
-
 private:
     void releaseMaterial();
     void restoreMaterial();

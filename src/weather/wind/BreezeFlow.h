@@ -43,9 +43,7 @@ public:
 
     void SetPower(float power) { m_power = power; }
     void SetDay(bool day) { m_day = day; }
-    bool IsDay() const { return m_day; }
     float UpperHeight() const { return m_upper; }
-    float FullHeight() const { return m_full; }
 
 private:
     struct CachedCell {

@@ -44,7 +44,6 @@ public:
     /// Signs of the movement direction per axis: 1 above 0.701, -1 below -0.701, else 0.
     void SetMoveSigns(const float direction[3]);
 
-    int DetailLevel() const { return m_detail; }
     const float* Wind() const { return m_wind; }
     float Depth() const { return m_depth; }
 

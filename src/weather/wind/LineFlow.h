@@ -51,7 +51,6 @@ public:
     bool HoldsHeight(float z) const;
     /// speed x direction.
     const float* WindVector() const { return m_wind; }
-    bool GustsEnabled() const { return m_gusts; }
 
 private:
     float gustTerm(float x, float y, float heightFactor) const;

@@ -52,10 +52,6 @@ void CLocalSwirl::Direction(uint32_t gameMs, float out[3]) const {
     }
 }
 
-const CLocalSwirl& Swirl(int index) {
-    return kSwirls[index];
-}
-
 uint32_t TurbulenceCellKey(const float point[3]) {
     uint32_t x = cellIndex(point[0]);
     uint32_t y = cellIndex(point[1]) & 0xFFFFu;

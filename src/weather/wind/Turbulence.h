@@ -29,9 +29,6 @@ private:
 inline constexpr int kSwirlCount = 6;
 inline constexpr int kIntensityCount = 20;
 
-/// The six swirls in index order.
-const CLocalSwirl& Swirl(int index);
-
 /// Cell key of the 20 m cell that holds the point.
 uint32_t TurbulenceCellKey(const float point[3]);
 

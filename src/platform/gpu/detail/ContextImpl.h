@@ -181,7 +181,6 @@ struct Context::Impl {
     // transfers
     void upload(Texture::Impl& t, uint32_t level, uint32_t slice, const Box& box, const void* data, size_t rowPitch,
                 size_t slicePitch);
-    void copyToStaging(Texture::Impl& dest, Texture::Impl& source, uint32_t level, uint32_t slice);
     void blitMips(Texture::Impl& t, uint32_t fromLevel);
 };
 

@@ -19,7 +19,6 @@ public:
     bool GenerateSquare(int squareKey, PlacementList* list) override;
 
     int CloudDensity() const { return m_type.perSquare; }
-    float RadialScale() const { return m_radialScale; }
 
 private:
     void layOutCloud(float x, float y, float z, float size, float width);

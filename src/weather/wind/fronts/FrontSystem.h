@@ -87,13 +87,11 @@ public:
     float Speed() const { return m_speed; }
     float BaseHeight() const { return m_base; }
     float TopHeight() const { return m_top; }
-    bool FromGround() const { return m_fromGround; }
     bool Rain() const { return m_rain; }
     bool Thunder() const { return m_thunder; }
     void SetRain(bool rain) { m_rain = rain; }
     /// Whether a height lies in the system's range: from 0 (from the ground) or the base, to the top.
     bool HoldsHeight(float z) const;
-    const float* BoundsMin() const { return m_boundsMin; }
     const float* BoundsMax() const { return m_boundsMax; }
 
 protected:
@@ -152,8 +150,6 @@ public:
     int FlatLayers() const { return m_flatLayers; }
     int Layers() const { return m_layers; }
     float TowerStep() const { return m_towerStep; }
-    float LayerStepFactor() const { return m_layerStepFactor; }
-    float InfluenceBound() const { return m_influence; }
     float CentreX() const { return m_cx; }
     float CentreY() const { return m_cy; }
     float A() const { return m_a; }
