@@ -1,8 +1,8 @@
 #include "render/AtlasBuilder.h"
 
 #include "HAL/d3d11/Texture.h"
-#include "HAL/d3d11/TextureCache.h"
 #include "context/Context.h"
+#include "context/ContextHooks.h"
 #include "core/Error.h"
 #include "core/FObj.h"
 #include "image/AtlasPacker.h"
@@ -25,7 +25,7 @@ constexpr const char* kParametersFile = "PrepDiffTex.tep";
 constexpr uint32_t kAutoMipmaps = 1024;
 constexpr int kDepthFormatNone = 9;
 constexpr int kWaitMs = 10;
-/// Waiting for a texture ends after this many rounds (5 s): a texture that never loads keeps what it has.
+/// Waiting for a texture ends after this many rounds (5 s), or at once when the texture will not load.
 constexpr int kWaitRounds = 500;
 
 struct Record {
@@ -37,8 +37,8 @@ struct Record {
 
 /// One round of waiting for the texture loader: the cache's processing, then a short sleep.
 void waitOnce() {
-    if (g_pTextureCache) {
-        g_pTextureCache->Process(false);
+    if (g_contextHooks.processTextureCache) {
+        g_contextHooks.processTextureCache(0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
 }
@@ -54,12 +54,13 @@ MatTexture_t* diffuseOf(MeshMaterial_t* material, const std::string& name) {
 }
 
 /// The texture once it is loaded whole: not the loading placeholder, and as large as its file. Null when
-/// there is none, or when it is still loading after the last round of waiting.
+/// there is none, when its file gives none, or when it is still loading after the last round of waiting.
 I_Texture* loadedTexture(MatTexture_t* reference) {
     MatTextureHooks& hooks = matTextureHooks();
     I_Texture* placeholder = hooks.peekBlankTexture ? hooks.peekBlankTexture() : nullptr;
     I_Texture* texture = MatTexture_t::getPTex(reference, 0.0f);
-    for (int round = 0; texture == placeholder && reference->cacheEntry() && round < kWaitRounds; ++round) {
+    const auto waiting = [&] { return reference->cacheEntry() && !reference->WillNotLoad(); };
+    for (int round = 0; texture == placeholder && waiting() && round < kWaitRounds; ++round) {
         waitOnce();
         texture = MatTexture_t::getPTex(reference, 0.0f);
     }
@@ -73,7 +74,8 @@ I_Texture* loadedTexture(MatTexture_t* reference) {
     file.Open(texture->getName().c_str());
     const auto width = static_cast<uint32_t>(file.GetWd()), height = static_cast<uint32_t>(file.GetHg());
     file.Close();
-    for (int round = 0; (texture->width != width || texture->height != height) && round < kWaitRounds; ++round) {
+    for (int round = 0; (texture->width != width || texture->height != height) && waiting() && round < kWaitRounds;
+         ++round) {
         waitOnce();
         texture = MatTexture_t::getPTex(reference, 0.0f);
     }

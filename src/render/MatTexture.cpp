@@ -243,6 +243,11 @@ void MatTexture_t::takeTexture(const char* textureWord, const TexParameters_t* p
     }
 }
 
+bool MatTexture_t::WillNotLoad() const {
+    const MatTextureHooks& hooks = matTextureHooks();
+    return m_cacheEntry && hooks.cacheEntryFailed && hooks.cacheEntryFailed(m_cacheEntry);
+}
+
 I_Texture* MatTexture_t::getPTex(MatTexture_t* reference, float mipBias) {
     if (!reference) {
         return nullptr;

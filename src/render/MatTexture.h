@@ -43,6 +43,8 @@ struct MatTextureHooks {
     /// Lowers the entry's requested top mip level to at most level (a negative level leaves it), records
     /// the frame of last use and counts one use; answers the entry's texture, null while not loaded.
     I_Texture* (*touchCacheEntry)(void* entry, float level, int frame) = nullptr;
+    /// Whether the entry's file gave no texture: it is not loaded again until the device comes back.
+    bool (*cacheEntryFailed)(void* entry) = nullptr;
     /// The render manager's blank texture, with one more reference.
     I_Texture* (*blankTexture)() = nullptr;
     /// The render manager's blank texture without a reference (drawn while a cached texture loads).
@@ -93,6 +95,9 @@ public:
 
     I_Texture* texture() const { return m_texture; }
     void* cacheEntry() const { return m_cacheEntry; }
+    /// True when the texture streams from a file that gave no texture: it shows the blank texture, and
+    /// waiting for it is in vain until the device comes back.
+    bool WillNotLoad() const;
 
 private:
     static void releaseDevice(void* self);

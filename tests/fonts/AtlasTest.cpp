@@ -25,7 +25,7 @@ void putFile(std::vector<std::string>& files, const std::string& name, const std
     files.push_back(name);
 }
 
-std::string solidTga(int side, uint8_t r, uint8_t g, uint8_t b) {
+assetgen::RgbaImage solidImage(int side, uint8_t r, uint8_t g, uint8_t b) {
     assetgen::RgbaImage image{side, side, std::vector<uint8_t>(size_t(side) * side * 4)};
     for (int i = 0; i < side * side; ++i) {
         image.rgba[size_t(i) * 4] = r;
@@ -33,6 +33,11 @@ std::string solidTga(int side, uint8_t r, uint8_t g, uint8_t b) {
         image.rgba[size_t(i) * 4 + 2] = b;
         image.rgba[size_t(i) * 4 + 3] = 255;
     }
+    return image;
+}
+
+std::string solidTga(int side, uint8_t r, uint8_t g, uint8_t b) {
+    const assetgen::RgbaImage image = solidImage(side, r, g, b);
     assetgen::TgaOptions options;
     options.depth = 32;
     options.alphaBits = 8;
@@ -103,6 +108,28 @@ TEST_F(AtlasTest, AnAtlasOfTwoSectionsOrAMaterialWithoutDiffuseIsRefused) {
     }
 }
 
+/// red.mma and blue.mma of the folder are packed, blue beside the larger red; the material left out keeps
+/// its own texture and place, and only the two are queued for drawing.
+void expectPackedWithout(const std::string& folder, const std::string& leftOut) {
+    auto* red = dynamic_cast<MeshMaterial_t*>(FObj::Get((folder + "red.mma").c_str()));
+    auto* blue = dynamic_cast<MeshMaterial_t*>(FObj::Get((folder + "blue.mma").c_str()));
+    auto* out = dynamic_cast<MeshMaterial_t*>(FObj::Get((folder + leftOut).c_str()));
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(red->atlas.combined, nullptr);
+    EXPECT_NE(blue->atlas.combined, nullptr);
+    EXPECT_GT(blue->atlas.uvOffset[0], 0.0f);
+    EXPECT_LT(red->atlas.uvScale[0], 1.0f);
+    EXPECT_EQ(out->atlas.combined, nullptr);
+    EXPECT_FLOAT_EQ(out->atlas.uvScale[0], 1.0f);
+    EXPECT_FLOAT_EQ(out->atlas.uvScale[1], 1.0f);
+    EXPECT_EQ(AtlasQueue().size(), 2u);
+    red->Unlink();
+    blue->Unlink();
+    out->Unlink();
+}
+
 // A listed material that cannot be had, or whose texture never loads, is left out with a warning: the
 // others are packed as before and the left-out material keeps its own texture and place.
 TEST_F(AtlasTest, MaterialsThatCannotBeHadAreLeftOut) {
@@ -122,23 +149,58 @@ TEST_F(AtlasTest, MaterialsThatCannotBeHadAreLeftOut) {
         EXPECT_TRUE(log.contains("CreateAtlases : the texture of '$core/tst_atlas3/nopic.mma' did not load"));
     }
     ASSERT_TRUE(GetPreparedTextures().AtlasBuilt());
-    auto* red = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas3/red.mma"));
-    auto* blue = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas3/blue.mma"));
-    auto* nopic = dynamic_cast<MeshMaterial_t*>(FObj::Get("$core/tst_atlas3/nopic.mma"));
-    ASSERT_NE(red, nullptr);
-    ASSERT_NE(blue, nullptr);
-    ASSERT_NE(nopic, nullptr);
-    EXPECT_NE(red->atlas.combined, nullptr);
-    EXPECT_NE(blue->atlas.combined, nullptr);
-    EXPECT_GT(blue->atlas.uvOffset[0], 0.0f);
-    EXPECT_LT(red->atlas.uvScale[0], 1.0f);
-    EXPECT_EQ(nopic->atlas.combined, nullptr);
-    EXPECT_FLOAT_EQ(nopic->atlas.uvScale[0], 1.0f);
-    EXPECT_FLOAT_EQ(nopic->atlas.uvScale[1], 1.0f);
-    EXPECT_EQ(AtlasQueue().size(), 2u);
-    red->Unlink();
-    blue->Unlink();
-    nopic->Unlink();
+    expectPackedWithout("$core/tst_atlas3/", "nopic.mma");
+    for (const std::string& f : files) {
+        SFS_delMemFile(f.c_str());
+    }
+}
+
+/// A solid streamed texture of one level, side x side, 32-bit: its first load is its whole size.
+std::string solidDds(int side, uint8_t r, uint8_t g, uint8_t b) {
+    assetgen::DdsLayout layout;
+    layout.width = layout.height = side;
+    const assetgen::RgbaImage image = solidImage(side, r, g, b);
+    return assetgen::writeDds(layout,
+                              [&](int, int) { return assetgen::packDdsPixels(image, assetgen::DdsFormat::BGRA32); });
+}
+
+int g_cacheRounds = 0;
+void (*g_processCache)(int) = nullptr;
+
+// A streamed texture whose file is missing or damaged will not load: the builder stops waiting for it at
+// once (not after its 5 s cap, 500 rounds of the cache's processing each), leaves it out with its warning,
+// and packs the streamed textures that did load.
+TEST_F(AtlasTest, AStreamedTextureThatWillNotLoadIsLeftOutWithoutWaiting) {
+    std::vector<std::string> files;
+    putFile(files, "$core/tst_atlas4/red.dds", solidDds(8, 255, 0, 0));
+    putFile(files, "$core/tst_atlas4/blue.dds", solidDds(4, 0, 0, 255));
+    putFile(files, "$core/tst_atlas4/bad.dds", "DDS nonsense");
+    for (const char* name : {"red", "blue", "bad", "gone"}) {  // gone.dds is not there
+        putFile(files, std::string("$core/tst_atlas4/") + name + ".mma",
+                std::string("[Common]\nPainter Font\nDiffuseTexture @asis Default ") + name + ".dds\n");
+    }
+    putFile(files, "$core/tst_atlas4/Combined.mma",
+            "[Common]\nPainter Font\nDiffuseTexture @asis Font red.tga\n"
+            "[tst4]\nbasedOn - Common\n");
+    putFile(files, "$core/tst_atlas4/atlas.txt", "[tst4]\nred.mma\ngone.mma\nbad.mma\nblue.mma\n");
+    g_cacheRounds = 0;
+    g_processCache = g_contextHooks.processTextureCache;
+    ASSERT_NE(g_processCache, nullptr);
+    g_contextHooks.processTextureCache = [](int force) {
+        ++g_cacheRounds;
+        g_processCache(force);
+    };
+    {
+        dornel::test::LogCapture log(3);
+        CreateAtlases(nullptr, "$core/tst_atlas4/atlas.txt");
+        EXPECT_TRUE(log.contains("CreateAtlases : the texture of '$core/tst_atlas4/gone.mma' did not load"));
+        EXPECT_TRUE(log.contains("CreateAtlases : the texture of '$core/tst_atlas4/bad.mma' did not load"));
+        EXPECT_FALSE(log.contains("red.mma' did not load"));
+        EXPECT_FALSE(log.contains("blue.mma' did not load"));
+    }
+    g_contextHooks.processTextureCache = g_processCache;
+    EXPECT_LT(g_cacheRounds, 50) << "rounds of waiting";
+    expectPackedWithout("$core/tst_atlas4/", "gone.mma");
     for (const std::string& f : files) {
         SFS_delMemFile(f.c_str());
     }

@@ -377,6 +377,7 @@ void InstallTextureCacheHooks() {
         I_Texture* texture = g_pTextureCache->Use(cached);
         return texture == blankTexture() && !cached->texture ? nullptr : texture;
     };
+    hooks.cacheEntryFailed = [](void* entry) { return static_cast<TextureCacheEntry*>(entry)->failed; };
     hooks.qualitySkip = GetTextureQualitySkip;
     g_contextHooks.processTextureCache = [](int force) {
         if (g_pTextureCache) {
