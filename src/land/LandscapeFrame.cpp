@@ -112,12 +112,56 @@ void collectStatics(THFBlock& block, const corelib::I_Clipper* clipper, double r
     block.staticTree().CollectVisible(&by, clip, reachSq, camera, list);
 }
 
-/// The visibility pass of the block manager over its view range: fills the list, nearest block first.
-int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const corelib::I_Clipper* clipper) {
+/// The blocks in reach that the camera sees but that have nothing to draw yet (after a map load, a jump of
+/// the camera, or a turn towards a block still streaming) are made at once rather than over the next frames:
+/// their render data read with urgency, all in one wait, handed on, and their geometry built on this thread.
+/// The blocks the camera does not see stream in the background as before.
+void bringSeenBlocksIn(TBlockManager& blocks, VisibleBlockList& list, const double camera[2], int landDetails) {
+    if (editorMode()) {
+        return;
+    }
+    std::vector<THFBlock*>& gaps = list.gaps;
+    gaps.clear();
+    int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
+    blocks.GetViewRange(&i0, &j0, &i1, &j1);
+    for (int j = std::max(0, j0); j <= std::min(kGrid - 1, j1); ++j) {
+        for (int i = std::max(0, i0); i <= std::min(kGrid - 1, i1); ++i) {
+            THFBlock* block = blocks.block(i, j);
+            if (block && BlockDraw::InReach(*block, camera, landDetails) && !BlockDraw::CanDraw(*block) &&
+                corelib::Cam.ClipBoxD(block->bounds().min, block->bounds().max) != corelib::kClipOutside) {
+                block->LockForWrite("THFBlock::Activate");
+                const bool made = block->EnsureTextureData("THFBlock::Activate");
+                block->UnlockWrite();
+                if (made) {
+                    gaps.push_back(block);
+                }
+            }
+        }
+    }
+    if (gaps.empty()) {
+        return;
+    }
+    blocks.LoadAtOnce(gaps);
+    blocks.PreRender();
+    const LodView view = LodView::current();
+    for (THFBlock* block : gaps) {
+        if (block->loadState() == THFBlock::kLoaded) {
+            BlockDraw::UpdateLod(*block, view, THFB_BuildCellGeo::Run::kAtOnce);
+        }
+    }
+}
+
+/// The visibility pass of the block manager over its view range: fills the list, nearest block first. The
+/// main pass first brings in the blocks the camera sees without anything to draw.
+int selectVisibleBlocks(TBlockManager& blocks, VisibleBlockList& list, const corelib::I_Clipper* clipper,
+                        bool mainPass) {
     blocks.PreRender();
     const double camera[2] = {corelib::Cam.pos.x, corelib::Cam.pos.y};
     const bool drawStatics = corelib::RenderWorld::DrawsStatics();
     const int landDetails = settingState("LandDetails", 0);
+    if (mainPass && !clipper) {
+        bringSeenBlocksIn(blocks, list, camera, landDetails);
+    }
     int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
     blocks.GetViewRange(&i0, &j0, &i1, &j1);
     for (int j = std::max(0, j0); j <= std::min(kGrid - 1, j1); ++j) {
@@ -208,6 +252,7 @@ void VisibleBlockList::BeginBuild() {
     staticCandidates.clear();
     staticNodes.clear();
     groups.clear();
+    gaps.clear();
     built = true;
 }
 
@@ -215,6 +260,7 @@ void VisibleBlockList::Reset() {
     progress = 0;
     blocks.clear();
     keys.clear();
+    gaps.clear();
     built = false;
     treeEntries.clear();
     staticCandidates.clear();
@@ -299,7 +345,7 @@ int TLandscape::PreRender(const corelib::I_Clipper* clipper) {
     g_current = list;
     list->BeginBuild();
     list->generation = blocks.generation();
-    return selectVisibleBlocks(blocks, *list, clipper);
+    return selectVisibleBlocks(blocks, *list, clipper, list == m_mainList.get());
 }
 
 void TLandscape::Render() {

@@ -68,6 +68,8 @@ public:
     /// The quadtree nodes of the static walk, emitted nearest first.
     std::vector<StaticCandidate> staticCandidates;
     std::vector<StaticNodeRecord> staticNodes;
+    /// The blocks in view that the pass made at once, for want of anything to draw.
+    std::vector<THFBlock*> gaps;
     /// What the road draw walks: one entry per visible block.
     std::vector<RoadVisibleBlock> roadEntries;
     RoadVisibleBlocks roadView;

@@ -1,5 +1,6 @@
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -104,6 +105,41 @@ TEST_F(Streaming, AnUrgentRequestJumpsTheQueueAndWaits) {
     EXPECT_TRUE(last->dataPending);
     last->Activate(true);  // loaded already: only makes sure the data exists
     EXPECT_EQ(last->loadState(), THFBlock::kLoaded);
+}
+
+TEST_F(Streaming, LoadsAtOnceJumpTheQueueTogetherAndWaitForAll) {
+    for (int k = 0; k < 12; ++k) {
+        request(manager().block(k % 4, k / 4));
+    }
+    THFBlock* queued = manager().block(3, 2);  // the last one asked for
+    THFBlock* first = manager().block(1, 3);
+    THFBlock* second = manager().block(2, 3);
+    THFBlock* bare = manager().block(3, 3);  // no texture data: nothing to load it into
+    first->EnsureTextureData("test");
+    second->EnsureTextureData("test");
+    const std::vector<THFBlock*> now = {first, queued, second, bare};
+    const int readBefore = m_slow.loads;
+    manager().LoadAtOnce(now);
+    for (THFBlock* b : {first, queued, second}) {
+        EXPECT_EQ(b->loadState(), THFBlock::kLoaded);
+    }
+    EXPECT_EQ(bare->loadState(), THFBlock::kNotLoaded);
+    manager().PreRender();
+    // In the order given, behind the blocks read before and the one or two the reader had in hand meanwhile.
+    const auto at = [&](THFBlock* b) {
+        return int(std::find(m_loaded.blocks.begin(), m_loaded.blocks.end(), b) - m_loaded.blocks.begin());
+    };
+    EXPECT_LE(at(first), readBefore + 2);
+    EXPECT_EQ(at(queued), at(first) + 1);
+    EXPECT_EQ(at(second), at(first) + 2);
+    // Loaded blocks are not read again.
+    manager().SetViewRange(0, 0, 3, 3);
+    manager().WaitViewLoaded();
+    manager().PreRender();
+    m_loaded.blocks.clear();
+    manager().LoadAtOnce(now);
+    manager().PreRender();
+    EXPECT_TRUE(m_loaded.blocks.empty());
 }
 
 TEST_F(Streaming, UnloadingWhileTheReaderWorksLosesNothingAndLeaksNothing) {

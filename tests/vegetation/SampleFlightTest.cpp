@@ -5,25 +5,28 @@
 // around a lane that runs through them stand clear of the lanes' and roads' ribbons. The background jobs that
 // build land cells and grass: a map reload and a device restart while jobs are in flight lose none that is
 // still wanted and reach no block or device that has gone; once the jobs have completed, every block in
-// view can be drawn.
+// view can be drawn. The land in sight: the first frame after a map load, and the first after a jump of the
+// camera, draw every block the camera sees.
+#include "HAL/d3d11/AsyncJobQueue.h"
 #include "context/Context.h"
+#include "grass/ScreenPicture.h"
 #include "land/HFLand.h"
 #include "land/Landscape.h"
 #include "land/LandscapeSettings.h"
 #include "land/blocks/TBlockManager.h"
 #include "land/blocks/THFBlock.h"
+#include "land/draw/BlockDraw.h"
 #include "land/textures/GroundTypeInfo.h"
 #include "land/textures/I_LandTextureObject.h"
+#include "render/Camera.h"
 #include "render/GenericSlider.h"
 #include "render/TFlagStates.h"
 #include "render/TSliderStates.h"
 #include "roads/road/RoadBlockMesh.h"
 #include "sfs/SFS.h"
-#include "HAL/d3d11/AsyncJobQueue.h"
 #include "support/HostBridge.h"
 #include "support/TempFolder.h"
 #include "vegetation/forest/SpeedTree_Wrapper.h"
-#include "grass/ScreenPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,30 @@ protected:
         }
         return holes;
     }
+    /// Blocks that the camera sees within the land's 12 km reach (the block centre no farther than 12000
+    /// units plus half a block diagonal) and that have nothing to draw; seen counts the blocks it sees.
+    static int holesInSight(int& seen) {
+        constexpr double kReach = 12000.0 + 4096.0 * 1.4142135623730951;
+        seen = 0;
+        int holes = 0;
+        TBlockManager& blocks = land::globalLandscape()->heightField().blocks();
+        for (int j = 0; j < TBlockManager::kGridSide; ++j) {
+            for (int i = 0; i < TBlockManager::kGridSide; ++i) {
+                THFBlock* b = blocks.block(i, j);
+                if (!b || corelib::Cam.ClipBoxD(b->bounds().min, b->bounds().max) == corelib::kClipOutside ||
+                    std::hypot(b->x0() + 4096.0 - corelib::Cam.pos.x, b->y0() + 4096.0 - corelib::Cam.pos.y) > kReach) {
+                    continue;
+                }
+                ++seen;
+                bool subs = true;
+                for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+                    subs = subs && b->subGeometry(k).HasGeometry();
+                }
+                holes += b->wholeGeometry().HasGeometry() || subs ? 0 : 1;
+            }
+        }
+        return holes;
+    }
     static bool jobsInFlight() {
         corelib::TAsyncJobQueue* jobs = corelib::g_asyncJobQueue.load();
         return jobs && jobs->busy();
@@ -258,6 +285,41 @@ TEST_F(SampleFlight, ADeviceRestartWithJobsInFlightEndsWithTheLandComplete) {
     makeContext();
     EXPECT_LT(flyUntilComplete(300), 300);
     EXPECT_EQ(holesInView(), 0);
+}
+
+TEST_F(SampleFlight, TheFirstFrameAfterAMapLoadOrAJumpShowsEveryBlockInSight) {
+    struct View {
+        double x, y, height;
+        float nose[3];
+    } views[] = {
+        {kStartX, kStartY, 300.0, {0.0f, 0.8f, -0.6f}},      // the start, looking north and down
+        {kStartX, kStartY, 300.0, {0.0f, -0.8f, -0.6f}},     // turned round
+        {26000.0, 26000.0, 3000.0, {-0.6f, -0.6f, -0.53f}},  // a jump to the far corner, high up
+        {3000.0, 28000.0, 40.0, {0.99f, 0.0f, -0.14f}},      // and down low on the other side
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.x + v.y + v.height);
+        const double eye[3] = {v.x, v.y, WLandscape_cHQ(float(v.x), float(v.y)) + v.height};
+        frame(eye, v.nose);
+        int seen = 0;
+        EXPECT_EQ(holesInSight(seen), 0);
+        EXPECT_GT(seen, 0);
+    }
+    // After a load of the map, too; the blocks out of sight go on streaming in the background.
+    WLandscape_cUnLoadMap();
+    ASSERT_EQ(WLandscape_cLoadMap((assets() / "maps" / "sample" / "load.ini").string().c_str()), 1);
+    const double eye[3] = {kStartX, kStartY, WLandscape_cHQ(float(kStartX), float(kStartY)) + 300.0};
+    const float north[3] = {0.0f, 0.8f, -0.6f};
+    frame(eye, north);
+    int seen = 0;
+    EXPECT_EQ(holesInSight(seen), 0);
+    EXPECT_GT(seen, 0);
+    int built = 0;
+    TBlockManager& blocks = land::globalLandscape()->heightField().blocks();
+    for (int k = 0; k < 16; ++k) {
+        built += land::BlockDraw::CanDraw(*blocks.block(k % 4, k / 4)) ? 1 : 0;
+    }
+    EXPECT_LT(built, 16) << "only what the camera sees is made at once";
 }
 
 TEST_F(SampleFlight, BladesShowOverAMeadowSeenFromAFewMetres) {

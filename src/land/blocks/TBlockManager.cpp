@@ -22,6 +22,8 @@ namespace {
 
 constinit corelib::event<THFBlock*> g_blockDataChanged;
 constexpr auto kStatePoll = std::chrono::milliseconds(10);
+/// The wait of a load at once stands in a frame: it looks more often.
+constexpr auto kAtOncePoll = std::chrono::milliseconds(1);
 constexpr auto kReaderWake = std::chrono::milliseconds(10);
 constexpr int kReserved = 256;
 constexpr int kSampleCount = THFBlock::kSamples * THFBlock::kSamples;
@@ -279,6 +281,44 @@ void TBlockManager::RequestBlockLoad(THFBlock* block, bool urgent) {
         while (block->loadState() == THFBlock::kRequested) {
             std::this_thread::sleep_for(kStatePoll);
         }
+    }
+}
+
+void TBlockManager::LoadAtOnce(const std::vector<THFBlock*>& blocks) {
+    bool any = false;
+    for (THFBlock* block : blocks) {
+        if (block && block->loadState() == THFBlock::kNotLoaded && block->GetData()) {
+            block->ReleaseCellGeometry();  // built again from the new render data
+        }
+    }
+    {
+        std::lock_guard lock(m_queueLock);
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+            THFBlock* block = *it;
+            if (!block || block->loadState() == THFBlock::kLoaded || !block->GetData()) {
+                continue;
+            }
+            any = true;
+            auto queued = std::find(m_queue.begin(), m_queue.end(), block);
+            if (queued != m_queue.end()) {
+                m_queue.erase(queued);
+            } else if (block->loadState() == THFBlock::kRequested) {
+                continue;  // the reader has it
+            }
+            block->setLoadState(THFBlock::kRequested);
+            m_queue.insert(m_queue.begin(), block);
+        }
+    }
+    if (!any) {
+        return;
+    }
+    m_request.notify_one();
+    const auto loading = [&] {
+        return std::any_of(blocks.begin(), blocks.end(),
+                           [](const THFBlock* b) { return b && b->loadState() == THFBlock::kRequested; });
+    };
+    while (loading()) {
+        std::this_thread::sleep_for(kAtOncePoll);
     }
 }
 

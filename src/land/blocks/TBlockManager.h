@@ -85,6 +85,10 @@ public:
     void CreateQuadTrees();
 
     void RequestBlockLoad(THFBlock* block, bool urgent);
+    /// Urgent requests for several blocks at once, each with its texture data: those not loaded go to the
+    /// head of the reader's queue in the order given, and the call returns once the reader has finished
+    /// them all (one wait for the lot, where urgent requests one by one would wait for each).
+    void LoadAtOnce(const std::vector<THFBlock*>& blocks);
     void UnloadBlock(THFBlock* block);
     void WaitViewLoaded();
     /// Hands loaded blocks on, then (through the visibility hook) selects visible blocks.

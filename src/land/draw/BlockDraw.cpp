@@ -122,7 +122,47 @@ void BlockDraw::SubBlockBox(const THFBlock& block, int k, float min[3], float ma
     max[2] = node ? node->highest : THFBlock::kNoHeight;
 }
 
-void BlockDraw::UpdateLod(THFBlock& block, const LodView& view) {
+namespace {
+
+/// Whether a record must be built: its level differs from the wanted one, or, at once, it still waits for
+/// its queued job with nothing to draw.
+bool mustBuild(const TCellGeometry& record, bool levelChanged, THFB_BuildCellGeo::Run run) {
+    return levelChanged || (run == THFB_BuildCellGeo::Run::kAtOnce && record.queued && !drawableBuffers(record));
+}
+
+/// The squared distance from the camera (x, y) to the block's centre.
+double centreDistanceSq(const THFBlock& block, const double camera[2]) {
+    const double cx = block.x0() + THFBlock::kBlockSize / 2 - camera[0];
+    const double cy = block.y0() + THFBlock::kBlockSize / 2 - camera[1];
+    return cx * cx + cy * cy;
+}
+
+/// How far blocks stream in: the editor's distance, or that of the "LandDetails" state.
+double viewDistance(int landDetails) {
+    return editorMode() ? BlockDraw::kEditorViewDistance
+                        : BlockDraw::kBaseViewDistance * double(1 << std::clamp(landDetails, 0, 2));
+}
+
+}  // namespace
+
+bool BlockDraw::CanDraw(THFBlock& block) {
+    if (drawableBuffers(block.wholeGeometry())) {
+        return true;
+    }
+    for (int k = 0; k < THFBlock::kSubBlocks; ++k) {
+        if (!drawableBuffers(block.subGeometry(k))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BlockDraw::InReach(const THFBlock& block, const double camera[2], int landDetails) {
+    const double reach = viewDistance(landDetails) + kHalfDiagonal;
+    return centreDistanceSq(block, camera) <= reach * reach;
+}
+
+void BlockDraw::UpdateLod(THFBlock& block, const LodView& view, THFB_BuildCellGeo::Run run) {
     const Box3& box = block.bounds();
     const BoxLod lod = ComputeLod(box.min, box.max, view);
     block.textureLod = lod.textureLod;
@@ -132,8 +172,8 @@ void BlockDraw::UpdateLod(THFBlock& block, const LodView& view) {
     const int n = int(block.nearLod);
     TCellGeometry& whole = block.wholeGeometry();
     if (int(block.farLod) <= n + 1) {
-        if (whole.builtLod != n) {
-            THFB_BuildCellGeo::Start(&block, n, &whole, 0, 0, kWholeBlockCells);
+        if (mustBuild(whole, whole.builtLod != n, run)) {
+            THFB_BuildCellGeo::Start(&block, n, &whole, 0, 0, kWholeBlockCells, run);
         }
         return;
     }
@@ -148,9 +188,11 @@ void BlockDraw::UpdateLod(THFBlock& block, const LodView& view) {
         const float old = sub.smoothedLod;
         sub.smoothedLod = old + (float(l) - old) * kSubBlockRate;
         const int wanted = int(old + 0.5f);
-        if (wanted > sub.builtLod || wanted < sub.builtLod - 1) {
-            THFB_BuildCellGeo::Start(&block, wanted, &sub, kSubBlockCells * (k % kSubBlockSide),
-                                     kSubBlockCells * (k / kSubBlockSide), kSubBlockCells);
+        const bool levelChanged = wanted > sub.builtLod || wanted < sub.builtLod - 1;
+        if (mustBuild(sub, levelChanged, run)) {
+            THFB_BuildCellGeo::Start(&block, levelChanged ? wanted : sub.builtLod, &sub,
+                                     kSubBlockCells * (k % kSubBlockSide), kSubBlockCells * (k / kSubBlockSide),
+                                     kSubBlockCells, run);
         }
     }
 }
@@ -249,10 +291,8 @@ int BlockDraw::IsBlockVisible_Calc(THFBlock& block, const corelib::I_Clipper* cl
     block.visible = false;
     block.dataPending = false;
     const bool editor = editorMode();
-    const double reach = editor ? kEditorViewDistance : kBaseViewDistance * double(1 << std::clamp(landDetails, 0, 2));
-    const double cx = block.x0() + THFBlock::kBlockSize / 2 - camera[0];
-    const double cy = block.y0() + THFBlock::kBlockSize / 2 - camera[1];
-    const double d2 = cx * cx + cy * cy;
+    const double reach = viewDistance(landDetails);
+    const double d2 = centreDistanceSq(block, camera);
     TBlockManager* owner = block.owner();
     if (d2 > (reach + kHalfDiagonal) * (reach + kHalfDiagonal)) {
         if (d2 > (reach + kDiagonal) * (reach + kDiagonal) && owner) {

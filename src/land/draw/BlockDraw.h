@@ -6,7 +6,11 @@
 /// Levels run 0 .. 8, larger coarser. The near level follows the computed one by at most 0.05 a call
 /// (taken at once the first time), the far level likewise; a sub-block's smoothed level moves 5 % of the
 /// way a call. A block draws its whole-block geometry while that can be drawn, else the sub-blocks that
-/// can, so a posted job never leaves a hole. Render thread only; the jobs read the block under its lock.
+/// can, so a posted job never leaves a hole. A block that comes into view with nothing it can draw (after a
+/// map load or a jump of the camera) has its geometry built at once instead (`Run::kAtOnce`). Render thread
+/// only; the jobs read the block under its lock.
+
+#include "land/draw/THFB_BuildCellGeo.h"
 
 class THFBlock;
 class TBlockManager;
@@ -53,8 +57,15 @@ public:
 
     /// The level of detail of a box (min x, y, z; max x, y, z) from the camera.
     static BoxLod ComputeLod(const float min[3], const float max[3], const LodView& view);
-    /// Smooths the block's levels and posts the geometry jobs they need.
-    static void UpdateLod(THFBlock& block, const LodView& view);
+    /// Smooths the block's levels and posts the geometry jobs they need. With `Run::kAtOnce` the geometry is
+    /// built on this thread, and so is a wanted record whose job is still queued while it has nothing to draw.
+    static void UpdateLod(THFBlock& block, const LodView& view,
+                          THFB_BuildCellGeo::Run run = THFB_BuildCellGeo::Run::kQueued);
+    /// Whether the block has something to draw: its whole-block geometry, or all 16 sub-blocks.
+    static bool CanDraw(THFBlock& block);
+    /// Whether the block lies within the view distance of the camera (x, y) for the "LandDetails" state,
+    /// where it streams its render data in.
+    static bool InReach(const THFBlock& block, const double camera[2], int landDetails);
     /// Draws texture group g (below 0 counts as 0) of what the block can draw; sub-blocks are culled by the
     /// clipper (null: the current camera).
     static void Render(THFBlock& block, int group, const corelib::I_Clipper* clipper);

@@ -39,17 +39,19 @@ void THFB_BuildCellGeo::setLayersPerPass(LayersPerPass source) {
     g_layersPerPass.store(source, std::memory_order_release);
 }
 
-void THFB_BuildCellGeo::Start(THFBlock* block, int lod, TCellGeometry* target, int x0, int y0, int size) {
+void THFB_BuildCellGeo::Start(THFBlock* block, int lod, TCellGeometry* target, int x0, int y0, int size, Run run) {
     if (!block || !target) {
         return;
     }
     target->builtLod = lod;
     auto job = std::make_unique<THFB_BuildCellGeo>(block, target, CellArea{lod, x0, y0, size});
     corelib::TAsyncJobQueue* queue = corelib::g_asyncJobQueue.load();
-    if (queue && queue->started() && !queue->stopping()) {
+    if (run == Run::kQueued && queue && queue->started() && !queue->stopping()) {
+        target->queued = true;
         queue->Post(job.release(), reinterpret_cast<uintptr_t>(target));
         return;
     }
+    target->queued = false;
     job->Execute();
     job->Complete();
 }

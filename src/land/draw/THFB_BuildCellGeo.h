@@ -10,7 +10,7 @@
 /// sub-blocks can be drawn, so the block never shows a hole. A block without texture data gives an empty
 /// result: the record keeps its level and has nothing to draw. A block being loaded (state 1) is skipped,
 /// and so is a record that was released or asked for another level after the job was posted.
-/// Without a running job queue the job runs and completes at once on the calling thread.
+/// Without a running job queue, or when asked to, the job runs and completes at once on the calling thread.
 
 #include <vector>
 
@@ -27,10 +27,13 @@ class THFB_BuildCellGeo : public corelib::TAsyncJob {
 public:
     /// The land texture object's layers per pass; 1 while none is installed.
     using LayersPerPass = int (*)();
+    /// Where the job runs: on the background queue, or at once on the calling (render) thread.
+    enum class Run { kQueued, kAtOnce };
 
     THFB_BuildCellGeo(THFBlock* block, TCellGeometry* target, const CellArea& area);
 
-    static void Start(THFBlock* block, int lod, TCellGeometry* target, int x0, int y0, int size);
+    static void Start(THFBlock* block, int lod, TCellGeometry* target, int x0, int y0, int size,
+                      Run run = Run::kQueued);
     static void setLayersPerPass(LayersPerPass source);
     /// which 0: releases the 16 sub-block records; otherwise the whole-block record.
     static void ReleaseSubBlockGeometry(THFBlock& block, int which);

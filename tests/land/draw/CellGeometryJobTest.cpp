@@ -1,5 +1,6 @@
 // Geometry jobs on a headless device: the record receives drawable buffers and keeps its level; a
 // whole-block result empties the sub-blocks, and the whole block goes only when all 16 sub-blocks can draw.
+// Built at once, a block waiting for its queued jobs can draw in the same frame.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -153,6 +154,41 @@ TEST_F(CellGeometryJobTest, QueuedJobsOfOneBlockAreKeptApartByTheirRecords) {
     }
     EXPECT_EQ(m_block.subGeometry(3).builtLod, 5);
     EXPECT_EQ(buffersOf(m_block.subGeometry(3))->vertexCount(), 9u * 9u + 4u * 9u);  // level 5: step 8, 8 cells
+}
+
+TEST_F(CellGeometryJobTest, AtOnceABlockWaitingForItsQueuedJobsCanDrawAtOnce) {
+    corelib::TAsyncJobQueue queue;
+    queue.Start();
+    struct Case {
+        const char* name;
+        double height;  ///< over the block's centre: high up it draws whole, low down in sub-blocks
+    } cases[] = {{"whole", 16384.0}, {"sub-blocks", 40.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_block.ReleaseCellGeometry();
+        m_block.nearLod = m_block.farLod = -100.0f;
+        land::LodView view;
+        view.position[0] = m_block.x0() + 4096.0;
+        view.position[1] = m_block.y0() + 4096.0;
+        view.position[2] = c.height;
+        view.fovH = 90.0f;
+        view.width = 1024;
+        land::BlockDraw::UpdateLod(m_block, view);  // queued: nothing to draw until the jobs complete
+        EXPECT_FALSE(land::BlockDraw::CanDraw(m_block));
+        const int whole = m_block.wholeGeometry().builtLod;
+        land::BlockDraw::UpdateLod(m_block, view, THFB_BuildCellGeo::Run::kAtOnce);
+        EXPECT_TRUE(land::BlockDraw::CanDraw(m_block));
+        EXPECT_EQ(m_block.wholeGeometry().builtLod, whole) << "the level the queued job was posted for";
+        EXPECT_FALSE(m_block.wholeGeometry().queued);
+        // The queued jobs completing later change nothing that is drawn.
+        while (queue.busy()) {
+            queue.ProcessFinished();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(land::BlockDraw::CanDraw(m_block));
+        EXPECT_EQ(m_block.wholeGeometry().builtLod, whole);
+    }
+    queue.Stop();
 }
 
 /// Sees every box.
