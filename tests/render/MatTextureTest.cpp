@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -495,6 +496,32 @@ TEST(StockTexParametersTest, EveryFileLoadsAndEachSrgbTwinDiffersOnlyInSrgb) {
         plain->Unlink();
         srgb->Unlink();
     }
+}
+
+/// The device filters anisotropically only when a filter says so: a file that asks for more than one
+/// sample must also name the anisotropic filter, or its anisotropy is lost.
+TEST(StockTexParametersTest, AnisotropyAskedForComesWithTheAnisotropicFilter) {
+    constexpr uint32_t kAnisotropic = 2;  // the filter word of "anisotropic"
+    MemoryFiles files;
+    int anisotropic = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("assets/core/painters")) {
+        if (entry.path().extension() != ".tep") {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string name = "$core/painters/stock_filter_" + entry.path().filename().string();
+        files.put(name, text.str());
+        auto* p = dynamic_cast<TexParameters_t*>(FObj::Get(name.c_str()));
+        ASSERT_NE(p, nullptr) << entry.path();
+        if (p->sampler.maxAnisotropy > 1.0f) {
+            ++anisotropic;
+            EXPECT_TRUE(p->sampler.minFilter == kAnisotropic || p->sampler.magFilter == kAnisotropic) << entry.path();
+        }
+        p->Unlink();
+    }
+    EXPECT_GE(anisotropic, 8);  // streamed colour, land, tree and cockpit textures, plain and sRGB
 }
 
 TEST(StockTexParametersTest, ImmediateGeometryTexturesLoadWhole) {

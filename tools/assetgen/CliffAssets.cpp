@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "writers/CliffTemplateWriter.h"
 #include "writers/ImageWriters.h"
@@ -14,10 +15,18 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kDetailSide = 128;
+/// The size of the land's detail array, so that the files load into it as they are, with their mip chains.
+constexpr int kDetailSide = 1024;
 
-/// A tiling detail picture: a base colour with value noise of two octaves that wraps at the edges. A normal
-/// map gets the noise's slopes as a tangent-space normal instead.
+struct DetailOctave {
+    int cells;  ///< periods across the picture
+    double weight;
+};
+/// Clumps, tufts and grain down to two texels; the weights add up to 1.
+constexpr DetailOctave kDetailOctaves[] = {{8, 0.3}, {32, 0.28}, {128, 0.24}, {512, 0.18}};
+
+/// A tiling detail picture: a base colour with value noise of four octaves that wraps at the edges. A
+/// normal map gets the noise's slopes as a tangent-space normal instead.
 RgbaImage detailImage(const uint8_t base[3], uint32_t seed, bool normalMap) {
     auto hash = [seed](int x, int y) {
         uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
@@ -32,10 +41,18 @@ RgbaImage detailImage(const uint8_t base[3], uint32_t seed, bool normalMap) {
         const double bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
         return top + (bottom - top) * fy;
     };
-    auto field = [&](int x, int y) {
-        const double u = double(x) / kDetailSide, v = double(y) / kDetailSide;
-        return 0.65 * noise(u * 8, v * 8, 8) + 0.35 * noise(u * 32, v * 32, 32);
-    };
+    std::vector<double> values(size_t(kDetailSide) * kDetailSide);
+    for (int y = 0; y < kDetailSide; ++y) {
+        for (int x = 0; x < kDetailSide; ++x) {
+            const double u = double(x) / kDetailSide, v = double(y) / kDetailSide;
+            double sum = 0;
+            for (const DetailOctave& octave : kDetailOctaves) {
+                sum += octave.weight * noise(u * octave.cells, v * octave.cells, octave.cells);
+            }
+            values[size_t(y) * kDetailSide + x] = sum;
+        }
+    }
+    auto field = [&](int x, int y) { return values[size_t(y) * kDetailSide + x]; };
     RgbaImage image;
     image.width = kDetailSide;
     image.height = kDetailSide;
@@ -78,12 +95,7 @@ void makeTerrainDetailAssets(const std::filesystem::path& output) {
     };
     uint32_t seed = 11;
     for (const auto& d : details) {
-        const RgbaImage image = detailImage(d.base, seed++, d.normalMap);
-        DdsLayout layout;
-        layout.width = kDetailSide;
-        layout.height = kDetailSide;
-        const std::string pixels = packDdsPixels(image, DdsFormat::BGRA32);
-        save(terrain / "Detail" / d.name, writeDds(layout, [&](int, int) { return pixels; }));
+        save(terrain / "Detail" / d.name, mipChainDds(detailImage(d.base, seed++, d.normalMap), DdsFormat::DXT1));
     }
 }
 

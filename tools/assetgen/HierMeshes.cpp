@@ -201,22 +201,40 @@ void makeStandIn(const std::filesystem::path& folder) {
     save(folder / "hier.him", HimWriter::text(him));
 }
 
-constexpr int kPanelSide = 128;
+constexpr int kPanelSide = 512;
 constexpr int kPanelsAcross = 4;
+constexpr int kSeamWidth = 2;
+constexpr int kRivetInset = 6;    ///< from the seam to the row of rivets
+constexpr int kRivetPitch = 12;   ///< between rivets along a row
+constexpr int kRivetSize = 2;
+constexpr int kStreakCells = 64;  ///< across the skin: the weathering's streaks run down the panels
+constexpr int kStreakLength = 32; ///< texels down a streak
 
-/// The aircraft's painted skin: panels with darker seams between them and a faint row of rivets along
-/// each seam, every panel a shade lighter or darker than its neighbours.
+uint32_t skinHash(uint32_t x, uint32_t y) {
+    uint32_t h = x * 374761393u + y * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+/// The aircraft's painted skin: panels with darker seams between them and a row of rivets inside each
+/// seam, every panel a shade lighter or darker than its neighbours, with faint streaks of weathering.
 RgbaImage panels() {
     RgbaImage image{kPanelSide, kPanelSide, std::vector<uint8_t>(size_t(kPanelSide) * kPanelSide * 4)};
     const int panel = kPanelSide / kPanelsAcross;
     for (int y = 0; y < kPanelSide; ++y) {
         for (int x = 0; x < kPanelSide; ++x) {
             const int px = x % panel, py = y % panel;
-            const bool seam = px == 0 || py == 0;
-            const bool rivet = !seam && (px == 2 || py == 2) && (x + y) % 4 == 0;
+            const bool seam = px < kSeamWidth || py < kSeamWidth;
+            auto inRow = [](int d) { return d >= kRivetInset && d < kRivetInset + kRivetSize; };
+            auto atRivet = [](int along) { return along % kRivetPitch < kRivetSize; };
+            const bool rivet = !seam && ((inRow(px) && atRivet(y)) || (inRow(py) && atRivet(x)));
             const uint32_t hash =
                 static_cast<uint32_t>(x / panel * 83492791) ^ static_cast<uint32_t>(y / panel) * 2654435761u;
-            const double shade = seam ? 0.55 : rivet ? 0.8 : 0.9 + 0.1 * ((hash >> 9) % 100) / 100.0;
+            const int streak = x * kStreakCells / kPanelSide;
+            const double weathering = 0.04 * double(skinHash(uint32_t(streak), uint32_t(y / kStreakLength)) & 0xFF) / 255.0 +
+                                      0.02 * double(skinHash(uint32_t(x), uint32_t(y)) & 0xFF) / 255.0;
+            const double shade =
+                seam ? 0.55 : rivet ? 0.78 : 0.92 + 0.08 * ((hash >> 9) % 100) / 100.0 - weathering;
             uint8_t* p = image.at(x, y);
             p[0] = p[1] = p[2] = static_cast<uint8_t>(255 * shade);
             p[3] = 255;

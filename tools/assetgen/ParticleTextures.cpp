@@ -33,24 +33,6 @@ RgbaImage particle(int side, bool spark) {
     return image;
 }
 
-RgbaImage halve(const RgbaImage& image) {
-    int w = std::max(1, image.width / 2), h = std::max(1, image.height / 2);
-    RgbaImage out{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int k = 0; k < 4; ++k) {
-                    int sx = std::min(image.width - 1, 2 * x + k % 2), sy = std::min(image.height - 1, 2 * y + k / 2);
-                    sum += image.at(sx, sy)[c];
-                }
-                out.at(x, y)[c] = uint8_t((sum + 2) / 4);
-            }
-        }
-    }
-    return out;
-}
-
 constexpr int kFrameSide = 32;
 constexpr int kFrameColumns = 4, kFrameRows = 2;
 constexpr int kGlowSide = 64;
@@ -123,12 +105,7 @@ RgbaImage ribbon() {
 
 void makeParticleTextures(const std::filesystem::path& output) {
     std::filesystem::path folder = output / "core" / "3do" / "sfx" / "res";
-    std::vector<RgbaImage> chain{particle(kPuffSide, false)};
-    while (chain.back().width > 1) {
-        chain.push_back(halve(chain.back()));
-    }
-    DdsLayout layout{DdsFormat::DXT5, kPuffSide, kPuffSide, 1, false, false, int(chain.size())};
-    save(folder / "puff.dds", writeDds(layout, [&](int mip, int) { return encodeDxt(chain[size_t(mip)], DdsFormat::DXT5); }));
+    save(folder / "puff.dds", mipChainDds(particle(kPuffSide, false), DdsFormat::DXT5));
     TgaOptions tga;
     tga.depth = 32;
     tga.alphaBits = 8;

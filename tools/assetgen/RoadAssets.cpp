@@ -15,7 +15,9 @@
 namespace assetgen {
 namespace {
 
-constexpr int kSide = 64;
+constexpr int kSide = 256;
+/// The dashes and sleepers were laid out on 64 texels; they keep their places on the road at any size.
+constexpr int kPattern = kSide / 64;
 
 /// A small repeatable noise in [0, 1).
 float noise(int x, int y, uint32_t seed) {
@@ -50,10 +52,10 @@ RgbaImage colour(const Look& look, uint32_t seed) {
             const int along = look.profile ? y : x;
             const float across = (float(acrossTexel) + 0.5f) / kSide;
             float shade = 1.0f + look.grain * (noise(x, y, seed) - 0.5f);
-            if (look.centreLine && std::fabs(across - 0.5f) < 0.025f && (along / 8) % 2 == 0) {
+            if (look.centreLine && std::fabs(across - 0.5f) < 0.025f && (along / (8 * kPattern)) % 2 == 0) {
                 shade = 2.4f;
             }
-            if (look.sleepers && (along % 16) < 5) {
+            if (look.sleepers && (along % (16 * kPattern)) < 5 * kPattern) {
                 shade *= 0.55f;
             }
             const bool steel = look.profile && onRail(across);

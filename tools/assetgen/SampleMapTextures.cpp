@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "writers/ImageWriters.h"
@@ -18,7 +20,10 @@ namespace tw = assetgen::landtex;
 namespace lw = assetgen::land;
 
 constexpr double kBlock = 8192.0;
-constexpr int kImageSide = 256;
+/// The ground textures: colour at 2048 texels, normals at half that, both with their whole mip chains,
+/// block-compressed.
+constexpr int kColourSide = 2048;
+constexpr int kNormalSide = 1024;
 constexpr int kMapSide = 272;
 constexpr int kBorder = 8;
 constexpr double kCell = 32.0;
@@ -38,8 +43,9 @@ struct TextureLook {
     int subType;  ///< uniform sub-type, or -1 for a tiled map of two
 };
 
-/// Tile sizes are in pattern tiles of 2048 m: grass repeats every 512 m, so a texel is 2 m and the ground
-/// shows its grain from a low pass; the forest keeps one pattern tile, which places its trees.
+/// Tile sizes are in pattern tiles of 2048 m: grass repeats every 512 m, so a texel is 25 cm and the ground
+/// keeps its grain at the coarser levels that far blocks stream; the forest keeps one pattern tile, which
+/// places its trees.
 constexpr TextureLook kLooks[kSampleTextures] = {
     {"grass", 74, 112, 42, 0.25f, false, 0.25f, 52},    {"field", 156, 142, 74, 0.18f, true, 0.5f, -1},
     {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1},     {"rock", 118, 112, 104, 0.45f, false, 0.125f, 5},
@@ -53,50 +59,106 @@ uint32_t mix(uint32_t x, uint32_t y, uint32_t seed) {
     return h ^ (h >> 16);
 }
 
-/// Tileable value noise, 0 .. 1, with a period of side / cells texels.
+double unitHash(uint32_t x, uint32_t y, uint32_t seed) {
+    return double(mix(x, y, seed) & 0xFFFF) / 65535.0;
+}
+
+/// Tileable value noise, 0 .. 1, with `cells` periods across the colour image.
 double tiledNoise(int x, int y, int cells, uint32_t seed) {
-    const double fx = double(x) * cells / kImageSide, fy = double(y) * cells / kImageSide;
+    const double fx = double(x) * cells / kColourSide, fy = double(y) * cells / kColourSide;
     const int x0 = int(fx), y0 = int(fy);
     const double tx = fx - x0, ty = fy - y0;
-    auto at = [&](int a, int b) { return double(mix(uint32_t(a % cells), uint32_t(b % cells), seed) & 0xFFFF) / 65535.0; };
+    auto at = [&](int a, int b) { return unitHash(uint32_t(a % cells), uint32_t(b % cells), seed); };
     const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
     const double top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
     const double bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
     return top + (bottom - top) * sy;
 }
 
-double surface(const TextureLook& look, int k, int x, int y) {
-    double v = 0.5 * tiledNoise(x, y, 8, uint32_t(k)) + 0.3 * tiledNoise(x, y, 32, uint32_t(k) + 7) +
-               0.2 * tiledNoise(x, y, 128, uint32_t(k) + 13);
-    if (look.stripes) {
-        v = 0.6 * v + 0.4 * (0.5 + 0.5 * std::sin(y * 2.0 * 3.14159265358979 * 8 / kImageSide));
+struct Octave {
+    int cells;  ///< periods across the image
+    double weight;
+};
+/// From patches a quarter of the image across down to a grain of two texels; the weights add up to 1.
+constexpr Octave kOctaves[] = {{4, 0.28}, {16, 0.24}, {64, 0.2}, {256, 0.16}, {1024, 0.12}};
+/// The furrows of the striped textures: broad bands and the rows within them.
+constexpr int kBands = 8;
+constexpr int kRows = 128;
+constexpr double kPi = 3.14159265358979;
+
+/// The texture's relief, 0 .. 1 around 0.5, one value a colour texel, tiling.
+std::vector<float> surfaceField(const TextureLook& look, int k) {
+    std::vector<float> field(size_t(kColourSide) * kColourSide);
+    for (int y = 0; y < kColourSide; ++y) {
+        for (int x = 0; x < kColourSide; ++x) {
+            double v = 0;
+            uint32_t seed = uint32_t(k) * 31u;
+            for (const Octave& octave : kOctaves) {
+                v += octave.weight * tiledNoise(x, y, octave.cells, ++seed);
+            }
+            if (look.stripes) {
+                const double bands = 0.5 + 0.5 * std::sin(y * 2.0 * kPi * kBands / kColourSide);
+                const double rows = 0.5 + 0.5 * std::sin(y * 2.0 * kPi * kRows / kColourSide);
+                v = 0.65 * v + 0.25 * bands + 0.1 * rows;
+            }
+            field[size_t(y) * kColourSide + x] = float(v);
+        }
     }
-    return v;
+    return field;
 }
 
-RgbaImage colourImage(const TextureLook& look, int k) {
-    RgbaImage image{kImageSide, kImageSide, std::vector<uint8_t>(size_t(kImageSide) * kImageSide * 4)};
-    for (int y = 0; y < kImageSide; ++y) {
-        for (int x = 0; x < kImageSide; ++x) {
-            const double shade = 1.0 + look.roughness * (surface(look, k, x, y) - 0.5) * 2.0;
+/// Where the ground dries out: 0 lush .. 1 dry, in patches of a few per image.
+double dryness(int x, int y, int k) {
+    const double p = 0.7 * tiledNoise(x, y, 6, uint32_t(k) + 41) + 0.3 * tiledNoise(x, y, 24, uint32_t(k) + 43);
+    const double t = std::clamp((p - 0.42) / 0.3, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+/// How far a dry patch moves each channel of the colour: warmer and paler.
+constexpr double kDryTint[3] = {1.35, 1.12, 0.72};
+/// How much of the relief shows in the shade, and the per-texel grain on top, both times the roughness.
+constexpr double kShadeContrast = 6.0;
+constexpr double kGrain = 0.6;
+
+RgbaImage colourImage(const TextureLook& look, int k, const std::vector<float>& field) {
+    RgbaImage image{kColourSide, kColourSide, std::vector<uint8_t>(size_t(kColourSide) * kColourSide * 4)};
+    const uint8_t base[3] = {look.r, look.g, look.b};
+    for (int y = 0; y < kColourSide; ++y) {
+        for (int x = 0; x < kColourSide; ++x) {
+            const double relief = field[size_t(y) * kColourSide + x] - 0.5;
+            const double grain = unitHash(uint32_t(x), uint32_t(y), uint32_t(k) + 97) - 0.5;
+            const double shade = 1.0 + look.roughness * (kShadeContrast * relief + kGrain * grain);
+            const double dry = dryness(x, y, k);
             uint8_t* p = image.at(x, y);
-            p[0] = uint8_t(std::clamp(look.r * shade, 0.0, 255.0));
-            p[1] = uint8_t(std::clamp(look.g * shade, 0.0, 255.0));
-            p[2] = uint8_t(std::clamp(look.b * shade, 0.0, 255.0));
+            for (int c = 0; c < 3; ++c) {
+                const double tint = 1.0 + (kDryTint[c] - 1.0) * dry;
+                p[c] = uint8_t(std::clamp(base[c] * tint * shade, 0.0, 255.0));
+            }
             p[3] = 255;
         }
     }
     return image;
 }
 
-/// Tangent-space normals of the same surface: (128, 128, 255) where it is flat.
-RgbaImage normalImage(const TextureLook& look, int k) {
-    RgbaImage image{kImageSide, kImageSide, std::vector<uint8_t>(size_t(kImageSide) * kImageSide * 4)};
+/// Tangent-space normals of the same relief at half the colour's resolution: (128, 128, 255) where flat.
+RgbaImage normalImage(const TextureLook& look, const std::vector<float>& field) {
+    constexpr int kStep = kColourSide / kNormalSide;
+    auto height = [&](int x, int y) {
+        x = (x + kNormalSide) % kNormalSide, y = (y + kNormalSide) % kNormalSide;
+        double sum = 0;
+        for (int dy = 0; dy < kStep; ++dy) {
+            for (int dx = 0; dx < kStep; ++dx) {
+                sum += field[size_t(y * kStep + dy) * kColourSide + size_t(x * kStep + dx)];
+            }
+        }
+        return sum / (kStep * kStep);
+    };
+    RgbaImage image{kNormalSide, kNormalSide, std::vector<uint8_t>(size_t(kNormalSide) * kNormalSide * 4)};
     const double depth = 6.0 * look.roughness;
-    for (int y = 0; y < kImageSide; ++y) {
-        for (int x = 0; x < kImageSide; ++x) {
-            const double dx = surface(look, k, (x + 1) % kImageSide, y) - surface(look, k, (x + kImageSide - 1) % kImageSide, y);
-            const double dy = surface(look, k, x, (y + 1) % kImageSide) - surface(look, k, x, (y + kImageSide - 1) % kImageSide);
+    for (int y = 0; y < kNormalSide; ++y) {
+        for (int x = 0; x < kNormalSide; ++x) {
+            const double dx = height(x + 1, y) - height(x - 1, y);
+            const double dy = height(x, y + 1) - height(x, y - 1);
             double n[3] = {-dx * depth, -dy * depth, 1.0};
             const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             uint8_t* p = image.at(x, y);
@@ -162,13 +224,44 @@ std::vector<tw::PatternItem> forestPattern() {
     return items;
 }
 
+std::string textureBase(const TextureLook& look) {
+    return std::string("textures/") + look.name;
+}
+
+/// A texture's colour and normal map take a second or more each: the textures are made side by side, one
+/// thread a texture; the first failure is passed on once all are done.
+void writeTextureImages(const std::filesystem::path& map) {
+    std::filesystem::create_directories(map / "textures");
+    std::vector<std::exception_ptr> failures(kSampleTextures);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kSampleTextures; ++k) {
+        threads.emplace_back([&map, &failures, k] {
+            try {
+                const TextureLook& look = kLooks[k];
+                const std::vector<float> field = surfaceField(look, k);
+                writeBytes(map / (textureBase(look) + ".dds"), mipChainDds(colourImage(look, k, field), DdsFormat::DXT1));
+                writeBytes(map / (textureBase(look) + "_N.dds"), mipChainDds(normalImage(look, field), DdsFormat::DXT1));
+            } catch (...) {
+                failures[size_t(k)] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
 void writeTextureFiles(const std::filesystem::path& map) {
+    writeTextureImages(map);
     std::vector<tw::TextureRecord> records;
     for (int k = 0; k < kSampleTextures; ++k) {
         const TextureLook& look = kLooks[k];
-        const std::string base = std::string("textures/") + look.name;
-        writeBytes(map / (base + ".dds"), dds(colourImage(look, k)));
-        writeBytes(map / (base + "_N.dds"), dds(normalImage(look, k)));
+        const std::string base = textureBase(look);
         lw::writeFile(map / (base + ".sti"), look.subType >= 0 ? tw::uniformSubTypes(uint8_t(look.subType)) : tiledSubTypes(k));
         if (k == kForest) {
             lw::writeFile(map / (base + ".pattern"), tw::patternFile(forestPattern()));

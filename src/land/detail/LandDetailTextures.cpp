@@ -109,8 +109,11 @@ void LandDetailTextures::createFlatBumps() {
     point.magFilter = corelib::HALTFILTER_NEAREST;
     point.minFilter = corelib::HALTFILTER_NEAREST;
     point.mipFilter = corelib::HALTMIPFILTER_NEAREST;
-    m_flatBump = TexMan->CreateTextureWithData(flat.data(), corelib::HALFMT_R8G8B8A8, 0, corelib::HALTexSamplerState{},
-                                               kFlatSize, kFlatSize, 1, kFlatBumpName, 1);
+    corelib::HALTexSamplerState layers;
+    layers.minFilter = corelib::HALTFILTER_ANISOTROPIC;
+    layers.maxAnisotropy = kLayerAnisotropy;
+    m_flatBump = TexMan->CreateTextureWithData(flat.data(), corelib::HALFMT_R8G8B8A8, 0, layers, kFlatSize,
+                                               kFlatSize, 1, kFlatBumpName, 1);
     m_flatBumpPoint = TexMan->CreateTextureWithData(flat.data(), corelib::HALFMT_R8G8B8A8, 0, point, kFlatSize,
                                                     kFlatSize, 1, kFlatBumpPointName, 1);
 }
@@ -125,8 +128,10 @@ void LandDetailTextures::createVectorNoise() {
     deleteTexture(m_noise);
     std::vector<uint8_t> texels(size_t(kNoiseSize) * kNoiseSize * 4);
     ComputeVectorNoise(texels.data());
+    // With its mip chain, so that the fine noise the ground is given fades to its mean with distance
+    // instead of flickering from pixel to pixel.
     m_noise = TexMan->CreateTextureWithData(texels.data(), corelib::HALFMT_R8G8B8A8, 0, corelib::HALTexSamplerState{},
-                                            kNoiseSize, kNoiseSize, 1, kNoiseName, 1);
+                                            kNoiseSize, kNoiseSize, 1, kNoiseName, kFullChain);
 }
 
 /// Each layer from its detail name; a name that is missing leaves its layer empty, with a warning.
@@ -135,7 +140,7 @@ void LandDetailTextures::createDetailArray() {
     if (!corelib::context || corelib::context->CheckSupport(kTextureArrayCapability) == 0) {
         return;
     }
-    m_detail = TexMan->CreateTexture2(corelib::HALTEXTURE_ARRAY, 1, kDetailSize, kDetailSize, LandDetailSet::kCount,
+    m_detail = TexMan->CreateTexture2(corelib::HALTEXTURE_ARRAY, kDetailLevels, kDetailSize, kDetailSize, LandDetailSet::kCount,
                                       corelib::HALFMT_R8G8B8A8, 0, corelib::HALTexSamplerState{}, kDetailArrayName);
     if (!m_detail) {
         return;

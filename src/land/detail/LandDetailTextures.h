@@ -25,8 +25,13 @@ public:
     static constexpr int kDsDtSize = 512;
     static constexpr int kDsDtLevels = 10;
     static constexpr int kNoiseSize = 128;
+    static constexpr uint32_t kFullChain = 0;  ///< a level count that asks the texture manager for every level
     static constexpr int kFlatSize = 8;
     static constexpr int kDetailSize = 1024;
+    static constexpr int kDetailLevels = 11;  ///< the whole chain, 1024 down to 1
+    /// The flat bump's sampler is the one the layer textures are sampled with: anisotropic, so that the
+    /// ground keeps its detail where it is seen at a low angle.
+    static constexpr float kLayerAnisotropy = 8.0f;
     static constexpr int kTextureArrayCapability = 31;
     static constexpr const char* kFlatBumpName = "$$FLAT_BUMP";
     static constexpr const char* kFlatBumpPointName = "$$FLAT_BUMP1";

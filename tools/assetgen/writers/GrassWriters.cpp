@@ -72,7 +72,7 @@ void drawBlade(RgbaImage& image, const GrassKind& kind, int left, int right, int
 }
 
 /// The next level: colours averaged by coverage, coverage averaged.
-RgbaImage halve(const RgbaImage& in) {
+RgbaImage halveByCoverage(const RgbaImage& in) {
     RgbaImage out{std::max(1, in.width / 2), std::max(1, in.height / 2), {}};
     out.rgba.assign(size_t(out.width) * out.height * 4, 0);
     for (int y = 0; y < out.height; ++y) {
@@ -137,7 +137,7 @@ std::string atlasDds(const RgbaImage& image, int mips) {
     RgbaImage level = image;
     for (int m = 0; m < mips; ++m) {
         levels.push_back(packDdsPixels(level, DdsFormat::BGRA32));
-        level = halve(level);
+        level = halveByCoverage(level);
     }
     DdsLayout layout;
     layout.format = DdsFormat::BGRA32;

@@ -413,4 +413,42 @@ std::string encodeDxt(const RgbaImage& image, DdsFormat format) {
     return out;
 }
 
+RgbaImage halve(const RgbaImage& image) {
+    const int w = std::max(1, image.width / 2), h = std::max(1, image.height / 2);
+    RgbaImage out{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::min(2 * y, image.height - 1), y1 = std::min(2 * y + 1, image.height - 1);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::min(2 * x, image.width - 1), x1 = std::min(2 * x + 1, image.width - 1);
+            for (int c = 0; c < 4; ++c) {
+                const int sum = image.at(x0, y0)[c] + image.at(x1, y0)[c] + image.at(x0, y1)[c] + image.at(x1, y1)[c];
+                out.at(x, y)[c] = uint8_t((sum + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<RgbaImage> mipChain(const RgbaImage& image) {
+    std::vector<RgbaImage> chain{image};
+    while (chain.back().width > 1 || chain.back().height > 1) {
+        chain.push_back(halve(chain.back()));
+    }
+    return chain;
+}
+
+std::string mipChainDds(const RgbaImage& image, DdsFormat format) {
+    const std::vector<RgbaImage> chain = mipChain(image);
+    DdsLayout layout;
+    layout.format = format;
+    layout.width = image.width;
+    layout.height = image.height;
+    layout.mips = int(chain.size());
+    const bool blocks = format == DdsFormat::DXT1 || format == DdsFormat::DXT3 || format == DdsFormat::DXT5;
+    return writeDds(layout, [&](int mip, int) {
+        const RgbaImage& level = chain[size_t(mip)];
+        return blocks ? encodeDxt(level, format) : packDdsPixels(level, format);
+    });
+}
+
 }  // namespace assetgen

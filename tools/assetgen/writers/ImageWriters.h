@@ -112,4 +112,14 @@ std::string packDdsPixels(const RgbaImage& image, DdsFormat format, bool padRows
 /// repeat the edge pixels. Good enough for stock textures; not a quality encoder.
 std::string encodeDxt(const RgbaImage& image, DdsFormat format);
 
+// ---- mip chains --------------------------------------------------------------------------------------
+
+/// The next smaller level: each texel the rounded mean of a 2 x 2 square of the image, every channel alike
+/// (an odd side repeats its last row or column; a side of 1 stays 1).
+RgbaImage halve(const RgbaImage& image);
+/// The image and its smaller levels down to 1 x 1, each level halved from the one before.
+std::vector<RgbaImage> mipChain(const RgbaImage& image);
+/// A 2D DDS file of the image with its whole mip chain, stored in the format (uncompressed or DXT).
+std::string mipChainDds(const RgbaImage& image, DdsFormat format);
+
 }  // namespace assetgen

@@ -370,7 +370,7 @@ void paintBillboards(const TreeGrowth& g, TreeSpeciesDesc& d, TreeTextures& t) {
     bleedColour(t.billboardNormal, {0.5f, 0.5f, 1.0f});
 }
 
-RgbaImage halve(const RgbaImage& image) {
+RgbaImage halveByCoverage(const RgbaImage& image) {
     const int w = std::max(image.width / 2, 1), h = std::max(image.height / 2, 1);
     RgbaImage out = blank(w, h);
     for (int y = 0; y < h; ++y) {
@@ -444,7 +444,7 @@ RgbaImage paintFarForestNoise() {
 std::string writeMippedDds(const RgbaImage& image) {
     std::vector<RgbaImage> chain{image};
     while (chain.back().width > 1 || chain.back().height > 1) {
-        chain.push_back(halve(chain.back()));
+        chain.push_back(halveByCoverage(chain.back()));
     }
     DdsLayout layout;
     layout.format = DdsFormat::BGRA32;

@@ -83,22 +83,6 @@ RgbaImage waveFrame(int frame, int side) {
     return image;
 }
 
-RgbaImage halve(const RgbaImage& image) {
-    const int w = std::max(1, image.width / 2), h = std::max(1, image.height / 2);
-    RgbaImage out{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::min(2 * x, image.width - 1), x1 = std::min(2 * x + 1, image.width - 1);
-            const int y0 = std::min(2 * y, image.height - 1), y1 = std::min(2 * y + 1, image.height - 1);
-            for (int c = 0; c < 4; ++c) {
-                const int sum = image.at(x0, y0)[c] + image.at(x1, y0)[c] + image.at(x0, y1)[c] + image.at(x1, y1)[c];
-                out.at(x, y)[c] = uint8_t((sum + 2) / 4);
-            }
-        }
-    }
-    return out;
-}
-
 std::string waveFrameDds(int frame, int side) {
     DdsLayout layout;
     layout.format = DdsFormat::DXT5;

@@ -30,7 +30,4 @@ std::string waveVolumeDds(int side = kWaveSide);
 /// The foam: white bubbles of several sizes on black, in alpha as well, tiling.
 RgbaImage foamImage(int side);
 
-/// Halves an image by 2 x 2 averages (a side of 1 stays).
-RgbaImage halve(const RgbaImage& image);
-
 }  // namespace assetgen::water
