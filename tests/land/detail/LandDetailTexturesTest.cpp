@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "../LandDevice.h"
+#include "HAL/d3d11/Texture.h"
+#include "sfs/SFS.h"
 #include "support/TempFolder.h"
 #include "land/LandConf.h"
 #include "land/detail/LandDetailTextures.h"
+#include "writers/ImageWriters.h"
 
 namespace landtest {
 namespace {
@@ -79,6 +82,56 @@ TEST_F(DetailTextures, AreMadeOnEveryRestoreAndGivenBackOnRelease) {
         EXPECT_EQ(TexMan->FindTexture("$$UVNOISE"), nullptr);
         EXPECT_EQ(TexMan->FindTexture("DetailTexRV"), nullptr);
     }
+}
+
+/// The detail array keeps its layers' own mip chains: a layer of one-texel black and white squares is
+/// grey one level down (a point-sampled chain would be black or white there). The ground's layer
+/// textures are sampled through the flat bump's sampler, which filters anisotropically.
+class DetailChains : public LandDevice {
+protected:
+    void TearDown() override {
+        corelib::LandConf::Shutdown();
+        SFS_ClearPathMap();
+        LandDevice::TearDown();
+    }
+    dornel::test::TempFolder m_folder;
+};
+
+TEST_F(DetailChains, LayersKeepTheirFilesChainsAndTheLayersSamplerIsAnisotropic) {
+    constexpr int kSide = land::LandDetailTextures::kDetailSize;
+    assetgen::RgbaImage checker{kSide, kSide, std::vector<uint8_t>(size_t(kSide) * kSide * 4)};
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            uint8_t* p = checker.at(x, y);
+            p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    m_folder.write("detail/checker.dds", assetgen::mipChainDds(checker, assetgen::DdsFormat::BGRA32));
+    dornel::test::mapFolders(u"test", {m_folder.path()});
+    m_folder.write("map.ini", "[GROUNDDETAIL]\nType0 $test/detail/checker.dds\n");
+    corelib::LandConf::Init(m_folder.file("map.ini").c_str());
+
+    land::LandDetailTextures textures;
+    textures.CreateDetailTextures();
+    ASSERT_NE(textures.detailArray(), nullptr);
+    EXPECT_EQ(textures.detailArray()->levels, uint32_t(land::LandDetailTextures::kDetailLevels));
+    std::vector<uint8_t> top(size_t(kSide) * kSide * 4), next(size_t(kSide / 2) * (kSide / 2) * 4);
+    textures.detailArray()->GetDataCopy(0, top.data());
+    textures.detailArray()->GetDataCopy(1, next.data());
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(top[4], 255);
+    for (size_t texel : {size_t(0), size_t(1), next.size() / 4 - 1}) {
+        EXPECT_NEAR(next[texel * 4], 128, 1) << texel;
+    }
+
+    auto* flat = dynamic_cast<corelib::TTexture_D3D11*>(textures.flatBump());
+    ASSERT_TRUE(flat && flat->sampler);
+    EXPECT_GT(flat->sampler->desc().maxAnisotropy, 1u);
+    auto* point = dynamic_cast<corelib::TTexture_D3D11*>(textures.flatBumpPoint());
+    ASSERT_TRUE(point && point->sampler);
+    EXPECT_EQ(point->sampler->desc().minFilter, dornel::platform::gpu::Filter::Point);
+    textures.Release();
 }
 
 }  // namespace
