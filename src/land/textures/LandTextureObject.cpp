@@ -480,8 +480,12 @@ bool LandTextureObject::LoadGlobalTextures2() {
     corelib::LandConf::GetFullNameOrDefault("[STORAGE]", "clipmapheight", "clipmap_h.dds", height);
     corelib::TexMan->DeleteTexture(&m_clipmapDiffuse);
     corelib::TexMan->DeleteTexture(&m_clipmapHeight);
-    const corelib::HALTexSamplerState sampler;
-    auto load = [&](const char* name) -> corelib::I_Texture* {
+    // The whole-map colour is stored in sRGB like the ground textures, and read as linear albedo; the
+    // heights are plain values.
+    corelib::HALTexSamplerState colour;
+    colour.srgb = 1;
+    const corelib::HALTexSamplerState plain;
+    auto load = [&](const char* name, const corelib::HALTexSamplerState& sampler) -> corelib::I_Texture* {
         if (!land::fileOpens(name)) {
             return nullptr;
         }
@@ -491,8 +495,8 @@ bool LandTextureObject::LoadGlobalTextures2() {
             return nullptr;
         }
     };
-    m_clipmapDiffuse = load(diffuse);
-    m_clipmapHeight = load(height);
+    m_clipmapDiffuse = load(diffuse, colour);
+    m_clipmapHeight = load(height, plain);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -142,6 +143,27 @@ TEST_F(LandDraw, FiveTexturesTakeTwoPassesAndTheSecondAddsItsLayer) {
     EXPECT_NEAR(east[3], 1.0f, 0.01f);
     EXPECT_GT(west[0], 0.5f) << "red from the first";
     EXPECT_LT(west[2], 0.1f);
+}
+
+TEST_F(LandDraw, FarGroundTakesTheWholeMapColourAsLinearAlbedo) {
+    // The whole-map colour is stored in sRGB like the ground textures; the far ground's albedo is linear:
+    // 188, 128 and 64 decode to about 0.503, 0.216 and 0.051 by the sRGB transfer function.
+    lw::writeText(mapFolder() / "clipmap.dds", plainDds(188, 128, 64));
+    lw::writeText(mapFolder() / "clipmap_h.dds", plainDds(128, 128, 128));
+    ASSERT_TRUE(m_object->LoadGlobalTextures2());
+    ASSERT_NE(m_object->clipmapDiffuse(), nullptr);
+    corelib::renderManagerSettings().LandShading->setState(0);  // every block is far ground
+    lookAtSeam();
+    drawFrame();
+    drawFrame();
+    EXPECT_EQ(m_object->renderer().passesDrawn(), 1);
+    const std::vector<Rgba> albedo = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(0));
+    save(albedo, "land-far");
+    const Rgba ground = meanOf(albedo, 8, kHeight - 16, kWidth - 8, kHeight - 2);
+    auto linear = [](double srgb) { return std::pow((srgb / 255.0 + 0.055) / 1.055, 2.4); };
+    EXPECT_NEAR(ground[0], linear(188), 0.02);
+    EXPECT_NEAR(ground[1], linear(128), 0.02);
+    EXPECT_NEAR(ground[2], linear(64), 0.02);
 }
 
 TEST_F(LandDraw, BlockTexturesHoldTheirMaps) {
