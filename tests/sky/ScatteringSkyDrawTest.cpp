@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cmath>
 #include <cstring>
@@ -225,7 +226,9 @@ protected:
         ScatteringSkyTest::TearDown();
     }
     /// A G-buffer of one dark grey surface facing up at this view depth.
-    void gBufferAt(float depth) {
+    void gBufferAt(float depth) { gBufferAt(std::vector<float>(size_t(kWidth) * kHeight, depth)); }
+    /// The same surface at a view depth for each pixel, row by row from the top (0: nothing drawn).
+    void gBufferAt(const std::vector<float>& depths) {
         for (I_Texture*& t : g_targets) {
             if (t) {
                 TexMan->DeleteTexture(&t);
@@ -236,7 +239,8 @@ protected:
         g_targets[0] = screenTexture(HALFMT_R8G8B8A8, albedo, 4, "albedo");
         g_targets[1] = screenTexture(HALFMT_R8G8B8A8, normal, 4, "normals");
         g_targets[2] = screenTexture(HALFMT_R8G8B8A8, misc, 4, "misc");
-        g_targets[3] = screenTexture(HALFMT_R32F, &depth, 4, "depth");
+        g_targets[3] = screenTexture(HALFMT_R32F, &zero, 4, "depth");
+        g_targets[3]->SetLevelData(0, depths.data(), kWidth, kHeight, 1, 0, HALFMT_UNKNOWN);
         g_targets[4] = screenTexture(HALFMT_R32F, &zero, 4, "flags");
         if (!m_hooksSaved) {
             m_hdrExists = g_skyHooks.hdrExists;
@@ -290,6 +294,69 @@ TEST_F(ScatteringLightTest, GroundBeyondTheFarPlaneIsLitAndKeptFromTheSky) {
     clearTarget();
     m_sky->render(I_Sky::RP_SKY);
     EXPECT_EQ(mean(0, 0, kWidth, kHeight).a, 0) << "no sky over the frame's surfaces";
+}
+
+/// The far ground the ground pass writes lies on the planet's sphere, where the light that the air adds
+/// before it is the table's light from the eye less what it holds from that point on. Seen from 3000 m
+/// under a low sun, the haze there must change smoothly from row to row: the look-up of a point on the
+/// sphere itself is where the radius's square loses its height above the ground.
+TEST_F(ScatteringLightTest, HazeOverTheGroundSphereFarOffIsSmooth) {
+    constexpr double kEye = 3000.0, kGround = 6360000.0;  // metres
+    constexpr double kTilt = 5.0 * 3.14159265358979 / 180.0;
+    g_skyHooks.fog = [](float bounds[4], float coefficients[4]) {
+        std::fill(bounds, bounds + 4, 0.0f);
+        std::fill(coefficients, coefficients + 4, 0.0f);
+    };
+    sunAt(0.0f, -0.985f, 0.174f);  // 10 degrees high, behind the eye
+    const float nose[3] = {0, float(std::cos(kTilt)), -float(std::sin(kTilt))};
+    const float up[3] = {0, float(std::sin(kTilt)), float(std::cos(kTilt))};
+    look(nose, up, kEye, 8.0f, 200000.0f);
+    const Matrix4_<float> projection = Cam.GetProjection();
+    // Each pixel's ray, and its view depth to the sphere below the eye (0 where it passes over it).
+    std::vector<float> depths(size_t(kWidth) * kHeight, 0.0f);
+    std::vector<double> depression(depths.size(), 0.0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const double sx = ((x + 0.5) - kWidth / 2.0) / (kWidth / 2.0) / projection.m[0];
+            const double sy = (kHeight / 2.0 - (y + 0.5)) / (kHeight / 2.0) / projection.m[5];
+            double v[3] = {sx, nose[1] + sy * up[1], nose[2] + sy * up[2]};
+            const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            for (double& c : v) {
+                c /= length;
+            }
+            const double r = kGround + kEye, b = r * v[2];
+            const double discriminant = b * b - (r * r - kGround * kGround);
+            const size_t at = size_t(y) * kWidth + x;
+            depression[at] = -std::asin(v[2]) * 180.0 / 3.14159265358979;
+            if (discriminant > 0.0 && b < 0.0) {
+                depths[at] = float((-b - std::sqrt(discriminant)) / length);  // along the view axis
+            }
+        }
+    }
+    gBufferAt(depths);
+    clearTarget();
+    m_sky->render(I_Sky::RP_LIGHT);
+    savePicture("haze-on-the-sphere");
+    const std::vector<Pixel> picture = pixels();
+    int checked = 0;
+    for (int y = 1; y + 1 < kHeight; ++y) {
+        for (int x = 2; x + 2 < kWidth; ++x) {
+            const size_t at = size_t(y) * kWidth + x;
+            if (depression[at - kWidth] < 2.5) {
+                continue;  // near the horizon the haze changes fast
+            }
+            const Pixel above = picture[at - kWidth], here = picture[at], below = picture[at + kWidth];
+            ASSERT_EQ(here.a, 255) << x << ", " << y << ": the ground";
+            ASSERT_LT(here.b, 250) << "unclipped";
+            for (auto channel : {&Pixel::r, &Pixel::g, &Pixel::b}) {
+                // The tables' linear filtering bends the haze a little at texel edges; noise jumps by 60 and more.
+                EXPECT_LE(std::abs(2 * here.*channel - above.*channel - below.*channel), 12)
+                    << x << ", " << y << " at " << depression[at] << " degrees down";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, kWidth * kHeight / 2);
 }
 
 /// The height fog of the lighting pass against its closed form: the ground keeps exp(-tau) of its light, tau

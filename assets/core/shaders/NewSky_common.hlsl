@@ -93,11 +93,18 @@ float3 skyIrradiance(float r, float muS) {
     return tex2Dlod(irradianceSampler, float4(uv, 0, 0)).rgb;
 }
 
+// The table's lowest layer lies 10 m above the ground. A point below it (the far ground lies on the sphere
+// itself) is read there: r * r - Rg * Rg keeps no digit of a few metres' height at the planet's radius, and
+// the view coordinate of a ray toward the ground divides by its root.
+static const float kLowestLayer = Rg + 0.01;
+
 float4 inscatterTable(float r, float mu, float muS, float nu) {
     const float H = sqrt(Rt * Rt - Rg * Rg);
-    const float rho = sqrt(max(r * r - Rg * Rg, 0.0));
+    r = max(r, kLowestLayer);
+    const float rho2 = (r - Rg) * (r + Rg);
+    const float rho = sqrt(rho2);
     const float rmu = r * mu;
-    const float delta = rmu * rmu - r * r + Rg * Rg;
+    const float delta = rmu * rmu - rho2;
     const float4 cst = rmu < 0.0 && delta > 0.0 ? float4(1.0, 0.0, 0.0, 0.5 - 0.5 / RES_MU)
                                                 : float4(-1.0, H * H, H, 0.5 + 0.5 / RES_MU);
     const float uR = 0.5 / RES_R + rho / H * (1.0 - 1.0 / RES_R);
