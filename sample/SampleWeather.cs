@@ -1,7 +1,9 @@
 // The sample's weather, made through the host's weather object in the host's order: the clouds, the wind
 // layers, their finalisation, the thermals, then the fronts. 'noon', 'sunset' and 'night' have fair-weather
 // cumulus and a light breeze; 'storm' has heaped cumulus under a strong wind and a thunderstorm front
-// ahead of the aircraft.
+// ahead of the aircraft. The height fog is the weather's haze: on a fair day a clear boundary layer that
+// ends below the highest the aircraft flies, so the ground seen from 3000 m is hazed only far off; in the
+// storm a thick, deep haze.
 using System;
 using dornel.core;
 using dornel.GP;
@@ -13,9 +15,17 @@ namespace Sample
         private const int FairClouds = 2, StormClouds = 3;
         private const int ThunderFront = 1;
 
+        /// <summary>The haze (the height fog, metres): the visibility in the morning ground haze, the visibility
+        /// in the air above it, the height up to which the ground haze holds, the height where the air's own
+        /// haze begins to thin and where it ends.</summary>
+        private const float MorningVisibility = 150, HazeBottom = -10, HazeThins = 35;
+        private const float FairVisibility = 40000, FairHazeTop = 2500;
+        private const float StormVisibility = 12000, StormHazeTop = 8000;
+
         internal static WWeather Create(string scene, float timeOfDay)
         {
             bool storm = scene == "storm";
+            SetHaze(storm);
             var weather = new WWeather();
             weather.cloudsLoad(storm ? StormClouds : FairClouds, storm ? 900 : 1500);
             var low = storm ? new Point3d(9, 4, 0) : new Point3d(4, 1, 0);
@@ -36,6 +46,14 @@ namespace Sample
             Console.WriteLine("Weather '{0}': clouds {1}, wind at {2} m ({3:F1}, {4:F1}) m/s", scene,
                               weather.CloudsIsValid() ? "loaded" : "missing", at.z, wind.x, wind.y);
             return weather;
+        }
+
+        /// <summary>The haze of the loaded landscape's height fog.</summary>
+        private static void SetHaze(bool storm)
+        {
+            using (var land = new ZEVAN.W_TLandscape(0))
+                land.SetFogParam(MorningVisibility, storm ? StormVisibility : FairVisibility, HazeBottom, HazeThins,
+                                 storm ? StormHazeTop : FairHazeTop);
         }
 
         /// <summary>Destroys the clouds and forgets the facade.</summary>
