@@ -25,7 +25,6 @@ public:
     using Records = std::vector<PS_Params>;
 
     static constexpr int kMaxSystems = 32;
-    static constexpr double kMaxDist = 999999.0;
     /// Device-resource priority of particle files.
     static constexpr int kDevicePriority = 50;
     /// The particle texture atlases, built before the first particle file is read.

@@ -39,7 +39,6 @@ class DrawBucket {
 public:
     static constexpr uint32_t kNoFilter = 0xFFFFFFFFu;
     static constexpr uint32_t kMaxRunRecords = 4096;
-    static constexpr uint32_t kSpriteIndices = 12;
 
     /// Format, vertex size and ring of the bucket, with room for `records` records and three times as many
     /// vertices; the counts are zero afterwards.

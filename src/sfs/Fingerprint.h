@@ -19,7 +19,6 @@ struct TFinger {
     uint32_t high = 0;
 
     constexpr uint64_t value() const { return uint64_t(low) | uint64_t(high) << 32; }
-    static constexpr TFinger fromValue(uint64_t v) { return TFinger{uint32_t(v), uint32_t(v >> 32)}; }
     friend constexpr bool operator==(const TFinger&, const TFinger&) = default;
 };
 

@@ -35,7 +35,6 @@ public:
     enum Mode { kLayers = 0, kLayersToo = 1, kWhole = 2, kWholeWithTrees = 3 };
     static constexpr int kMostBlocksOut = 50;
     static constexpr int kMirrorLevel = 99;
-    static constexpr float kDefaultTypeSel = 128.0f / 255.0f;
 
     /// The capabilities and settings the define strings depend on.
     struct DefineInputs {

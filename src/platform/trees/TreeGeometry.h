@@ -21,7 +21,6 @@ namespace SpeedTree {
 /// Texture layers of a material.
 enum class TextureLayer : int { Diffuse = 0, Normal = 1, Specular = 2, DetailDiffuse = 3, DetailNormal = 4 };
 inline constexpr int kTextureLayerCount = 5;
-inline constexpr std::size_t kMaxTextureName = 255;
 
 struct SMaterial {
     Vec4 ambient{1, 1, 1, 1};

@@ -69,7 +69,6 @@ public:
     /// Stands the observer at a new location on the "[earth]" body.
     void setObserverLocation(const ObserverLocation& location);
     void setJulianDate(double jd) { m_julianDate = jd; }
-    double julianDate() const { return m_julianDate; }
     const EphemerisObserver& observer() const { return *m_observer; }
 
     const Mat4& heliocentricToLocal() const { return m_heliocentricToLocal; }

@@ -43,11 +43,4 @@ struct ForestCell {
         box.Reset();
         instances.clear();
     }
-    size_t TreeCount() const {
-        size_t n = 0;
-        for (const auto& species : instances) {
-            n += species.size();
-        }
-        return n;
-    }
 };

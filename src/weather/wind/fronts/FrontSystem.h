@@ -146,7 +146,6 @@ public:
     /// Distance of a front-frame point outside the ellipse along the ray from the centre.
     float DistanceOutside(float x, float y);
 
-    int GeneratorType() const { return m_generatorType; }
     int FlatLayers() const { return m_flatLayers; }
     int Layers() const { return m_layers; }
     float TowerStep() const { return m_towerStep; }
