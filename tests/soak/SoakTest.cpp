@@ -153,6 +153,21 @@ std::vector<SettingStep> settingSteps(bool madeWithTheContext) {
     return steps;
 }
 
+/// The registered settings that the steps never move off their state, by name: a setting with one available
+/// state cannot move, any other one left out would go unsoaked.
+std::vector<std::string> settingsLeftAlone(const std::vector<SettingStep>& a, const std::vector<SettingStep>& b) {
+    std::vector<std::string> alone;
+    for (int i = 0; i < WCfgCore_SliderCount(); ++i) {
+        auto* slider = static_cast<corelib::GenericSlider*>(WCfgCore_Slider(i));
+        const int was = slider->getState();
+        const auto moves = [&](const SettingStep& s) { return s.slider == slider && (s.flag || s.value != was); };
+        if (std::none_of(a.begin(), a.end(), moves) && std::none_of(b.begin(), b.end(), moves)) {
+            alone.push_back(slider->name());
+        }
+    }
+    return alone;
+}
+
 void apply(const SettingStep& step) {
     if (step.flag) {
         auto* flags = static_cast<corelib::TFlagStates*>(step.slider);
@@ -334,6 +349,23 @@ protected:
         std::fflush(stdout);
     }
 
+    /// No sample of the run's last quarter lies above every earlier one (and the warm-up's peak) by more than
+    /// the margin: a slow growth shows there before it reaches the end.
+    void expectFlatLastQuarter(int frames, long warmPeakKb) const {
+        const int lastQuarter = frames - frames / 4;
+        long earlierKb = warmPeakKb;
+        for (const Sample& s : m_samples) {
+            if (s.frame <= lastQuarter) {
+                earlierKb = std::max(earlierKb, s.residentKb);
+            }
+        }
+        for (const Sample& s : m_samples) {
+            if (s.frame > lastQuarter) {
+                EXPECT_LE(s.residentKb, earlierKb + kResidentMarginKb) << "resident memory grew by frame " << s.frame;
+            }
+        }
+    }
+
     test::TempFolder m_user;
     void* m_weather = nullptr;
     void* m_font = nullptr;
@@ -366,6 +398,10 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     const std::vector<SettingStep> steps = settingSteps(false);
     m_contextSteps = settingSteps(true);
     ASSERT_FALSE(steps.empty());
+    const int settings = WCfgCore_SliderCount();
+    for (const std::string& name : settingsLeftAlone(steps, m_contextSteps)) {
+        std::printf("soak: setting %s has no other available state\n", name.c_str());
+    }
     std::printf("soak: %d frames, %zu setting changes in turn, a resize, restart and reload every %d frames\n",
                 frames, steps.size(), schedule.period);
 
@@ -400,6 +436,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     }
     measure();
     EXPECT_GE(nextStep, steps.size()) << "every setting change came round";
+    EXPECT_EQ(WCfgCore_SliderCount(), settings) << "a setting registered during the flight was never changed";
     EXPECT_GE(resizes, 1u);
     EXPECT_GE(restarts, 1u);
     EXPECT_GE(reloads, 1u);
@@ -422,6 +459,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
             << "resident memory grew";
         EXPECT_LE(end.heapKb, std::max(warm.heapKb, warmHeapKb) + kResidentMarginKb)
             << "the C heap holds more than after the warm-up";
+        expectFlatLastQuarter(frames, std::max(warm.residentKb, warmResidentKb));
     }
     EXPECT_LE(end.liveBlocks, long(double(warm.liveBlocks) * (1 + kLiveBlockMargin)) + kLiveBlockSlack)
         << "the engine's allocator holds more blocks than after the warm-up";
