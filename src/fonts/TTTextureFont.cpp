@@ -86,6 +86,10 @@ void TTTextureFont::BuildGlyphs() {
             continue;  // no image (a blank), or the face could not render it
         }
         bool fits = buffer->Place(map, m_blend, glyph.x, glyph.y);
+        if (!fits && PageCount() + 1 >= kMostPages) {
+            WARNING("Font %s: the glyphs past %d pages are not loaded", m_ttfName.c_str(), kMostPages);
+            break;
+        }
         if (!fits) {
             takePage();
             fits = buffer->FitsEmptyPage(map.rows, m_blend) && buffer->Place(map, m_blend, glyph.x, glyph.y);

@@ -14,6 +14,10 @@ namespace corelib {
 class TTTextureFont : public TTGlyphFont {
 public:
     static constexpr int kBatchQuads = 1024;
+    /// The most pages a font rasterises: every glyph of a code page at any size, or some five thousand
+    /// glyphs at 50 pixels. Glyphs past them are left out with one warning, so that a descriptor that asks
+    /// for every glyph of a large face at a large size costs a bounded amount of device memory.
+    static constexpr int kMostPages = 256;
 
     TTTextureFont() = default;
     ~TTTextureFont() noexcept(false) override;

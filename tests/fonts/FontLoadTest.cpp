@@ -193,5 +193,24 @@ TEST_F(FontTest, PagesAreImagesThatGoWithTheirFont) {
     EXPECT_EQ(left, 0);
 }
 
+// Without a code page the font takes every glyph of its face: some five thousand at 210 pixels would fill
+// three thousand pages and gigabytes of device memory.
+TEST_F(FontTest, AFontStopsAtItsMostPagesAndKeepsTheGlyphsPlacedBefore) {
+    writeDescriptor("tst_every", "[ClassInfo]\nClassName TTTextureFont\n[CharSize]\n480 210 blend DejaVuSans.ttf\n");
+    dornel::test::LogCapture log(3);
+    auto* every = static_cast<TTTextureFont*>(font("tst_every"));
+    ASSERT_NE(every, nullptr);
+    EXPECT_EQ(every->PageCount(), TTTextureFont::kMostPages);
+    EXPECT_TRUE(log.contains("glyphs past 256 pages are not loaded"));
+    ASSERT_NE(every->Glyph('A'), nullptr);
+    EXPECT_GE(every->Glyph('A')->page, 0);
+    int leftOut = 0;
+    for (int code = 0; code <= 0xFFFF; ++code) {
+        const GlyphRecord* glyph = every->Glyph(code);
+        leftOut += glyph && glyph->page < 0 && glyph->width > 0 ? 1 : 0;
+    }
+    EXPECT_GT(leftOut, 0);
+}
+
 }  // namespace
 }  // namespace corelib::testing
