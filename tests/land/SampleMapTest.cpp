@@ -167,13 +167,18 @@ roadpack::BlockMeshData blockMesh(land::BlockDataStorage& storage, int kind, int
 TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
     HFLand& hf = m_map.heightField();
     constexpr int kRail = 2;  // a profile type: centre-line point pairs, set on the ground by the engine
+    // The ZOffset of each ribbon type in the stock road-type file (road, dirt, -, embankment); stored heights
+    // are cut to 1/128 m.
+    constexpr float kOffset[] = {0.05f, 0.03f, 0.0f, 0.02f};
+    constexpr float kPacking = 1.0f / 128.0f + 1e-3f;
     size_t triangles[roadpack::kTypes] = {};
-    size_t vertices = 0, lifted = 0, railPairs = 0;
+    size_t vertices = 0, onGround = 0, lifted = 0, railPairs = 0;
     float highestLift = 0;
     for (int kind : {int(land::kGenRoads), int(land::kGenRiverBank)}) {
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
                 const roadpack::BlockMeshData mesh = blockMesh(m_map.storage(), kind, i, j);
+                std::vector<int> typeOf(mesh.vertices.size(), -1);
                 for (int t = 0; t < roadpack::kTypes; ++t) {
                     if (t == kRail) {
                         EXPECT_EQ(mesh.indices[t].size() % 2, 0u);
@@ -182,20 +187,21 @@ TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
                     }
                     EXPECT_EQ(mesh.indices[t].size() % 3, 0u);
                     triangles[t] += mesh.indices[t].size() / 3;
-                }
-                std::vector<bool> railPoint(mesh.vertices.size(), false);
-                for (uint32_t index : mesh.indices[kRail]) {
-                    railPoint[index] = true;
+                    for (uint32_t index : mesh.indices[t]) {
+                        typeOf[index] = t;
+                    }
                 }
                 for (size_t k = 0; k < mesh.vertices.size(); ++k) {
-                    if (railPoint[k]) {
+                    if (typeOf[k] < 0) {
                         continue;
                     }
+                    ASSERT_LT(size_t(typeOf[k]), std::size(kOffset));
                     const RoadVert& v = mesh.vertices[k];
-                    // Never under the ground as drawn, and only a bridge's deck well over it.
-                    const float lift = v.z - hf.HQ(v.x, v.y);
-                    ASSERT_GT(lift, 0.0f) << v.x << " " << v.y;
-                    lifted += lift > 1.5f ? 1 : 0;  // a road stands under a metre over the ground
+                    // Never under the ground as drawn plus the type's offset; only a bridge's deck well over it.
+                    const float lift = v.z - hf.HQ(v.x, v.y) - kOffset[typeOf[k]];
+                    ASSERT_GT(lift, -kPacking) << v.x << " " << v.y;
+                    onGround += lift < kPacking ? 1 : 0;
+                    lifted += lift > 1.5f ? 1 : 0;
                     highestLift = std::max(highestLift, lift);
                     ++vertices;
                 }
@@ -206,6 +212,8 @@ TEST_F(SampleMap, RoadsAndBanksLieOnTheGround) {
     EXPECT_GT(triangles[1], 1000u);  // lanes
     EXPECT_GT(triangles[3], 1000u);  // banks
     EXPECT_GT(railPairs, 500u);  // the railway south of the village
+    // Off the bridge every ribbon lies its offset over the ground: a road does not float near by.
+    EXPECT_GT(onGround * 100, vertices * 97);
     // The bridge: its deck stands over the river's channel, and it is a small part of the net.
     EXPECT_GT(lifted, 20u);
     EXPECT_LT(lifted * 50, vertices);

@@ -20,14 +20,14 @@ constexpr double kRowStep = 4.0;
 /// As the engine lays a ribbon: v runs across the width (0 .. 1), u one unit per width along the road,
 /// starting again at 16.
 constexpr double kTexWrap = 16.0;
-/// Lift of a ribbon over the finest drawn ground. The landscape draws the ground a few hundred metres off
-/// from coarser levels (64 m cells from about 360 m for a frame 960 pixels wide, 128 m from about 720 m),
-/// whose triangles span the finest level's samples: over the flight's country they stand up to 1 m over
-/// it at 64 m (half of that from the heights' rounding to whole metres) and up to 1.75 m at 128 m (99 %
-/// within 1 m). The roads' depth pull grows with the square of the distance, as that error does, but is
-/// only 10 cm along the view ray at 360 m; less lift lets the coarser ground show through a road in stretches.
-/// The railway takes no lift (its bank is 0.6 m), so far off it shows in dashes.
-constexpr double kLift = 0.8;
+/// How far each ribbon lies over the finest drawn ground: the ZOffset of its type in the stock road-type file
+/// ("Road" 0.05 m, "Dirt" 0.03 m, none for "Rail", whose profile the engine sets on the ground, "Embankment"
+/// 0.02 m), as the engine's road builder lifts its roads. Far off, where the land draws coarser cells over
+/// the fine ground, the roads' shader brings their depth closer.
+double typeLift(int type) {
+    static constexpr double kByType[] = {0.05, 0.03, 0.0, 0.02};
+    return type >= 0 && type < int(std::size(kByType)) ? kByType[type] : 0.0;
+}
 /// A cut leaves no piece shorter than this.
 constexpr double kShortestPiece = 2.0;
 /// Cells of the grid that finds the road points near a lane.
@@ -163,11 +163,12 @@ double drawnGroundHeight(const std::function<double(double, double)>& height, do
     const double fx = gx - cx, fy = gy - cy;
     auto grid = [&](double a, double b) { return double(std::lround(height(a * spacing, b * spacing))); };
     const double h00 = grid(cx, cy), h10 = grid(cx + 1, cy), h01 = grid(cx, cy + 1), h11 = grid(cx + 1, cy + 1);
-    // Split along the diagonal from (0, 0) to (1, 1), then along the other one.
-    const double a = fx > fy ? h00 + (h10 - h00) * fx + (h11 - h10) * fy : h00 + (h11 - h01) * fx + (h01 - h00) * fy;
-    const double b =
-        fx + fy < 1 ? h00 + (h10 - h00) * fx + (h01 - h00) * fy : h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fy);
-    return std::max(a, b);
+    // The cell is split along its diagonal whose ends differ less, (0, 0) to (1, 1) on a tie.
+    if (std::fabs(h11 - h00) > std::fabs(h01 - h10)) {
+        return fx + fy < 1 ? h00 + (h10 - h00) * fx + (h01 - h00) * fy
+                           : h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fy);
+    }
+    return fx > fy ? h00 + (h10 - h00) * fx + (h11 - h10) * fy : h00 + (h11 - h01) * fx + (h01 - h00) * fy;
 }
 
 SampleRoadNet::SampleRoadNet(int blocks, std::function<double(double, double)> surface,
@@ -320,7 +321,7 @@ size_t SampleRoadNet::addRow(std::vector<roads::RoadVertex>& verts, const Piece&
             vx.y = onEdge[1];
         }
         const double ground = m_ground(vx.x, vx.y), z = surface(vx.x, vx.y);
-        vx.z = z + kLift;
+        vx.z = z + typeLift(piece.type);
         if (z <= ground + 0.01) {
             // On the ground: its slope; a deck is level.
             const double gx = m_ground(vx.x + 1, vx.y) - m_ground(vx.x - 1, vx.y);

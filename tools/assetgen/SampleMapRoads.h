@@ -97,7 +97,7 @@ private:
 };
 
 /// The height of the ground as the landscape draws it from heights rounded to metres on a grid of `spacing`
-/// metres: the higher of the two ways a grid cell can be split into triangles.
+/// metres: each grid cell split into two triangles along its diagonal whose ends differ less.
 double drawnGroundHeight(const std::function<double(double, double)>& height, double spacing, double x, double y);
 
 }  // namespace assetgen

@@ -315,44 +315,96 @@ TEST_F(RoadDrawTest, ACrossroadSeenFromAboveIsOnePlusWithoutHolesOrOverlaps) {
 
 namespace {
 
-/// A road square under a camera 1000 m up, the depth buffer cleared to the depth of ground standing h over
-/// the road. The road state's bias is 15 steps of a 24-bit depth buffer in any depth range: the road comes
-/// through ground that stands less than about 15 / 2^24 x d^2 / near (0.9 m here) over it, and no more.
-TEST_F(RoadDrawTest, TheRoadsDepthBiasIsFifteenStepsOfTheDepthRangeAtAnyDistance) {
+/// A road square seen down a ray that meets the ground at a grazing angle, the depth buffer cleared to the
+/// depth where that ray meets ground standing h over the road. The land draws its far ground from coarser
+/// cells that stand over the fine ground by up to about three pixels' worth of height, so the road's depth
+/// comes closer along the ray by that height over the grazing sine, at most a quarter of its distance: it
+/// comes through ground standing less than e = min(3 d / f, d sin / 4) over it, and not through more.
+TEST_F(RoadDrawTest, ARoadComesThroughTheCoarserGroundItsDistanceAndAngleAllow) {
     writeMap(true);
     roadsSetting()->setState(1);
     auto manager = std::make_unique<RoadManager>(nullptr);
-    constexpr double kHeight = 1000.0, kNear = 1.0, kFar = 2000.0;
-    const double tilt = 0.05, down = std::sqrt(1.0 - tilt * tilt);
-    // Looking down a little north of straight, so the view is not steep and the road keeps its depth test.
-    const double eye[3] = {100.0, 100.0 - kHeight * tilt / down, kHeight};
-    const float nose[3] = {0.0f, float(tilt), float(-down)}, up[3] = {0.0f, float(down), float(tilt)};
-    const float right[3] = {1, 0, 0};
-    dornel::test::placeCamera(64, 48, 2.0f, float(kNear), float(kFar), eye, nose, up, right);
-    Camera::ApplyCurrentToContext();
-
+    constexpr double kHeight = 100.0, kNear = 1.0, kFar = 20000.0, kFov = 10.0, kRad = 3.14159265358979 / 180.0;
+    const double focal = 24.0 / std::tan(kFov / 2 * kRad);  // pixels, half of the 48 rows
     THFBlock block(nullptr, 0, 0);
-    unpackRoads(*manager, flatQuad(60, 60, 140, 140), block);
-    // Far off in the block list's terms, so the view counts as not steep.
-    const RoadVisibleBlock entry{{100, 100, 0}, 1.0e6f, 1.0f, &block};
+    const RoadVisibleBlock entry{{5000, 5000, 0}, 1.0e6f, 1.0f, &block};  // far off: never a steep view
     const RoadVisibleBlocks visible{1, &entry};
-    ASSERT_FALSE(RoadManager::SteepView(entry.distance, float(kHeight), nose[2], false));
-
-    // Reversed depth: a point at view depth w stores k / w.
-    const double k = kNear * kFar / (kFar - kNear);
-    const double road = kHeight / down;
+    const double k = kNear * kFar / (kFar - kNear);  // reversed depth: a point at view depth w stores k / w
     const struct {
-        double h;
+        double sine, share;
         bool seen;
-    } cases[] = {{0.4, true}, {1.8, false}};
+    } cases[] = {{0.2, 0.6, true},  {0.2, 1.5, false},  {0.1, 0.6, true},
+                 {0.1, 1.5, false}, {0.02, 0.6, true}, {0.02, 1.5, false}};  // the last two at the quarter
     for (const auto& c : cases) {
-        const double ground = (kHeight - c.h) / down;
+        const double cosine = std::sqrt(1.0 - c.sine * c.sine), road = kHeight / c.sine;
+        const double eye[3] = {5000.0, 5000.0 - road * cosine, kHeight};
+        const float nose[3] = {0.0f, float(cosine), float(-c.sine)}, up[3] = {0.0f, float(c.sine), float(cosine)};
+        const float right[3] = {1, 0, 0};
+        dornel::test::placeCamera(64, 48, float(kFov), float(kNear), float(kFar), eye, nose, up, right);
+        Camera::ApplyCurrentToContext();
+        unpackRoads(*manager, flatQuad(4900, float(5000 - 0.4 * road), 5100, float(5000 + 0.4 * road)), block);
+        const double allowed = std::min(3.0 * road / focal, 0.25 * road * c.sine);
+        const double h = c.share * allowed;
+        const double ground = road - h / c.sine;
         context->clear(true, 0, 0, 0, 0, true, float(1.0 - k / ground), false);
         drawVisible(*manager, visible);
         const std::vector<uint8_t> rgba = dornel::test::readBgra(64, 48);
         const uint8_t* p = &rgba[(size_t(24) * 64 + 32) * 4];
-        EXPECT_EQ(p[0] + p[1] + p[2] > 0, c.seen) << "ground " << c.h << " m over the road, " << road << " m away";
+        EXPECT_EQ(p[0] + p[1] + p[2] > 0, c.seen) << "ground " << h << " m over the road " << road << " m off";
     }
+}
+
+/// A railway far off and seen flat: the stock rail type's profile is 4.8 m wide and 0.6 m high, less than a
+/// twentieth of a pixel on this screen. Its foot moves out along the ground by a pixel's worth on each side,
+/// so the line it draws across the picture has no gap.
+TEST_F(RoadDrawTest, AFarRailwayDrawsALineWithoutGaps) {
+    constexpr int kRail = 2;  // the stock types: road, dirt, rail, embankment
+    roadsSetting()->setState(1);
+    auto manager = std::make_unique<RoadManager>(nullptr);
+    ASSERT_NE(manager->types.types[kRail].profile, nullptr);
+    constexpr double kHeight = 100.0, kSine = 0.05, kRad = 3.14159265358979 / 180.0;
+    const double cosine = std::sqrt(1.0 - kSine * kSine), road = kHeight / kSine;
+    const double eye[3] = {5000.0, 5000.0 - road * cosine, kHeight};
+    const float nose[3] = {0.0f, float(cosine), float(-kSine)}, up[3] = {0.0f, float(kSine), float(cosine)};
+    const float right[3] = {1, 0, 0};
+    dornel::test::placeCamera(64, 48, 30.0f, 1.0f, 20000.0f, eye, nose, up, right);
+    Camera::ApplyCurrentToContext();
+    ASSERT_LT(0.84 * 24.0 / std::tan(15.0 * kRad) / road, 0.05) << "the bank's height across the ray, in pixels";
+    // Points every 500 m along an east-west line through (5000, 5000), chained in pairs.
+    roadpack::BlockMeshData d;
+    for (int k = 0; k <= 12; ++k) {
+        RoadVert v{};
+        v.x = float(2000 + 500 * k);
+        v.y = 5000.0f;
+        v.u = float(k % 2);
+        v.colour = 0xFFFFFFFF;
+        v.nz = 1.0f;
+        d.vertices.push_back(v);
+        if (k > 0) {
+            d.indices[kRail].push_back(uint32_t(k - 1));
+            d.indices[kRail].push_back(uint32_t(k));
+        }
+    }
+    THFBlock block(nullptr, 0, 0);
+    unpackRoads(*manager, d, block);
+    ASSERT_EQ(block.roads->block.types, (std::vector<int>{kRail}));
+    context->clear(true, 0, 0, 0, 0, true, 1.0f, false);
+    const RoadVisibleBlock entry{{5000, 5000, 0}, 1.0e6f, 1.0f, &block};
+    const RoadVisibleBlocks visible{1, &entry};
+    drawVisible(*manager, visible);
+    const std::vector<uint8_t> rgba = dornel::test::readBgra(64, 48);
+    int columns = 0, pixels = 0;
+    for (int x = 0; x < 64; ++x) {
+        int lit = 0;
+        for (int y = 0; y < 48; ++y) {
+            const uint8_t* p = &rgba[(size_t(y) * 64 + size_t(x)) * 4];
+            lit += p[0] + p[1] + p[2] > 0 ? 1 : 0;
+        }
+        columns += lit > 0 ? 1 : 0;
+        pixels += lit;
+    }
+    EXPECT_EQ(columns, 64) << "the line has gaps";
+    EXPECT_LE(pixels, 64 * 4) << "a line of a pixel or two, not a band";
 }
 
 }  // namespace
