@@ -45,9 +45,11 @@ struct Pool {
     }
 };
 
+/// Never destroyed: the library's exit step releases the effects that finalisers left, after the static
+/// destructors of the objects made since its start have run.
 Pool& pool() {
-    static Pool instance;
-    return instance;
+    static auto* instance = new Pool();
+    return *instance;
 }
 
 }  // namespace

@@ -165,6 +165,23 @@ void DrawBucket::Reset() {
     ClearImmediate();
 }
 
+void DrawBucket::Forget(const QueuedMaterial* material) {
+    m_queued.erase(std::remove(m_queued.begin(), m_queued.end(), material), m_queued.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].material != material) {
+            m_records[kept] = m_records[i];
+            m_keys[kept] = m_keys[i];
+            ++kept;
+        }
+    }
+    m_records.resize(kept);
+    m_keys.resize(kept);
+    if (m_material == material) {
+        m_material = nullptr;
+    }
+}
+
 void DrawBucket::fillOrder(bool depthSort) {
     FlushScratch& s = scratch();
     const size_t n = m_records.size();

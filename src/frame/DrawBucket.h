@@ -58,6 +58,9 @@ public:
     /// Empties the bucket without drawing: the queued materials' passes lose their in-list flag and the
     /// materials their pending objects.
     void Reset();
+    /// Drops the material from the queue and every record of its geometry: it goes away before the bucket
+    /// is drawn.
+    void Forget(const QueuedMaterial* material);
 
     int vertexFormat() const { return m_vertexFormat; }
     uint32_t vertexSize() const { return m_vertexSize; }

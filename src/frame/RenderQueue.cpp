@@ -23,6 +23,9 @@ namespace gpu = dornel::platform::gpu;
 
 namespace {
 
+/// The one queue while it exists: materials that go away at exit may outlive it.
+RenderQueue* g_liveQueue = nullptr;
+
 constexpr uint32_t kStrides[kAnyVertexFormat + 1] = {16, 24, 16, 24, 32, 32, 64, 64, 32, 64, 0};
 
 struct BucketSetup {
@@ -154,6 +157,7 @@ void completeFinishedJobs() {
 }  // namespace
 
 RenderQueue::RenderQueue() {
+    g_liveQueue = this;
     TTextureCache::Init();
     TTextureLoader::Start();
     m_jobs.Start();
@@ -161,6 +165,7 @@ RenderQueue::RenderQueue() {
 }
 
 RenderQueue::~RenderQueue() {
+    g_liveQueue = nullptr;
     frameHooks().completeBackgroundJobs = nullptr;
     m_jobs.Stop();
     TTextureLoader::Stop();
@@ -328,6 +333,15 @@ const InstanceRecord* RenderQueue::instance(int32_t i) const {
 void RenderQueue::ClearInstances() {
     m_instances.clear();
     m_instanceMatrices.clear();
+}
+
+void ForgetQueuedMaterial(const QueuedMaterial* material) {
+    if (!g_liveQueue) {
+        return;
+    }
+    for (int b = 0; b < kDrawBucketCount; ++b) {
+        g_liveQueue->bucket(b).Forget(material);
+    }
 }
 
 void ResetDrawBuckets() {

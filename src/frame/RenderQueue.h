@@ -124,6 +124,9 @@ RenderQueue& GetRenderQueue();
 void FlushDrawBucket(Context* context, int b);
 /// Empties all seven buckets and the frame's instance arrays without drawing.
 void ResetDrawBuckets();
+/// Drops a material that goes away from every bucket, with the geometry queued for it. Nothing when the
+/// queue does not exist (not made yet, or already gone at exit).
+void ForgetQueuedMaterial(const QueuedMaterial* material);
 
 /// The four vertices of format 4 that `DrawImmediateQuad` draws; the caller fills them.
 struct QuadVertexBlock {

@@ -42,9 +42,11 @@ struct StaticPool {
     }
 };
 
+/// Never destroyed: the library's exit step releases the meshes that finalisers left, after the static
+/// destructors of the objects made since its start have run.
 StaticPool& pool() {
-    static StaticPool p;
-    return p;
+    static auto* p = new StaticPool();
+    return *p;
 }
 
 /// The last angles turned into a matrix, shared by every caller.

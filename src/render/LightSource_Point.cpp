@@ -34,9 +34,11 @@ struct LightPool {
     int live = 0;
 };
 
+/// Never destroyed: the library's exit step releases the lights that finalisers left, after the static
+/// destructors of the objects made since its start have run.
 LightPool& pool() {
-    static LightPool instance;
-    return instance;
+    static auto* instance = new LightPool();
+    return *instance;
 }
 
 constexpr size_t kBlock = sizeof(LightSource_Point);

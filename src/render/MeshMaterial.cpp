@@ -472,6 +472,10 @@ bool MeshMaterial_t::EnsureQueued() {
     return !m_objects.empty() || AddMaterialToDrawBucket(&m_queue);
 }
 
+MeshMaterialQueue::~MeshMaterialQueue() {
+    ForgetQueuedMaterial(this);
+}
+
 DrawPass* MeshMaterialQueue::currentPass() {
     return m_material->GetCurrentPass();
 }

@@ -50,6 +50,8 @@ struct MatAtlasPlacement {
 class MeshMaterialQueue : public QueuedMaterial {
 public:
     explicit MeshMaterialQueue(MeshMaterial_t* material) : m_material(material) {}
+    /// Leaves the draw buckets, with whatever was queued for it.
+    ~MeshMaterialQueue() override;
     DrawPass* currentPass() override;
     void bindParams(DrawPass& pass, float mipBias) override;
     /// Each pending object through `MeshMaterial_t::drawObjectHook` (nothing without it).

@@ -272,6 +272,31 @@ TEST_F(DrawBucketTest, ResetEmptiesEveryBucketWithoutDrawing) {
     EXPECT_EQ(at(pixels(), 2, 30), kBlack);
 }
 
+// A material destroyed between queueing and drawing (a font reloaded, a mesh unloaded mid-frame) takes its
+// entry and its geometry with it; what other materials queued still draws.
+TEST_F(DrawBucketTest, ForgottenMaterialLeavesTheBucketWithItsGeometry) {
+    std::vector<std::string> log;
+    TestPass pass(0, kBucketTemp, Blend::Opaque);
+    TestMaterial gone(&pass, "gone", &log), kept(&pass, "kept", &log);
+    ASSERT_TRUE(AddMaterialToDrawBucket(&gone));
+    ASSERT_TRUE(AddMaterialToDrawBucket(&kept));
+    const float left[3][3] = {{-1, -1, 0.5f}, {0, -1, 0.5f}, {-1, 3, 0.5f}};
+    const float right[3][3] = {{0, -1, 0.5f}, {1, -1, 0.5f}, {1, 3, 0.5f}};
+    triangle(kBucketTemp, gone, left, kRed);
+    triangle(kBucketTemp, kept, right, kRed);
+    triangle(kBucketTemp, gone, left, kRed);
+    ForgetQueuedMaterial(&gone);
+    ASSERT_EQ(GetRenderQueue().bucket(kBucketTemp).records().size(), 1u);
+    ASSERT_EQ(GetRenderQueue().bucket(kBucketTemp).keys().size(), 1u);
+    FlushDrawBucket(nullptr, kBucketTemp);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "draw gone"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "draw kept"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "gone"), 0) << "no run binds the forgotten material";
+    auto p = pixels();
+    EXPECT_EQ(at(p, 4, 30), kBlack);
+    EXPECT_EQ(at(p, 27, 30), kRedPixel & 0xFFFFFF);
+}
+
 TEST_F(DrawBucketTest, PassWithoutTechniqueIsNotQueued) {
     TestMaterial none(nullptr, "none", nullptr);
     EXPECT_FALSE(AddMaterialToDrawBucket(&none));

@@ -117,6 +117,35 @@ namespace dornel.tests
         }
 
         [Test]
+        public void TheEditorsGroundTexturesAnswerWhileTheirLandscapeLives()
+        {
+            var editor = new W_TLandscape();
+            Assert.IsNull(editor.GetWrapperLandTextureObject(), "no landscape, no wrapper");
+            Assert.IsTrue(WLandscape.cLoadMap(SampleIni));
+            editor = new W_TLandscape(0);
+            var textures = editor.GetWrapperLandTextureObject() as W_LandTextureObject;
+            Assert.IsNotNull(textures);
+            Assert.AreNotEqual(IntPtr.Zero, textures.m_LandTextureObject);
+            Assert.AreEqual(-1, textures.GetSubType(-1, 100), "outside the map");
+            Assert.AreEqual(-1, textures.GetSubType(48 * 8192, 100), "past the last block");
+            Assert.AreEqual(-1, textures.GetSubType(7600, 12500), "the sample's ground has no sub-types");
+            Assert.Throws<ArgumentException>(() => textures.PassTextureMap(0, 0, new int[2], 3, null, 0));
+            Assert.Throws<ArgumentException>(() => textures.PassTextureMap(0, 0, null, 0, new byte[4], 5));
+            Assert.Throws<ArgumentOutOfRangeException>(() => textures.PassTextureMap(0, 0, null, -1, null, 0));
+            textures.PassTextureMap(48, -1, null, 0, null, 0);  // a block outside the grid: nothing
+            textures.PassTextureMap(0, 0, new int[256], 256, new byte[16], 16);  // no device: nothing
+            textures.ReloadTextures(true, true);
+
+            WLandscape.cUnLoadMap();
+            Assert.AreEqual(-1, textures.GetSubType(7600, 12500), "the landscape is gone");
+            textures.ReloadTextures(true, true);
+            textures.PassTextureMap(1, 1, null, 0, null, 0);
+            editor.FreeWrapperLandTextureObject(textures);
+            Assert.AreEqual(IntPtr.Zero, textures.m_LandTextureObject);
+            editor.FreeWrapperLandTextureObject("not a wrapper");
+        }
+
+        [Test]
         public void TheEditorMakesALandscapeWithoutAMapAndItsToolLayerByTheCreationFlag()
         {
             var editor = new W_TLandscape();

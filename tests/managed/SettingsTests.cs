@@ -101,29 +101,46 @@ namespace dornel.tests
             Assert.IsFalse(eff.isPermanent());
         }
 
-        [Test]
-        public void TheRenderDistanceHandlerRunsOncePerChange()
+        // The host's notifiers of a setting: subscribing a handler gives the call that unsubscribes it.
+        public static readonly object[] Notifiers =
+        {
+            new object[] { "VisDistActorStatics", 3, (Func<Action, Action>)(h =>
+            {
+                WRenderDistances.OnConfigChangeDelegate d = () => h();
+                WRenderDistances.AddOnConfigChange(d);
+                return () => WRenderDistances.RemoveOnConfigChange(d);
+            }) },
+            new object[] { "TerrainTextureSize", 0, (Func<Action, Action>)(h =>
+            {
+                WTerrainTextureSize.OnConfigChangeDelegate d = () => h();
+                WTerrainTextureSize.Instance.AddOnConfigChange(d);
+                return () => WTerrainTextureSize.Instance.RemoveOnConfigChange(d);
+            }) },
+        };
+
+        [TestCaseSource("Notifiers")]
+        public void ASettingsHandlerRunsOncePerChange(string setting, int otherState, Func<Action, Action> subscribe)
         {
             TestSettings.TestSettings_StartUp(0);
             int calls = 0;
-            WRenderDistances.OnConfigChangeDelegate handler = () => ++calls;
-            WRenderDistances.AddOnConfigChange(handler);
+            Action unsubscribe = subscribe(() => ++calls);
             try
             {
-                Assert.IsNotNull(WRenderDistances.Instance);
-                var distance = Find<WCfgIntCore>("VisDistActorStatics");
-                distance.setState(distance.getState());
-                Assert.AreEqual(0, calls);
-                distance.setState(3);
-                distance.setState(0);
+                var slider = Find<WCfgIntCore>(setting);
+                int first = slider.getState();
+                Assert.AreNotEqual(otherState, first);
+                slider.setState(first);
+                Assert.AreEqual(0, calls, "no change, no call");
+                slider.setState(otherState);
+                slider.setState(first);
                 Assert.AreEqual(2, calls);
             }
             finally
             {
-                WRenderDistances.RemoveOnConfigChange(handler);
+                unsubscribe();
             }
-            Find<WCfgIntCore>("VisDistActorStatics").setState(1);
-            Assert.AreEqual(2, calls);
+            Find<WCfgIntCore>(setting).setState(otherState);
+            Assert.AreEqual(2, calls, "removed, no call");
         }
 
         [Test]

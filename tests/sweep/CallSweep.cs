@@ -1,11 +1,17 @@
-// Calls every public method and constructor of the managed interface with hostile arguments: nulls, empty and
-// one-element arrays, negative, zero and huge numbers, NaN, and again on an object that was disposed. A managed
-// exception is an answer; a crash of the process, a native error reported as success or a call that does not
-// return is a fault. Each call is written to standard error before it is made, so the last line names the
-// culprit when the process dies. With --world ASSETS the calls are made in a flying world instead (a render
-// context and the sample map, World.cs), which is made whole again before each type.
+// Calls every public method and constructor of the managed interface with hostile arguments (Arguments.cs):
+// nulls, empty and short arrays, counts and indices past the end, negative, zero and huge numbers, NaN; and
+// again on an object that was disposed. A managed exception is an answer; a crash of the process or a call that
+// does not return is a fault. Each call is written to standard error before it is made, so the last line names
+// the culprit when the process dies.
+//
+// Without arguments the calls meet an engine that was never set up: no render context, no map, no mounts.
+// With --world ASSETS they meet a flying world (World.cs): a render context and the sample map, made whole
+// again before each type, with real objects of the types that need one (a loaded mesh, an effect, a font, ...).
+// Then the world is taken down, and every object made meanwhile is called once more, then disposed and called
+// again: the calls of a host that keeps its objects past the map and the context they came from.
 using System;
 using System.Collections.Generic;
+using System.Diagnostics;
 using System.Linq;
 using System.Reflection;
 using System.Threading;
@@ -23,6 +29,8 @@ namespace dornel.sweep
         };
 
         private static int calls, answeredByException, skipped;
+        private static string current;
+        private static int started;
 
         public static int Main(string[] args)
         {
@@ -37,53 +45,82 @@ namespace dornel.sweep
             }
             // Comma-separated prefixes of the type names to sweep; all types without.
             string[] only = args.Length > next ? args[next].Split(',') : null;
-            foreach (Type type in core.GetExportedTypes().OrderBy(t => t.FullName))
+            Type[] types = core.GetExportedTypes()
+                               .Where(t => only == null || only.Any(p => t.FullName.StartsWith(p, StringComparison.Ordinal)))
+                               .Where(IsSwept)
+                               .OrderBy(t => t.FullName)
+                               .ToArray();
+            StartWatchdog();
+            var made = new List<KeyValuePair<Type, object>>();
+            foreach (Type type in types)
             {
-                if (only != null && !only.Any(prefix => type.FullName.StartsWith(prefix, StringComparison.Ordinal)))
-                    continue;
-                if (type.IsInterface || type.IsEnum || type.IsGenericTypeDefinition || typeof(Delegate).IsAssignableFrom(type))
-                    continue;
                 if (world != null)
                 {
                     Console.Error.WriteLine("(the world made whole again)");
                     world.Restore();
                 }
-                SweepStatics(type);
-                if (!type.IsAbstract)
-                    SweepInstances(type);
+                SweepStatics(type, "");
+                foreach (object instance in Instances(type, world))
+                {
+                    SweepMethods(type, instance, "");
+                    made.Add(new KeyValuePair<Type, object>(type, instance));
+                }
             }
+            if (world != null)
+            {
+                Console.Error.WriteLine("(the world taken down)");
+                world.TakeDown();
+                foreach (Type type in types)
+                    SweepStatics(type, " (world gone)");
+                foreach (var instance in made)
+                    SweepMethods(instance.Key, instance.Value, " (world gone)");
+            }
+            foreach (var instance in made)
+                SweepDisposed(instance.Key, instance.Value);
             if (world != null)
                 world.Stop();
             Console.Error.WriteLine("calls {0}, answered by an exception {1}, skipped {2}", calls, answeredByException, skipped);
             return 0;
         }
 
-        private static void SweepStatics(Type type)
+        private static bool IsSwept(Type type)
         {
-            foreach (MethodInfo m in type.GetMethods(BindingFlags.Public | BindingFlags.Static | BindingFlags.DeclaredOnly))
-                foreach (object[] arguments in ArgumentSets(m.GetParameters()))
-                    Call(type.FullName + "." + m.Name, () => m.Invoke(null, arguments));
+            return !type.IsInterface && !type.IsEnum && !type.IsGenericTypeDefinition &&
+                   !typeof(Delegate).IsAssignableFrom(type);
         }
 
-        private static void SweepInstances(Type type)
+        private static void SweepStatics(Type type, string state)
         {
-            foreach (ConstructorInfo c in type.GetConstructors())
+            foreach (MethodInfo m in type.GetMethods(BindingFlags.Public | BindingFlags.Static | BindingFlags.DeclaredOnly))
+                foreach (object[] arguments in Arguments.Sets(m.GetParameters()))
+                    Call(type.FullName + "." + m.Name + state, () => m.Invoke(null, arguments));
+        }
+
+        /// Objects of the type made by each of its constructors with each argument set, and in a world the real
+        /// objects it gives for the type.
+        private static IEnumerable<object> Instances(Type type, World world)
+        {
+            if (!type.IsAbstract)
             {
-                foreach (object[] arguments in ArgumentSets(c.GetParameters()))
+                foreach (ConstructorInfo c in type.GetConstructors())
                 {
-                    object made = null;
-                    Call(type.FullName + "..ctor", () => made = c.Invoke(arguments));
-                    if (made == null)
-                        continue;
-                    SweepMethods(type, made, "");
-                    var disposable = made as IDisposable;
-                    if (disposable != null)
+                    foreach (object[] arguments in Arguments.Sets(c.GetParameters()))
                     {
-                        Call(type.FullName + ".Dispose", () => disposable.Dispose());
-                        SweepMethods(type, made, " (disposed)");
-                        Call(type.FullName + ".Dispose (twice)", () => disposable.Dispose());
+                        object made = null;
+                        Call(type.FullName + "..ctor", () => made = c.Invoke(arguments));
+                        if (made != null)
+                            yield return made;
                     }
                 }
+            }
+            if (world == null)
+                yield break;
+            foreach (Func<object> maker in world.Makers(type))
+            {
+                object made = null;
+                Call(type.FullName + " (made in the world)", () => made = maker());
+                if (made != null)
+                    yield return made;
             }
         }
 
@@ -93,93 +130,67 @@ namespace dornel.sweep
             {
                 if (m.DeclaringType == typeof(object) || m.Name == "Dispose" || m.IsGenericMethodDefinition)
                     continue;
-                foreach (object[] arguments in ArgumentSets(m.GetParameters()))
+                foreach (object[] arguments in Arguments.Sets(m.GetParameters()))
                     Call(type.FullName + "." + m.Name + state, () => m.Invoke(target, arguments));
             }
         }
 
+        private static void SweepDisposed(Type type, object target)
+        {
+            var disposable = target as IDisposable;
+            if (disposable == null)
+                return;
+            Call(type.FullName + ".Dispose", () => disposable.Dispose());
+            SweepMethods(type, target, " (disposed)");
+            Call(type.FullName + ".Dispose (twice)", () => disposable.Dispose());
+        }
+
         private static void Call(string name, Action call)
         {
-            if (Skipped.Contains(name.Replace(" (disposed)", "")))
+            if (Skipped.Contains(name.Replace(" (disposed)", "").Replace(" (world gone)", "")))
             {
                 ++skipped;
                 return;
             }
             Console.Error.WriteLine(name);
             ++calls;
-            Exception failure = null;
-            var thread = new Thread(() =>
+            current = name;
+            Interlocked.Increment(ref started);
+            try
             {
-                try
-                {
-                    call();
-                }
-                catch (TargetInvocationException e)
-                {
-                    failure = e.InnerException;
-                }
-                catch (Exception e)
-                {
-                    failure = e;
-                }
-            }, 16 << 20);
-            thread.Start();
-            if (!thread.Join(CallTimeoutMs))
-            {
-                Console.Error.WriteLine("FAULT: {0} did not return within {1} s", name, CallTimeoutMs / 1000);
-                Environment.Exit(2);
+                call();
             }
-            if (failure != null)
+            catch (Exception)
+            {
                 ++answeredByException;
+            }
         }
 
-        /// Three sets: everything neutral (null, 0, empty); small and odd (-1, NaN, one element, ""); large
-        /// (the type's maximum, infinity, null arrays, a long text).
-        private static IEnumerable<object[]> ArgumentSets(ParameterInfo[] parameters)
+        /// Ends the process when one call has not returned within the time: a hang is a fault as a crash is.
+        private static void StartWatchdog()
         {
-            for (int set = 0; set < 3; ++set)
-                yield return parameters.Select(p => Hostile(p.ParameterType, set)).ToArray();
-        }
-
-        private static object Hostile(Type type, int set)
-        {
-            if (type.IsByRef)
-                type = type.GetElementType();
-            if (type == typeof(string))
-                return set == 0 ? null : set == 1 ? "" : new string('x', 300) + "/../..";
-            if (type.IsArray)
-                return set == 2 ? null : Array.CreateInstance(type.GetElementType(), set == 0 ? 0 : 1);
-            if (type.IsEnum)
-                return Enum.ToObject(type, set == 0 ? 0 : set == 1 ? -1 : int.MaxValue);
-            if (type == typeof(bool))
-                return set == 1;
-            if (type == typeof(float))
-                return set == 0 ? 0f : set == 1 ? float.NaN : float.PositiveInfinity;
-            if (type == typeof(double))
-                return set == 0 ? 0.0 : set == 1 ? double.NaN : double.MaxValue;
-            if (type == typeof(int))
-                return set == 0 ? 0 : set == 1 ? -1 : int.MaxValue;
-            if (type == typeof(uint))
-                return set == 0 ? 0u : set == 1 ? 1u : uint.MaxValue;
-            if (type == typeof(long))
-                return set == 0 ? 0L : set == 1 ? -1L : long.MaxValue;
-            if (type == typeof(ulong))
-                return set == 0 ? 0UL : set == 1 ? 1UL : ulong.MaxValue;
-            if (type == typeof(short))
-                return set == 0 ? (short)0 : set == 1 ? (short)-1 : short.MaxValue;
-            if (type == typeof(ushort))
-                return set == 0 ? (ushort)0 : set == 1 ? (ushort)1 : ushort.MaxValue;
-            if (type == typeof(byte))
-                return set == 0 ? (byte)0 : set == 1 ? (byte)1 : byte.MaxValue;
-            if (type == typeof(sbyte))
-                return set == 0 ? (sbyte)0 : set == 1 ? (sbyte)-1 : sbyte.MaxValue;
-            if (type == typeof(char))
-                return set == 0 ? '\0' : 'x';
-            if (type == typeof(IntPtr))
-                return IntPtr.Zero;  // a native pointer is the host's to keep valid: only null is tried
-            if (type.IsValueType)
-                return Activator.CreateInstance(type);
-            return null;
+            var watchdog = new Thread(() =>
+            {
+                int seen = -1;
+                var since = Stopwatch.StartNew();
+                for (;;)
+                {
+                    Thread.Sleep(250);
+                    int now = Volatile.Read(ref started);
+                    if (now != seen)
+                    {
+                        seen = now;
+                        since.Restart();
+                    }
+                    else if (since.ElapsedMilliseconds > CallTimeoutMs)
+                    {
+                        Console.Error.WriteLine("FAULT: {0} did not return within {1} s", current, CallTimeoutMs / 1000);
+                        Process.GetCurrentProcess().Kill();
+                    }
+                }
+            });
+            watchdog.IsBackground = true;
+            watchdog.Start();
         }
     }
 }

@@ -33,9 +33,11 @@ int lodOf(const DecalLodRecord& r) {
     return r.lod & 0xFF;
 }
 
+/// Never destroyed: the library's exit step clears it after the static destructors of the objects made since
+/// its start have run.
 std::vector<std::unique_ptr<Material>>& decalMaterials() {
-    static std::vector<std::unique_ptr<Material>> list;
-    return list;
+    static auto* list = new std::vector<std::unique_ptr<Material>>();
+    return *list;
 }
 
 void transformPoint(const Matrix4_<float>& m, const float in[3], float out[3]) {

@@ -396,8 +396,9 @@ const HierMeshChunk& HierMeshObj::Chunk(int position) const {
 }
 
 void HierMeshObj::SetCurChunk(int chunkIndex) {
-    TestPosition(chunkIndex + 1);
-    m_curChunk = chunkIndex + 1;
+    const int position = PositionOfChunk(chunkIndex);
+    TestPosition(position);
+    m_curChunk = position;
 }
 
 int HierMeshObj::_GetChunkIdxByName(const char* name) const {

@@ -29,6 +29,7 @@
 #include "render/Materials.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace corelib {
@@ -102,6 +103,11 @@ public:
     // --- chunks ---------------------------------------------------------------------------------------
     int ChunkCount() const { return m_chunks.N; }
     void SetCurChunk(int chunkIndex);
+    /// The position in the chunk array of a chunk the host numbers from 0 (position 0 is the root). The largest
+    /// int stays as it is: past the end of every mesh, and no overflow.
+    static int PositionOfChunk(int chunkIndex) {
+        return chunkIndex < std::numeric_limits<int>::max() ? chunkIndex + 1 : chunkIndex;
+    }
     /// The chunk index of a name, or -1 (the root is never found).
     int _GetChunkIdxByName(const char* name) const;
     /// The chunk index of a name; fatal for null and for a name no chunk has.

@@ -86,9 +86,11 @@ struct BeamDevice {
     int beams = 0;
 };
 
+/// Never destroyed: the library's exit step releases the beams that finalisers left, after the static
+/// destructors of the objects made since its start have run.
 BeamDevice& shared() {
-    static BeamDevice device;
-    return device;
+    static auto* device = new BeamDevice();
+    return *device;
 }
 
 int cordEffectState() {

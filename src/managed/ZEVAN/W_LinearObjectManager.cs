@@ -24,20 +24,30 @@ namespace ZEVAN
 
         ~W_LinearObjectManager()
         {
-            Release();
+            try
+            {
+                Release(true);
+            }
+            catch (Exception)
+            {
+                // Nothing may leave a finalizer; the native side has logged what went wrong.
+            }
         }
 
         public void Dispose()
         {
-            Release();
+            Release(false);
             GC.SuppressFinalize(this);
         }
 
-        private void Release()
+        /// The finalizer runs on the runtime's own thread: its manager is destroyed by the next call on the
+        /// render thread.
+        private void Release(bool fromFinalizer)
         {
-            if (bNewInstanceCreated != 0 && m_LinearObjectManager != IntPtr.Zero)
-                Native.LOM_Destroy(m_LinearObjectManager);
+            IntPtr manager = m_LinearObjectManager;
             m_LinearObjectManager = IntPtr.Zero;
+            if (bNewInstanceCreated != 0 && manager != IntPtr.Zero)
+                Native.LOM_Destroy(manager, fromFinalizer);
         }
 
         public static W_LinearObjectManager CreateWrapperLinearObjectManager()

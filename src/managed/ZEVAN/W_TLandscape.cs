@@ -123,8 +123,15 @@ namespace ZEVAN
         public W_HFLand GetWrapperHFLand() { return pLandscape == IntPtr.Zero ? null : new W_HFLand(0); }
         public void FreeWrapperHFLand(W_HFLand wrapper) { W_HFLand.DestroyWrapperHFLand(wrapper); }
 
-        public object GetWrapperLandTextureObject() { return MakePartWrapper("ZEVAN.W_LandTextureObject"); }
-        public void FreeWrapperLandTextureObject(object wrapper) { DisposePart(wrapper); }
+        public object GetWrapperLandTextureObject()
+        {
+            return pLandscape == IntPtr.Zero ? null : W_LandTextureObject.CreateWrapperLandTextureObject();
+        }
+
+        public void FreeWrapperLandTextureObject(object wrapper)
+        {
+            W_LandTextureObject.DestroyWrapperLandTextureObject(wrapper);
+        }
 
         public W_ToolLayer GetWrapperToolLayer() { return pLandscape == IntPtr.Zero ? null : new W_ToolLayer(); }
         public void FreeWrapperToolLayer(W_ToolLayer wrapper) { DisposePart(wrapper); }
@@ -139,18 +146,8 @@ namespace ZEVAN
             W_LinearObjectManager.DestroyWrapperLinearObjectManager(wrapper);
         }
 
-        public object GetWrapperRoadManager() { return MakePartWrapper("ZEVAN.W_RoadManager"); }
+        public object GetWrapperRoadManager() { return pLandscape == IntPtr.Zero ? null : new W_RoadManager(1); }
         public void FreeWrapperRoadManager(object wrapper) { DisposePart(wrapper); }
-
-        /// A wrapper of a part whose class is built beside this one: made with its (int) constructor, or null
-        /// while the class does not exist.
-        private object MakePartWrapper(string typeName)
-        {
-            if (pLandscape == IntPtr.Zero)
-                return null;
-            Type type = typeof(W_TLandscape).Assembly.GetType(typeName);
-            return type == null ? null : Activator.CreateInstance(type, 1);
-        }
 
         private static void DisposePart(object wrapper)
         {

@@ -13,6 +13,7 @@
 
 namespace {
 
+corelib::_Projector3D* projector(void* p) { return dornel::bridge::object<corelib::_Projector3D>(p, "Projector"); }
 corelib::LightSource_Point* light(void* l) { return dornel::bridge::object<corelib::LightSource_Point>(l, "WLightPoint"); }
 corelib::I_CameraUser* user(void* c) { return dornel::bridge::object<corelib::I_CameraUser>(c, "II_Camera"); }
 
@@ -96,19 +97,19 @@ DORNEL_EXPORT(void*) Projector_Create() {
     return dornel::bridge::guarded([&] { return static_cast<void*>(corelib::_Projector3D::Create()); });
 }
 
-DORNEL_EXPORT(void) Projector_SetFromCurrentCamera(void* projector) {
-    dornel::bridge::guarded([&] { static_cast<corelib::_Projector3D*>(projector)->SetFromCurrentCamera(); });
+DORNEL_EXPORT(void) Projector_SetFromCurrentCamera(void* p) {
+    dornel::bridge::guarded([&] { projector(p)->SetFromCurrentCamera(); });
 }
 
-/// p, answer: 3 doubles each.
-DORNEL_EXPORT(bool) Projector_Project2d(void* projector, const double* p, double* answer) {
+/// point, answer: 3 doubles each.
+DORNEL_EXPORT(bool) Projector_Project2d(void* p, const double* point, double* answer) {
     return dornel::bridge::guarded(
-        [&] { return static_cast<corelib::_Projector3D*>(projector)->Project2d(p[0], p[1], p[2], answer); });
+        [&] { return projector(p)->Project2d(point[0], point[1], point[2], answer); });
 }
 
-DORNEL_EXPORT(bool) Projector_UnProject2d(void* projector, const double* p, double* answer) {
+DORNEL_EXPORT(bool) Projector_UnProject2d(void* p, const double* point, double* answer) {
     return dornel::bridge::guarded(
-        [&] { return static_cast<corelib::_Projector3D*>(projector)->UnProject2d(p[0], p[1], p[2], answer); });
+        [&] { return projector(p)->UnProject2d(point[0], point[1], point[2], answer); });
 }
 
 // ---- the editor camera -----------------------------------------------------------------------------------------

@@ -281,7 +281,7 @@ DORNEL_EXPORT(void) HMesh_ChunkSetLocate(void* obj, float x, float y, float z, f
 }
 
 DORNEL_EXPORT(void) HMesh_ChunkSetVisScale(void* obj, int chunk, float x, float y, float z) {
-    guarded([&] { hier(obj)->SetChunkVisScale(chunk + 1, x, y, z); });
+    guarded([&] { hier(obj)->SetChunkVisScale(HierMeshObj::PositionOfChunk(chunk), x, y, z); });
 }
 
 /// position is a chunk position; -1 asks for the current chunk.
@@ -366,7 +366,7 @@ DORNEL_EXPORT(void) HMesh_HookFaceMatrix(void* obj, int faceCode, int chunk, flo
     guarded([&] {
         Matrix4_<float> m;
         m.setIdentity();
-        hier(obj)->ComputeFaceMatrix(&m, faceCode, chunk + 1);
+        hier(obj)->ComputeFaceMatrix(&m, faceCode, HierMeshObj::PositionOfChunk(chunk));
         storeMatrix(m, matrix);
     });
 }
@@ -581,11 +581,11 @@ DORNEL_EXPORT(int) HMesh_ApplyDecal(void* obj, int matCode, float halfWidth, flo
 }
 
 DORNEL_EXPORT(int) HMesh_GrabDecalsFromChunk(void* obj, int chunk) {
-    return guarded([&] { return hier(obj)->GrabDecalsFromChunk(chunk + 1); });
+    return guarded([&] { return hier(obj)->GrabDecalsFromChunk(HierMeshObj::PositionOfChunk(chunk)); });
 }
 
 DORNEL_EXPORT(int) HMesh_ApplyGrabbedDecalsToChunk(void* obj, int chunk) {
-    return guarded([&] { return hier(obj)->applyGrabbedDecalsToChunk(chunk + 1); });
+    return guarded([&] { return hier(obj)->applyGrabbedDecalsToChunk(HierMeshObj::PositionOfChunk(chunk)); });
 }
 
 /// The new decal material's code; -1 without a render context or beyond 255 materials.

@@ -1,5 +1,7 @@
 // The landscape's height field for the host's editor (ZEVAN.W_HFLand) and the exported height-field object.
-// A handle is the native height field; every export answers its no-data value for a null handle.
+// A handle is the native height field: the current landscape's, or the one CreateHFLand made. Every export
+// answers its no-data value for a null handle; one that names neither (its landscape is gone) is refused with
+// the host's error.
 
 #include "land/HFLand.h"
 
@@ -7,18 +9,37 @@
 
 namespace {
 
-HFLand* field(void* handle) { return dornel::bridge::object<HFLand>(handle, "HFLand"); }
+/// The height field CreateHFLand made and DestroyHFLand has not destroyed yet.
+HFLand* g_made = nullptr;
+
+HFLand* field(void* handle) {
+    HFLand* current = land::globalHeightField();
+    if (!handle || (handle != current && handle != g_made)) {
+        dornel::bridge::wrongObject("HFLand: no live height field");
+    }
+    return static_cast<HFLand*>(handle);
+}
 
 constexpr float kNoHeight = -1000.0f;
 
 }  // namespace
 
 DORNEL_EXPORT(void*) CreateHFLand() {
-    return dornel::bridge::guarded([]() -> void* { return land::createHFLand(); });
+    return dornel::bridge::guarded([]() -> void* { return g_made = land::createHFLand(); });
 }
 
+/// Destroys the height field CreateHFLand made (null: nothing); a landscape's own is the landscape's to destroy.
 DORNEL_EXPORT(void) DestroyHFLand(void* h) {
-    dornel::bridge::guarded([&] { land::destroyHFLand(field(h)); });
+    dornel::bridge::guarded([&] {
+        if (!h) {
+            return;
+        }
+        if (h != g_made) {
+            dornel::bridge::wrongObject("HFLand: not the height field CreateHFLand made");
+        }
+        g_made = nullptr;
+        land::destroyHFLand(static_cast<HFLand*>(h));
+    });
 }
 
 /// The current landscape's height field, or null.

@@ -1,12 +1,16 @@
 // Linear objects for the host's editor (ZEVAN.W_LinearObjectManager, W_BaseElement, W_Trajectory). Nodes
-// travel as six doubles: pos, cp1, cp2, each x then y. Handles are the native objects; the wrapper keeps a
-// handle only as long as its object lives.
+// travel as six doubles: pos, cp1, cp2, each x then y. Handles are the native objects. A wrapper may outlive
+// its object (a manager destroyed, the map unloaded, an element deleted): every handle is looked up among the
+// live managers, made here or the landscape's, and one that names nothing alive is refused with the host's
+// error.
 
 #include "roads/linear/LinearObjectManager.h"
 
 #include "managed/exports/Bridge.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -15,24 +19,121 @@ constexpr int kNodeDoubles = 6;
 
 corelib::NodeBezier2<double> nodeFrom(const double* d) { return {{d[2], d[3]}, {d[0], d[1]}, {d[4], d[5]}}; }
 
-I_LinearObjectManager* manager(void* handle) {
-    return dornel::bridge::object<I_LinearObjectManager>(handle, "W_LinearObjectManager");
+/// The managers made for the host and not destroyed yet, and those the managed finaliser dropped (on its own
+/// thread), which the next call on the render thread destroys; both under one lock.
+struct MadeManagers {
+    std::mutex lock;
+    std::vector<I_LinearObjectManager*> live;
+    std::vector<I_LinearObjectManager*> dropped;
+};
+
+MadeManagers& made() {
+    static MadeManagers managers;
+    return managers;
 }
-I_BaseElement* element(void* handle) { return dornel::bridge::object<I_BaseElement>(handle, "W_BaseElement"); }
-I_Trajectory* trajectory(void* handle) { return dornel::bridge::object<I_Trajectory>(handle, "W_Trajectory"); }
+
+/// Takes a manager made here out of the list; false when the handle is none of them.
+bool forget(MadeManagers& managers, void* handle) {
+    auto at = std::find(managers.live.begin(), managers.live.end(), handle);
+    if (at == managers.live.end()) {
+        return false;
+    }
+    managers.live.erase(at);
+    return true;
+}
+
+void destroyDropped() {
+    std::vector<I_LinearObjectManager*> dropped;
+    {
+        std::lock_guard<std::mutex> hold(made().lock);
+        dropped.swap(made().dropped);
+    }
+    for (I_LinearObjectManager* m : dropped) {
+        DestroyLinearObjectManager(m);
+    }
+}
+
+/// The managers a handle may name: the host's own and the landscape's.
+std::vector<TLinearObjectManager*> liveManagers() {
+    destroyDropped();
+    std::vector<TLinearObjectManager*> live;
+    {
+        std::lock_guard<std::mutex> hold(made().lock);
+        for (I_LinearObjectManager* m : made().live) {
+            live.push_back(static_cast<TLinearObjectManager*>(m));
+        }
+    }
+    if (I_LinearObjectManager* landscape = landscapeLinearObjectManager()) {
+        live.push_back(static_cast<TLinearObjectManager*>(landscape));
+    }
+    return live;
+}
+
+I_LinearObjectManager* manager(void* handle) {
+    for (TLinearObjectManager* m : liveManagers()) {
+        if (m == handle) {
+            return m;
+        }
+    }
+    dornel::bridge::wrongObject("W_LinearObjectManager: no live linear-object manager");
+}
+
+I_BaseElement* element(void* handle) {
+    auto* e = static_cast<I_BaseElement*>(handle);
+    for (TLinearObjectManager* m : liveManagers()) {
+        if (m->owns(e)) {
+            return e;
+        }
+    }
+    dornel::bridge::wrongObject("W_BaseElement: no live element");
+}
+
+I_Trajectory* trajectory(void* handle) {
+    for (TLinearObjectManager* m : liveManagers()) {
+        for (TBaseElement* e = m->head; e; e = e->next) {
+            if (e->GetTrajectory() == handle) {
+                return e->GetTrajectory();
+            }
+        }
+    }
+    dornel::bridge::wrongObject("W_Trajectory: no live trajectory");
+}
 
 }  // namespace
 
 DORNEL_EXPORT(void*) LOM_Create() {
-    return dornel::bridge::guarded([]() -> void* { return CreateLinearObjectManager(); });
+    return dornel::bridge::guarded([]() -> void* {
+        destroyDropped();
+        I_LinearObjectManager* manager = CreateLinearObjectManager();
+        if (manager) {
+            std::lock_guard<std::mutex> hold(made().lock);
+            made().live.push_back(manager);
+        }
+        return manager;
+    });
 }
 
 DORNEL_EXPORT(void*) LOM_LandscapeManager() {
     return dornel::bridge::guarded([]() -> void* { return landscapeLinearObjectManager(); });
 }
 
-DORNEL_EXPORT(void) LOM_Destroy(void* m) {
-    dornel::bridge::guarded([&] { DestroyLinearObjectManager(manager(m)); });
+/// Destroys a manager made by LOM_Create at once on the render thread; from the finaliser it waits for the next
+/// call. The landscape's manager is the landscape's to destroy.
+DORNEL_EXPORT(void) LOM_Destroy(void* m, bool fromFinaliser) {
+    dornel::bridge::guarded([&] {
+        {
+            std::lock_guard<std::mutex> hold(made().lock);
+            if (!forget(made(), m)) {
+                dornel::bridge::wrongObject("W_LinearObjectManager: not a manager made for the host");
+            }
+            if (fromFinaliser) {
+                made().dropped.push_back(static_cast<I_LinearObjectManager*>(m));
+                return;
+            }
+        }
+        destroyDropped();
+        DestroyLinearObjectManager(static_cast<I_LinearObjectManager*>(m));
+    });
 }
 
 DORNEL_EXPORT(void*) LOM_CreateElement(void* m, int parentID) {

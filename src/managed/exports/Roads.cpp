@@ -1,6 +1,7 @@
 // The road manager for the host and its editor (ZEVAN.W_RoadManager) and the manager's exported member
-// functions. Handles are the native manager, which the landscape owns. The wrapper's file names arrive as
-// UTF-16; the exported member functions take the file system's 8-bit names.
+// functions. Handles are the native manager, which the landscape owns; a handle that is not the current
+// landscape's manager (the map was unloaded meanwhile) is refused with the host's error. The wrapper's file
+// names arrive as UTF-16; the exported member functions take the file system's 8-bit names.
 
 #include "roads/road/RoadManager.h"
 
@@ -11,7 +12,13 @@
 
 namespace {
 
-RoadManager* manager(void* handle) { return dornel::bridge::object<RoadManager>(handle, "W_RoadManager"); }
+RoadManager* manager(void* handle) {
+    RoadManager* current = RoadManager::current();
+    if (!handle || handle != current) {
+        dornel::bridge::wrongObject("W_RoadManager: no live road manager");
+    }
+    return current;
+}
 
 /// The host's text as an 8-bit name of the file system, the conversion `wcstombs_s` makes for the current
 /// code page; for disk names that page is UTF-8 here, so nothing is lost.
