@@ -108,7 +108,7 @@ namespace dornel.sweep
                 { typeof(WMesh), new Func<object>[] { () => Loaded(new Mesh(), mesh("DefaultMesh/box.sim")) } },
                 { typeof(WSMesh), new Func<object>[] { () =>
                     {
-                        var figure = new SweepSMesh();
+                        var figure = new dornel.tests.TestSMesh();
                         figure.load(mesh("figure/figure.ske"), mesh("figure/figure.msh"));
                         return figure;
                     } } },
