@@ -41,16 +41,17 @@ struct TextureLook {
     bool stripes;
     float tileSize;
     int subType;  ///< uniform sub-type, or -1 for a tiled map of two
+    float drying; ///< how far its dry patches turn towards straw, 0 .. 1
 };
 
 /// Tile sizes are in pattern tiles of 2048 m: grass repeats every 512 m, so a texel is 25 cm and the ground
 /// keeps its grain at the coarser levels that far blocks stream; the forest keeps one pattern tile, which
 /// places its trees.
 constexpr TextureLook kLooks[kSampleTextures] = {
-    {"grass", 74, 112, 42, 0.25f, false, 0.25f, 52},    {"field", 156, 142, 74, 0.18f, true, 0.5f, -1},
-    {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1},     {"rock", 118, 112, 104, 0.45f, false, 0.125f, 5},
-    {"sand", 204, 188, 142, 0.12f, false, 0.25f, 214},  {"village", 112, 100, 86, 0.30f, false, 0.125f, 6},
-    {"airfield", 92, 124, 62, 0.15f, true, 1.0f, 7},    {"seabed", 82, 92, 72, 0.20f, false, 0.25f, 222},
+    {"grass", 74, 112, 42, 0.25f, false, 0.25f, 52, 1.0f},      {"field", 156, 142, 74, 0.18f, true, 0.5f, -1, 0.3f},
+    {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1, 0.6f},       {"rock", 118, 112, 104, 0.45f, false, 0.125f, 5, 0.2f},
+    {"sand", 204, 188, 142, 0.12f, false, 0.25f, 214, 0.2f},    {"village", 112, 100, 86, 0.30f, false, 0.125f, 6, 0.3f},
+    {"airfield", 92, 124, 62, 0.15f, true, 1.0f, 7, 0.7f},      {"seabed", 82, 92, 72, 0.20f, false, 0.25f, 222, 0.2f},
 };
 
 uint32_t mix(uint32_t x, uint32_t y, uint32_t seed) {
@@ -128,7 +129,7 @@ RgbaImage colourImage(const TextureLook& look, int k, const std::vector<float>& 
             const double relief = field[size_t(y) * kColourSide + x] - 0.5;
             const double grain = unitHash(uint32_t(x), uint32_t(y), uint32_t(k) + 97) - 0.5;
             const double shade = 1.0 + look.roughness * (kShadeContrast * relief + kGrain * grain);
-            const double dry = dryness(x, y, k);
+            const double dry = look.drying * dryness(x, y, k);
             uint8_t* p = image.at(x, y);
             for (int c = 0; c < 3; ++c) {
                 const double tint = 1.0 + (kDryTint[c] - 1.0) * dry;
