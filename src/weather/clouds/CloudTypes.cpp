@@ -86,9 +86,64 @@ void extendByAllBases(CBounds& bounds, const CSkyInstance& cloud) {
     }
 }
 
+/// The generator's type parameters and those of its level 0.
+void readParams(CCloudGenerator& generator, SCloudTypeParams& type, SCloudLevelParams& level0) {
+    generator.getType(&type);
+    level0.level = 0;
+    generator.getLevel(&level0);
+}
+
+/// The heap of a cumulus of height step h at height z; false, with the warning, when level 0's density asks
+/// more parts than a cumulus may have.
+bool heapParams(CCloudGenerator& generator, const SCloudTypeParams& type, const SCloudLevelParams& level0, float h,
+                float z, SCumulusParams& p) {
+    p.spread = kCumulusSpread;
+    p.radiusDisp = (1.0f - 0.2f * next()) * type.baseRDisp;
+    p.heightStep = h;
+    p.bend = kCumulusBend;
+    int windDegrees = 0;
+    float windSpeed = 0;
+    generator.windAt(z, &windDegrees, &windSpeed);
+    p.windAngle = WeatherBase::BinaryAngle(static_cast<double>(windDegrees));
+    p.windPush = std::min(kWindPushPerSpeed * windSpeed, kWindPushMax);
+    const long long parts = 6LL * level0.density + truncInt(12.0f * next());
+    if (parts > kMaxCumulusParts) {
+        warnRefused(generator, "cumulus", parts, kMaxCumulusParts);
+        return false;
+    }
+    p.parts = static_cast<int>(std::max(parts, 0LL));
+    p.radialScale = kRadialShare * h;
+    return true;
+}
+
+/// Radii of a chain of n parts of height step h: graded, they grow towards the middle and shrink after it.
+std::vector<float> chainRadii(const SCloudTypeParams& type, int n, float h, float radial) {
+    const int half = n / 2;
+    const int second = n - half;
+    std::vector<float> radii(static_cast<size_t>(n));
+    for (int i = 0; i < half; ++i) {
+        float g = type.graded ? static_cast<float>(i + 1) / static_cast<float>(half) : 1.0f;
+        float f = g * (type.baseRDisp - 1.5f) * next();
+        float r = (f + 1.0f) * h * 1.414f;
+        radii[static_cast<size_t>(i)] = r < radial ? r * 1.5f : r;
+    }
+    for (int j = 0; j < second; ++j) {
+        float g = type.graded ? static_cast<float>(second - j) / static_cast<float>(second) : 1.0f;
+        float f = g * (type.baseRDisp - 1.0f) * next();
+        float r = (f + 1.0f) * h * 1.414f;
+        radii[static_cast<size_t>(half + j)] = r < radial ? r * 1.5f : r;
+    }
+    return radii;
+}
+
 }  // namespace
 
 // The cumulus.
+
+struct CCumulus::Bases {
+    std::vector<CBaseCloudPart*> parts;
+    std::vector<int> layoutIndex;  ///< the layout part each base part was made of
+};
 
 bool CCumulus::Build(CCloudGenerator* generator, float x, float y, float height, float spreadX, float spreadY,
                      float size) {
@@ -97,88 +152,84 @@ bool CCumulus::Build(CCloudGenerator* generator, float x, float y, float height,
     SetPosition(pos);
     m_bounds.setPoint(pos);
     SCloudTypeParams type;
-    gen.getType(&type);
     SCloudLevelParams level0;
-    level0.level = 0;
-    gen.getLevel(&level0);
-
-    float h = type.dzZRatio * size;
+    readParams(gen, type, level0);
+    const float h = type.dzZRatio * size;
     SCumulusParams p;
-    p.spread = kCumulusSpread;
-    p.radiusDisp = (1.0f - 0.2f * next()) * type.baseRDisp;
-    p.heightStep = h;
-    p.bend = kCumulusBend;
-    int windDegrees = 0;
-    float windSpeed = 0;
-    gen.windAt(pos[2], &windDegrees, &windSpeed);
-    p.windAngle = WeatherBase::BinaryAngle(static_cast<double>(windDegrees));
-    p.windPush = std::min(kWindPushPerSpeed * windSpeed, kWindPushMax);
-    const long long parts = 6LL * level0.density + truncInt(12.0f * next());
-    if (parts > kMaxCumulusParts) {
-        warnRefused(gen, "cumulus", parts, kMaxCumulusParts);
+    if (!heapParams(gen, type, level0, h, pos[2], p)) {
         return false;
     }
-    p.parts = static_cast<int>(std::max(parts, 0LL));
-    p.radialScale = kRadialShare * h;
     gen.setRadialScale(p.radialScale);
+    const SCumulusLayout layout = layoutCumulus(p);
+    Bases bases;
+    placeBases(layout, gen, type.matDensity, h, pos, bases);
+    if (bases.parts.empty()) {
+        return true;
+    }
+    hangParts(layout, gen, type.matDensity, h, pos, bases);
+    extendByAllBases(m_bounds, *this);
+    return true;
+}
 
-    SCumulusLayout layout = layoutCumulus(p);
-    std::vector<CBaseCloudPart*> bases;
-    std::vector<int> baseIndex;
+void CCumulus::placeBases(const SCumulusLayout& layout, CCloudGenerator& gen, float density, float h,
+                          const float position[3], Bases& bases) {
     for (int i : layout.chosen) {
         const SLayoutPart& lp = layout.parts[static_cast<size_t>(i)];
         float rel[3] = {lp.x, lp.y, lp.z};
         int cell = truncInt(4.0f * next());
-        auto base = makePart<CBaseCloudPart>(rel, pos, lp.radius, 0.0f, cell);
-        base->SetSelfShadow(selfShadowOf(type.matDensity, h, lp.radius));
+        auto base = makePart<CBaseCloudPart>(rel, position, lp.radius, 0.0f, cell);
+        base->SetSelfShadow(selfShadowOf(density, h, lp.radius));
         finishPart(*base, gen);
         CBaseCloudPart* raw = base.get();
         AddChild(std::move(base));
         m_bounds.extendByBounds(raw->Bounds());
-        bases.push_back(raw);
-        baseIndex.push_back(i);
+        bases.parts.push_back(raw);
+        bases.layoutIndex.push_back(i);
     }
-    if (bases.empty()) {
-        return true;
-    }
-    float lastBaseRadius = bases.back()->GetRadius();
-    size_t skip = std::min(layout.chosen.size(), static_cast<size_t>(kChosenChildSkip));
+}
+
+void CCumulus::hangParts(const SCumulusLayout& layout, CCloudGenerator& gen, float density, float h,
+                         const float position[3], const Bases& bases) {
+    const float lastBaseRadius = bases.parts.back()->GetRadius();
+    const auto chosenEnd =
+        layout.chosen.begin() + static_cast<long>(std::min(layout.chosen.size(), size_t(kChosenChildSkip)));
     SCumulusMotionState motion;
     for (int i = 1; i < static_cast<int>(layout.parts.size()); ++i) {
-        if (std::find(layout.chosen.begin(), layout.chosen.begin() + static_cast<long>(skip), i) !=
-            layout.chosen.begin() + static_cast<long>(skip)) {
+        if (std::find(layout.chosen.begin(), chosenEnd, i) != chosenEnd) {
             continue;
         }
         const SLayoutPart& lp = layout.parts[static_cast<size_t>(i)];
-        size_t parent = 0;
-        float best = 1e12f;
-        for (size_t b = 0; b < bases.size(); ++b) {
-            float d = distSq3(lp, layout.parts[static_cast<size_t>(baseIndex[b])]);
-            if (d < best) {
-                best = d;
-                parent = b;
-            }
-        }
         float rel[3] = {lp.x, lp.y, lp.z};
         std::unique_ptr<CCloudPart> part;
         if (animated()) {
             SAnimationValues v = CumulusMotion(2.0f * h <= lp.radius, h, lp.radius, motion);
-            auto dyn = makePart<CDynamicCloudPart>(rel, pos, lp.radius, 0.0f, v.atlasCell);
+            auto dyn = makePart<CDynamicCloudPart>(rel, position, lp.radius, 0.0f, v.atlasCell);
             dyn->setAnimation(v);
-            dyn->setupOrbit(pos);
+            dyn->setupOrbit(position);
             part = std::move(dyn);
         } else {
             int cell = truncInt(4.0f * next());
-            part = makePart<CCloudPart>(rel, pos, lp.radius, 0.0f, cell);
+            part = makePart<CCloudPart>(rel, position, lp.radius, 0.0f, cell);
         }
-        part->SetSelfShadow(selfShadowOf(type.matDensity, h, lastBaseRadius));
+        part->SetSelfShadow(selfShadowOf(density, h, lastBaseRadius));
         finishPart(*part, gen);
-        CBaseCloudPart* owner = bases[parent];
+        CBaseCloudPart* owner = nearestBase(layout, bases, lp);
         owner->Bounds().extendBySphere(part->GetCenter(), part->GetRadius());
         owner->AddChild(std::move(part));
     }
-    extendByAllBases(m_bounds, *this);
-    return true;
+}
+
+CBaseCloudPart* CCumulus::nearestBase(const SCumulusLayout& layout, const Bases& bases, const SLayoutPart& part) {
+    size_t nearest = 0;
+    float best = 1e12f;
+    for (size_t b = 0; b < bases.parts.size(); ++b) {
+        float d = distSq3(part, layout.parts[static_cast<size_t>(bases.layoutIndex[b])]);
+        if (d < best) {
+            best = d;
+            nearest = b;
+        }
+    }
+    return bases.parts[nearest];
 }
 
 // The cirrocumulus.
@@ -190,10 +241,8 @@ bool CCirroCumulus::Build(CCloudGenerator* generator, float x, float y, float he
     SetPosition(pos);
     m_bounds.setPoint(pos);
     SCloudTypeParams type;
-    gen.getType(&type);
     SCloudLevelParams level0;
-    level0.level = 0;
-    gen.getLevel(&level0);
+    readParams(gen, type, level0);
 
     float width = level0.fDir * spreadX;
     float depth = level0.fSide * spreadY;
@@ -213,70 +262,62 @@ bool CCirroCumulus::Build(CCloudGenerator* generator, float x, float y, float he
     m_partsLeft = kMaxCirroParts - n;
     m_tooManySubParts = 0;
     m_overBudget = false;
-    int half = n / 2;
-    int second = n - half;
-    float h = type.dzZRatio * size;
+    const float h = type.dzZRatio * size;
     m_heightStep = h;
-    float radial = kRadialShare * h;
+    const float radial = kRadialShare * h;
     gen.setRadialScale(radial);
 
-    std::vector<float> radii(static_cast<size_t>(n));
-    for (int i = 0; i < half; ++i) {
-        float g = type.graded ? static_cast<float>(i + 1) / static_cast<float>(half) : 1.0f;
-        float f = g * (type.baseRDisp - 1.5f) * next();
-        float r = (f + 1.0f) * h * 1.414f;
-        radii[static_cast<size_t>(i)] = r < radial ? r * 1.5f : r;
-    }
-    for (int j = 0; j < second; ++j) {
-        float g = type.graded ? static_cast<float>(second - j) / static_cast<float>(second) : 1.0f;
-        float f = g * (type.baseRDisp - 1.0f) * next();
-        float r = (f + 1.0f) * h * 1.414f;
-        radii[static_cast<size_t>(half + j)] = r < radial ? r * 1.5f : r;
-    }
-    std::vector<SLayoutPart> chain = layoutCirroChain(radii, width, depth, tall);
-
+    const std::vector<float> radii = chainRadii(type, n, h, radial);
+    const std::vector<SLayoutPart> chain = layoutCirroChain(radii, width, depth, tall);
     ReserveChildren(n);
     for (int i = 0; i < n; ++i) {
-        float r = radii[static_cast<size_t>(i)];
-        float s = 1.0f - (1.0f - (r != 0 ? h / r : 0.0f)) * kShadowSlope;
-        float rel[3] = {chain[static_cast<size_t>(i)].x, chain[static_cast<size_t>(i)].y,
-                        chain[static_cast<size_t>(i)].z};
-        if (type.levels < 2) {
-            std::unique_ptr<CCloudPart> leaf;
-            if (animated()) {
-                SAnimationValues v = CirroLeafMotion(2.0f * h <= r, h, r);
-                auto dyn = makePart<CDynamicCloudPart>(rel, pos, r, 0.0f, v.atlasCell);
-                dyn->setAnimation(v);
-                dyn->setupOrbit(pos);
-                leaf = std::move(dyn);
-            } else {
-                int cell = 8 + truncInt(7.0f * next());
-                leaf = makePart<CCloudPart>(rel, pos, r, 0.0f, cell);
-            }
-            leaf->SetSelfShadow(type.matDensity * s);
-            finishPart(*leaf, gen);
-            m_bounds.extendBySphere(leaf->GetCenter(), r);
-            AddChild(std::move(leaf));
-            continue;
-        }
-        std::unique_ptr<CBaseCloudPart> base;
-        if (animated()) {
-            int cell = truncInt(3.0f * next());
-            base = makePart<CDynamicBaseCloudPart>(rel, pos, r, cell);
-        } else {
-            int cell = 8 + truncInt(7.0f * next());
-            base = makePart<CBaseCloudPart>(rel, pos, r, 0.0f, cell);
-        }
-        base->SetSelfShadow(type.matDensity * s);
-        finishPart(*base, gen);
-        CBaseCloudPart* raw = base.get();
-        AddChild(std::move(base));
-        subdivideCirroPart(*raw, gen, type.levels - 1, 1);
-        if (refused()) {
+        const SLayoutPart& at = chain[static_cast<size_t>(i)];
+        const float rel[3] = {at.x, at.y, at.z};
+        if (!placeChainPart(gen, type, rel, pos, radii[static_cast<size_t>(i)], h)) {
             return refuse(gen, pos);
         }
-        m_bounds.extendByBounds(raw->Bounds());
     }
+    return true;
+}
+
+bool CCirroCumulus::placeChainPart(CCloudGenerator& gen, const SCloudTypeParams& type, const float rel[3],
+                                   const float position[3], float r, float h) {
+    const float shadow = selfShadowOf(type.matDensity, h, r);
+    if (type.levels < 2) {
+        std::unique_ptr<CCloudPart> leaf;
+        if (animated()) {
+            SAnimationValues v = CirroLeafMotion(2.0f * h <= r, h, r);
+            auto dyn = makePart<CDynamicCloudPart>(rel, position, r, 0.0f, v.atlasCell);
+            dyn->setAnimation(v);
+            dyn->setupOrbit(position);
+            leaf = std::move(dyn);
+        } else {
+            int cell = 8 + truncInt(7.0f * next());
+            leaf = makePart<CCloudPart>(rel, position, r, 0.0f, cell);
+        }
+        leaf->SetSelfShadow(shadow);
+        finishPart(*leaf, gen);
+        m_bounds.extendBySphere(leaf->GetCenter(), r);
+        AddChild(std::move(leaf));
+        return true;
+    }
+    std::unique_ptr<CBaseCloudPart> base;
+    if (animated()) {
+        int cell = truncInt(3.0f * next());
+        base = makePart<CDynamicBaseCloudPart>(rel, position, r, cell);
+    } else {
+        int cell = 8 + truncInt(7.0f * next());
+        base = makePart<CBaseCloudPart>(rel, position, r, 0.0f, cell);
+    }
+    base->SetSelfShadow(shadow);
+    finishPart(*base, gen);
+    CBaseCloudPart* raw = base.get();
+    AddChild(std::move(base));
+    subdivideCirroPart(*raw, gen, type.levels - 1, 1);
+    if (refused()) {
+        return false;
+    }
+    m_bounds.extendByBounds(raw->Bounds());
     return true;
 }
 

@@ -33,6 +33,9 @@ namespace CloudsMan {
 class CCloudPart;
 class CBaseCloudPart;
 class CCloudGenerator;
+struct SCumulusLayout;
+struct SLayoutPart;
+struct SCloudTypeParams;
 class CFrontCloudGenerator;
 
 inline constexpr int kMaxCumulusParts = 400;
@@ -46,7 +49,16 @@ public:
                float size) override;
 
 protected:
+    struct Bases;
+
     virtual bool animated() const { return false; }
+    /// The layout's chosen parts become the cloud's base parts.
+    void placeBases(const SCumulusLayout& layout, CCloudGenerator& generator, float density, float h,
+                    const float position[3], Bases& bases);
+    /// Every other part of the layout hangs from the nearest base part.
+    void hangParts(const SCumulusLayout& layout, CCloudGenerator& generator, float density, float h,
+                   const float position[3], const Bases& bases);
+    static CBaseCloudPart* nearestBase(const SCumulusLayout& layout, const Bases& bases, const SLayoutPart& part);
 };
 
 class CDynamicCumulus : public CCumulus {
@@ -61,6 +73,10 @@ public:
 
 protected:
     virtual bool animated() const { return false; }
+    /// One part of the chain, subdivided when the type has more than one level; false when the cloud is
+    /// refused.
+    bool placeChainPart(CCloudGenerator& generator, const SCloudTypeParams& type, const float rel[3],
+                        const float position[3], float r, float h);
     void subdivideCirroPart(CBaseCloudPart& base, CCloudGenerator& generator, int levelsLeft, int level);
     bool refused() const { return m_tooManySubParts > 0 || m_overBudget; }
     /// Drops every part built so far, warns and answers false.
