@@ -1,5 +1,6 @@
 // The host's classes of engine objects: the engine makes the managed wrapper of a native object from the
 // class that its native class names, so a game defines these.
+// The managed tests compile this file too, so that they meet the engine as a game does.
 using System;
 using dornel.GP;
 

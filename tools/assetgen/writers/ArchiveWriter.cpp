@@ -236,7 +236,6 @@ std::string ArchiveWriter::build() const {
     putLe(out, 16, entryTable, 4);
     putLe(out, 24, blockTableAt, 4);
     putLe(out, 40, stream.size(), 8);
-    putLe(out, 48, m_tag, 2);
     uint32_t sum = 0;
     for (uint32_t i = 0; i < kHeaderSize; ++i) {
         sum += uint8_t(out[i]);

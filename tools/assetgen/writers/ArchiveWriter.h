@@ -34,8 +34,6 @@ public:
     /// The packings of the blocks, used in turn: block b gets packings[b % size]. A block that a packer cannot
     /// shrink below 32767 bytes is stored raw. Default: LZ4 for every block.
     void setPackings(std::vector<BlockPacking> packings) { m_packings = std::move(packings); }
-    /// The 16-bit header field at offset 48.
-    void setHeaderTag(uint16_t tag) { m_tag = tag; }
 
     /// The whole archive file.
     std::string build() const;
@@ -64,7 +62,6 @@ private:
 
     std::vector<File> m_files;
     std::vector<BlockPacking> m_packings{BlockPacking::Lz4};
-    uint16_t m_tag = 0;
     mutable std::vector<BlockInfo> m_blocks;
 };
 
