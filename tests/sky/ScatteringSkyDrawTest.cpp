@@ -1,6 +1,7 @@
 // The scattering sky drawn on the device from the stock tables: blue overhead and a bright horizon at
 // noon, a red sunset, a dark night; the tables read whole or not at all; programs and the quad.
 #include "SkyDeviceFixture.h"
+#include "StockTables.h"
 
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/RenderBundle.h"
@@ -225,16 +226,18 @@ protected:
         g_skyHooks.fog = m_fog;
         ScatteringSkyTest::TearDown();
     }
-    /// A G-buffer of one dark grey surface facing up at this view depth.
-    void gBufferAt(float depth) { gBufferAt(std::vector<float>(size_t(kWidth) * kHeight, depth)); }
+    /// A G-buffer of one grey surface (dark unless told) facing up at this view depth.
+    void gBufferAt(float depth, uint8_t grey = 25) {
+        gBufferAt(std::vector<float>(size_t(kWidth) * kHeight, depth), grey);
+    }
     /// The same surface at a view depth for each pixel, row by row from the top (0: nothing drawn).
-    void gBufferAt(const std::vector<float>& depths) {
+    void gBufferAt(const std::vector<float>& depths, uint8_t grey = 25) {
         for (I_Texture*& t : g_targets) {
             if (t) {
                 TexMan->DeleteTexture(&t);
             }
         }
-        const uint8_t albedo[4] = {25, 25, 25, 255}, normal[4] = {128, 128, 255, 255}, misc[4] = {0, 0, 255, 255};
+        const uint8_t albedo[4] = {grey, grey, grey, 255}, normal[4] = {128, 128, 255, 255}, misc[4] = {0, 0, 255, 255};
         const float zero = 0.0f;
         g_targets[0] = screenTexture(HALFMT_R8G8B8A8, albedo, 4, "albedo");
         g_targets[1] = screenTexture(HALFMT_R8G8B8A8, normal, 4, "normals");
@@ -294,6 +297,33 @@ TEST_F(ScatteringLightTest, GroundBeyondTheFarPlaneIsLitAndKeptFromTheSky) {
     clearTarget();
     m_sky->render(I_Sky::RP_SKY);
     EXPECT_EQ(mean(0, 0, kWidth, kHeight).a, 0) << "no sky over the frame's surfaces";
+}
+
+/// What a surface takes from the sky by day is the sun through the air and the sky dome's light, both in
+/// the pass's units where the sun lights a white ground facing it with 20 / pi. At sunset (the sun 4 degrees
+/// high, as the sample's sunset has it) a white level ground near the eye gets the table's sun on it and the
+/// dome of the inscatter table gathered by brute force; that dome holds a last order of scattering more
+/// than the pass's irradiance, a few percent.
+TEST_F(ScatteringLightTest, AtSunsetTheGroundTakesTheReddenedSunAndTheSkyDome) {
+    constexpr double kPi = 3.14159265358979323846, kSunOnWhite = 20.0 / kPi;
+    const skytest::StockTables tables;
+    const double elevation = 4.0 * kPi / 180.0, muS = std::sin(elevation);
+    sunAt(0.0f, -float(std::cos(elevation)), float(muS));
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    gBufferAt(50.0f, 255);
+    clearTarget();
+    m_sky->render(I_Sky::RP_LIGHT);
+    const Pixel lit = at(kWidth / 2, kHeight / 2 - 2);
+    const double r = skytest::StockTables::kGround + 0.1;  // the eye and the ground near it, 100 m up
+    double dome[3];
+    tables.skyDome(r, muS, dome);
+    const int got[3] = {lit.r, lit.g, lit.b};
+    for (int c = 0; c < 3; ++c) {
+        const double expected = 255.0 * kSunOnWhite * (tables.transmittance(r, muS, c) * muS + dome[c]);
+        EXPECT_NEAR(got[c], expected, 0.1 * expected + 2.0) << "channel " << c;
+    }
+    EXPECT_GT(lit.r, lit.b + 10) << "the low sun reddens the ground";
 }
 
 /// The far ground the ground pass writes lies on the planet's sphere, where the light that the air adds

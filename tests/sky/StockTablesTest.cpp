@@ -1,6 +1,9 @@
 // The stock scattering tables of the build against the closed form: straight up, the optical depth of an
 // exponential atmosphere from height h to the top is beta * H * (exp(-h / H) - exp(-top / H)); and the light
-// gathered along rays that graze the ground against a brute-force integration of single scattering.
+// gathered along rays that graze the ground against a brute-force integration of single scattering; the
+// ground irradiance against the sky dome of the inscatter table.
+
+#include "StockTables.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using skytest::halfToDouble;
 
 // The default constants and the model's radii, kilometres.
 constexpr double kGround = 6360.0, kTop = 6420.0;
@@ -27,19 +31,6 @@ constexpr int kWidth = 256, kHeight = 64, kHeader = 36;
 constexpr double kHalfRounding = 3e-4;
 constexpr const char* kDefaultTables =
     "41000000_3c4154ca3ca7ef9e3d0793de_3f99999a_3b83126f3b83126f3b83126f_3f4ccccd.sky";
-
-/// IEEE half to double, subnormals included.
-double halfToDouble(uint16_t h) {
-    const int exponent = (h >> 10) & 0x1f, mantissa = h & 0x3ff;
-    const double sign = h & 0x8000 ? -1.0 : 1.0;
-    if (exponent == 0) {
-        return sign * std::ldexp(mantissa, -24);
-    }
-    if (exponent == 31) {
-        return mantissa ? NAN : sign * INFINITY;
-    }
-    return sign * std::ldexp(1024 + mantissa, exponent - 25);
-}
 
 /// The whole stock table file of the build.
 std::vector<char> stockTables() {
@@ -181,6 +172,29 @@ TEST(StockScatteringTables, RaysThatGrazeTheGroundGatherNoMoreThanTheAirAlongThe
                                                        << ", channel " << c;
                 }
             }
+        }
+    }
+}
+
+TEST(StockScatteringTables, GroundIrradianceIsTheSkyDomeOfTheInscatterTable) {
+    // The irradiance table holds the light the sky sends onto level ground: the inscatter table's radiance
+    // over the upper half of the sphere, cosine weighted. It is gathered from every order but the last one
+    // the inscatter table holds, which adds a few percent (most at a low sun, where the light has crossed
+    // the most air).
+    const skytest::StockTables tables;
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case {
+        double elevation;  // of the sun, degrees
+        double height;     // of the ground, km
+    };
+    for (const Case c : {Case{3.0, 0.2}, Case{4.0, 0.2}, Case{5.0, 3.0}, Case{20.0, 0.2}, Case{67.0, 0.2}}) {
+        const double muS = std::sin(c.elevation * kPi / 180.0), r = kGround + c.height;
+        double dome[3];
+        tables.skyDome(r, muS, dome);
+        for (int ch = 0; ch < 3; ++ch) {
+            const double stored = tables.irradiance(r, muS, ch);
+            EXPECT_GE(dome[ch], 0.99 * stored) << "sun at " << c.elevation << " degrees, channel " << ch;
+            EXPECT_LE(dome[ch], 1.15 * stored) << "sun at " << c.elevation << " degrees, channel " << ch;
         }
     }
 }
