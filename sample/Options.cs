@@ -23,10 +23,13 @@ namespace Sample
 
         /// <summary>The scenes, their times of day (universal time; the sample flies at 14.5 degrees east,
         /// where the sun stands highest near 11:00) and the headings the aircraft starts on (degrees clockwise
-        /// from north). At night it flies toward the half moon, low in the west-south-west at 21:30.</summary>
+        /// from north). At sunset it flies away from the low sun in the north-west, which then stands behind the
+        /// chase camera's right shoulder and lights the side of the aircraft the camera sees (toward the sun the
+        /// camera would see the aircraft's shaded side against the glow). At night it flies toward the half
+        /// moon, low in the west-south-west at 21:30.</summary>
         private static readonly string[] Scenes = { "noon", "sunset", "night", "storm" };
         private static readonly float[] SceneTimes = { 11.0f, 18.4f, 21.5f, 15.0f };
-        private static readonly double[] SceneHeadings = { 0, 0, 252, 0 };
+        private static readonly double[] SceneHeadings = { 0, 160, 252, 0 };
 
         internal string Scene = "noon";
         internal int Frames = -1;

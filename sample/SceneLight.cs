@@ -1,6 +1,6 @@
 // The light of each scene, set once the sun and the moon are placed. By day ('noon', 'sunset') the sky's sun
-// lights the world and the light state keeps the engine's own values; at sunset the eye adapts a little
-// further into the dusk than the day's limit lets it, so that the ground under the bright horizon shows. By
+// lights the world and the light state keeps the engine's own values; at sunset the eye adapts further
+// into the dusk than the day's limit lets it, so that the ground under the bright horizon shows. By
 // night the moon is the main light: a faint blue-grey ambient light and a cool diffuse light toward the moon,
 // both as strong as the lit part of its disc, and the eye adapts further into the dark. In the storm the sun
 // stands behind a thick deck: the ambient light is grey and even, the diffuse light weak, the picture exposed
@@ -22,7 +22,7 @@ namespace Sample
         private static readonly float[] MoonColour = { 0.75f, 0.82f, 1.0f };
         /// <summary>The darkest luminance the eye adapts to at night and at sunset (the day's limit is the
         /// engine's, 0.54).</summary>
-        private const float NightEyeLimitDark = 0.08f, SunsetEyeLimitDark = 0.3f;
+        private const float NightEyeLimitDark = 0.08f, SunsetEyeLimitDark = 0.12f;
 
         private const float StormAmbient = 0.55f, StormDiffuse = 0.12f;
         private static readonly float[] StormAmbientColour = { 0.78f, 0.80f, 0.84f };
