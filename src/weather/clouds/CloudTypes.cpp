@@ -473,70 +473,78 @@ bool CFrontalPartCloud::Build(CCloudGenerator* generator, float x, float y, floa
     if (g < 0 || g >= list.GroupCount()) {
         return true;
     }
-    float b = m_front->getFrontBase();
     SCloudTypeParams type;
     m_front->getType(&type);
-    const int wideCells = animated() ? 4 : 7;
-    const float zero[3] = {0, 0, 0};
     CBaseCloudPart* current = nullptr;
     for (int k = list.GroupBegin(g); k < list.GroupEnd(g); ++k) {
         const FrontMan::PlacementRecord& rec = list.Record(k);
-        float radius = rec.radius;
-        float pos[3] = {rec.x, rec.y, rec.z};
-        if (!(rec.flags & FrontMan::kBasePart)) {
-            if (!current) {
-                if (!animated()) {
-                    corelib::CoreERROR("%s", kFrontalMemory);
-                }
-                continue;
-            }
-            int cell;
-            if (g == 0 && !(rec.kind & kFlat)) {
-                cell = 8 + truncInt(static_cast<float>(wideCells) * next());
-                if (!(rec.flags & FrontMan::kKeepRadius)) {
-                    radius *= kFrontalGrowth;
-                }
-                pos[2] = radius + b;
-            } else {
-                cell = truncInt(4.0f * next());
-            }
-            std::unique_ptr<CCloudPart> part =
-                animated() ? createFrontalPartAnimated(pos, radius, cell, rec.kind, type.frontPartScale)
-                           : CreateFrontalPart(pos, zero, radius, 0.0f, cell, rec.kind);
-            if (!part) {
-                corelib::CoreERROR("%s", kFrontalMemory);
-            }
-            if (animated()) {
-                part->SetBaseLight(std::min(1.0f, rec.shade));
-            }
-            part->SetSelfShadow(selfShadowOf(type.matDensity, type.frontPartScale, radius));
-            finishPart(*part, *m_front);
-            current->Bounds().extendBySphere(part->GetCenter(), radius);
-            current->AddChild(std::move(part));
-            continue;
-        }
-        int cell = 8 + truncInt(static_cast<float>(wideCells) * next());
-        if (g == 0) {
-            radius *= kFrontalGrowth;
-            if (m_front->basePlacement()) {
-                pos[2] = kRaise * radius + b;
-            }
-        }
-        std::unique_ptr<CBaseCloudPart> base = CreateFrontalBasePart(pos, zero, radius, 0.0f, cell, rec.kind);
-        if (!base) {
+        if (rec.flags & FrontMan::kBasePart) {
+            current = placeBase(rec, g == 0, type);
+        } else if (current) {
+            hangPart(*current, rec, g == 0, type);
+        } else if (!animated()) {
             corelib::CoreERROR("%s", kFrontalMemory);
         }
-        if (animated()) {
-            base->SetBaseLight(std::min(1.0f, rec.shade));
-        }
-        base->SetSelfShadow(selfShadowOf(type.matDensity, type.frontPartScale, radius));
-        finishPart(*base, *m_front);
-        current = base.get();
-        AddChild(std::move(base));
-        m_bounds.extendByBounds(current->Bounds());
     }
     extendByAllBases(m_bounds, *this);
     return true;
+}
+
+CBaseCloudPart* CFrontalPartCloud::placeBase(const FrontMan::PlacementRecord& rec, bool firstGroup,
+                                             const SCloudTypeParams& type) {
+    const float zero[3] = {0, 0, 0};
+    float radius = rec.radius;
+    float pos[3] = {rec.x, rec.y, rec.z};
+    int cell = 8 + truncInt(static_cast<float>(wideCells()) * next());
+    if (firstGroup) {
+        radius *= kFrontalGrowth;
+        if (m_front->basePlacement()) {
+            pos[2] = kRaise * radius + m_front->getFrontBase();
+        }
+    }
+    std::unique_ptr<CBaseCloudPart> base = CreateFrontalBasePart(pos, zero, radius, 0.0f, cell, rec.kind);
+    if (!base) {
+        corelib::CoreERROR("%s", kFrontalMemory);
+    }
+    if (animated()) {
+        base->SetBaseLight(std::min(1.0f, rec.shade));
+    }
+    base->SetSelfShadow(selfShadowOf(type.matDensity, type.frontPartScale, radius));
+    finishPart(*base, *m_front);
+    CBaseCloudPart* placed = base.get();
+    AddChild(std::move(base));
+    m_bounds.extendByBounds(placed->Bounds());
+    return placed;
+}
+
+void CFrontalPartCloud::hangPart(CBaseCloudPart& owner, const FrontMan::PlacementRecord& rec, bool firstGroup,
+                                 const SCloudTypeParams& type) {
+    const float zero[3] = {0, 0, 0};
+    float radius = rec.radius;
+    float pos[3] = {rec.x, rec.y, rec.z};
+    int cell;
+    if (firstGroup && !(rec.kind & kFlat)) {
+        cell = 8 + truncInt(static_cast<float>(wideCells()) * next());
+        if (!(rec.flags & FrontMan::kKeepRadius)) {
+            radius *= kFrontalGrowth;
+        }
+        pos[2] = radius + m_front->getFrontBase();
+    } else {
+        cell = truncInt(4.0f * next());
+    }
+    std::unique_ptr<CCloudPart> part = animated()
+                                           ? createFrontalPartAnimated(pos, radius, cell, rec.kind, type.frontPartScale)
+                                           : CreateFrontalPart(pos, zero, radius, 0.0f, cell, rec.kind);
+    if (!part) {
+        corelib::CoreERROR("%s", kFrontalMemory);
+    }
+    if (animated()) {
+        part->SetBaseLight(std::min(1.0f, rec.shade));
+    }
+    part->SetSelfShadow(selfShadowOf(type.matDensity, type.frontPartScale, radius));
+    finishPart(*part, *m_front);
+    owner.Bounds().extendBySphere(part->GetCenter(), radius);
+    owner.AddChild(std::move(part));
 }
 
 }  // namespace CloudsMan

@@ -28,6 +28,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace FrontMan {
+struct PlacementRecord;
+}
+
 namespace CloudsMan {
 
 class CCloudPart;
@@ -117,6 +121,14 @@ protected:
     virtual bool animated() const { return false; }
     std::unique_ptr<CCloudPart> createFrontalPartAnimated(const float position[3], float radius, int atlasCell,
                                                           int flags, float frontPartScale);
+    /// Atlas cells 8 onwards that the wide parts choose among.
+    int wideCells() const { return animated() ? 4 : 7; }
+    /// A base record opens a base part; the first group of a square grows it and, when the front asks, stands
+    /// it on the front's base.
+    CBaseCloudPart* placeBase(const FrontMan::PlacementRecord& record, bool firstGroup, const SCloudTypeParams& type);
+    /// A child record hangs from the open base part; in the first group it stands on the front's base.
+    void hangPart(CBaseCloudPart& owner, const FrontMan::PlacementRecord& record, bool firstGroup,
+                  const SCloudTypeParams& type);
 
     CFrontCloudGenerator* m_front = nullptr;
     uintptr_t m_frontalData = 0;
