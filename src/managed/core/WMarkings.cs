@@ -15,9 +15,21 @@ namespace dornel.core
             m_pMarks = Native.Markings_Create();
         }
 
+        /// <summary>The finalizer runs on the runtime's own thread: the list's reference goes to the main
+        /// thread, which gives it back at the next deleteCppObjects.</summary>
         ~WMarkings()
         {
-            Release();
+            IntPtr held = m_pMarks;
+            m_pMarks = IntPtr.Zero;
+            try
+            {
+                if (held != IntPtr.Zero)
+                    Native.GObj_HoldForDelete(held);
+            }
+            catch (Exception)
+            {
+                // Nothing may leave a finalizer; the native side has logged what went wrong.
+            }
         }
 
         /// <summary>Adds a mark centred at (xc, yc) in 0..1 texture coordinates, v pointing down; its index.
