@@ -121,36 +121,16 @@ private:
     bool m_full = false;
 };
 
-/// Huffman code lengths for the given frequencies, limited to maxBits; at least two codes when any is used.
-void buildLengths(const uint32_t* frequencies, int count, int maxBits, uint8_t* lengths) {
-    struct Symbol {
-        uint32_t key;
-        uint16_t symbol;
-    };
-    Symbol symbols[kLiteralCodes + 2];
-    int used = 0;
-    for (int s = 0; s < count; ++s) {
-        lengths[s] = 0;
-        if (frequencies[s] > 0) {
-            symbols[used++] = {frequencies[s], uint16_t(s)};
-        }
-    }
-    if (used == 0) {
-        // No symbol at all (distances of a block of literals): two codes that are never sent.
-        lengths[0] = lengths[1] = 1;
-        return;
-    }
-    if (used == 1) {
-        // A lone code is made complete with a partner that is never sent.
-        lengths[symbols[0].symbol] = 1;
-        lengths[symbols[0].symbol == 0 ? 1 : 0] = 1;
-        return;
-    }
-    std::stable_sort(symbols, symbols + used, [](const Symbol& a, const Symbol& b) { return a.key < b.key; });
+/// A used symbol and its sort key: first its frequency, then a node weight or parent, at last its depth.
+struct CodeSymbol {
+    uint32_t key;
+    uint16_t symbol;
+};
 
-    // Moffat-Katajainen: first the internal node weights and parents in place, then depths.
-    Symbol* a = symbols;
-    int n = used;
+/// Replaces the keys of the n >= 2 symbols, sorted by ascending frequency, with their depths in a minimum-
+/// redundancy code, in place (A. Moffat and J. Katajainen, "In-place calculation of minimum-redundancy
+/// codes", 1995): first the internal node weights and parents, then the internal depths, then the leaf depths.
+void depthsInPlace(CodeSymbol* a, int n) {
     a[0].key += a[1].key;
     int root = 0, leaf = 2;
     for (int next = 1; next < n - 1; ++next) {
@@ -187,9 +167,11 @@ void buildLengths(const uint32_t* frequencies, int count, int maxBits, uint8_t* 
         ++depth;
         usedNodes = 0;
     }
+}
 
-    // Lengths per count, limited: codes deeper than maxBits move up, then leaves move down until Kraft holds.
-    int perLength[33] = {};
+/// The number of codes of each length from the n depths, limited to maxBits: codes deeper than maxBits move
+/// up, then leaves move down until the Kraft sum is whole again.
+void limitedCounts(const CodeSymbol* a, int n, int maxBits, int perLength[33]) {
     for (int i = 0; i < n; ++i) {
         ++perLength[std::min<uint32_t>(a[i].key, 32)];
     }
@@ -212,11 +194,38 @@ void buildLengths(const uint32_t* frequencies, int count, int maxBits, uint8_t* 
         }
         --total;
     }
+}
+
+/// Huffman code lengths for the given frequencies, limited to maxBits; at least two codes when any is used.
+void buildLengths(const uint32_t* frequencies, int count, int maxBits, uint8_t* lengths) {
+    CodeSymbol symbols[kLiteralCodes + 2];
+    int used = 0;
+    for (int s = 0; s < count; ++s) {
+        lengths[s] = 0;
+        if (frequencies[s] > 0) {
+            symbols[used++] = {frequencies[s], uint16_t(s)};
+        }
+    }
+    if (used == 0) {
+        // No symbol at all (distances of a block of literals): two codes that are never sent.
+        lengths[0] = lengths[1] = 1;
+        return;
+    }
+    if (used == 1) {
+        // A lone code is made complete with a partner that is never sent.
+        lengths[symbols[0].symbol] = 1;
+        lengths[symbols[0].symbol == 0 ? 1 : 0] = 1;
+        return;
+    }
+    std::stable_sort(symbols, symbols + used, [](const CodeSymbol& a, const CodeSymbol& b) { return a.key < b.key; });
+    depthsInPlace(symbols, used);
+    int perLength[33] = {};
+    limitedCounts(symbols, used, maxBits, perLength);
     // The most frequent symbols (at the end of the sorted list) take the shortest codes.
-    int j = n;
+    int j = used;
     for (int bits = 1; bits <= maxBits; ++bits) {
         for (int k = perLength[bits]; k > 0; --k) {
-            lengths[a[--j].symbol] = uint8_t(bits);
+            lengths[symbols[--j].symbol] = uint8_t(bits);
         }
     }
 }
