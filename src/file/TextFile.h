@@ -24,7 +24,6 @@ public:
     /// end; a longer line is "StrF: Too long string in file '%s'".
     bool StrF(char* line);
 
-
 private:
     /// Takes the next block of the file when the buffer is empty; false at the end.
     bool Refill();

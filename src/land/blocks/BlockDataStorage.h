@@ -93,7 +93,6 @@ public:
     /// The kind's unpacked map (packed kinds) or a copy (raw kinds); null on damage.
     std::unique_ptr<uint8_t[]> UnpackKind(int kind, const uint8_t* data, size_t size);
 
-
 private:
     std::string blockName(const std::string& folder, int i, int j) const;
     [[noreturn]] void cacheError();

@@ -632,4 +632,3 @@ const land::GridVertex* TBlockManager::GetGridMeshVertices(int which, int* count
 bool TBlockManager::CompareBuildingTile(const land::BuildingCode& a, const land::BuildingCode& b) {
     return (a.bits >> 11 & 0x3FF) < (b.bits >> 11 & 0x3FF);
 }
-
