@@ -29,8 +29,9 @@ namespace dornel.sweep
                       Text = new string('x', 300) + "/../.." },
             // A count that the array does not hold: two of something in one element.
             new Row { Integer = 2, Real = 1, ArrayLength = 1, Text = "a" },
-            // Past the end of a small list, and arrays shorter than a vector, a colour or a matrix.
-            new Row { Integer = 4, Real = -1e30, ArrayLength = 3, Text = "$core/none.sim" },
+            // Past the end of a small list, arrays shorter than a vector, a colour or a matrix, and a file that
+            // is not there under the host's own root (calls that save write it there, never into the assets).
+            new Row { Integer = 4, Real = -1e30, ArrayLength = 3, Text = "$user/none.sim" },
             // Past the end of a large one: the 48 blocks of a map's side, a 64-entry table.
             new Row { Integer = 64, Real = 1e-30, ArrayLength = 15, Text = "/" },
         };
@@ -65,8 +66,22 @@ namespace dornel.sweep
             if (type.IsPrimitive)
                 return Integer(type, row.Integer);
             if (type.IsValueType)
-                return Activator.CreateInstance(type);
+                return Filled(type, row);
             return null;
+        }
+
+        /// A value of a structure (a point, a location, a matrix) whose every field holds the row's value of
+        /// its kind: NaN coordinates, infinite matrices, ...
+        private static object Filled(Type type, Row row)
+        {
+            object value = Activator.CreateInstance(type);
+            foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance))
+            {
+                if (field.FieldType.IsPrimitive || field.FieldType.IsEnum ||
+                    (field.FieldType.IsValueType && field.FieldType != type))
+                    field.SetValue(value, Make(field.FieldType, row));
+            }
+            return value;
         }
 
         /// The integer of a row in an integer type: clamped to the type's range, so -1 is the largest value of
