@@ -37,8 +37,9 @@ namespace Sample
                 return 0;
             }
             bool headless = string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY"));
-            // Without a display the picture is taken once the map's first blocks have streamed in and the
-            // eye has adapted to the light, a few dozen frames into the flight.
+            // Without a display the picture is taken once the eye has adapted to the light and the streamed
+            // textures have come to their full detail, a few dozen frames into the flight (the land in sight
+            // is there from the first frame).
             if (options.Frames < 0)
                 options.Frames = headless ? HeadlessFrames : 600;
             if (options.Screenshot == null && headless)
