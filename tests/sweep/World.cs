@@ -78,6 +78,9 @@ namespace dornel.sweep
             WRenderWorld.Render(false, true, true);
             context.PostRenders();
             context.SwapBuffers();
+            // What the calls before dropped is finalised on the runtime's own thread, which hands it to this one.
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
             WGObj.deleteCppObjects();
         }
 
