@@ -253,6 +253,23 @@ protected:
         g_skyHooks.hdrExists = [] { return true; };
         g_skyHooks.gBufferTexture = [](int index) { return index < 5 ? g_targets[index] : nullptr; };
     }
+    /// Water (the material flag 1) at this view depth whose normals alternate from pixel to pixel between
+    /// two waves' slopes, tilted toward the eye and away from it.
+    void rippledWaterAt(float depth) {
+        gBufferAt(depth);
+        std::vector<uint8_t> normals(size_t(kWidth) * kHeight * 4);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool toward = (x + y) % 2 == 0;
+                const uint8_t texel[4] = {128, uint8_t(toward ? 90 : 166), 245, 255};
+                std::memcpy(&normals[(size_t(y) * kWidth + x) * 4], texel, 4);
+            }
+        }
+        g_targets[1]->SetLevelData(0, normals.data(), kWidth, kHeight, 1, 0, HALFMT_UNKNOWN);
+        const float water = 1.0f;
+        TexMan->DeleteTexture(&g_targets[4]);
+        g_targets[4] = screenTexture(HALFMT_R32F, &water, 4, "flags");
+    }
     bool m_hooksSaved = false;
     bool (*m_hdrExists)() = nullptr;
     I_Texture* (*m_gBuffer)(int) = nullptr;
@@ -324,6 +341,28 @@ TEST_F(ScatteringLightTest, AtSunsetTheGroundTakesTheReddenedSunAndTheSkyDome) {
         EXPECT_NEAR(got[c], expected, 0.1 * expected + 2.0) << "channel " << c;
     }
     EXPECT_GT(lit.r, lit.b + 10) << "the low sun reddens the ground";
+}
+
+/// Near the eye the water shows its waves; far off, where they are finer than a pixel, its normals turn level
+/// and it reflects the sky evenly instead of in bright and dark speckles.
+TEST_F(ScatteringLightTest, FarWaterReflectsEvenlyWhereItsWavesAreFinerThanAPixel) {
+    sunAt(0.0f, -0.94f, 0.34f);  // 20 degrees high, behind the eye
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    const int row = kHeight / 2 + 4;  // looking down a little
+    // How far a pixel stands from the mean of its neighbours in the row: the sky's own gradient adds
+    // next to nothing, the alternating waves a lot.
+    auto speckle = [&](float depth) {
+        rippledWaterAt(depth);
+        clearTarget();
+        m_sky->render(I_Sky::RP_LIGHT);
+        const Pixel left = at(kWidth / 2 - 1, row), here = at(kWidth / 2, row), right = at(kWidth / 2 + 1, row);
+        EXPECT_EQ(here.a, 255);
+        return std::abs(2 * here.r - left.r - right.r) + std::abs(2 * here.g - left.g - right.g) +
+               std::abs(2 * here.b - left.b - right.b);
+    };
+    EXPECT_GT(speckle(300.0f), 30) << "near, the waves show";
+    EXPECT_LE(speckle(8000.0f), 3) << "far off, one even sheen";
 }
 
 /// The far ground the ground pass writes lies on the planet's sphere, where the light that the air adds
