@@ -10,6 +10,7 @@
 // left alive: nothing held across may keep the old one. The short form runs under the validation layer (unless
 // DORNEL_VALIDATION says 0), the long one as DORNEL_VALIDATION says, so that the layer's own memory does not
 // enter its figures: not one message may come from a settings change, a resize or a restart.
+#include "HAL/d3d11/TextureCache.h"
 #include "core/Memory.h"
 #include "engine/Engine.h"
 #include "platform/gpu/Device.h"
@@ -469,6 +470,15 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     }
 }
 
+/// The texture cache's clock in the still flight: moved by hand, a fixed step a frame, from the moment it is
+/// set until the scope ends.
+uint32_t g_stillTicks = 0;
+uint32_t stillTicks() { return g_stillTicks; }
+struct StillClock {
+    StillClock() { corelib::TTextureCache::setTickSource(&stillTicks); }
+    ~StillClock() { corelib::TTextureCache::setTickSource(nullptr); }
+};
+
 // Once a still flight has run long enough to make its programs, targets and pools, its frames allocate nothing:
 // not in the engine's allocator and not through operator new (the landscape, the clouds and the text included).
 // Texture streaming, blocks and trees coming into view are not part of a still frame.
@@ -479,21 +489,35 @@ TEST_F(Soak, AFrameOfAStillFlightAllocatesNothing) {
         // operators: the count is a release build's.
         GTEST_SKIP() << "counted in the release build";
     }
-    constexpr int kWarmUpFrames = 150, kSettleFrames = 10, kCountedFrames = 30;
+    // The texture cache moves each texture's level towards what its use asks by the time that has passed,
+    // at most 100 ms a frame, and reloads it once the level has moved far enough. Driven by the wall clock,
+    // the last of those reloads falls in the counted frames or not as the machine's load has it; on a clock
+    // that moves 100 ms a frame every level has settled within the warm-up, whatever the load.
+    constexpr uint32_t kStepMs = 100;
+    const auto stillFrame = [&] {
+        g_stillTicks += kStepMs;
+        frame();
+    };
+    constexpr int kWarmUpFrames = 400, kSettleFrames = 10, kCountedFrames = 30, kMaxLoadFrames = 200;
+    const StillClock clock;
     setenv("DORNEL_VALIDATION", "0", 1);  // the layer allocates on its own account
     startFlight();
     m_still = true;
     for (int f = 0; f < kWarmUpFrames; ++f) {
-        frame();
+        stillFrame();
     }
-    // The cell jobs of the blocks in view run on the worker: on a slow run the last may still be coming in.
+    // The cell jobs of the blocks in view run on the worker, and the last reloads on the loader's: on a slow
+    // run they may still be coming in.
     ASSERT_TRUE(test::completeBackgroundJobs());
+    for (int f = 0; f < kMaxLoadFrames && corelib::g_pTextureCache && !corelib::g_pTextureCache->IsStable(); ++f) {
+        stillFrame();
+    }
     for (int f = 0; f < kSettleFrames; ++f) {
-        frame();
+        stillFrame();
     }
     const uint64_t before = test::allocationCount();
     for (int f = 0; f < kCountedFrames; ++f) {
-        frame();
+        stillFrame();
     }
     const uint64_t allocations = test::allocationCount() - before;
     EXPECT_EQ(allocations, 0u) << allocations << " allocations in " << kCountedFrames << " still frames";
