@@ -23,11 +23,15 @@ struct LoadedBlocks : corelib::accessor {
     static void onChanged(void* self, THFBlock* block) { static_cast<LoadedBlocks*>(self)->blocks.push_back(block); }
 };
 
-/// Slows the reader down so that requests and unloads meet it at work.
+/// Slows the reader down so that requests and unloads meet it at work; while held, the reader finishes no
+/// block at all.
 struct SlowLoads : land::BlockLoadHooks {
     std::atomic<int> loads{0};
+    std::atomic<bool> held{false};
     void onBlockLoaded(THFBlock&) override {
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        do {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        } while (held.load());
         ++loads;
     }
 };
@@ -78,11 +82,13 @@ TEST_F(Streaming, LoadedBlocksAreHandedOnOnceInLoadOrder) {
     EXPECT_FALSE(manager().PreRender());
     EXPECT_TRUE(m_loaded.blocks.empty());
     std::vector<THFBlock*> asked;
+    m_slow.held = true;  // a block read between its two requests would be asked for again, as a loaded block is
     for (int k = 0; k < 16; ++k) {
         asked.push_back(manager().block(k % 4, k / 4));
         request(asked.back());
         request(asked.back());  // a second request of a queued block changes nothing
     }
+    m_slow.held = false;
     manager().SetViewRange(0, 0, 3, 3);
     manager().WaitViewLoaded();
     manager().PreRender();
