@@ -131,34 +131,12 @@ private:
     int BuildNode(std::vector<int>& faces, int depth, int streak, const float* parentMin, const float* parentMax) {
         const size_t given = faces.size();
         std::vector<FaceBox> boxes;
-        boxes.reserve(given);
-        bool removed = false;
-        size_t i = 0;
-        while (i < faces.size()) {
-            FaceBox box;
-            if (FaceBoxIn(faces[i], depth, parentMin, parentMax, box)) {
-                boxes.push_back(box);
-                ++i;
-            } else {
-                faces[i] = faces.back();
-                faces.pop_back();
-                removed = true;
-            }
-        }
+        const bool removed = ClipFaces(faces, depth, parentMin, parentMax, boxes);
         if (faces.empty()) {
             INTERNAL_ERROR("bsp: unexpected 0");
         }
-
         Node node{};
-        for (int axis = 0; axis < 3; ++axis) {
-            node.boxMin[axis] = boxes[0].min[axis];
-            node.boxMax[axis] = boxes[0].max[axis];
-            for (const FaceBox& box : boxes) {
-                node.boxMin[axis] = std::min(node.boxMin[axis], box.min[axis]);
-                node.boxMax[axis] = std::max(node.boxMax[axis], box.max[axis]);
-            }
-        }
-
+        Bound(boxes, node);
         const bool split = depth < kMaxDepth && faces.size() > kLeafFaces && (removed || streak < kMaxStreak);
         if (!split) {
             return AddLeaf(node, faces);
@@ -167,43 +145,9 @@ private:
         const float extent[3] = {node.boxMax[0] - node.boxMin[0], node.boxMax[1] - node.boxMin[1],
                                  node.boxMax[2] - node.boxMin[2]};
         const int axis = SplitAxis(extent);
-        std::vector<Event> events;
-        events.reserve(2 * boxes.size());
-        for (const FaceBox& box : boxes) {
-            events.push_back(Event{box.min[axis], 1, box.face});
-            events.push_back(Event{box.max[axis], 0, box.face});
-        }
-        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-            if (a.at != b.at) {
-                return a.at < b.at;
-            }
-            if (a.kind != b.kind) {
-                return a.kind < b.kind;
-            }
-            return a.face < b.face;
-        });
-        const size_t n = boxes.size();
-        const float at = (events[n - 1].at + events[n].at) * 0.5f;
-
         std::vector<int> low;
-        for (const Event& e : events) {
-            if (e.kind == 1 && e.at <= at) {
-                low.push_back(e.face);
-            }
-        }
         std::vector<int> high;
-        for (size_t k = events.size(); k-- > 0 && events[k].at >= at;) {
-            if (events[k].kind == 0) {
-                high.push_back(events[k].face);
-            }
-        }
-        if (low.empty() || high.empty()) {
-            INTERNAL_ERROR("bsp: zero");
-        }
-        if (low.size() > n || high.size() > n) {
-            INTERNAL_ERROR("bsp: many");
-        }
-
+        const float at = MedianSplit(boxes, axis, low, high);
         node.axis = axis;
         node.plane[0] = axis == 0 ? 1.0f : 0.0f;
         node.plane[1] = axis == 1 ? 1.0f : 0.0f;
@@ -223,6 +167,78 @@ private:
         m_nodes[static_cast<unsigned>(index)].left = left;
         m_nodes[static_cast<unsigned>(index)].right = right;
         return index;
+    }
+
+    /// Keeps the faces that reach into the parent's box, with their boxes there; answers whether any went.
+    bool ClipFaces(std::vector<int>& faces, int depth, const float* parentMin, const float* parentMax,
+                   std::vector<FaceBox>& boxes) const {
+        boxes.reserve(faces.size());
+        bool removed = false;
+        size_t i = 0;
+        while (i < faces.size()) {
+            FaceBox box;
+            if (FaceBoxIn(faces[i], depth, parentMin, parentMax, box)) {
+                boxes.push_back(box);
+                ++i;
+            } else {
+                faces[i] = faces.back();
+                faces.pop_back();
+                removed = true;
+            }
+        }
+        return removed;
+    }
+
+    /// The node's box: the union of the face boxes.
+    static void Bound(const std::vector<FaceBox>& boxes, Node& node) {
+        for (int axis = 0; axis < 3; ++axis) {
+            node.boxMin[axis] = boxes[0].min[axis];
+            node.boxMax[axis] = boxes[0].max[axis];
+            for (const FaceBox& box : boxes) {
+                node.boxMin[axis] = std::min(node.boxMin[axis], box.min[axis]);
+                node.boxMax[axis] = std::max(node.boxMax[axis], box.max[axis]);
+            }
+        }
+    }
+
+    /// The plane along the axis halfway between the n-th and the next of the boxes' 2n sorted ends; low gets
+    /// the faces that start at or below it, high those that end at or above it.
+    static float MedianSplit(const std::vector<FaceBox>& boxes, int axis, std::vector<int>& low,
+                             std::vector<int>& high) {
+        std::vector<Event> events;
+        events.reserve(2 * boxes.size());
+        for (const FaceBox& box : boxes) {
+            events.push_back(Event{box.min[axis], 1, box.face});
+            events.push_back(Event{box.max[axis], 0, box.face});
+        }
+        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+            if (a.at != b.at) {
+                return a.at < b.at;
+            }
+            if (a.kind != b.kind) {
+                return a.kind < b.kind;
+            }
+            return a.face < b.face;
+        });
+        const size_t n = boxes.size();
+        const float at = (events[n - 1].at + events[n].at) * 0.5f;
+        for (const Event& e : events) {
+            if (e.kind == 1 && e.at <= at) {
+                low.push_back(e.face);
+            }
+        }
+        for (size_t k = events.size(); k-- > 0 && events[k].at >= at;) {
+            if (events[k].kind == 0) {
+                high.push_back(events[k].face);
+            }
+        }
+        if (low.empty() || high.empty()) {
+            INTERNAL_ERROR("bsp: zero");
+        }
+        if (low.size() > n || high.size() > n) {
+            INTERNAL_ERROR("bsp: many");
+        }
+        return at;
     }
 
     int AddLeaf(Node& node, const std::vector<int>& faces) {
