@@ -20,9 +20,10 @@ namespace tw = assetgen::landtex;
 namespace lw = assetgen::land;
 
 constexpr double kBlock = 8192.0;
-/// The ground textures: colour at 2048 texels, normals at half that, both with their whole mip chains,
-/// block-compressed.
-constexpr int kColourSide = 2048;
+/// The ground textures, 1024 texels a side. The colour is stored whole, one level (the texture manager
+/// makes its chain): seen at a low angle, block compression's steps in smooth dark greens line up into
+/// bands across the screen. The normal map is block-compressed with its whole chain.
+constexpr int kColourSide = 1024;
 constexpr int kNormalSide = 1024;
 constexpr int kMapSide = 272;
 constexpr int kBorder = 8;
@@ -38,20 +39,20 @@ struct TextureLook {
     const char* name;
     uint8_t r, g, b;
     float roughness;  ///< depth of the noise in the colour and the normal map
-    bool stripes;
+    float stripes;  ///< how much of the relief is furrows along x, 0 .. 1
     float tileSize;
     int subType;  ///< uniform sub-type, or -1 for a tiled map of two
     float drying; ///< how far its dry patches turn towards straw, 0 .. 1
 };
 
-/// Tile sizes are in pattern tiles of 2048 m: grass repeats every 512 m, so a texel is 25 cm and the ground
+/// Tile sizes are in pattern tiles of 2048 m: grass repeats every 512 m, so a texel is 50 cm and the ground
 /// keeps its grain at the coarser levels that far blocks stream; the forest keeps one pattern tile, which
 /// places its trees.
 constexpr TextureLook kLooks[kSampleTextures] = {
-    {"grass", 74, 112, 42, 0.25f, false, 0.25f, 52, 1.0f},      {"field", 156, 142, 74, 0.18f, true, 0.5f, -1, 0.3f},
-    {"forest", 46, 68, 30, 0.35f, false, 1.0f, -1, 0.6f},       {"rock", 118, 112, 104, 0.45f, false, 0.125f, 5, 0.2f},
-    {"sand", 204, 188, 142, 0.12f, false, 0.25f, 214, 0.2f},    {"village", 112, 100, 86, 0.30f, false, 0.125f, 6, 0.3f},
-    {"airfield", 92, 124, 62, 0.15f, true, 1.0f, 7, 0.7f},      {"seabed", 82, 92, 72, 0.20f, false, 0.25f, 222, 0.2f},
+    {"grass", 74, 112, 42, 0.25f, 0.0f, 0.25f, 52, 1.0f},      {"field", 156, 142, 74, 0.18f, 1.0f, 0.5f, -1, 0.3f},
+    {"forest", 46, 68, 30, 0.35f, 0.0f, 1.0f, -1, 0.6f},       {"rock", 118, 112, 104, 0.45f, 0.0f, 0.125f, 5, 0.2f},
+    {"sand", 204, 188, 142, 0.12f, 0.0f, 0.25f, 214, 0.2f},    {"village", 112, 100, 86, 0.30f, 0.0f, 0.125f, 6, 0.3f},
+    {"airfield", 92, 124, 62, 0.15f, 0.3f, 1.0f, 7, 0.7f},     {"seabed", 82, 92, 72, 0.20f, 0.0f, 0.25f, 222, 0.2f},
 };
 
 uint32_t mix(uint32_t x, uint32_t y, uint32_t seed) {
@@ -80,8 +81,9 @@ struct Octave {
     int cells;  ///< periods across the image
     double weight;
 };
-/// From patches a quarter of the image across down to a grain of two texels; the weights add up to 1.
-constexpr Octave kOctaves[] = {{4, 0.28}, {16, 0.24}, {64, 0.2}, {256, 0.16}, {1024, 0.12}};
+/// From patches a quarter of the image across down to a faint grain of two texels (a strong one reads as
+/// streaks where the ground is seen at a low angle); the weights add up to 1.
+constexpr Octave kOctaves[] = {{4, 0.3}, {16, 0.28}, {64, 0.22}, {192, 0.14}, {512, 0.06}};
 /// The furrows of the striped textures: broad bands and the rows within them.
 constexpr int kBands = 8;
 constexpr int kRows = 128;
@@ -97,10 +99,10 @@ std::vector<float> surfaceField(const TextureLook& look, int k) {
             for (const Octave& octave : kOctaves) {
                 v += octave.weight * tiledNoise(x, y, octave.cells, ++seed);
             }
-            if (look.stripes) {
+            if (look.stripes > 0) {
                 const double bands = 0.5 + 0.5 * std::sin(y * 2.0 * kPi * kBands / kColourSide);
                 const double rows = 0.5 + 0.5 * std::sin(y * 2.0 * kPi * kRows / kColourSide);
-                v = 0.65 * v + 0.25 * bands + 0.1 * rows;
+                v = (1 - 0.35 * look.stripes) * v + look.stripes * (0.25 * bands + 0.1 * rows);
             }
             field[size_t(y) * kColourSide + x] = float(v);
         }
@@ -119,7 +121,7 @@ double dryness(int x, int y, int k) {
 constexpr double kDryTint[3] = {1.35, 1.12, 0.72};
 /// How much of the relief shows in the shade, and the per-texel grain on top, both times the roughness.
 constexpr double kShadeContrast = 6.0;
-constexpr double kGrain = 0.6;
+constexpr double kGrain = 0.2;
 
 RgbaImage colourImage(const TextureLook& look, int k, const std::vector<float>& field) {
     RgbaImage image{kColourSide, kColourSide, std::vector<uint8_t>(size_t(kColourSide) * kColourSide * 4)};
@@ -141,7 +143,8 @@ RgbaImage colourImage(const TextureLook& look, int k, const std::vector<float>& 
     return image;
 }
 
-/// Tangent-space normals of the same relief at half the colour's resolution: (128, 128, 255) where flat.
+/// Tangent-space normals of the same relief, averaged down to the normal map's side: (128, 128, 255) where
+/// flat.
 RgbaImage normalImage(const TextureLook& look, const std::vector<float>& field) {
     constexpr int kStep = kColourSide / kNormalSide;
     auto height = [&](int x, int y) {
@@ -240,7 +243,7 @@ void writeTextureImages(const std::filesystem::path& map) {
             try {
                 const TextureLook& look = kLooks[k];
                 const std::vector<float> field = surfaceField(look, k);
-                writeBytes(map / (textureBase(look) + ".dds"), mipChainDds(colourImage(look, k, field), DdsFormat::DXT1));
+                writeBytes(map / (textureBase(look) + ".dds"), dds(colourImage(look, k, field)));
                 writeBytes(map / (textureBase(look) + "_N.dds"), mipChainDds(normalImage(look, field), DdsFormat::DXT1));
             } catch (...) {
                 failures[size_t(k)] = std::current_exception();

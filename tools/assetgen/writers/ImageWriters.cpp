@@ -437,6 +437,31 @@ std::vector<RgbaImage> mipChain(const RgbaImage& image) {
     return chain;
 }
 
+namespace {
+
+/// Half a step of the 5-6-5 colours of a DXT block, as a texel's own offset in -half .. +half: smooth
+/// gradients then come out of the block encoder as a fine grain that filtering averages back to the
+/// gradient, not as bands a step apart.
+RgbaImage ditheredFor565(RgbaImage image) {
+    constexpr int kHalfStep[3] = {4, 2, 4};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+            h = (h ^ (h >> 13)) * 1274126177u;
+            h ^= h >> 16;
+            uint8_t* p = image.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                const int span = 2 * kHalfStep[c] + 1;
+                const int offset = int((h >> (8 * c)) & 0xFF) % span - kHalfStep[c];
+                p[c] = uint8_t(std::clamp(p[c] + offset, 0, 255));
+            }
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
 std::string mipChainDds(const RgbaImage& image, DdsFormat format) {
     const std::vector<RgbaImage> chain = mipChain(image);
     DdsLayout layout;
@@ -447,7 +472,7 @@ std::string mipChainDds(const RgbaImage& image, DdsFormat format) {
     const bool blocks = format == DdsFormat::DXT1 || format == DdsFormat::DXT3 || format == DdsFormat::DXT5;
     return writeDds(layout, [&](int mip, int) {
         const RgbaImage& level = chain[size_t(mip)];
-        return blocks ? encodeDxt(level, format) : packDdsPixels(level, format);
+        return blocks ? encodeDxt(ditheredFor565(level), format) : packDdsPixels(level, format);
     });
 }
 

@@ -119,7 +119,8 @@ std::string encodeDxt(const RgbaImage& image, DdsFormat format);
 RgbaImage halve(const RgbaImage& image);
 /// The image and its smaller levels down to 1 x 1, each level halved from the one before.
 std::vector<RgbaImage> mipChain(const RgbaImage& image);
-/// A 2D DDS file of the image with its whole mip chain, stored in the format (uncompressed or DXT).
+/// A 2D DDS file of the image with its whole mip chain, stored in the format (uncompressed or DXT; the
+/// levels of a DXT file are dithered by half a colour step first).
 std::string mipChainDds(const RgbaImage& image, DdsFormat format);
 
 }  // namespace assetgen
