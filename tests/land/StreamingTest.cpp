@@ -114,6 +114,7 @@ TEST_F(Streaming, AnUrgentRequestJumpsTheQueueAndWaits) {
 }
 
 TEST_F(Streaming, LoadsAtOnceJumpTheQueueTogetherAndWaitForAll) {
+    m_slow.held = true;  // the reader keeps the first block in hand until the blocks asked at once are queued
     for (int k = 0; k < 12; ++k) {
         request(manager().block(k % 4, k / 4));
     }
@@ -125,7 +126,14 @@ TEST_F(Streaming, LoadsAtOnceJumpTheQueueTogetherAndWaitForAll) {
     second->EnsureTextureData("test");
     const std::vector<THFBlock*> now = {first, queued, second, bare};
     const int readBefore = m_slow.loads;
+    std::thread release([&] {
+        while (first->loadState() != THFBlock::kRequested) {  // the last of them to be queued
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_slow.held = false;
+    });
     manager().LoadAtOnce(now);
+    release.join();
     for (THFBlock* b : {first, queued, second}) {
         EXPECT_EQ(b->loadState(), THFBlock::kLoaded);
     }
