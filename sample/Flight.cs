@@ -242,8 +242,12 @@ namespace Sample
             double[] eye = { x - back * Math.Sin(h), y - back * Math.Cos(h), z + lift };
             double dx = x - eye[0], dy = y - eye[1], dz = z + 2.0 - eye[2];
             double length = Math.Sqrt(dx * dx + dy * dy + dz * dz);
-            var nose = new[] { (float)(dx / length), (float)(dy / length), (float)(dz / length) };
-            var up = new[] { 0f, 0f, 1f };
+            double nx = dx / length, ny = dy / length, nz = dz / length;
+            // The camera's axes must be at right angles: up is the world's up less its share along the nose.
+            double ux = -nz * nx, uy = -nz * ny, uz = 1.0 - nz * nz;
+            double upLength = Math.Sqrt(ux * ux + uy * uy + uz * uz);
+            var nose = new[] { (float)nx, (float)ny, (float)nz };
+            var up = new[] { (float)(ux / upLength), (float)(uy / upLength), (float)(uz / upLength) };
             WCamera.SetIndex(-1);
             WCamera.SetViewportCrop(1.0, width, height, 0, 0, width, height, 0, 0, width, height, 0.0f, 1.0f);
             WCamera.SetFOV(fieldOfView, 1.2, 12000.0);
