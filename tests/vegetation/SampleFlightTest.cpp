@@ -6,8 +6,11 @@
 // build land cells and grass: a map reload and a device restart while jobs are in flight lose none that is
 // still wanted and reach no block or device that has gone; once the jobs have completed, every block in
 // view can be drawn. The land in sight: the first frame after a map load, and the first after a jump of the
-// camera, draw every block the camera sees.
+// camera, draw every block the camera sees. The sun's shadow: the trees shade the ground beside them.
 #include "HAL/d3d11/AsyncJobQueue.h"
+#include "HAL/d3d11/RenderBundle.h"
+#include "HAL/d3d11/Texture.h"
+#include "context/D3D11context.h"
 #include "context/Context.h"
 #include "grass/ScreenPicture.h"
 #include "land/HFLand.h"
@@ -478,6 +481,58 @@ TEST_F(SampleFlight, TheWoodsKeepClearOfTheRoadsAndLanes) {
     }
     EXPECT_GT(trees, 1000);      // the nearest cells hold every tree of their woods
     EXPECT_GT(nearRibbons, 10);  // and the woods reach the lane
+}
+
+/// The G-buffer of the last frame: one colour target, as stored (four bytes a pixel, rows from the top).
+std::vector<uint8_t> gBufferTarget(int index) {
+    corelib::I_RenderBundle* bundle = corelib::context->findRenderBundle("HDR::Deffered");
+    corelib::I_Texture* target = bundle ? bundle->GetColorTexture(uint32_t(index)) : nullptr;
+    if (!target) {
+        ADD_FAILURE() << "no G-buffer target " << index;
+        return {};
+    }
+    auto hold = corelib::d3d11context.deviceLock();
+    return corelib::d3d11context.immediate().readBack(*static_cast<corelib::TTexture_D3D11*>(target)->resource);
+}
+
+TEST_F(SampleFlight, TreesShadeTheGroundBesideThem) {
+    // The afternoon sun, low in the west, over the scattered trees south of the village, looking down on them.
+    float sun[10];
+    WSun_UpdateAstronomic(46.05, 14.5, 2026, 6, 21, 16.5f, sun);
+    const double eye[3] = {kStartX, kStartY, WLandscape_cHQ(float(kStartX), float(kStartY)) + 60.0};
+    const float down[3] = {0.0f, 0.5f, -0.8660254f};
+    for (int f = 0; f < 40; ++f) {
+        frame(eye, down);
+    }
+    const std::vector<uint8_t> misc = gBufferTarget(2), depth = gBufferTarget(3);
+    ASSERT_EQ(misc.size(), size_t(kWidth) * kHeight * 4);
+    ASSERT_EQ(depth.size(), misc.size());
+    // A pixel shows the ground where the point its view depth gives lies on the land's own height.
+    const corelib::Camera& cam = corelib::Cam;
+    const float xScale = cam.GetProjection().m[0], yScale = cam.GetProjection().m[5];
+    // The blue byte holds the sun's light, 255 in full sun; the leaves' shadow is dappled and softened.
+    constexpr int kShadedBelow = 224;
+    int ground = 0, shaded = 0;
+    for (int py = 0; py < kHeight; py += 2) {
+        for (int px = 0; px < kWidth; px += 2) {
+            const size_t at = (size_t(py) * kWidth + px) * 4;
+            float metres = 0;
+            std::memcpy(&metres, &depth[at], 4);
+            const double sx = ((px + 0.5) / kWidth * 2 - 1) / xScale, sy = (1 - (py + 0.5) / kHeight * 2) / yScale;
+            const double point[3] = {eye[0] + metres * (cam.nose.x + sx * cam.right.x + sy * cam.up.x),
+                                     eye[1] + metres * (cam.nose.y + sx * cam.right.y + sy * cam.up.y),
+                                     eye[2] + metres * (cam.nose.z + sx * cam.right.z + sy * cam.up.z)};
+            if (metres <= 0 || std::abs(point[2] - WLandscape_cHQ(float(point[0]), float(point[1]))) > 0.3) {
+                continue;
+            }
+            ++ground;
+            shaded += misc[at + 2] < kShadedBelow ? 1 : 0;
+        }
+    }
+    const int samples = (kWidth / 2) * (kHeight / 2);
+    ASSERT_GT(ground, samples / 3) << "most of the view is open ground";
+    EXPECT_GT(shaded, ground / 100) << "the trees' shadows lie on the ground";
+    EXPECT_LT(shaded, ground / 2) << "the open ground between them is in the sun";
 }
 
 }  // namespace

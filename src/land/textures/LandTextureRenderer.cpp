@@ -355,6 +355,15 @@ void LandTextureRenderer::InvalidateGroundMask() { m_groundMaskCounts[0] = m_gro
 
 // ---- shader parameters
 
+void LandTextureRenderer::setScreenRays(halShader2* vertex) {
+    corelib::Matrix4_<float> projInverse = corelib::Cam.GetProjection();
+    projInverse.invert();
+    corelib::Matrix4_<float> viewInverse = corelib::Cam.GetMatrix();
+    viewInverse.invert();
+    setParam(vertex, "projInverse", SPT_FLOAT4X4, projInverse.m);
+    setParam(vertex, "viewInverse", SPT_FLOAT4X4, viewInverse.m);
+}
+
 void LandTextureRenderer::SetLandShaderParams(halShaderProgram2* program) {
     if (!CurrentLandTextureObject() || !corelib::VAMan || !corelib::g_ShaderManager) {
         return;
@@ -381,12 +390,7 @@ void LandTextureRenderer::SetLandShaderParams(halShaderProgram2* program) {
     setParam(pixel, "GroundMask", SPT_SAMPLER, bundleTexture("HDR::GroundMask", 0));
     setParam(pixel, "GlobalDiffuseMap", SPT_SAMPLER, m_owner.clipmapDiffuse());
     setParam(pixel, "GlobalNormalMap", SPT_SAMPLER, m_owner.clipmapHeight());
-    corelib::Matrix4_<float> projInverse = corelib::Cam.GetProjection();
-    projInverse.invert();
-    corelib::Matrix4_<float> viewInverse = corelib::Cam.GetMatrix();
-    viewInverse.invert();
-    setParam(vertex, "projInverse", SPT_FLOAT4X4, projInverse.m);
-    setParam(vertex, "viewInverse", SPT_FLOAT4X4, viewInverse.m);
+    setScreenRays(vertex);
     const float packed[3] = {1.0f / m_owner.blockSize(), 4.0f, float(m_owner.maskTotal())};
     setParam(vertex, "PackedParams", SPT_FLOAT3, packed);
     setParam(vertex, "LodRadius", SPT_FLOAT4, m_owner.blockManager()->lodDistances());
@@ -641,6 +645,7 @@ void LandTextureRenderer::writeMiscTarget() {
     corelib::context->pushRenderBundle(target);
     corelib::g_ShaderManager->setProgram(misc);
     setParam(misc->shaders[kPixelStage], "depthSampler", SPT_SAMPLER, bundleTexture("HDR::Deffered", 3));
+    setScreenRays(misc->shaders[kVertexStage]);
     hdr->BeginPass(target, misc, &m_miscState);
     corelib::context->popRenderBundle();
 }

@@ -99,6 +99,8 @@ private:
     /// Calm waves and no foam, for a landscape without water (its water sets its own after).
     void setDefaultWaves(corelib::halShaderProgram2* program);
     void writeMiscTarget();
+    /// The inverse projection and view from which a full-screen pass finds each pixel's ray from the eye.
+    void setScreenRays(corelib::halShader2* vertex);
 
     LandTextureObject& m_owner;
     corelib::halShaderProgram2* m_programs[kPrograms] = {};
