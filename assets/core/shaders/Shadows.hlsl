@@ -3,9 +3,9 @@
 //
 // SunShadow(p, viewDepth): 1 lit, 0 in shadow, for a point p relative to the virtual origin at view depth
 // viewDepth. The cascade is the first whose far distance lies beyond the depth (the reciprocals of the far
-// distances are "_ShadowDistances"); outside every cascade the point is lit. The atlas depth is not
-// reversed: smaller is nearer the sun, and the shadow matrices already move the point half a texel towards
-// the sun, so a lit surface does not shadow itself.
+// distances are "_ShadowDistances"); outside every cascade, or before any shadow pass, the point is lit.
+// The atlas depth is not reversed: smaller is nearer the sun, and the shadow matrices already move the
+// point half a texel towards the sun, so a lit surface does not shadow itself.
 #ifndef DORNEL_SHADOWS_HLSL
 #define DORNEL_SHADOWS_HLSL
 
@@ -27,6 +27,9 @@ float SunShadow(float3 p, float viewDepth) {
         return 1.0;
     }
     const float4 t = mul(ShadowMatrices[cascade], float4(p, 1.0));
+    if (t.w <= 0.0) {
+        return 1.0;  // no shadow pass has set the matrices
+    }
     const float3 at = t.xyz / t.w;
     if (at.z >= 1.0) {
         return 1.0;
