@@ -1,24 +1,31 @@
 // Files the renderer reads before anything reaches the device: a shader source as the shader manager
 // prepares it (the define list, the prelude and texture units, the includes, the preprocessor, the sampler
 // blocks and the error excerpt), a shader cache entry with the reflection of its words, an ephemeris series
-// table, a static light's file and a texture atlas's list. Built once a format; DORNEL_FUZZ_FORMAT picks which.
+// table, a static light's file, a texture atlas's list and the user camera's stored pose (read from the current
+// folder, then moved, turned, made the engine's camera and stored again). Built once a format;
+// DORNEL_FUZZ_FORMAT picks which.
 #include "FuzzInput.h"
 
 #include "HAL/d3d11/ShaderCache.h"
 #include "HAL/d3d11/ShaderSource.h"
 #include "frame/StaticLightFile.h"
 #include "image/AtlasPacker.h"
+#include "render/CameraUser.h"
 #include "platform/shader/ShaderCompiler.h"
 #include "sky/ephemeris/SeriesTable.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-enum Format { kShaderSource = 1, kShaderCache, kSeries, kStaticLight, kAtlasList };
+enum Format { kShaderSource = 1, kShaderCache, kSeries, kStaticLight, kAtlasList, kCameraState };
 
 #ifndef DORNEL_FUZZ_FORMAT
 #error "DORNEL_FUZZ_FORMAT picks the format"
@@ -113,6 +120,30 @@ void readAtlasList(const uint8_t* data, size_t size) {
     corelib::ReadAtlasList(input.path(), list);
 }
 
+/// The pose file lies in the current folder, which the target's start made a private one.
+void readCameraState(const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(corelib::CameraUser::kFileName, "wb");
+    if (!file) {
+        return;
+    }
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    corelib::CameraUser camera;
+    camera.RestoreCamera();
+    camera.MoveDir(1.0f, 0);
+    camera.RotateAroundUp(0.1f, 1);
+    camera.RotateAroundDir(0.1f, 0);
+    camera.SetInternalCamera();
+    camera.GetModelviewMatrix();
+    camera.StoreCamera();
+}
+
+/// A folder of the target's own for the pose file, so that a run leaves nothing where it was started.
+int enterPrivateFolder() {
+    char folder[] = "/tmp/dornel-fuzz-camera-XXXXXX";
+    return mkdtemp(folder) && chdir(folder) == 0 ? 0 : 1;
+}
+
 void readOne(const uint8_t* data, size_t size) {
     switch (DORNEL_FUZZ_FORMAT) {
         case kShaderSource:
@@ -130,6 +161,9 @@ void readOne(const uint8_t* data, size_t size) {
         case kAtlasList:
             readAtlasList(data, size);
             break;
+        case kCameraState:
+            readCameraState(data, size);
+            break;
     }
 }
 
@@ -138,6 +172,9 @@ void readOne(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const int status = dornel::fuzz::attachEngine();
     dornel::fuzz::mapStockAssets();
+    if (DORNEL_FUZZ_FORMAT == kCameraState && enterPrivateFolder() != 0) {
+        return 1;
+    }
     return status;
 }
 

@@ -5,10 +5,9 @@
 /// holds the device's views and binds them. Bundles are made by the context (`createRenderBundle`,
 /// `createScreenBundle`) and pushed on its bundle stack, which applies them. Render thread only.
 ///
-/// Built so far: raw views (SetColorView, SetDepthView, ShareDepthTarget), the check, binding and the
-/// cleared mask. [seam: texture targets] SetColorTarget, SetDepthTarget, SetDepthBuffer and SetCubeFace need
-/// the texture layer's target views and are filled by its owner; until then they are the internal error
-/// "render bundle: texture targets need the texture layer".
+/// Targets come as raw views (SetColorView, SetDepthView, ShareDepthTarget) or as textures at a mip level and
+/// face (SetColorTarget, SetDepthTarget, SetCubeFace), whose views the texture layer makes, or as a separate
+/// depth-stencil buffer (SetDepthBuffer).
 
 #include "core/String.h"
 #include "platform/gpu/Texture.h"
