@@ -1,9 +1,9 @@
 // Files whose reading goes on to a created device, each read as the engine reads it: a tile of the 2D
 // navigation map (the input is every tile of a 2 x 2 grid, laid out from its corner tile, loaded into
 // textures in view, drawn and released) and a font descriptor (the font loaded with its face, character map
-// and glyph atlas, text measured, then released) and the water's wave volume (read into its 3D texture on a
-// device without texture arrays, as the water makes its animation). Built once a format; DORNEL_FUZZ_FORMAT
-// picks which.
+// and glyph atlas, text measured, then released), a TrueType face (the same, under a fixed descriptor that
+// names it) and the water's wave volume (read into its 3D texture on a device without texture arrays, as the
+// water makes its animation). Built once a format; DORNEL_FUZZ_FORMAT picks which.
 #include "FuzzDevice.h"
 #include "FuzzInput.h"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-enum Format { kMapTile = 1, kFont, kWaterVolume };
+enum Format { kMapTile = 1, kFont, kWaterVolume, kTrueType };
 
 #ifndef DORNEL_FUZZ_FORMAT
 #error "DORNEL_FUZZ_FORMAT picks the format"
@@ -58,11 +58,8 @@ void readMapTiles(const uint8_t* data, size_t size) {
     map.freeTextures(true);
 }
 
-/// A font of a fresh name, so that the font registry loads it anew.
-void readFont(const uint8_t* data, size_t size) {
-    static unsigned serial = 0;
-    const std::string name = "fuzz" + std::to_string(++serial);
-    const MemoryInput input(corelib::TTFont::MakeFontPath(name.c_str()), data, size);
+/// Loads the font of that name, measures a line with it and lets it go.
+void measureFont(const std::string& name) {
     corelib::TTFont* font = corelib::TTFont::get(name.c_str());
     if (!font) {
         return;
@@ -76,6 +73,29 @@ void readFont(const uint8_t* data, size_t size) {
     font->descender();
     font->Unlink();
     dornel::fuzz::flushDevice();
+}
+
+/// A font of a fresh name, so that the font registry loads it anew.
+std::string freshFontName() {
+    static unsigned serial = 0;
+    return "fuzz" + std::to_string(++serial);
+}
+
+void readFont(const uint8_t* data, size_t size) {
+    const std::string name = freshFontName();
+    const MemoryInput input(corelib::TTFont::MakeFontPath(name.c_str()), data, size);
+    measureFont(name);
+}
+
+/// The input as the face of a texture font with the stock sample's code page.
+void readTrueType(const uint8_t* data, size_t size) {
+    const std::string name = freshFontName();
+    const std::string descriptor = "[ClassInfo]\nClassName TTTextureFont\n\n[CharSize]\n480 12 blend " + name +
+                                   ".ttf\n\n[CodePage]\nansi 1251\n";
+    const MemoryInput face("$core/font/" + name + ".ttf", data, size);
+    const MemoryInput words(corelib::TTFont::MakeFontPath(name.c_str()),
+                            reinterpret_cast<const uint8_t*>(descriptor.data()), descriptor.size());
+    measureFont(name);
 }
 
 /// The input in place of the stock volume; the water, made and destroyed, reads it.
@@ -96,13 +116,16 @@ void readOne(const uint8_t* data, size_t size) {
         case kWaterVolume:
             readWaterVolume(data, size);
             break;
+        case kTrueType:
+            readTrueType(data, size);
+            break;
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (DORNEL_FUZZ_FORMAT == kFont) {
+    if (DORNEL_FUZZ_FORMAT == kFont || DORNEL_FUZZ_FORMAT == kTrueType) {
         corelib::CodePage::Start();
         corelib::TTFont::setContextHeight(corelib::TTFont::kDefaultContextHeight);
     }
