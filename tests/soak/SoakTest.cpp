@@ -277,8 +277,14 @@ protected:
         const double z = WLandscape_cHQ(float(x), float(y)) + kClearance;
         const double heading = 0.4 * std::cos(time * 0.2);
         const double eye[3] = {x, y, z};
-        const float nose[3] = {float(std::sin(heading)), float(std::cos(heading)), -0.15f};
-        const float up[3] = {0, 0, 1};
+        // The nose dips a little below the horizon; the up axis stands at right angles to it, as the camera
+        // takes both as given.
+        constexpr double kDip = 0.15;
+        const double length = std::sqrt(1 + kDip * kDip);
+        const float nose[3] = {float(std::sin(heading) / length), float(std::cos(heading) / length),
+                               float(-kDip / length)};
+        const float up[3] = {float(kDip * std::sin(heading) / length), float(kDip * std::cos(heading) / length),
+                             float(1 / length)};
         WCamera_SetIndex(-1);
         WCamera_SetViewportCrop(1.0, m_width, m_height, 0, 0, m_width, m_height, 0, 0, m_width, m_height, 0, 1);
         WCamera_SetFOV(60.0, 1.2, 12000.0);

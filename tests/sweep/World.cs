@@ -70,7 +70,7 @@ namespace dornel.sweep
             WCamera.SetIndex(-1);
             WCamera.SetViewportCrop(1.0, 320, 200, 0, 0, 320, 200, 0, 0, 320, 200, 0, 1);
             WCamera.SetFOV(60.0, 1.2, 12000.0);
-            WCamera.SetCameraPos(new[] { 7600.0, 9000.0, 300.0 }, new[] { 0f, 0.98058f, -0.19612f }, new[] { 0f, 0f, 1f });
+            WCamera.SetCameraPos(new[] { 7600.0, 9000.0, 300.0 }, new[] { 0f, 0.98058f, -0.19612f }, new[] { 0f, 0.19612f, 0.98058f });
             WLandscape.cPreRender();
             context.PostPreRenders();
             context.clear(true, 0.4f, 0.6f, 0.9f, 1, true, 1, true);
