@@ -1,6 +1,10 @@
 // The light of each scene, set once the sun and the moon are placed. By day ('noon', 'sunset') the sky's sun
-// lights the world and the light state keeps the engine's own values; at sunset the eye adapts further
-// into the dusk than the day's limit lets it, so that the ground under the bright horizon shows. By
+// lights the world and the light state keeps the engine's own values. At noon the picture gets a tone
+// curve with a shoulder: the engine's white point of 1 maps every exposed channel above 1 straight to white,
+// and the noon horizon and the haze beyond 20 km are two to three times as bright as the scene's mean, so
+// they came out as one white band; a white point of 3 rolls them off, and a middle grey of 0.8 keeps the
+// mid-tones where they were. At sunset the eye adapts further into the dusk than the day's limit lets it,
+// so that the ground under the bright horizon shows. By
 // night the moon is the main light: a faint blue-grey ambient light and a cool diffuse light toward the moon,
 // both as strong as the lit part of its disc, and the eye adapts further into the dark. In the storm the sun
 // stands behind a thick deck: the ambient light is grey and even, the diffuse light weak, the picture exposed
@@ -24,6 +28,10 @@ namespace Sample
         /// engine's, 0.54).</summary>
         private const float NightEyeLimitDark = 0.08f, SunsetEyeLimitDark = 0.12f;
 
+        /// <summary>The noon exposure: the exposed level shown as white and the middle grey that keeps the
+        /// mid-tones of the engine's own (1, 0.5) under that curve.</summary>
+        private const float NoonWhitePoint = 3.0f, NoonMiddleGrey = 0.8f;
+
         private const float StormAmbient = 0.55f, StormDiffuse = 0.12f;
         private static readonly float[] StormAmbientColour = { 0.78f, 0.80f, 0.84f };
         private static readonly float[] StormSunColour = { 0.85f, 0.85f, 0.86f };
@@ -42,6 +50,14 @@ namespace Sample
                 Storm(sun);
             else if (scene == "sunset" && WHDR.isExist())
                 WHDR.setTonemapEyeLimitDark(SunsetEyeLimitDark);
+            else if (scene == "noon" && WHDR.isExist())
+                Noon();
+        }
+
+        private static void Noon()
+        {
+            WHDR.setTonemapWhitePoint(new Tuple3f(NoonWhitePoint, NoonWhitePoint, NoonWhitePoint));
+            WHDR.setTonemapMiddleGray(new Tuple3f(NoonMiddleGrey, NoonMiddleGrey, NoonMiddleGrey));
         }
 
         /// <summary>The share of the moon's disc that is lit, 0 at new moon and 1 at full moon.</summary>

@@ -85,6 +85,13 @@ sampler2D FoamMap;
 static const float kWaveTile = 96.0;  // world units a wave frame covers
 static const float kWaveFrames = 24.0;
 static const float kWaveLoop = 3.0;   // seconds of the 24 frames
+// One wave frame alone repeats every kWaveTile units, a grid that shows on the water within a kilometre.
+// A second, larger swell of the same frames lies over it, turned and at a scale that is no simple multiple
+// of the first, half a loop apart: the sum of the two repeats nowhere the eye can see.
+static const float kSwellScale = 2.71;       // the swell's frame covers this many wave frames across
+static const float2x2 kSwellTurn = float2x2(0.8, -0.6, 0.6, 0.8);  // about 37 degrees
+static const float kSwellFrameShift = 11.0;  // frames between the waves and the swell
+static const float kSwellShare = 0.6;        // the swell's slopes and height against the waves'
 
 float landWater(float2 local) {
     const float2 cell = clamp(floor(local * 256.0), 0.0, 255.0);
@@ -105,18 +112,27 @@ float landWater(float2 local) {
     return tex2Dlod(WaterMap, float4(uv, 0, 0)).a > 0.25 ? 1.0 : 0.0;
 }
 
-// The animated waves at a world point: xyz the surface normal, w the wave's height (0.5 the mean).
+// One layer of the animated waves at texture coordinates uv (one frame a unit) and frame index.
+float4 waveLayer(float2 uv, float frame) {
+#ifdef USE_TEX_ARRAY
+    return LayerTex0RV.SampleGrad(sTile0, float3(frac(uv), frame), ddx(uv), ddy(uv));
+#else
+    return tex3Dgrad(LayerTex0, float3(frac(uv), (frame + 0.5) / kWaveFrames), float3(ddx(uv), 0),
+                     float3(ddy(uv), 0));
+#endif
+}
+
+// The animated waves at a world point: xyz the surface normal, w the wave's height (0.5 the mean). The
+// waves and the swell add their slopes and their heights about the mean.
 float4 waterWaves(float2 world) {
     const float2 uv = world / kWaveTile;
     const float frame = floor(frac(Time / kWaveLoop) * kWaveFrames);
-#ifdef USE_TEX_ARRAY
-    const float4 w = LayerTex0RV.SampleGrad(sTile0, float3(frac(uv), frame), ddx(uv), ddy(uv));
-#else
-    const float4 w = tex3Dgrad(LayerTex0, float3(frac(uv), (frame + 0.5) / kWaveFrames), float3(ddx(uv), 0),
-                               float3(ddy(uv), 0));
-#endif
-    const float2 slope = w.rg * 2.0 - 1.0;
-    return float4(normalize(float3(slope, max(w.b * 2.0 - 1.0, 0.2))), w.a);
+    const float4 w = waveLayer(uv, frame);
+    const float4 swell = waveLayer(mul(kSwellTurn, uv) / kSwellScale, fmod(frame + kSwellFrameShift, kWaveFrames));
+    // The swell's slopes lie along its turned axes: turned back into the world's.
+    const float2 slope = w.rg * 2.0 - 1.0 + kSwellShare * mul(swell.rg * 2.0 - 1.0, kSwellTurn);
+    const float height = saturate(w.a + kSwellShare * (swell.a - 0.5));
+    return float4(normalize(float3(slope, max(w.b * 2.0 - 1.0, 0.2))), height);
 }
 
 // Foam on the crests: 0 .. 1.

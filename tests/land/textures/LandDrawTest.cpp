@@ -288,6 +288,42 @@ TEST_F(WaterDraw, WaterCellsAndPagesGetTheWaterFlagAndTheWaves) {
     EXPECT_GT(albedo[size_t(4 * kWidth + kWidth - 4)][2], 0.3f) << "the far land keeps its texture";
 }
 
+/// Seen from straight above, the open water under a view moved by one wave frame's width (96 units) must
+/// not repeat the normals of the first: a single frame alone would tile the near water into a grid.
+TEST_F(WaterDraw, TheNearWaterRepeatsNotAtTheWaveFrameWidth) {
+    NewWater water;
+    g_water = &water;
+    passWater();
+    auto normalsFrom = [&](double x) {
+        const double position[3] = {x, 4096, 150};
+        const float nose[3] = {0, 0, -1}, up[3] = {0, 1, 0}, right[3] = {1, 0, 0};
+        dornel::test::placeCamera(kWidth, kHeight, 60.0f, 1.0f, 12000.0f, position, nose, up, right);
+        corelib::Camera::ApplyCurrentToContext();
+        refreshGlobals();
+        drawFrame();
+        drawFrame();
+        return texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(1));
+    };
+    const std::vector<Rgba> here = normalsFrom(2000), again = normalsFrom(2000), tileOn = normalsFrom(2096);
+    g_water = nullptr;
+    save(tileOn, "water-normal-tile-on");
+    auto meanDifference = [](const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            sum += std::abs(a[i][0] - b[i][0]) + std::abs(a[i][1] - b[i][1]);
+        }
+        return sum / double(a.size());
+    };
+    const auto flattest =
+        std::max_element(here.begin(), here.end(), [](const Rgba& a, const Rgba& b) { return a[2] < b[2]; });
+    const auto steepest =
+        std::min_element(here.begin(), here.end(), [](const Rgba& a, const Rgba& b) { return a[2] < b[2]; });
+    ASSERT_LT((*steepest)[2], 0.99f) << "the view shows the waves";
+    EXPECT_GT((*flattest)[2] - (*steepest)[2], 0.005f);
+    ASSERT_LT(meanDifference(here, again), 1e-4) << "the same view draws the same waves";
+    EXPECT_GT(meanDifference(here, tileOn), 0.02) << "the waves repeat one frame's width on";
+}
+
 TEST_F(WaterDraw, WavesLoadAsAnArrayOrAsOneVolume) {
     corelib::halShaderProgram2* arrays = m_object->renderer().program(land::LandTextureRenderer::kVirtual0);
     ASSERT_NE(arrays, nullptr);
