@@ -1,5 +1,6 @@
 #include "render/CameraUser.h"
 
+#include "core/Error.h"
 #include "core/Matrix4.h"
 #include "render/Camera.h"
 
@@ -134,6 +135,13 @@ void CameraUser::RestoreCamera() {
     std::fclose(file);
     float values[kFileFloats];
     std::memcpy(values, bytes, sizeof values);
+    for (float value : values) {
+        if (!std::isfinite(value)) {  // a damaged file: a camera at NaN would draw nothing and answer nothing
+            WARNING("CameraUser: %s holds a value that is not a finite number; the camera stays where it is",
+                    kFileName);
+            return;
+        }
+    }
     SetCameraPos({values[0], values[1], values[2]});
     SetCameraRot({values[3], values[4], values[5]});
 }

@@ -107,7 +107,14 @@ TEST_F(InTempDir, PoseFileRoundTripAndDamage) {
     EXPECT_EQ(c.GetCameraPos().z, z);
     EXPECT_EQ(c.GetCameraRot().Th, 0.0f);
 
-    // No file: nothing changes.
+    // No file, or one holding a value that is not a finite number: nothing changes.
+    for (const float bad : {NAN, INFINITY, -INFINITY}) {
+        const float pose[6] = {1, 2, 3, 0.1f, bad, 0.3f};
+        folder.write(CameraUser::kFileName, std::string(reinterpret_cast<const char*>(pose), sizeof pose));
+        c.RestoreCamera();
+        EXPECT_EQ(c.GetCameraPos().x, 4.0f) << bad;
+        EXPECT_EQ(c.GetCameraRot().Ps, 0.0f) << bad;
+    }
     std::filesystem::remove(CameraUser::kFileName);
     c.RestoreCamera();
     EXPECT_EQ(c.GetCameraPos().x, 4.0f);
