@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include "platform/shader/HlslPacking.h"
 #include "platform/shader/SpirvModule.h"
@@ -77,10 +78,79 @@ void joinSplitTextures(SpirvModule& module) {
     }
 }
 
+
 /// The pointee of a pointer type.
 uint32_t pointee(const SpirvModule& module, uint32_t pointerType) {
     const SpirvInstruction* type = module.definition(pointerType);
     return type && type->opcode == spv::OpTypePointer && type->operands.size() >= 3 ? type->operands[2] : 0;
+}
+
+/// A resource variable's element type (arrays taken apart) and its element count.
+std::pair<uint32_t, uint32_t> elementOf(const SpirvModule& module, uint32_t pointerType) {
+    uint32_t type = pointee(module, pointerType), count = 1;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        const SpirvInstruction* definition = module.definition(type);
+        if (!definition || definition->opcode != spv::OpTypeArray || definition->operands.size() < 3) {
+            break;
+        }
+        count *= module.constant(definition->operands[2]).value_or(1u);
+        type = definition->operands[1];
+    }
+    const SpirvInstruction* definition = module.definition(type);
+    return {definition ? definition->opcode : 0u, count};
+}
+
+/// A sampler2D-style resource takes the sampler register of its own texture register, as in Direct3D, so a
+/// SamplerState numbered on its own into one of those registers would take that resource's filtering and
+/// addressing: such a sampler moves to the lowest run of sampler registers no other resource holds.
+void separateSamplersFromLegacyOnes(SpirvModule& module) {
+    std::vector<bool> taken(kSamplerSlots, false);
+    std::vector<std::pair<uint32_t, uint32_t>> samplers;  // variable, element count
+    auto mark = [&](uint32_t first, uint32_t count) {
+        for (uint32_t slot = first; slot < first + count && slot < kSamplerSlots; ++slot) {
+            taken[slot] = true;
+        }
+    };
+    for (const SpirvInstruction& instruction : module.instructions()) {
+        if (!isResourceVariable(instruction) || instruction.operands[2] != spv::StorageClassUniformConstant) {
+            continue;
+        }
+        const uint32_t id = instruction.operands[1];
+        const auto [kind, count] = elementOf(module, instruction.operands[0]);
+        const uint32_t binding = module.decoration(id, spv::DecorationBinding).value_or(0u);
+        if (kind == spv::OpTypeSampledImage && binding >= kTextureBindingBase) {
+            mark(binding - kTextureBindingBase, count);
+        } else if (kind == spv::OpTypeSampler) {
+            samplers.emplace_back(id, count);
+        }
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> moving;
+    for (const auto& [id, count] : samplers) {
+        const uint32_t binding = module.decoration(id, spv::DecorationBinding).value_or(0u);
+        const uint32_t first = binding >= kSamplerBindingBase ? binding - kSamplerBindingBase : kSamplerSlots;
+        bool clash = first + count > kSamplerSlots;
+        for (uint32_t slot = first; !clash && slot < first + count; ++slot) {
+            clash = taken[slot];
+        }
+        if (clash) {
+            moving.emplace_back(id, count);
+        } else {
+            mark(first, count);
+        }
+    }
+    for (const auto& [id, count] : moving) {
+        for (uint32_t first = 0; first + count <= kSamplerSlots; ++first) {
+            bool free = true;
+            for (uint32_t slot = first; free && slot < first + count; ++slot) {
+                free = !taken[slot];
+            }
+            if (free) {
+                mark(first, count);
+                setDecoration(module, id, spv::DecorationBinding, kSamplerBindingBase + first);
+                break;
+            }
+        }
+    }
 }
 
 uint32_t locationsOf(const SpirvModule& module, uint32_t typeId, int depth) {
@@ -353,6 +423,7 @@ bool fixCode(std::vector<uint32_t>& words, Stage stage, const std::vector<BoolMe
     useRemainders(module);
     setDescriptorSets(module, stage);
     joinSplitTextures(module);
+    separateSamplersFromLegacyOnes(module);
     legacyPositionOutput(module, stage);
     if (!assignLocations(module, stage, error)) {
         return false;

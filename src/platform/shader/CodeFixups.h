@@ -3,6 +3,8 @@
 /// - `fmod` and `%` keep the sign of the dividend (remainders, not modulos);
 /// - every resource is in the stage's descriptor set, and a texture that the compiler split in two (one for
 ///   Sample, one for SampleCmp) has one binding;
+/// - a SamplerState never shares its sampler register with a sampler2D-style resource, which takes the register
+///   of its texture;
 /// - stage inputs and outputs have the location of their semantic (pixel outputs keep SV_Target n), and a vertex
 ///   shader's POSITION output is the built-in position, as in the older form of the language;
 /// - constant buffers are packed by Direct3D's rules;

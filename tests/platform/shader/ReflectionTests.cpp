@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/shader/ShaderCompiler.h"
 
@@ -169,6 +171,40 @@ TEST(ShaderReflection, ResourcesByNameKindAndSlotWithSamplersFirst) {
         EXPECT_EQ(resource.dimension, table[i].dimension) << i;
     }
     EXPECT_EQ(reflection.findBuffer("cbUnread"), nullptr);
+}
+
+// Unregistered declarations as the land's shaders write them: the sampler2D-style resources take the sampler
+// register of their texture register, so each SamplerState must end up on a register none of them holds (a
+// clash gave the texture sampled through sLayers the mask's clamped addressing).
+constexpr const char* kUnregistered = R"(
+sampler2D mask;
+sampler2D table;
+SamplerState sLayers;
+SamplerState sBumps;
+Texture2D layer0;
+Texture2D layer1;
+sampler2D noise;
+float4 main(float2 uv : TEXCOORD0) : SV_Target {
+    return tex2D(mask, uv) + tex2D(table, uv) + layer0.Sample(sLayers, uv) + layer1.Sample(sBumps, uv) +
+           tex2D(noise, uv);
+}
+)";
+
+TEST(ShaderReflection, SamplerStatesTakeRegistersNoLegacySamplerHolds) {
+    const CompileResult result = compilePixel(kUnregistered);
+    ASSERT_TRUE(result.ok) << result.messages;
+    std::vector<uint32_t> holders;
+    for (const ShaderResource& resource : result.code.reflection.resources) {
+        if (resource.kind == ResourceKind::Sampler) {
+            holders.push_back(resource.slot);
+        }
+    }
+    ASSERT_EQ(holders.size(), 5u);
+    std::sort(holders.begin(), holders.end());
+    EXPECT_EQ(std::adjacent_find(holders.begin(), holders.end()), holders.end()) << "two samplers share a register";
+    for (uint32_t slot : holders) {
+        EXPECT_LT(slot, kSamplerSlots);
+    }
 }
 
 TEST(ShaderReflection, LooseUniformsAreGlobalsWithUsedFlagsAndBool) {
