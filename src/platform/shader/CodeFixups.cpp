@@ -128,8 +128,8 @@ void separateSamplersFromLegacyOnes(SpirvModule& module) {
     for (const auto& [id, count] : samplers) {
         const uint32_t binding = module.decoration(id, spv::DecorationBinding).value_or(0u);
         const uint32_t first = binding >= kSamplerBindingBase ? binding - kSamplerBindingBase : kSamplerSlots;
-        bool clash = first + count > kSamplerSlots;
-        for (uint32_t slot = first; !clash && slot < first + count; ++slot) {
+        bool clash = false;  // a register beyond the range stays, for the range check to report
+        for (uint32_t slot = first; !clash && slot < first + count && slot < kSamplerSlots; ++slot) {
             clash = taken[slot];
         }
         if (clash) {
