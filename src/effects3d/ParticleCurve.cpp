@@ -50,10 +50,7 @@ void ParticleCurve::finish() {
     keyValues.push_back(end);
 }
 
-float ParticleCurve::evaluate(float t) const {
-    if (keyTimes.empty()) {
-        return start + (end - start) * t;
-    }
+float ParticleCurve::evaluateKeys(float t) const {
     if (keyTimes.size() < 2) {
         return keyValues[0];
     }
@@ -91,14 +88,8 @@ void ParticleColorCurve::finish() {
     keyColours.push_back(end);
 }
 
-Colour4 ParticleColorCurve::evaluate(float t) const {
+Colour4 ParticleColorCurve::evaluateKeys(float t) const {
     Colour4 out{};
-    if (keyTimes.empty()) {
-        for (int c = 0; c < 4; ++c) {
-            out[c] = start[c] + (end[c] - start[c]) * t;
-        }
-        return out;
-    }
     const size_t i = keyTimes.size() < 2 ? 0 : segmentFor(keyTimes, t);
     if (i == 0) {
         return keyColours[0];

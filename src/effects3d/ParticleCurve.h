@@ -5,6 +5,7 @@
 /// at time 0 stays finite there.
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace corelib {
@@ -24,8 +25,11 @@ struct ParticleCurve {
     void addKey(float t, float v);
     /// Closes the keys with (1, end).
     void finish();
-    float evaluate(float t) const;
+    float evaluate(float t) const { return keyTimes.empty() ? start + (end - start) * t : evaluateKeys(t); }
     bool hasKeys() const { return !keyTimes.empty(); }
+
+private:
+    float evaluateKeys(float t) const;
 };
 
 using Colour4 = std::array<float, 4>;
@@ -42,8 +46,20 @@ struct ParticleColorCurve {
     void set(const Colour4& s, const Colour4& e, const Colour4& var);
     void addKey(float t, const Colour4& c);
     void finish();
-    Colour4 evaluate(float t) const;
+    Colour4 evaluate(float t) const {
+        if (!keyTimes.empty()) {
+            return evaluateKeys(t);
+        }
+        Colour4 out{};
+        for (size_t c = 0; c < 4; ++c) {
+            out[c] = start[c] + (end[c] - start[c]) * t;
+        }
+        return out;
+    }
     bool hasKeys() const { return !keyTimes.empty(); }
+
+private:
+    Colour4 evaluateKeys(float t) const;
 };
 
 }  // namespace corelib

@@ -56,6 +56,9 @@ Twister& twister() {
     return t;
 }
 
+/// Whether this thread holds the twister's lock through a `ParticleRandom::Hold`.
+thread_local bool t_holding = false;
+
 }  // namespace
 
 int ParticleRandom::next() {
@@ -69,8 +72,25 @@ int ParticleRandom::next() {
 
 uint32_t ParticleRandom::nextWord() {
     Twister& t = twister();
+    if (t_holding) {
+        return t.next();
+    }
     const std::lock_guard guard(t.lock);
     return t.next();
+}
+
+ParticleRandom::Hold::Hold() : m_outermost(!t_holding) {
+    if (m_outermost) {
+        twister().lock.lock();
+        t_holding = true;
+    }
+}
+
+ParticleRandom::Hold::~Hold() {
+    if (m_outermost) {
+        t_holding = false;
+        twister().lock.unlock();
+    }
 }
 
 float ParticleRandom::uniform() {
@@ -81,6 +101,10 @@ float ParticleRandom::uniform() {
 
 void ParticleRandom::seedTwister(uint32_t s) {
     Twister& t = twister();
+    if (t_holding) {
+        t.seed(s);
+        return;
+    }
     const std::lock_guard guard(t.lock);
     t.seed(s);
 }

@@ -4,7 +4,8 @@
 ///   with 5489 on first use, whose state words are handed out untempered, divided by 2^32;
 /// - `next` for the cords and the older particles: the engine's 15-bit linear congruential generator
 ///   (multiplier 214013, increment 2531011, bits 16 to 30 of the state), advanced atomically.
-/// Moves on several threads draw under one lock and never lose or repeat a step.
+/// Moves on several threads draw under one lock and never lose or repeat a step. A thread that draws many
+/// values in a row (a node's emission) holds the lock once for all of them with `Hold`.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,19 @@ public:
     static void seed(uint32_t s) { s_state.store(s, std::memory_order_relaxed); }
     /// Starts the twister again from a seed (5489 is the state of first use).
     static void seedTwister(uint32_t s);
+
+    /// Keeps the twister to this thread while it lives; draws made meanwhile on this thread take no lock.
+    /// Holds nest.
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        bool m_outermost;
+    };
 
 private:
     static inline std::atomic<uint32_t> s_state{1};
