@@ -4,6 +4,9 @@
 //   resistance, boxes, counts); peer: a plain loop over arrays doing the same emission and motion.
 // - parallelMoves: 16 effects of 6,250 particles moved on the workers (ours) and inline (peer); the ratio is
 //   the gain of parallel moves.
+// - clockJump/ours/S: the frame after the engine clock jumped S seconds, for an effect of 20,000 particles that
+//   live 300 s (the longest life); peer: an ordinary frame of the same effect. The ratio is how many ordinary
+//   frames the frame after a jump costs.
 // The "allocations" counter is the allocation count of one steady frame.
 
 #include "support/AllocationCount.h"
@@ -207,6 +210,58 @@ void parallelMoves(benchmark::State& state, bool parallel) {
     moveInParallel(false);
 }
 
+constexpr int kLongLived = 20000;
+
+void jumpFrame(std::vector<Ref<TEffect3D>>& effects, double seconds);
+
+/// One effect of kLongLived particles living 300 s, filled in long frames, then stepped at 60 frames a second.
+Ref<TEffect3D> longLived() {
+    world();
+    moveInParallel(false);
+    const std::string path = "$bench/long.eff";
+    const std::string text = "[ClassInfo]\nClassName TParticleSystemParams\n[General]\nA\n[A]\nParticlesPerSec 70\nnParticles " +
+                             std::to_string(kLongLived) +
+                             "\nLife 300\nSpeed 10\nTheta 30\nSize 0.5 2\nGravity -9.8\nGasResist 0 0.2\n"
+                             "DistMinMax 0 100000\n";
+    if (void* data = SFS_newMemFile(path.c_str(), nullptr, static_cast<int>(text.size()))) {
+        std::memcpy(data, text.data(), text.size());
+    }
+    corelib::TEffect3DInit::SetPos(0, 0, 100);
+    std::vector<Ref<TEffect3D>> effects;
+    effects.push_back(Ref<TEffect3D>::adopt(corelib::TEffect3DInit::Load(path.c_str())));
+    for (int f = 0; f < 40; ++f) {
+        jumpFrame(effects, 10.0);
+    }
+    for (int f = 0; f < kWarmFrames; ++f) {
+        World::frame(effects);
+    }
+    return effects.front();
+}
+
+void jumpFrame(std::vector<Ref<TEffect3D>>& effects, double seconds) {
+    ++corelib::g_frameCounter;
+    rts::SetTime(rts::GetGameTime() + seconds, rts::GetRealTime() + seconds);
+    for (auto& e : effects) {
+        e->PreRender();
+    }
+}
+
+void ClockJumpOurs(benchmark::State& state) {
+    std::vector<Ref<TEffect3D>> effects{longLived()};
+    for (auto _ : state) {
+        jumpFrame(effects, static_cast<double>(state.range(0)));
+    }
+    state.counters["checksum"] = std::round(static_cast<double>(World::live(effects)) / 1000.0);
+}
+
+void ClockJumpPeer(benchmark::State& state) {
+    std::vector<Ref<TEffect3D>> effects{longLived()};
+    for (auto _ : state) {
+        World::frame(effects);
+    }
+    state.counters["checksum"] = std::round(static_cast<double>(World::live(effects)) / 1000.0);
+}
+
 void ParallelMovesOurs(benchmark::State& state) { parallelMoves(state, true); }
 void ParallelMovesPeer(benchmark::State& state) { parallelMoves(state, false); }
 
@@ -216,3 +271,5 @@ BENCHMARK(ParticleMoveOurs)->Name("particleMove/ours")->Arg(1000)->Arg(10000)->A
 BENCHMARK(ParticleMovePeer)->Name("particleMove/peer")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParallelMovesOurs)->Name("parallelMoves/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ParallelMovesPeer)->Name("parallelMoves/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ClockJumpOurs)->Name("clockJump/ours")->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClockJumpPeer)->Name("clockJump/peer")->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);

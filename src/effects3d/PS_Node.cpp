@@ -14,7 +14,9 @@ constexpr float kMinSystemLife = 0.00001f;
 }  // namespace
 
 PS_Node::PS_Node(TParticleSystem& o, std::shared_ptr<const Records> records, int index)
-    : owner(o), m_records(std::move(records)), m_index(index) {}
+    : owner(o), m_records(std::move(records)), m_index(index), m_params(&(*m_records)[static_cast<size_t>(index)]) {
+    classifyMotion();
+}
 
 PS_Node::~PS_Node() {
     for (TParticle& p : particles) {
@@ -42,6 +44,7 @@ void PS_NodeTrail::boxInEffectFrame(const Vector3<double>& effectPos, float min[
 }
 
 void PS_Node::restart() {
+    m_freeListed = false;
     lifeScale = 1.0f + (2.0f * ParticleRandom::uniform() - 1.0f) * params().Life[2];
     firstLive = -1;
     timer = -params().startDelay;

@@ -11,6 +11,8 @@
 #include "effects3d/ParticleCurve.h"
 
 #include <cfloat>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,33 +25,35 @@ class TEffect3D;
 class TParticleSystem;
 
 /// One particle. A new record has age and life 0, so it dies in its node's first step and is then free.
-struct TParticle {
+/// The fields a step reads and writes come first, in the record's first two cache lines.
+struct alignas(64) TParticle {
     Vector3<float> pos{0, 0, 0};
+    float age = 0.0f;
+    Vector3<float> vel{0, 0, 0};
+    float life = 0.0f;
+    Vector3<float> gravity{0, 0, 0};
+    float size = 1.0f;
+    Vector3<float> gravityChange{0, 0, 0};  ///< per clock unit
+    float rotSpeed = 0.0f;
+    Colour4 colour{1.0f, 0.0f, 0.0f, 127.0f / 255.0f};
     Vector3<float> windAt{0, 0, 0};  ///< where the wind was last sampled
     Vector3<float> wind{0, 0, 0};
-    Vector3<float> groundNormal{0, 0, 1};
-    Vector3<float> vel{0, 0, 0};
-    Vector3<float> initialVel{0, 0, 0};  ///< relative to the emitter
-    Vector3<float> accDir{0, 0, 1};      ///< `Align` 4 only
-    Vector3<float> gravity{0, 0, 0};
-    Vector3<float> gravityChange{0, 0, 0};  ///< per clock unit
-    float groundQuery[3] = {0, 0, 0};       ///< x, y and the ground height there
-    bool groundQueried = false;
-    float rotSpeed = 0.0f;
     float angle = 0.0f;
-    float startAngle = 0.0f;
-    Colour4 colour{1.0f, 0.0f, 0.0f, 127.0f / 255.0f};
-    Colour4 colourOffset{};
-    float animPhase = 0.0f;
-    float age = 0.0f;
-    float life = 0.0f;
-    float size = 1.0f;
     float sizeFactor = 1.0f;
     float alphaFactor = 1.0f;
-    int visibility = 0;
-    TEffect3D* child = nullptr;
     bool alive = false;
+    uint8_t visibility = 0;
+    bool groundQueried = false;
+    TEffect3D* child = nullptr;
+    Colour4 colourOffset{};
+    Vector3<float> groundNormal{0, 0, 1};
+    Vector3<float> initialVel{0, 0, 0};  ///< relative to the emitter
+    Vector3<float> accDir{0, 0, 1};      ///< `Align` 4 only
+    float groundQuery[3] = {0, 0, 0};    ///< x, y and the ground height there
+    float startAngle = 0.0f;
+    float animPhase = 0.0f;
 };
+static_assert(offsetof(TParticle, child) + sizeof(TEffect3D*) <= 128, "a step reads the first two cache lines only");
 
 /// What a node's step reports.
 enum NodeStatus : int { kNodeRunning = 2, kNodeFinished = 4 };
@@ -69,9 +73,21 @@ public:
     /// The particles owed for this step, into free records.
     virtual void Emit();
     /// Gives a free record its life, place, speed, colour, size and spin, then moves it by the time offset.
-    void EmitParticle(TParticle& p, const Vector3<float>& emitterVel, float timeOffset);
-    /// Moves a particle by dt in sub-steps; false when it dies.
+    /// The emitter wind is sampled unless the caller gives the value it sampled for this step.
+    void EmitParticle(TParticle& p, const Vector3<float>& emitterVel, float timeOffset,
+                      const Vector3<float>* emitterWindNow = nullptr);
+    /// Moves a particle by dt in sub-steps; false when it dies. A system without collision, offset curves,
+    /// attraction, acceleration alignment, links or child effects takes a shorter path to the same result.
     bool advance(TParticle& p, float dt);
+    /// The same move by the whole rule, whatever the system: the plain version the shorter path is held to.
+    bool advanceInFull(TParticle& p, float dt);
+    /// A move too long for sub-steps (a slow frame, a jump of the clock): steps that start at the sub-step
+    /// s and grow fourfold, each integrated in closed form for the forces at its start, so that the cost
+    /// grows with the logarithm of dt and the particle ends about where sub-steps would have taken it.
+    /// advance takes it for a particle that would need more than 64 sub-steps.
+    bool catchUp(TParticle& p, float dt, float s);
+    /// Whether advance takes the shorter path for this system.
+    bool plainMotion() const { return m_plainMotion; }
     /// The emitter in world coordinates.
     Vector3<float> worldPos() const;
     /// The emitter wind: one value for every node, sampled at most every 30 frames.
@@ -94,7 +110,7 @@ public:
     /// Half a texel of the system's diffuse texture as its material scales it; 0 without a texture.
     void halfTexel(float& hu, float& hv) const;
 
-    const PS_Params& params() const { return (*m_records)[static_cast<size_t>(m_index)]; }
+    const PS_Params& params() const { return *m_params; }
     int type() const { return params().Type; }
     bool hasBox() const { return boxMin.x <= boxMax.x; }
     /// The node's box in the effect's frame: plain nodes keep theirs about the node position.
@@ -121,6 +137,8 @@ public:
     int visibleCounts[3] = {0, 0, 0};  ///< main, reflection, shadow
     float visibleAlpha = 0.0f;
     int emitted = 0;
+    /// The integration steps the particles took in the node's last step: what its motion cost.
+    int integrationSteps = 0;
     int emissionStopped = 0;
     float phi = 0.0f;
     float theta = 0.0f;
@@ -135,13 +153,36 @@ protected:
     void placeInEmitter(TParticle& p);
     Vector3<float> direction();
     void collide(TParticle& p, Vector3<float>& rel, const Vector3<float>& origin);
-    void applyForces(TParticle& p, float h);
+    void applyForces(TParticle& p, float h, const Vector3<float>& spinAxis);
+    void integrateLong(TParticle& p, Vector3<float>& rel, float step);
+    /// The wind sample and the ground at the start of a sub-step; false when the ground ended the particle.
+    bool meetWindAndGround(TParticle& p, Vector3<float>& rel, const Vector3<float>& origin);
+    /// The radial and vertical offset curves from t - h / life to t.
+    void offset(TParticle& p, Vector3<float>& rel, const Vector3<float>& outward, float t, float h) const;
+    /// Back to world coordinates, the colour's last touch, and the child effect brought along.
+    void finishMove(TParticle& p, const Vector3<float>& rel, const Vector3<float>& origin);
+    /// After a long step a colliding particle that went under the ground is put back on it.
+    void keepAboveGround(TParticle& p, Vector3<float>& rel, const Vector3<float>& origin);
+
     void attract(TParticle& p, const Vector3<float>& at, float h);
     void attachChild(TParticle& p);
     void moveChild(TParticle& p);
 
+    /// Sets the motion flags from the system's parameters.
+    void classifyMotion();
+    template <bool kPlain>
+    void stepParticles();
+
     std::shared_ptr<const Records> m_records;
     int m_index;
+    const PS_Params* m_params;
+    bool m_plainMotion = false;
+    bool m_drag = false;
+    /// The free records the last step's pass met, in order, and whether they still stand for the records:
+    /// emission takes them instead of searching the array again.
+    std::vector<int> m_free;
+    int m_freeCount = 0;
+    bool m_freeListed = false;
 };
 
 /// A node whose particles are the points of a trail laid behind the moving emitter, kept in a ring over

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace corelib {
 
@@ -46,6 +47,13 @@ constexpr float kSpinDrift = 0.0005f;
 constexpr float kMinVelSq = 1e-8f;
 constexpr float kMinEmissive = 1e-8f;
 constexpr int kAlignAcceleration = 4;
+constexpr float kMinSpin = 0.000001f;
+/// A move of more sub-steps than this (a slow frame or a jump of the clock) catches up in growing steps.
+constexpr int kMaxSubSteps = 64;
+constexpr float kCatchUpGrowth = 4.0f;
+constexpr int kMaxCatchUpSteps = 24;
+constexpr double kMinDecay = 1e-6;
+constexpr float kMinAttraction = 0.000001f;
 
 float r() { return ParticleRandom::uniform(); }
 float signedR() { return 2.0f * r() - 1.0f; }
@@ -89,6 +97,173 @@ Vector3<float> windAt(const Vector3<float>& at) {
     return {TEffect3D::_globalWind[0], TEffect3D::_globalWind[1], TEffect3D::_globalWind[2]};
 }
 
+/// The axis spinning particles drift across, from the effect's yaw and pitch.
+Vector3<float> spinAxis(const TEffect3D& effect) {
+    constexpr float kDegrees = kPi / 180.0f;
+    const Vector3<float>& o = effect.orientation();
+    return {cosT(o.y * kDegrees) * cosT(o.x * kDegrees), cosT(o.y * kDegrees) * sinT(o.x * kDegrees),
+            sinT(o.y * kDegrees)};
+}
+
+/// Samples the wind again once the particle has left the place of its last sample.
+[[gnu::always_inline]] inline void refreshWind(TParticle& part, const Vector3<float>& at) {
+    const float dx = at.x - part.windAt.x;
+    const float dy = at.y - part.windAt.y;
+    if (std::fabs(at.z - part.windAt.z) > kWindRefreshHeight || dx * dx + dy * dy > kWindRefreshSq) {
+        part.wind = windAt(at);
+        part.windAt = at;
+    }
+}
+
+/// The sub-step of a particle: at most 1/30 and 0.7 sizes of travel, at least 0.005.
+[[gnu::always_inline]] inline float subStep(const TParticle& part, float dt) {
+    float s = std::min(dt, kMaxSubStep);
+    const float v2 = part.vel.lengthSquared();
+    const float half = part.size * part.size * 0.5f;
+    if (v2 * s * s > half) {
+        s = std::sqrt(half / v2);
+    }
+    return std::max(s, kMinSubStep);
+}
+
+/// A particle's colour and size at t of its life, with the system fade for all but trails and tracers.
+void lookAt(TParticle& part, const PS_Params& p, float t) {
+    const Colour4 c = p.colour.evaluate(t);
+    for (size_t k = 0; k < 4; ++k) {
+        part.colour[k] = c[k] + part.colourOffset[k];
+    }
+    part.size = std::clamp(p.size.evaluate(t) * part.sizeFactor, kMinSize, kMaxSize);
+    if (p.Type != kNodeTrail && p.Type != kNodeTracer) {
+        part.colour[3] *= part.alphaFactor;
+    }
+}
+
+/// Gas resistance and wind on a particle moving at speed (its |velocity|), with the deceleration limited
+/// to limit[1] of the speed in a sub-step h once the speed is above limit[0].
+[[gnu::always_inline]] inline Vector3<float> dragAcceleration(const TParticle& part, float speed, float h, float halfWindK, const float resist[2],
+                                const float limit[2]) {
+    const float drag = resist[0] * speed + resist[1];
+    Vector3<float> acc{halfWindK * part.wind.x + part.gravity.x - drag * part.vel.x,
+                       halfWindK * part.wind.y + part.gravity.y - drag * part.vel.y,
+                       halfWindK * part.wind.z + part.gravity.z - drag * part.vel.z};
+    if (h > 0.0f && speed > limit[0] && limit[1] > 0.0f && acc.dot(part.vel) < 0.0f) {
+        const float most = speed * limit[1] / h;
+        const float length = acc.length();
+        if (length > most) {
+            acc.scale(most / length);
+        }
+    }
+    return acc;
+}
+
+/// A spinning particle that was faster than speed 3 drifts sideways to its velocity, across the axis w.
+[[gnu::always_inline]] inline void spinDrift(TParticle& part, float speed, const Vector3<float>& w) {
+    const float v2 = part.vel.lengthSquared();
+    if (!(speed > kSpinDriftSpeed && std::fabs(part.rotSpeed) > kMinSpin && v2 > kMinVelSq)) {
+        return;
+    }
+    const Vector3<float> vh{part.vel.x / speed, part.vel.y / speed, part.vel.z / speed};
+    const float along = w.dot(vh);
+    const float f = -kSpinDrift * speed * part.rotSpeed;
+    part.vel.set(part.vel.x + f * (w.x - along * vh.x), part.vel.y + f * (w.y - along * vh.y),
+                 part.vel.z + f * (w.z - along * vh.z));
+}
+
+[[gnu::always_inline]] inline void changeGravity(TParticle& part, float h) {
+    part.gravity.set(part.gravity.x + h * part.gravityChange.x, part.gravity.y + h * part.gravityChange.y,
+                     part.gravity.z + h * part.gravityChange.z);
+}
+
+/// The motion of a system without collision, offset curves, attraction, acceleration alignment, links
+/// or child effects, with the system's values taken once for all its particles. It gives what the whole
+/// rule gives: a sub-step of length 0 changes nothing there but the wind sample, so it only samples, and
+/// colour and size are taken once, at the age of the last sub-step.
+class PlainMotion {
+public:
+    PlainMotion(PS_Node& node, const PS_Params& p, const TEffect3D& effect, bool drag)
+        : m_node(node),
+          m_colour(p.colour),
+          m_size(p.size),
+          m_wind(p.WindK > 0.0f),
+          m_drag(drag),
+          m_halfWindK(0.5f * p.WindK),
+          m_resist{p.GasResist[0], p.GasResist[1]},
+          m_limit{p.LimitDeccel[0], p.LimitDeccel[1]},
+          m_emissive(p.Emissive),
+          m_spin(drag ? spinAxis(effect) : Vector3<float>{0, 0, 0}) {}
+
+    [[gnu::always_inline]] bool advance(TParticle& part, float dt, const Vector3<float>& origin) const {
+        if (part.age + dt >= part.life) {
+            part.alive = false;
+            part.age = -1.0f;
+            return false;
+        }
+        const float s = subStep(part, dt);
+        const int n = static_cast<int>(dt / s);
+        if (n > kMaxSubSteps) {
+            return m_node.catchUp(part, dt, s);
+        }
+        Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
+        steps += n + 1;
+        for (int i = 0; i <= n; ++i) {
+            const float h = i < n ? s : dt - static_cast<float>(n) * s;
+            if (m_wind) {
+                refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
+            }
+            if (h == 0.0f && !(m_drag && std::fabs(part.rotSpeed) > kMinSpin)) {
+                continue;
+            }
+            part.age += h;
+            rel.set(rel.x + h * part.vel.x, rel.y + h * part.vel.y, rel.z + h * part.vel.z);
+            forces(part, h);
+            part.angle += h * part.rotSpeed;
+        }
+        look(part, std::clamp(part.age / part.life, 0.0f, 1.0f));
+        part.pos.set(origin.x + rel.x, origin.y + rel.y, origin.z + rel.z);
+        return true;
+    }
+
+private:
+    [[gnu::always_inline]] void forces(TParticle& part, float h) const {
+        if (!m_drag) {
+            part.vel.set(part.vel.x + h * part.gravity.x, part.vel.y + h * part.gravity.y, part.vel.z + h * part.gravity.z);
+        } else {
+            const float speed = part.vel.length();
+            const Vector3<float> acc = dragAcceleration(part, speed, h, m_halfWindK, m_resist, m_limit);
+            part.vel.set(part.vel.x + h * acc.x, part.vel.y + h * acc.y, part.vel.z + h * acc.z);
+            spinDrift(part, speed, m_spin);
+        }
+        changeGravity(part, h);
+    }
+
+    [[gnu::always_inline]] void look(TParticle& part, float t) const {
+        const Colour4 c = m_colour.evaluate(t);
+        for (size_t k = 0; k < 4; ++k) {
+            part.colour[k] = c[k] + part.colourOffset[k];
+        }
+        part.size = std::clamp(m_size.evaluate(t) * part.sizeFactor, kMinSize, kMaxSize);
+        part.colour[3] *= part.alphaFactor;
+        for (float& channel : part.colour) {
+            channel = std::clamp(m_emissive > kMinEmissive ? channel * m_emissive : channel, 0.0f, 1.0f);
+        }
+    }
+
+    PS_Node& m_node;
+    const ParticleColorCurve& m_colour;
+    const ParticleCurve& m_size;
+    bool m_wind;
+    bool m_drag;
+    float m_halfWindK;
+    float m_resist[2];
+    float m_limit[2];
+    float m_emissive;
+    Vector3<float> m_spin;
+
+public:
+    /// The sub-steps taken so far.
+    mutable int steps = 0;
+};
+
 Vector3<float> rotated(const Matrix4_<float>& m, const Vector3<float>& v) {
     Vector3<float> out;
     m.transform(v, out);
@@ -125,6 +300,51 @@ void PS_Node::updatePosition() {
     }
 }
 
+template <bool kPlain>
+void PS_Node::stepParticles() {
+    const PS_Params& p = params();
+    const Vector3<float> origin = worldPos();
+    const float reach = std::max(p.Aspect[0], 1.0f);
+    const float dt = owner.timeStep();
+    const PlainMotion plain(*this, p, owner, m_drag);
+    Vector3<float> lo = boxMin;
+    Vector3<float> hi = boxMax;
+    int first = -1;
+    int last = -1;
+    int live = 0;
+    int children = 0;
+    const int count = static_cast<int>(particles.size());
+    TParticle* const records = particles.data();
+    m_free.resize(particles.size());
+    int* const free = m_free.data();
+    int freed = 0;
+    for (int i = 0; i < count; ++i) {
+        TParticle& particle = records[i];
+        const bool lives = particle.alive && (kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt));
+        if (!lives) {
+            // The child of a dead particle lives on: it is stepped and counted until it ends.
+            children += particle.child && particle.child->PreRender() ? 1 : 0;
+            free[freed++] = i;
+            continue;
+        }
+        const Vector3<float> rel{particle.pos.x - origin.x, particle.pos.y - origin.y, particle.pos.z - origin.z};
+        const float e = reach * particle.size;
+        lo.set(std::min(lo.x, rel.x - e), std::min(lo.y, rel.y - e), std::min(lo.z, rel.z - e));
+        hi.set(std::max(hi.x, rel.x + e), std::max(hi.y, rel.y + e), std::max(hi.z, rel.z + e));
+        first = first < 0 ? i : first;
+        last = i;
+        ++live;
+    }
+    m_freeCount = freed;
+    integrationSteps += plain.steps;
+    boxMin = lo;
+    boxMax = hi;
+    firstLive = first;
+    lastLive = last;
+    liveCount = live;
+    liveChildren = children;
+}
+
 int PS_Node::Step() {
     const PS_Params& p = params();
     const bool hasChildren = p.EffectName.c_str()[0] != 0;
@@ -150,26 +370,10 @@ int PS_Node::Step() {
     firstLive = lastLive = -1;
     liveChildren = 0;
     emptyBox();
-    const Vector3<float> origin = worldPos();
-    const float reach = std::max(p.Aspect[0], 1.0f);
-    for (int i = 0; i < static_cast<int>(particles.size()); ++i) {
-        TParticle& particle = particles[static_cast<size_t>(i)];
-        if (!particle.alive) {
-            // The child of a dead particle lives on: it is stepped and counted until it ends.
-            liveChildren += particle.child && particle.child->PreRender() ? 1 : 0;
-            continue;
-        }
-        if (!advance(particle, owner.timeStep())) {
-            liveChildren += particle.child && particle.child->PreRender() ? 1 : 0;
-            continue;
-        }
-        const Vector3<float> rel{particle.pos.x - origin.x, particle.pos.y - origin.y, particle.pos.z - origin.z};
-        const float e = reach * particle.size;
-        boxMin.set(std::min(boxMin.x, rel.x - e), std::min(boxMin.y, rel.y - e), std::min(boxMin.z, rel.z - e));
-        boxMax.set(std::max(boxMax.x, rel.x + e), std::max(boxMax.y, rel.y + e), std::max(boxMax.z, rel.z + e));
-        firstLive = firstLive < 0 ? i : firstLive;
-        lastLive = i;
-        ++liveCount;
+    if (m_plainMotion) {
+        stepParticles<true>();
+    } else {
+        stepParticles<false>();
     }
     if (p.EmitSingleShot && !(budget > emitted)) {
         systemLife = owner.age();
@@ -180,15 +384,20 @@ int PS_Node::Step() {
     if (over || owner.state() == kEffectLifeOver || (systemLife >= kMinSystemLife && !(systemLife > timer))) {
         result = liveCount > 0 || liveChildren > 0 ? 3 : kNodeFinished;
     } else if (owner.intensity() > 0.0f) {
+        m_freeListed = true;
         Emit();
     }
+    m_freeListed = false;
     prevPos = pos;
     return result;
 }
 
 void PS_Node::Emit() {
     const PS_Params& p = params();
-    const float dt = owner.timeStep();
+    // A particle born longer ago than the longest life is born dead: a step longer than that (a jump of the
+    // clock) emits over its last part only.
+    const float longest = std::clamp(p.maxLife() * lifeScale * owner.intensity(), kMinLife, kMaxLife);
+    const float dt = std::min(owner.timeStep(), longest);
     const float k = std::clamp(owner.intensity(), kMinIntensity, 1.0f);
     const float owed = dt * emissionRate / k + emissionRemainder;
     if (emissionStopped) {
@@ -217,20 +426,34 @@ void PS_Node::Emit() {
         return;
     }
     const int count = n;
-    for (int i = 0; i < static_cast<int>(particles.size()) && n > 0; ++i) {
-        TParticle& particle = particles[static_cast<size_t>(i)];
-        if (particle.alive) {
-            continue;
-        }
+    // Every draw of the emission under one hold of the generator; a child effect's loader draws too.
+    std::optional<ParticleRandom::Hold> draws;
+    if (p.EffectName.c_str()[0] == 0) {
+        draws.emplace();
+    }
+    const auto emitInto = [&](int i) {
         ++liveCount;
         firstLive = firstLive < 0 || i < firstLive ? i : firstLive;
         lastLive = std::max(lastLive, i);
-        EmitParticle(particle, speed, static_cast<float>(n) * dt / static_cast<float>(count));
+        EmitParticle(particles[static_cast<size_t>(i)], speed, static_cast<float>(n) * dt / static_cast<float>(count),
+                     &wind);
         --n;
+    };
+    if (m_freeListed) {
+        for (int k = 0; k < m_freeCount && n > 0; ++k) {
+            emitInto(m_free[static_cast<size_t>(k)]);
+        }
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(particles.size()) && n > 0; ++i) {
+        if (!particles[static_cast<size_t>(i)].alive) {
+            emitInto(i);
+        }
     }
 }
 
-void PS_Node::EmitParticle(TParticle& part, const Vector3<float>& emitterVel, float timeOffset) {
+void PS_Node::EmitParticle(TParticle& part, const Vector3<float>& emitterVel, float timeOffset,
+                           const Vector3<float>* emitterWindNow) {
     const PS_Params& p = params();
     ++emitted;
     part.life = std::clamp((p.Life[0] + signedR() * p.Life[1]) * lifeScale * owner.intensity(), kMinLife, kMaxLife);
@@ -257,7 +480,7 @@ void PS_Node::EmitParticle(TParticle& part, const Vector3<float>& emitterVel, fl
     const Vector3<float> origin = worldPos();
     part.pos.set(origin.x - timeOffset * emitterVel.x, origin.y - timeOffset * emitterVel.y,
                  origin.z - timeOffset * emitterVel.z + p.LandOffset);
-    part.wind = emitterWind(origin);
+    part.wind = emitterWindNow ? *emitterWindNow : emitterWind(origin);
     part.windAt = part.pos;
     part.groundQueried = false;
     part.groundNormal.set(0, 0, 1);
@@ -352,26 +575,43 @@ void PS_Node::attachChild(TParticle& part) {
     }
 }
 
+void PS_Node::classifyMotion() {
+    const PS_Params& p = params();
+    m_drag = p.GasResist[0] + p.GasResist[1] > kMinGasResist;
+    m_plainMotion = p.Type != kNodeTrail && p.Type != kNodeTracer && !p.Linked && !(p.Colliding > kNoCollide) &&
+                    !(curveSet(p.XR) && curveSet(p.XZ)) && p.Align != kAlignAcceleration &&
+                    !(std::fabs(p.Attractive[0]) > kMinAttraction) && p.EffectName.c_str()[0] == 0;
+}
+
 bool PS_Node::advance(TParticle& part, float dt) {
+    if (!m_plainMotion) {
+        return advanceInFull(part, dt);
+    }
+    const PlainMotion plain(*this, params(), owner, m_drag);
+    const bool lives = plain.advance(part, dt, worldPos());
+    integrationSteps += plain.steps;
+    return lives;
+}
+
+bool PS_Node::advanceInFull(TParticle& part, float dt) {
     const PS_Params& p = params();
     if (part.age + dt >= part.life) {
         part.alive = false;
         part.age = -1.0f;
         return false;
     }
-    float s = std::min(dt, kMaxSubStep);
-    const float v2 = part.vel.lengthSquared();
-    const float half = part.size * part.size * 0.5f;
-    if (v2 * s * s > half) {
-        s = std::sqrt(half / v2);
-    }
-    s = std::max(s, kMinSubStep);
+    const float s = subStep(part, dt);
     const int n = p.Type == kNodeTrail || p.Linked ? 0 : static_cast<int>(dt / s);
+    if (n > kMaxSubSteps) {
+        return catchUp(part, dt, s);
+    }
+    integrationSteps += n + 1;
     const Vector3<float> origin = worldPos();
     Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
     const bool offsets = curveSet(p.XR) && curveSet(p.XZ);
     Vector3<float> outward{part.initialVel.x, part.initialVel.y, 0.0f};
     outward.normalize();
+    const Vector3<float> spin = spinAxis(owner);
     for (int i = 0; i <= n; ++i) {
         const float h = i < n ? s : dt - static_cast<float>(n) * s;
         part.age += h;
@@ -379,50 +619,167 @@ bool PS_Node::advance(TParticle& part, float dt) {
         if (p.Linked) {
             rel.set(0, 0, 0);
         } else {
-            if (p.WindK > 0.0f) {
-                const Vector3<float> at{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z};
-                const float dx = at.x - part.windAt.x;
-                const float dy = at.y - part.windAt.y;
-                if (std::fabs(at.z - part.windAt.z) > kWindRefreshHeight || dx * dx + dy * dy > kWindRefreshSq) {
-                    part.wind = windAt(at);
-                    part.windAt = at;
-                }
-            }
-            if (p.Colliding > kNoCollide) {
-                collide(part, rel, origin);
-                if (!part.alive) {
-                    return false;
-                }
+            if (!meetWindAndGround(part, rel, origin)) {
+                return false;
             }
             rel.set(rel.x + h * part.vel.x, rel.y + h * part.vel.y, rel.z + h * part.vel.z);
             if (offsets) {
-                const float before = std::max(0.0f, (part.age - h) / part.life);
-                const float dr = p.XR.evaluate(t) - p.XR.evaluate(before);
-                rel.set(rel.x + outward.x * dr, rel.y + outward.y * dr, rel.z + p.XZ.evaluate(t) - p.XZ.evaluate(before));
+                offset(part, rel, outward, t, h);
             }
-            applyForces(part, h);
+            applyForces(part, h, spin);
             attract(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z}, h);
         }
-        const Colour4 c = p.colour.evaluate(t);
-        for (int k = 0; k < 4; ++k) {
-            part.colour[static_cast<size_t>(k)] = c[static_cast<size_t>(k)] + part.colourOffset[static_cast<size_t>(k)];
-        }
-        part.size = std::clamp(p.size.evaluate(t) * part.sizeFactor, kMinSize, kMaxSize);
-        if (p.Type != kNodeTrail && p.Type != kNodeTracer) {
-            part.colour[3] *= part.alphaFactor;
-        }
+        lookAt(part, p, t);
         if (p.Align != kAlignAcceleration) {
             part.angle += h * part.rotSpeed;
         }
     }
-    part.pos = p.Linked ? origin : Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z};
+    finishMove(part, rel, origin);
+    return true;
+}
+
+bool PS_Node::meetWindAndGround(TParticle& part, Vector3<float>& rel, const Vector3<float>& origin) {
+    const PS_Params& p = params();
+    if (p.WindK > 0.0f) {
+        refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
+    }
+    if (p.Colliding > kNoCollide) {
+        collide(part, rel, origin);
+    }
+    return part.alive;
+}
+
+void PS_Node::offset(TParticle& part, Vector3<float>& rel, const Vector3<float>& outward, float t, float h) const {
+    const PS_Params& p = params();
+    const float before = std::max(0.0f, (part.age - h) / part.life);
+    const float dr = p.XR.evaluate(t) - p.XR.evaluate(before);
+    rel.set(rel.x + outward.x * dr, rel.y + outward.y * dr, rel.z + p.XZ.evaluate(t) - p.XZ.evaluate(before));
+}
+
+void PS_Node::finishMove(TParticle& part, const Vector3<float>& rel, const Vector3<float>& origin) {
+    const PS_Params& p = params();
+    part.pos.set(origin.x + rel.x, origin.y + rel.y, origin.z + rel.z);
     for (float& c : part.colour) {
         c = std::clamp(p.Emissive > kMinEmissive ? c * p.Emissive : c, 0.0f, 1.0f);
     }
     if (part.child) {
         moveChild(part);
     }
+}
+
+bool PS_Node::catchUp(TParticle& part, float dt, float s) {
+    const PS_Params& p = params();
+    const Vector3<float> origin = worldPos();
+    Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
+    const bool offsets = curveSet(p.XR) && curveSet(p.XZ);
+    Vector3<float> outward{part.initialVel.x, part.initialVel.y, 0.0f};
+    outward.normalize();
+    float left = dt;
+    float h = s;
+    for (int step = 0; left > 0.0f; ++step) {
+        h = step + 1 < kMaxCatchUpSteps ? std::min(h, left) : left;
+        left -= h;
+        ++integrationSteps;
+        part.age += h;
+        const float t = std::clamp(part.age / part.life, 0.0f, 1.0f);
+        if (!meetWindAndGround(part, rel, origin)) {
+            return false;
+        }
+        integrateLong(part, rel, h);
+        if (offsets) {
+            offset(part, rel, outward, t, h);
+        }
+        attract(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z}, h);
+        if (p.Colliding > kMinCollide) {
+            keepAboveGround(part, rel, origin);
+        }
+        lookAt(part, p, t);
+        if (p.Align != kAlignAcceleration) {
+            part.angle += h * part.rotSpeed;
+        }
+        h *= kCatchUpGrowth;
+    }
+    finishMove(part, rel, origin);
     return true;
+}
+
+void PS_Node::integrateLong(TParticle& part, Vector3<float>& rel, float step) {
+    const PS_Params& p = params();
+    const double h = step;
+    // The force grows linearly over the step: f(t) = f0 + f1 t (gravity, its change, and the wind under gas
+    // resistance). Without resistance the motion is a polynomial in t.
+    const double halfWindK = m_drag ? 0.5 * p.WindK : 0.0;
+    const double f0[3] = {halfWindK * part.wind.x + part.gravity.x, halfWindK * part.wind.y + part.gravity.y,
+                          halfWindK * part.wind.z + part.gravity.z};
+    const double f1[3] = {part.gravityChange.x, part.gravityChange.y, part.gravityChange.z};
+    const double v0[3] = {part.vel.x, part.vel.y, part.vel.z};
+    double v[3];
+    double travel[3];
+    // With the rate k the velocity relaxes to f(t) / k - f1 / k^2: v = a + b t + c e^(-k t).
+    const auto relax = [&](double k, double* out, double* moved) {
+        if (!(k * h > kMinDecay)) {
+            for (int i = 0; i < 3; ++i) {
+                out[i] = v0[i] + f0[i] * h + 0.5 * f1[i] * h * h;
+                if (moved) {
+                    moved[i] = v0[i] * h + 0.5 * f0[i] * h * h + f1[i] * h * h * h / 6.0;
+                }
+            }
+            return;
+        }
+        const double decay = std::exp(-k * h);
+        for (int i = 0; i < 3; ++i) {
+            const double a = f0[i] / k - f1[i] / (k * k);
+            const double b = f1[i] / k;
+            const double c = v0[i] - a;
+            out[i] = a + b * h + c * decay;
+            if (moved) {
+                moved[i] = a * h + 0.5 * b * h * h + c * (1.0 - decay) / k;
+            }
+        }
+    };
+    const auto speedOf = [](const double* w) { return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]); };
+    double k = 0.0;
+    if (m_drag) {
+        // The rate of quadratic resistance follows the speed: take it at the step's middle, as predicted
+        // with the rate at its start.
+        k = p.GasResist[0] * speedOf(v0) + p.GasResist[1];
+        if (p.GasResist[0] > 0.0f) {
+            relax(k, v, nullptr);
+            const double middle[3] = {0.5 * (v0[0] + v[0]), 0.5 * (v0[1] + v[1]), 0.5 * (v0[2] + v[2])};
+            k = p.GasResist[0] * speedOf(middle) + p.GasResist[1];
+        }
+    }
+    relax(k, v, travel);
+    rel.set(static_cast<float>(rel.x + travel[0]), static_cast<float>(rel.y + travel[1]),
+            static_cast<float>(rel.z + travel[2]));
+    part.vel.set(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+    changeGravity(part, step);
+    if (p.Align == kAlignAcceleration) {
+        part.accDir.set(static_cast<float>(f0[0] + f1[0] * h - k * v[0]), static_cast<float>(f0[1] + f1[1] * h - k * v[1]),
+                        static_cast<float>(f0[2] + f1[2] * h - k * v[2]));
+        part.accDir.normalizeChecked();
+    }
+}
+
+void PS_Node::keepAboveGround(TParticle& part, Vector3<float>& rel, const Vector3<float>& origin) {
+    const PS_Params& p = params();
+    const Vector3<float> at{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z};
+    float height = 0.0f;
+    Vector3<float> normal{0, 0, 1};
+    if (const HFLand* land = land::globalHeightField()) {
+        if (land->IsAboveGround(at.x, at.y, at.z, p.LandOffset, &height)) {
+            return;
+        }
+        land->GetNormal(0, at.x, at.y, &normal);
+    } else if (!(at.z - p.LandOffset < 0.0f)) {
+        return;
+    }
+    rel.z = height + p.LandOffset - origin.z;
+    const float into = part.vel.dot(normal);
+    if (into < 0.0f) {
+        part.vel.set(part.vel.x - p.Colliding * into * normal.x, part.vel.y - p.Colliding * into * normal.y,
+                     part.vel.z - p.Colliding * into * normal.z);
+    }
 }
 
 void PS_Node::collide(TParticle& part, Vector3<float>& rel, const Vector3<float>& origin) {
@@ -467,52 +824,28 @@ void PS_Node::collide(TParticle& part, Vector3<float>& rel, const Vector3<float>
     }
 }
 
-void PS_Node::applyForces(TParticle& part, float h) {
+void PS_Node::applyForces(TParticle& part, float h, const Vector3<float>& spin) {
     const PS_Params& p = params();
-    const float resist = p.GasResist[0] + p.GasResist[1];
-    if (resist <= kMinGasResist) {
+    if (!m_drag) {
         part.vel.set(part.vel.x + h * part.gravity.x, part.vel.y + h * part.gravity.y, part.vel.z + h * part.gravity.z);
     } else {
         const float speed = part.vel.length();
-        const float drag = p.GasResist[0] * speed + p.GasResist[1];
-        Vector3<float> acc{0.5f * p.WindK * part.wind.x + part.gravity.x - drag * part.vel.x,
-                           0.5f * p.WindK * part.wind.y + part.gravity.y - drag * part.vel.y,
-                           0.5f * p.WindK * part.wind.z + part.gravity.z - drag * part.vel.z};
-        if (h > 0.0f && speed > p.LimitDeccel[0] && p.LimitDeccel[1] > 0.0f && acc.dot(part.vel) < 0.0f) {
-            const float most = speed * p.LimitDeccel[1] / h;
-            const float length = acc.length();
-            if (length > most) {
-                acc.scale(most / length);
-            }
-        }
+        const Vector3<float> acc = dragAcceleration(part, speed, h, 0.5f * p.WindK, p.GasResist, p.LimitDeccel);
         if (p.Align == kAlignAcceleration) {
             part.accDir = acc;
             part.accDir.normalizeChecked();
         }
         part.vel.set(part.vel.x + h * acc.x, part.vel.y + h * acc.y, part.vel.z + h * acc.z);
-        const float v2 = part.vel.lengthSquared();
-        if (speed > kSpinDriftSpeed && std::fabs(part.rotSpeed) > 0.000001f && v2 > kMinVelSq) {
-            constexpr float kDegrees = kPi / 180.0f;
-            const Vector3<float>& o = owner.orientation();
-            const Vector3<float> w{cosT(o.y * kDegrees) * cosT(o.x * kDegrees), cosT(o.y * kDegrees) * sinT(o.x * kDegrees),
-                                   sinT(o.y * kDegrees)};
-            const Vector3<float> vh{part.vel.x / speed, part.vel.y / speed, part.vel.z / speed};
-            const float along = w.dot(vh);
-            const float f = -kSpinDrift * speed * part.rotSpeed;
-            part.vel.set(part.vel.x + f * (w.x - along * vh.x), part.vel.y + f * (w.y - along * vh.y),
-                         part.vel.z + f * (w.z - along * vh.z));
-        }
+        spinDrift(part, speed, spin);
         if (p.Type == kNodeTrail) {
             part.rotSpeed *= 1.0f - p.GasResist[1];
         }
     }
-    part.gravity.set(part.gravity.x + h * part.gravityChange.x, part.gravity.y + h * part.gravityChange.y,
-                     part.gravity.z + h * part.gravityChange.z);
+    changeGravity(part, h);
 }
 
 void PS_Node::attract(TParticle& part, const Vector3<float>& at, float h) {
     const PS_Params& p = params();
-    constexpr float kMinAttraction = 0.000001f;
     if (!(std::fabs(p.Attractive[0]) > kMinAttraction)) {
         return;
     }

@@ -326,6 +326,7 @@ void TParticleSystem::moveBody(int frame) {
     double farthest = 0.0;
     for (auto& np : m_nodes) {
         PS_Node& n = *np;
+        n.integrationSteps = 0;
         if (n.Step() != kNodeFinished) {
             allFinished = false;
         }

@@ -1,7 +1,8 @@
 // Emission and motion of particle nodes: the rate with its carried fraction and the intensity, the rate and
 // life at several frame rates, the path against the closed form, terminal speed under drag and the drift
-// with the wind, bounces and sinking on flat ground, a single shot spread around its cone, and the
-// distance gate.
+// with the wind, bounces and sinking on flat ground, a single shot spread around its cone, the distance
+// gate, the shorter path of simple systems against the whole rule, and the step after a jump of the clock
+// against frame after frame.
 #include "effects3d/TParticleSystem.h"
 
 #include "effects3d/TEffect3DInit.h"
@@ -11,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 namespace corelib {
 namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
 
 class ParticleMotionTest : public test::EffectFixture {
 protected:
@@ -37,6 +42,9 @@ protected:
         ++g_frameCounter;
         setClock(rts::GetGameTime() + step, rts::GetRealTime() + step);
         e.PreRender();
+    }
+    static float distance(const Vector3<float>& a, const Vector3<float>& b) {
+        return Vector3<float>{a.x - b.x, a.y - b.y, a.z - b.z}.length();
     }
     static int live(PS_Node& n) {
         int count = 0;
@@ -224,6 +232,168 @@ TEST_F(ParticleMotionTest, AnEmitterBeyondItsDistanceEmitsNothing) {
     frame(*effect);  // the jump is too fast a speed for the emitter
     frame(*effect);
     EXPECT_GT(live(effect->node(0)), 0);
+}
+
+// Systems without collision, offset curves, attraction, alignment to the acceleration, links and child
+// effects take a shorter path; every particle must come out of it exactly as out of the whole rule.
+TEST_F(ParticleMotionTest, TheShortPathMovesAsTheWholeRule) {
+    const char* systems[] = {
+        // the benchmark's system: drag, the default wind factor, a growing size
+        "ParticlesPerSec 60\nLife 1\nSpeed 10\nTheta 30\nSize 0.5 2\nGravity -9.8\nGasResist 0 0.2\n",
+        // fast and small (many sub-steps), spin drift, wind, a colour that fades
+        "ParticlesPerSec 60\nLife 2 4\nSpeed 26 34\nSize 0.05 0.2\nGasResist 0.01 0.3\nRotSpeed 2 1\nWindK 2\n"
+        "Color 255 0 0 255\nColorEnd 0 255 0 0\n",
+        // no drag, a changing gravity, a limited deceleration, emissive
+        "ParticlesPerSec 60\nLife 2 4\nSpeed 3 7\nGravity -9.8\nGravityEnd 0 0 3\nWindK 0\nRotSpeed 2 1\n"
+        "LimitDeccel 1 0.5\nEmissive 0.7\nSize 0.3 0.1 0.4\n",
+        // slow and large: a last sub-step of length 0, where spinning particles still drift
+        "ParticlesPerSec 60\nLife 2 4\nSpeed 5 9\nTheta 40\nSize 1 1.5\nGasResist 0 0.1\nRotSpeed 2 1\n",
+    };
+    const auto same = [](const Vector3<float>& a, const Vector3<float>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    TEffect3D::_globalWind[0] = 3.0f;
+    int round = 0;
+    for (const char* system : systems) {
+        const std::string path = "$fx/short" + std::to_string(round++) + ".eff";
+        auto effect = make(path.c_str(), system);
+        ASSERT_TRUE(effect);
+        effect->PreRender();
+        for (int f = 0; f < 30; ++f) {
+            frame(*effect, 1.0 / 60.0);
+        }
+        PS_Node& n = effect->node(0);
+        ASSERT_TRUE(n.plainMotion()) << path;
+        for (const float dt : {1.0f / 60.0f, 0.1f, 0.3f}) {
+            int compared = 0;
+            for (const TParticle& part : n.particles) {
+                if (!part.alive) {
+                    continue;
+                }
+                TParticle fast = part;
+                TParticle whole = part;
+                ASSERT_EQ(n.advance(fast, dt), n.advanceInFull(whole, dt)) << path << " dt " << dt;
+                const bool equal = same(fast.pos, whole.pos) && same(fast.vel, whole.vel) &&
+                                   same(fast.gravity, whole.gravity) && same(fast.wind, whole.wind) &&
+                                   same(fast.windAt, whole.windAt) && fast.colour == whole.colour &&
+                                   fast.age == whole.age && fast.size == whole.size && fast.angle == whole.angle &&
+                                   fast.alive == whole.alive;
+                EXPECT_TRUE(equal) << path << " dt " << dt << " particle age " << part.age;
+                ++compared;
+            }
+            EXPECT_GT(compared, 20) << path;
+        }
+    }
+    TEffect3D::_globalWind[0] = 0.0f;
+}
+
+// Each particle of a small effect moved by 20 s at once against the same particle moved frame by frame at
+// 60 frames a second: the same fate, about the same place and velocity, in a handful of steps.
+TEST_F(ParticleMotionTest, AJumpLandsWhereFramesWouldTakeIt) {
+    struct Case {
+        const char* name;
+        const char* system;
+    } cases[] = {
+        {"ballistic", "Speed 20 30\nTheta 60\nGravity -9.8\nWindK 0\n"},
+        {"linear drag and wind", "Speed 20 30\nTheta 60\nGravity -9.8\nGasResist 0 0.5\n"},
+        {"quadratic drag", "Speed 40 60\nTheta 60\nGravity -9.8\nGasResist 0.05 0\nSize 0.1\n"},
+        {"changing gravity", "Speed 5 10\nTheta 60\nGravity -2\nGravityEnd 0 0 -20\nGasResist 0 0.2\nWindK 0\n"},
+        {"sliding on the ground", "Speed 5 10\nTheta 60\nGravity -9.8\nColliding 1\nWindK 0\n"},
+        {"short lives", "Speed 5 10\nLife 5 15\nGravity -9.8\nWindK 0\n"},
+    };
+    constexpr float kJump = 20.0f;
+    TEffect3D::_globalWind[0] = 4.0f;
+    int round = 0;
+    for (const Case& c : cases) {
+        TEffect3DInit::SetPos(0, 0, 2);
+        const std::string life = std::string(c.system).find("Life") == std::string::npos ? "Life 100\n" : "";
+        const std::string path = "$fx/jump" + std::to_string(round++) + ".eff";
+        auto effect = make(path.c_str(), "ParticlesPerSec 20\n" + life + c.system);
+        ASSERT_TRUE(effect) << c.name;
+        effect->PreRender();
+        for (int f = 0; f < 30; ++f) {
+            frame(*effect, kFrame);
+        }
+        PS_Node& n = effect->node(0);
+        int compared = 0;
+        for (const TParticle& part : n.particles) {
+            if (!part.alive) {
+                continue;
+            }
+            TParticle jumped = part;
+            TParticle stepped = part;
+            n.integrationSteps = 0;
+            const bool lives = n.advance(jumped, kJump);
+            EXPECT_LE(n.integrationSteps, 16) << c.name;
+            bool steppedLives = true;
+            for (int f = 0; f < static_cast<int>(kJump / kFrame + 0.5) && steppedLives; ++f) {
+                steppedLives = n.advance(stepped, static_cast<float>(kFrame));
+            }
+            ++compared;
+            ASSERT_EQ(lives, steppedLives) << c.name << ": a particle dies when frames would have ended it";
+            if (!lives) {
+                continue;
+            }
+            const float travel = distance(stepped.pos, part.pos);
+            EXPECT_LE(distance(jumped.pos, stepped.pos), 0.03f * travel + 0.5f) << c.name << " after " << travel;
+            EXPECT_LE(distance(jumped.vel, stepped.vel), 0.05f * stepped.vel.length() + 0.5f) << c.name;
+            EXPECT_NEAR(jumped.age, stepped.age, 0.01f) << c.name;
+            EXPECT_NEAR(jumped.size, stepped.size, 0.01f * stepped.size) << c.name;
+            if (std::string(c.system).find("Colliding") != std::string::npos) {
+                EXPECT_GT(jumped.pos.z, -0.01f) << c.name << ": it stays on the ground it collides with";
+            }
+        }
+        EXPECT_GT(compared, 5) << c.name;
+    }
+    TEffect3D::_globalWind[0] = 0.0f;
+}
+
+// After a jump longer than a particle lives the effect holds what frame after frame would have left it:
+// the old particles are gone and new ones of every age fill it to the count and the reach it keeps in
+// steady flight.
+TEST_F(ParticleMotionTest, AfterAJumpTheEffectHoldsWhatFramesWouldLeave) {
+    struct Outcome {
+        int live;
+        float oldest;
+        double meanDrop;
+        double meanReach;
+    };
+    const auto run = [&](const char* path, bool jump) {
+        TEffect3DInit::SetPos(0, 0, 100);
+        auto effect = make(path, "ParticlesPerSec 20\nLife 10\nSpeed 8\nGravity -1\nGasResist 0 0.3\n");
+        EXPECT_TRUE(effect);
+        effect->PreRender();
+        for (int f = 0; f < 60 * 12; ++f) {  // past one life: steady
+            frame(*effect, kFrame);
+        }
+        EXPECT_NEAR(effect->node(0).liveCount, 200, 5);
+        constexpr double kJump = 30.0;
+        if (jump) {
+            frame(*effect, kJump);
+        } else {
+            for (int f = 0; f < static_cast<int>(kJump / kFrame + 0.5); ++f) {
+                frame(*effect, kFrame);
+            }
+        }
+        Outcome o{0, 0.0f, 0.0, 0.0};
+        for (const TParticle& p : effect->node(0).particles) {
+            if (p.alive) {
+                ++o.live;
+                EXPECT_LT(p.age, p.life) << path;
+                o.oldest = std::max(o.oldest, p.age);
+                o.meanDrop += 100.0 - p.pos.z;
+                o.meanReach += p.pos.x;
+            }
+        }
+        EXPECT_EQ(o.live, effect->node(0).liveCount) << path;
+        o.meanDrop /= std::max(o.live, 1);
+        o.meanReach /= std::max(o.live, 1);
+        return o;
+    };
+    const Outcome stepped = run("$fx/stepped.eff", false);
+    const Outcome jumped = run("$fx/jumped.eff", true);
+    EXPECT_NEAR(jumped.live, stepped.live, 0.05 * stepped.live + 2);
+    EXPECT_NEAR(jumped.oldest, stepped.oldest, 0.2f) << "new particles of every age up to a life";
+    EXPECT_NEAR(jumped.meanDrop, stepped.meanDrop, 0.03 * stepped.meanDrop) << "as far down";
+    EXPECT_NEAR(jumped.meanReach, stepped.meanReach, 0.03 * stepped.meanReach) << "and as far out";
 }
 
 }  // namespace
