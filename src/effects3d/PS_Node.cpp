@@ -45,6 +45,7 @@ void PS_NodeTrail::boxInEffectFrame(const Vector3<double>& effectPos, float min[
 
 void PS_Node::restart() {
     m_freeListed = false;
+    m_centresKnown = false;
     lifeScale = 1.0f + (2.0f * ParticleRandom::uniform() - 1.0f) * params().Life[2];
     firstLive = -1;
     timer = -params().startDelay;

@@ -183,6 +183,15 @@ protected:
     std::vector<int> m_free;
     int m_freeCount = 0;
     bool m_freeListed = false;
+    /// Where the live particles' centres lie about the node position and their largest size, as the last
+    /// step and its emission left them; unknown once the particles may have changed since.
+    Vector3<float> m_centreMin{0, 0, 0};
+    Vector3<float> m_centreMax{0, 0, 0};
+    float m_largestSize = 0.0f;
+    bool m_centresKnown = false;
+    void widenCentres(const TParticle& p);
+    /// The whole node against the main view: 1 every live particle is seen, 0 none, -1 it takes each one.
+    int wholeNodeSeen(const I_Clipper* clipper) const;
 };
 
 /// A node whose particles are the points of a trail laid behind the moving emitter, kept in a ring over

@@ -59,6 +59,39 @@ bool PS_Node::CastsShadow() const {
     return p.size.evaluate(0.0f) > kMinShadowSize || p.size.evaluate(1.0f) > kMinShadowSize;
 }
 
+/// Every centre inside the view by a margin above the rounding of the sphere test: each sphere is seen. The
+/// spheres all inside the box of the centres grown by the largest size, and that box outside the view: none
+/// is. The margin grows with the distance from the view's origin and with the world coordinates, as the
+/// rounding does.
+int PS_Node::wholeNodeSeen(const I_Clipper* clipper) const {
+    constexpr float kRounding = 1e-4f;
+    constexpr float kMinMargin = 1e-3f;
+    constexpr float kWorldRounding = 4e-7f;  // three steps of a float: the centres were taken about the node
+    const auto* camera = dynamic_cast<const Camera*>(clipper);
+    if (!camera || !m_centresKnown || !(m_centreMin.x <= m_centreMax.x)) {
+        return -1;
+    }
+    const Vector3<float> at = worldPos();
+    const Vector3<float>& origin = Cam.virtOrigin;
+    const float lo[3] = {at.x - origin.x + m_centreMin.x, at.y - origin.y + m_centreMin.y, at.z - origin.z + m_centreMin.z};
+    const float hi[3] = {at.x - origin.x + m_centreMax.x, at.y - origin.y + m_centreMax.y, at.z - origin.z + m_centreMax.z};
+    float reach = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        reach = std::max({reach, std::fabs(lo[i]), std::fabs(hi[i])});
+    }
+    const float world = std::max({std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)});
+    const float margin = kRounding * reach + kWorldRounding * world + kMinMargin;
+    const float inLo[3] = {lo[0] - margin, lo[1] - margin, lo[2] - margin};
+    const float inHi[3] = {hi[0] + margin, hi[1] + margin, hi[2] + margin};
+    if (camera->ClipBox(inLo, inHi) == kClipInside) {
+        return 1;
+    }
+    const float grow = m_largestSize + margin;
+    const float outLo[3] = {lo[0] - grow, lo[1] - grow, lo[2] - grow};
+    const float outHi[3] = {hi[0] + grow, hi[1] + grow, hi[2] + grow};
+    return camera->ClipBox(outLo, outHi) == kClipOutside ? 0 : -1;
+}
+
 int PS_Node::CountVisible(const I_Clipper* clipper) {
     const PS_Params& p = params();
     I_Shadows* shadows = context && CastsShadow() ? GetGlobalShadowsObject() : nullptr;
@@ -82,6 +115,7 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
     const bool reflection = flags && (flags->flags() & kReflectionFlag) && p.Align != kAlignMirrored;
     Camera* mirror = reflection ? &TParticleSystem::ReflectionCamera() : nullptr;
     int hidden[3] = {0, 0, 0};
+    const int whole = clipper ? wholeNodeSeen(clipper) : 1;
     for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
         TParticle& part = particles[static_cast<size_t>(i)];
         part.visibility = 0;
@@ -103,7 +137,7 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
             part.visibility |= seen ? kFlags[1] : 0;
             hidden[1] += seen ? 0 : 1;
         }
-        const bool seen = !clipper || clipper->IsSphereVisibleRel(rel, radius);
+        const bool seen = whole >= 0 ? whole == 1 : clipper->IsSphereVisibleRel(rel, radius);
         if (seen) {
             part.visibility |= kFlags[0];
             visibleAlpha += part.colour[3];

@@ -106,7 +106,8 @@ Vector3<float> spinAxis(const TEffect3D& effect) {
 }
 
 /// Samples the wind again once the particle has left the place of its last sample.
-[[gnu::always_inline]] inline void refreshWind(TParticle& part, const Vector3<float>& at) {
+template <class P>
+[[gnu::always_inline]] inline void refreshWind(P& part, const Vector3<float>& at) {
     const float dx = at.x - part.windAt.x;
     const float dy = at.y - part.windAt.y;
     if (std::fabs(at.z - part.windAt.z) > kWindRefreshHeight || dx * dx + dy * dy > kWindRefreshSq) {
@@ -140,7 +141,8 @@ void lookAt(TParticle& part, const PS_Params& p, float t) {
 
 /// Gas resistance and wind on a particle moving at speed (its |velocity|), with the deceleration limited
 /// to limit[1] of the speed in a sub-step h once the speed is above limit[0].
-[[gnu::always_inline]] inline Vector3<float> dragAcceleration(const TParticle& part, float speed, float h, float halfWindK, const float resist[2],
+template <class P>
+[[gnu::always_inline]] inline Vector3<float> dragAcceleration(const P& part, float speed, float h, float halfWindK, const float resist[2],
                                 const float limit[2]) {
     const float drag = resist[0] * speed + resist[1];
     Vector3<float> acc{halfWindK * part.wind.x + part.gravity.x - drag * part.vel.x,
@@ -156,12 +158,15 @@ void lookAt(TParticle& part, const PS_Params& p, float t) {
     return acc;
 }
 
-/// A spinning particle that was faster than speed 3 drifts sideways to its velocity, across the axis w.
-[[gnu::always_inline]] inline void spinDrift(TParticle& part, float speed, const Vector3<float>& w) {
+/// A spinning particle that was faster than speed 3 drifts sideways to its velocity, across the axis that
+/// axis() gives.
+template <class P, class Axis>
+[[gnu::always_inline]] inline void spinDrift(P& part, float speed, const Axis& axis) {
     const float v2 = part.vel.lengthSquared();
     if (!(speed > kSpinDriftSpeed && std::fabs(part.rotSpeed) > kMinSpin && v2 > kMinVelSq)) {
         return;
     }
+    const Vector3<float>& w = axis();
     const Vector3<float> vh{part.vel.x / speed, part.vel.y / speed, part.vel.z / speed};
     const float along = w.dot(vh);
     const float f = -kSpinDrift * speed * part.rotSpeed;
@@ -169,7 +174,8 @@ void lookAt(TParticle& part, const PS_Params& p, float t) {
                  part.vel.z + f * (w.z - along * vh.z));
 }
 
-[[gnu::always_inline]] inline void changeGravity(TParticle& part, float h) {
+template <class P>
+[[gnu::always_inline]] inline void changeGravity(P& part, float h) {
     part.gravity.set(part.gravity.x + h * part.gravityChange.x, part.gravity.y + h * part.gravityChange.y,
                      part.gravity.z + h * part.gravityChange.z);
 }
@@ -190,7 +196,7 @@ public:
           m_resist{p.GasResist[0], p.GasResist[1]},
           m_limit{p.LimitDeccel[0], p.LimitDeccel[1]},
           m_emissive(p.Emissive),
-          m_spin(drag ? spinAxis(effect) : Vector3<float>{0, 0, 0}) {}
+          m_effect(effect) {}
 
     [[gnu::always_inline]] bool advance(TParticle& part, float dt, const Vector3<float>& origin) const {
         if (part.age + dt >= part.life) {
@@ -205,18 +211,14 @@ public:
         }
         Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
         steps += n + 1;
-        for (int i = 0; i <= n; ++i) {
-            const float h = i < n ? s : dt - static_cast<float>(n) * s;
-            if (m_wind) {
-                refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
-            }
-            if (h == 0.0f && !(m_drag && std::fabs(part.rotSpeed) > kMinSpin)) {
-                continue;
-            }
-            part.age += h;
-            rel.set(rel.x + h * part.vel.x, rel.y + h * part.vel.y, rel.z + h * part.vel.z);
-            forces(part, h);
-            part.angle += h * part.rotSpeed;
+        for (int i = 0; i < n; ++i) {
+            stepBy(part, rel, origin, s);
+        }
+        const float last = dt - static_cast<float>(n) * s;
+        if (last != 0.0f || (m_drag && std::fabs(part.rotSpeed) > kMinSpin)) {
+            stepBy(part, rel, origin, last);
+        } else if (m_wind) {
+            refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
         }
         look(part, std::clamp(part.age / part.life, 0.0f, 1.0f));
         part.pos.set(origin.x + rel.x, origin.y + rel.y, origin.z + rel.z);
@@ -224,14 +226,26 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] void forces(TParticle& part, float h) const {
+    template <class P>
+    [[gnu::always_inline]] void stepBy(P& part, Vector3<float>& rel, const Vector3<float>& origin, float h) const {
+        if (m_wind) {
+            refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
+        }
+        part.age += h;
+        rel.set(rel.x + h * part.vel.x, rel.y + h * part.vel.y, rel.z + h * part.vel.z);
+        forces(part, h);
+        part.angle += h * part.rotSpeed;
+    }
+
+    template <class P>
+    [[gnu::always_inline]] void forces(P& part, float h) const {
         if (!m_drag) {
             part.vel.set(part.vel.x + h * part.gravity.x, part.vel.y + h * part.gravity.y, part.vel.z + h * part.gravity.z);
         } else {
             const float speed = part.vel.length();
             const Vector3<float> acc = dragAcceleration(part, speed, h, m_halfWindK, m_resist, m_limit);
             part.vel.set(part.vel.x + h * acc.x, part.vel.y + h * acc.y, part.vel.z + h * acc.z);
-            spinDrift(part, speed, m_spin);
+            spinDrift(part, speed, [this]() -> const Vector3<float>& { return spin(); });
         }
         changeGravity(part, h);
     }
@@ -243,8 +257,13 @@ private:
         }
         part.size = std::clamp(m_size.evaluate(t) * part.sizeFactor, kMinSize, kMaxSize);
         part.colour[3] *= part.alphaFactor;
+        if (m_emissive > kMinEmissive) {
+            for (float& channel : part.colour) {
+                channel *= m_emissive;
+            }
+        }
         for (float& channel : part.colour) {
-            channel = std::clamp(m_emissive > kMinEmissive ? channel * m_emissive : channel, 0.0f, 1.0f);
+            channel = std::clamp(channel, 0.0f, 1.0f);
         }
     }
 
@@ -257,7 +276,17 @@ private:
     float m_resist[2];
     float m_limit[2];
     float m_emissive;
-    Vector3<float> m_spin;
+    const TEffect3D& m_effect;
+    mutable Vector3<float> m_spin{0, 0, 0};
+    mutable bool m_spinKnown = false;
+
+    const Vector3<float>& spin() const {
+        if (!m_spinKnown) {
+            m_spin = spinAxis(m_effect);
+            m_spinKnown = true;
+        }
+        return m_spin;
+    }
 
 public:
     /// The sub-steps taken so far.
@@ -309,6 +338,9 @@ void PS_Node::stepParticles() {
     const PlainMotion plain(*this, p, owner, m_drag);
     Vector3<float> lo = boxMin;
     Vector3<float> hi = boxMax;
+    Vector3<float> centreLo{FLT_MAX, FLT_MAX, FLT_MAX};
+    Vector3<float> centreHi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    float largest = 0.0f;
     int first = -1;
     int last = -1;
     int live = 0;
@@ -331,11 +363,18 @@ void PS_Node::stepParticles() {
         const float e = reach * particle.size;
         lo.set(std::min(lo.x, rel.x - e), std::min(lo.y, rel.y - e), std::min(lo.z, rel.z - e));
         hi.set(std::max(hi.x, rel.x + e), std::max(hi.y, rel.y + e), std::max(hi.z, rel.z + e));
+        centreLo.set(std::min(centreLo.x, rel.x), std::min(centreLo.y, rel.y), std::min(centreLo.z, rel.z));
+        centreHi.set(std::max(centreHi.x, rel.x), std::max(centreHi.y, rel.y), std::max(centreHi.z, rel.z));
+        largest = std::max(largest, particle.size);
         first = first < 0 ? i : first;
         last = i;
         ++live;
     }
     m_freeCount = freed;
+    m_centreMin = centreLo;
+    m_centreMax = centreHi;
+    m_largestSize = largest;
+    m_centresKnown = true;
     integrationSteps += plain.steps;
     boxMin = lo;
     boxMax = hi;
@@ -360,6 +399,7 @@ int PS_Node::Step() {
         liveChildren = children;
         return hasChildren && children > 0 ? kNodeRunning : kNodeFinished;
     }
+    m_centresKnown = false;
     const float startTimer = timer;
     updatePosition();
     if (owner.state() == kEffectNew && !p.EmitSingleShot) {
@@ -435,8 +475,9 @@ void PS_Node::Emit() {
         ++liveCount;
         firstLive = firstLive < 0 || i < firstLive ? i : firstLive;
         lastLive = std::max(lastLive, i);
-        EmitParticle(particles[static_cast<size_t>(i)], speed, static_cast<float>(n) * dt / static_cast<float>(count),
-                     &wind);
+        TParticle& particle = particles[static_cast<size_t>(i)];
+        EmitParticle(particle, speed, static_cast<float>(n) * dt / static_cast<float>(count), &wind);
+        widenCentres(particle);
         --n;
     };
     if (m_freeListed) {
@@ -450,6 +491,17 @@ void PS_Node::Emit() {
             emitInto(i);
         }
     }
+}
+
+void PS_Node::widenCentres(const TParticle& part) {
+    if (!m_centresKnown || !part.alive) {
+        return;
+    }
+    const Vector3<float> origin = worldPos();
+    const Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
+    m_centreMin.set(std::min(m_centreMin.x, rel.x), std::min(m_centreMin.y, rel.y), std::min(m_centreMin.z, rel.z));
+    m_centreMax.set(std::max(m_centreMax.x, rel.x), std::max(m_centreMax.y, rel.y), std::max(m_centreMax.z, rel.z));
+    m_largestSize = std::max(m_largestSize, part.size);
 }
 
 void PS_Node::EmitParticle(TParticle& part, const Vector3<float>& emitterVel, float timeOffset,
@@ -836,7 +888,7 @@ void PS_Node::applyForces(TParticle& part, float h, const Vector3<float>& spin) 
             part.accDir.normalizeChecked();
         }
         part.vel.set(part.vel.x + h * acc.x, part.vel.y + h * acc.y, part.vel.z + h * acc.z);
-        spinDrift(part, speed, spin);
+        spinDrift(part, speed, [&spin]() -> const Vector3<float>& { return spin; });
         if (p.Type == kNodeTrail) {
             part.rotSpeed *= 1.0f - p.GasResist[1];
         }

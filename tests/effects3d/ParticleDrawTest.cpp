@@ -1,5 +1,6 @@
-// What particle nodes show: which systems darken the shadow, the counts of the views, animation frames
-// from the texture grid, and sprites stretched along their velocity that turn into caps end-on.
+// What particle nodes show: which systems darken the shadow, the counts of the views (a node wholly in or
+// out of view as its particles' own tests give them), animation frames from the texture grid, and sprites
+// stretched along their velocity that turn into caps end-on.
 #include "effects3d/TParticleSystem.h"
 
 #include "effects3d/TEffect3DInit.h"
@@ -9,6 +10,9 @@
 #include "EffectFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace corelib {
 namespace {
@@ -151,6 +155,68 @@ TEST_F(ParticleDrawTest, StreaksTurnIntoCapsEndOn) {
         if (c.capAlpha >= 0) {
             EXPECT_EQ(test::byteOf(sink.sprites.back().colour, 3), c.capAlpha) << c.aspect;
         }
+    }
+}
+
+/// The camera's own tests, one particle at a time: a clipper that is not the camera itself.
+class EachParticle : public I_Clipper {
+public:
+    bool IsSphereVisible(const float c[3], float r) const override { return Cam.IsSphereVisible(c, r); }
+    bool IsSphereVisibleRel(const float c[3], float r) const override { return Cam.IsSphereVisibleRel(c, r); }
+    bool IsSegmentVisible(const float a[3], const float b[3], float r) const override { return Cam.IsSegmentVisible(a, b, r); }
+    ClipResult ClipBoxD(const float lo[3], const float hi[3]) const override { return Cam.ClipBoxD(lo, hi); }
+    ClipResult ClipBox(const float lo[3], const float hi[3]) const override { return Cam.ClipBox(lo, hi); }
+};
+
+// The camera answers for a whole node at once when it lies wholly in view or wholly out of it; every
+// particle must come out flagged as the camera's test of its own sphere flags it, near the world's origin
+// and far from it, and for a node across the edge of the view.
+TEST_F(ParticleDrawTest, ANodeWhollyInOrOutOfViewIsFlaggedAsItsParticlesWouldBe) {
+    struct Case {
+        const char* name;
+        double eye[3];
+        double at[3];
+    } cases[] = {
+        {"ahead", {0, 0, 0}, {60, 0, 0}},
+        {"behind", {0, 0, 0}, {-60, 0, 0}},
+        {"across the edge", {0, 0, 0}, {30, 30, 0}},
+        {"ahead, far out", {150000, -90000, 300}, {150060, -90000, 300}},
+        {"behind, far out", {150000, -90000, 300}, {149940, -90000, 300}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        test::lookFrom(c.eye[0], c.eye[1], c.eye[2]);
+        TEffect3DInit::SetPos(c.at[0], c.at[1], c.at[2]);
+        auto effect = make("$fx/whole" + std::to_string(round++) + ".eff",
+                           "ParticlesPerSec 200\nLife 2\nSpeed 4 8\nTheta 90\nSize 0.05 1\nDistMinMax 0 1000000\n");
+        ASSERT_TRUE(effect) << c.name;
+        effect->PreRender();
+        for (int f = 0; f < 30; ++f) {
+            ++g_frameCounter;
+            setClock(rts::GetGameTime() + 1.0 / 30.0, rts::GetRealTime() + 1.0 / 30.0);
+            effect->PreRender();
+        }
+        PS_Node& n = effect->node(0);
+        ASSERT_GT(n.liveCount, 100) << c.name;
+        n.CountVisible(&Cam);
+        std::vector<int> whole;
+        for (const TParticle& p : n.particles) {
+            whole.push_back(p.visibility);
+        }
+        const int seen = n.visibleCounts[0];
+        const float alpha = n.visibleAlpha;
+        const EachParticle each;
+        n.CountVisible(&each);
+        for (size_t i = 0; i < n.particles.size(); ++i) {
+            ASSERT_EQ(whole[i], n.particles[i].visibility) << c.name << " particle " << i;
+        }
+        EXPECT_EQ(seen, n.visibleCounts[0]) << c.name;
+        EXPECT_EQ(alpha, n.visibleAlpha) << c.name;
+        const bool ahead = std::string(c.name).rfind("ahead", 0) == 0;
+        const bool behind = std::string(c.name).rfind("behind", 0) == 0;
+        EXPECT_TRUE(!ahead || seen == n.liveCount) << c.name;
+        EXPECT_TRUE(!behind || seen == 0) << c.name;
+        EXPECT_TRUE(ahead || behind || (seen > 0 && seen < n.liveCount)) << c.name;
     }
 }
 
