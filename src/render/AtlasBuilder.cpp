@@ -20,8 +20,6 @@
 namespace corelib {
 namespace {
 
-constexpr const char* kParametersBase = "$core/painters/a.a";
-constexpr const char* kParametersFile = "PrepDiffTex.tep";
 constexpr uint32_t kAutoMipmaps = 1024;
 constexpr int kDepthFormatNone = 9;
 constexpr int kWaitMs = 10;
@@ -152,13 +150,12 @@ void CreateAtlases(void*, const char* fileName) {
     SortForPacking(entries);
     PackTextures(entries, &width, &height);
 
-    char path[FObj::kNameBuffer];
-    FObj* parameters = FObj::MakeFullName(kParametersBase, kParametersFile, path, sizeof path) ? FObj::Get(path)
-                                                                                                  : nullptr;
+    FObj* parameters = PreparedTextureParameters();
     I_RenderBundle* atlas = nullptr;
     if (context && width > 0 && height > 0) {
         atlas = context->createRenderBundlePair(("Combined" + list.atlasName).c_str(), kAutoMipmaps, 0, width, height,
                                                 HALFORMAT(0), false, HALFORMAT(kDepthFormatNone), true);
+        ApplyParameterSampler(atlas, parameters);
     }
     GObj::UnlinkB(parameters);
     prepared.AddAtlasTarget(atlas);

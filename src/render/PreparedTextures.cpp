@@ -3,6 +3,8 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "HAL/d3d11/Shader.h"
 #include "HAL/d3d11/ShaderManager.h"
+#include "HAL/d3d11/Texture.h"
+#include "HAL/d3d11/TextureManager.h"
 #include "context/Context.h"
 #include "core/Error.h"
 #include "core/FObj.h"
@@ -10,6 +12,7 @@
 #include "render/LightedMesh.h"
 #include "render/MatRenderState.h"
 #include "render/ShaderParamBlock.h"
+#include "render/TexParameters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,13 +63,24 @@ PreparedTextures& GetPreparedTextures() {
     return prepared;
 }
 
+FObj* PreparedTextureParameters() {
+    char path[FObj::kNameBuffer];
+    return FObj::MakeFullName(kParametersBase, kParametersFile, path, sizeof path) ? FObj::Get(path) : nullptr;
+}
+
+void ApplyParameterSampler(I_RenderBundle* bundle, FObj* parameters) {
+    const auto* fields = dynamic_cast<const TexParameters_t*>(parameters);
+    I_Texture* texture = bundle ? bundle->GetColorTexture(0) : nullptr;
+    if (fields && texture) {
+        texture->CreateSamplerState(SamplerOf(fields->sampler));
+    }
+}
+
 bool PreparedTextures::CreatePreparedPool(int pool, int size, int count) {
     if (pool < 0 || pool >= kPools || size < 1 || count < 0 || !context) {
         return false;
     }
-    char path[FObj::kNameBuffer];
-    FObj* parameters = FObj::MakeFullName(kParametersBase, kParametersFile, path, sizeof path) ? FObj::Get(path)
-                                                                                                  : nullptr;
+    FObj* parameters = PreparedTextureParameters();
     m_pools[pool].assign(static_cast<std::size_t>(count), Entry{});
     bool made = true;
     for (Entry& entry : m_pools[pool]) {
@@ -80,6 +94,7 @@ bool PreparedTextures::CreatePreparedPool(int pool, int size, int count) {
             made = false;
             break;
         }
+        ApplyParameterSampler(entry.bundle, parameters);
     }
     GObj::UnlinkB(parameters);
     return made;

@@ -14,6 +14,7 @@
 
 namespace corelib {
 
+class FObj;
 class GObj;
 class I_RenderBundle;
 class I_Texture;
@@ -82,5 +83,12 @@ private:
 
 /// The render manager's prepared textures.
 PreparedTextures& GetPreparedTextures();
+
+/// The texture parameters of the prepared targets and the atlases ("PrepDiffTex.tep" in the folder of
+/// "$core/painters/a.a"), one reference for the caller; null when they cannot be had.
+FObj* PreparedTextureParameters();
+/// Gives the bundle's colour texture the sampler settings of those parameters. A null bundle, or parameters
+/// that are not texture parameters, leave the texture with the sampler it was made with.
+void ApplyParameterSampler(I_RenderBundle* bundle, FObj* parameters);
 
 }  // namespace corelib

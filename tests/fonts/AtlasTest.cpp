@@ -3,6 +3,7 @@
 #include "FontFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
+#include "HAL/d3d11/Texture.h"
 #include "core/FObj.h"
 #include "render/AtlasBuilder.h"
 #include "render/MeshMaterial.h"
@@ -68,6 +69,11 @@ TEST_F(AtlasTest, AnAtlasPacksItsMaterialsTexturesAndDrawsThem) {
     EXPECT_GT(blue->atlas.uvOffset[0], 0.0f);
     I_RenderBundle* atlas = d3d11context.findRenderBundle("Combinedtst");
     ASSERT_NE(atlas, nullptr);
+    // The atlas is sampled as "PrepDiffTex.tep" says: clamped, so a material at its edge takes no texels of
+    // the far side.
+    auto* colour = dynamic_cast<TTexture_D3D11*>(atlas->GetColorTexture(0));
+    ASSERT_TRUE(colour && colour->sampler);
+    EXPECT_EQ(colour->sampler->desc().addressU, dornel::platform::gpu::Address::Clamp);
     d3d11context.pushRenderBundle(atlas);
     std::vector<uint8_t> pixels(size_t(atlas->width) * atlas->height * 4);
     d3d11context.readRenderTarget(atlas->width, atlas->height, pixels.data());

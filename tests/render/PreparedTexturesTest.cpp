@@ -7,6 +7,7 @@
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "HAL/d3d11/TextureManager.h"
+#include "HAL/d3d11/Texture.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "frame/RenderQueue.h"
@@ -82,6 +83,10 @@ TEST_F(PreparedTexturesTest, ThePoolsHoldTheirTargetsAtTheRenderTargetQuality) {
             ASSERT_NE(entry.bundle, nullptr);
             EXPECT_EQ(int(entry.bundle->width), PreparedTextures::kPoolSizes[pool] >> shift);
             EXPECT_EQ(entry.bundle->GetDepthTexture(), nullptr);  // colour only
+            // Sampled as "PrepDiffTex.tep" says: clamped, not the made texture's wrap.
+            auto* colour = dynamic_cast<TTexture_D3D11*>(entry.bundle->GetColorTexture(0));
+            ASSERT_TRUE(colour && colour->sampler);
+            EXPECT_EQ(colour->sampler->desc().addressU, dornel::platform::gpu::Address::Clamp);
         }
     }
     EXPECT_EQ(GetRenderManager().GetPreparedTexture(borrower(), 4, 1.0f), nullptr);
