@@ -1,7 +1,9 @@
 using System;
+using System.IO;
 using System.Runtime.InteropServices;
 using System.Threading;
 using dornel.core;
+using dornel.rts;
 using NUnit.Framework;
 
 namespace dornel.tests
@@ -16,7 +18,7 @@ namespace dornel.tests
 
     internal static class TestObjects
     {
-        internal const int Wrapped = 0, MissingType = 1, NoWrapClass = 2;
+        internal const int Wrapped = 0, MissingType = 1, NoWrapClass = 2, UnheardType = 3;
 
         [DllImport("dornel_testobjects")]
         internal static extern IntPtr TestObjects_New(int clonable, int wrapper);
@@ -73,6 +75,35 @@ namespace dornel.tests
             }
             Assert.IsNull(WGObj.getWrapper(IntPtr.Zero));
             Assert.IsFalse(WGObj.isExistWrapper(IntPtr.Zero));
+        }
+
+        [Test]
+        public void AMissingWrapperClassIsNamedInTheLogOnce()
+        {
+            TextWriter saved = Console.Out;
+            var console = new StringWriter();
+            IntPtr first = TestObjects.TestObjects_New(0, TestObjects.UnheardType);
+            IntPtr second = TestObjects.TestObjects_New(0, TestObjects.UnheardType);
+            try
+            {
+                Console.SetOut(console);
+                CoreDLL.initialize();
+                CoreDLL.setLogLevel(2);
+                Assert.IsNull(WGObj.getWrapper(first));
+                Assert.IsNull(WGObj.getWrapper(second));
+                CoreDLL.terminate();
+            }
+            finally
+            {
+                Console.SetOut(saved);
+                CoreDLL.setLogLevel(0);
+                new WGObj(first).Dispose();
+                new WGObj(second).Dispose();
+            }
+            string log = console.ToString();
+            const string line = "WClassGObj: the host has no class 'dornel.tests.NeverAskedBefore'";
+            StringAssert.Contains(line, log);
+            Assert.AreEqual(log.IndexOf(line, StringComparison.Ordinal), log.LastIndexOf(line, StringComparison.Ordinal));
         }
 
         [Test]

@@ -8,7 +8,8 @@ namespace dornel.core
     /// <summary>
     /// Made once for each wrapped native class and kept for the life of the process (its native descriptor
     /// holds a strong handle to it). It looks for the managed type that the descriptor names once, in every
-    /// assembly loaded at that moment, and keeps that type's public constructor taking one IntPtr.
+    /// assembly loaded at that moment, and keeps that type's public constructor taking one IntPtr; when there
+    /// is none, the engine's log says so once.
     /// </summary>
     public class WClassGObj
     {
@@ -21,6 +22,8 @@ namespace dornel.core
                 throw new ArgumentException("the native class has no wrapper class", "gobj");
             Native.WrapClass_SetWrapper(wrapClass, GCHandle.ToIntPtr(GCHandle.Alloc(this, GCHandleType.Normal)));
             constructor = FindConstructor(AnsiText.FromNative(Native.WrapClass_Name(wrapClass)));
+            if (constructor == null)
+                Native.WrapClass_WarnMissing(wrapClass);
         }
 
         /// <summary>A new wrapper of the object's wrapper class, holding no reference yet; null when the

@@ -116,6 +116,15 @@ DORNEL_EXPORT(void) WrapClass_SetWrapper(void* wrapClass, intptr_t factory) {
     guarded([&] { descriptor(wrapClass)->SetWrapper(reinterpret_cast<void*>(factory)); });
 }
 
+/// Said once for each wrapper class that no assembly of the host has: its objects get no wrapper.
+DORNEL_EXPORT(void) WrapClass_WarnMissing(void* wrapClass) {
+    guarded([&] {
+        corelib::WARNING("WClassGObj: the host has no class '%s' with a public constructor taking one IntPtr: "
+                         "its objects get no wrapper",
+                         descriptor(wrapClass)->Name());
+    });
+}
+
 /// The name of a file object; null when it has none or obj is no file object.
 DORNEL_EXPORT(const uint8_t*) FObj_Name(void* obj) {
     return guarded([&]() -> const uint8_t* {

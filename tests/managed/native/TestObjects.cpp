@@ -13,6 +13,7 @@ std::atomic<int> g_deaths = 0;
 corelib::CppClass g_wrappedClass("TestWrapped");
 corelib::WrapClass g_wrappedWrap("dornel.tests.TestWrapper");
 corelib::WrapClass g_missingWrap("dornel.tests.NoSuchWrapper");
+corelib::WrapClass g_unheardWrap("dornel.tests.NeverAskedBefore");
 corelib::WrapClass g_fileWrap("dornel.core.WFObj");
 
 class Wrapped : public corelib::GObj {
@@ -44,9 +45,10 @@ corelib::TFObjLink<TestFile> g_testFileLink(&TestFile::s_class, "tobj");
 
 #define TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
-/// A new object with one reference; wrapper 0: dornel.tests.TestWrapper, 1: a type no assembly has, 2: none.
+/// A new object with one reference; wrapper 0: dornel.tests.TestWrapper, 1: a type no assembly has, 2: none,
+/// 3: another type no assembly has, asked for by one test only.
 TEST_EXPORT void* TestObjects_New(int clonable, int wrapper) {
-    corelib::WrapClass* wraps[] = {&g_wrappedWrap, &g_missingWrap, nullptr};
+    corelib::WrapClass* wraps[] = {&g_wrappedWrap, &g_missingWrap, nullptr, &g_unheardWrap};
     return new Wrapped(clonable != 0, wraps[wrapper]);
 }
 
