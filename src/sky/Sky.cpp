@@ -284,11 +284,14 @@ void Sky::lightGBuffer() {
     if (!m_lightProgram || !m_lightQuad || !m_lightDeclaration) {
         return;
     }
-    g_ShaderManager->setProgram(m_lightProgram);
-    halShader2* pixel = m_lightProgram->shaders[kPixelStage];
     auto target = [](int index) {
         return g_skyHooks.gBufferTexture ? static_cast<void*>(g_skyHooks.gBufferTexture(index)) : nullptr;
     };
+    if (!target(kAlbedo)) {
+        return;  // no G-buffer: without the HDR chain each surface was lit as it was drawn
+    }
+    g_ShaderManager->setProgram(m_lightProgram);
+    halShader2* pixel = m_lightProgram->shaders[kPixelStage];
     SetSkyParam(pixel, "AlbedoTex", SPT_SAMPLER, target(kAlbedo));
     SetSkyParam(pixel, "NormalTex", SPT_SAMPLER, target(kNormals));
     SetSkyParam(pixel, "MiscTex", SPT_SAMPLER, target(kMisc));

@@ -1,7 +1,9 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.InteropServices;
 using dornel.core;
 using dornel.GP;
+using dornel.rts;
 using NUnit.Framework;
 
 namespace dornel.tests
@@ -152,6 +154,88 @@ namespace dornel.tests
             WRenderWorld.ClearDynamic();
             Assert.Throws<NativeException>(() => WRenderWorld.AddDynamicSprite(set, 1, 2, 3, 4, 0xFFFFFFFF, 0));
             Assert.Throws<NativeException>(() => WRenderWorld.AddDynamicSprite(IntPtr.Zero, 1, 2, 3, 4, 0, 0));
+        }
+    }
+
+    [TestFixture]
+    public class RenderWorldFrameTests
+    {
+        private const int Width = 64, Height = 48;
+
+        private static WCfgFlagsCore Flags(string name)
+        {
+            for (int i = 0; WCfgCore.GetByNum(i) is WGObj setting; i++)
+                if ((setting as WCfgFlagsCore)?.name() == name)
+                    return (WCfgFlagsCore)setting;
+            return null;
+        }
+
+        /// <summary>The middle pixel's blue, green and red of a frame that draws the stock box 4 m in front of
+        /// the eye, without the HDR chain, under the older sky (the "Sky" setting's default).</summary>
+        private static byte[] BoxWithoutHdr()
+        {
+            TestDevice.MapStockCore();
+            WGObj._Init_();
+            WCfgCore.Init();
+            var rc = new WRenderContext();
+            var mode = TestDevice.Windowed(Width, Height);
+            var caps = new WRenderContext.Caps();
+            var box = new Mesh();
+            try
+            {
+                rc.create("d3d11", "no hdr", ref mode, ref caps, 0, 0);
+                Flags("TexFlags").set(3, false);  // "CreateHDR"
+                rc.created(new List<string>());
+                Assert.IsTrue(box.load("$core/3do/DefaultMesh/box.sim", null));
+                byte[] pixels = null;
+                for (int frame = 0; frame < 3; frame++)
+                {
+                    TimeCurrent.set(frame / 60.0, frame / 60.0);
+                    rc.PrePreRenders();
+                    WCamera.SetIndex(-1);
+                    WCamera.SetViewportCrop(1.0, Width, Height, 0, 0, Width, Height, 0, 0, Width, Height, 0, 1);
+                    WCamera.SetFOV(60.0, 1.2, 12000.0);
+                    WCamera.SetCameraPos(new[] { 0.0, -4.0, 100.0 }, new[] { 0f, 1f, 0f }, new[] { 0f, 0f, 1f });
+                    rc.PostPreRenders();
+                    rc.clear(true, 0, 0, 0, 1, true, 1, true);
+                    WHDR.begin();
+                    WRenderWorld.ClearDynamic();
+                    box.setPos(new Loc(0, 0, 99.5, 0, 0, 0));  // from 99.5 m to 100.5 m high, the eye at its middle
+                    WRenderWorld.AddDynamicMeshObj(box, null, false);
+                    WRenderWorld.Render(false, true, true);
+                    WHDR.end(false);
+                    rc.renderFlush();
+                    pixels = rc.readRenderTarget(Width, Height);
+                    rc.PostRenders();
+                    rc.SwapBuffers();
+                }
+                int at = (Height / 2 * Width + Width / 2) * 4;
+                return new[] { pixels[at], pixels[at + 1], pixels[at + 2] };
+            }
+            finally
+            {
+                WRenderWorld.ClearDynamic();
+                box.Dispose();
+                rc.destroy(true);
+                WSFS.ClearPathMap();
+            }
+        }
+
+        // Without the HDR chain the frame draws into the back buffer: a mesh is lit as it is drawn, and the
+        // older sky's lighting of the G-buffer, which does not exist, leaves it alone (it painted every surface
+        // black). The box's colour is (0.62, 0.6, 0.56), lit by the sun over an ambient of 0.35: each channel
+        // lies between 0.35 of the colour and the colour.
+        [Test]
+        public void WithoutTheHdrChainMeshesAreDrawnLitIntoTheBackBuffer()
+        {
+            double[] albedo = { 0.56, 0.6, 0.62 };  // blue, green, red: the order of the bytes
+            byte[] pixel = BoxWithoutHdr();
+            for (int channel = 0; channel < 3; channel++)
+            {
+                double value = pixel[channel] / 255.0;
+                Assert.GreaterOrEqual(value, 0.35 * albedo[channel] - 0.01, "channel {0}", channel);
+                Assert.LessOrEqual(value, albedo[channel] + 0.01, "channel {0}", channel);
+            }
         }
     }
 }
