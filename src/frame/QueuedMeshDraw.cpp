@@ -32,7 +32,9 @@ constexpr int kFormatSkinned = 7;
 constexpr int kFormatInstancedPNT = 8;
 constexpr int kFormatInstancedBump = 9;
 constexpr int kBoneFloats = 8;
-constexpr int kMaxBones = 160 / 2;  // "skinBoneArray" holds two float4 a bone
+/// Bones one skinned draw holds: the stock skin program's "skinBoneArray" has two float4 a bone for 256
+/// bones, every number a vertex's byte can name.
+constexpr int kMaxBones = 256;
 constexpr int kMaxBoneMatrices = 32;
 
 /// Registry ids of the parameters set here, looked up once the built-ins exist.
@@ -122,8 +124,20 @@ void boneEntry(const Matrix4_<float>& m, float out[kBoneFloats]) {
     out[7] = q.w;
 }
 
+void warnTooManyBonesOnce(uint32_t count) {
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        WARNING("Skin: a skinned draw holds %d bones; a skin of %u bones draws with its first %d", kMaxBones, count,
+                kMaxBones);
+    }
+}
+
 void setSkinnedParams(const InstanceRecord& record, const Matrix4_<float>* matrices) {
     static float bones[kMaxBones * kBoneFloats];
+    if (record.matrixCount > static_cast<uint32_t>(kMaxBones)) {
+        warnTooManyBonesOnce(record.matrixCount);
+    }
     const uint32_t n = record.matrixCount < static_cast<uint32_t>(kMaxBones) ? record.matrixCount : kMaxBones;
     for (uint32_t i = 0; i < n; ++i) {
         boneEntry(matrices[i], bones + i * kBoneFloats);

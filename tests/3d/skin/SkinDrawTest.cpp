@@ -19,10 +19,13 @@
 #include "sfs/SFS.h"
 #include "writers/ImageWriters.h"
 #include "writers/MeshWriter.h"
+#include "writers/SkeletonWriter.h"
+#include "support/LogCapture.h"
 #include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,13 +59,14 @@ protected:
         m_device.close();
     }
 
-    /// One frame of the figure; the pixels as 0xRRGGBB, row 0 at the top.
-    std::vector<uint32_t> draw() {
+    /// One frame of the figure, or of another skinned object; the pixels as 0xRRGGBB, row 0 at the top.
+    std::vector<uint32_t> draw(SkinedObj* object = nullptr) {
+        object = object ? object : m_figure.get();
         d3d11context.clear(true, 0, 0, 0, 0, true, 1.0f, false);  // depth far (stored reversed)
         SetRenderPassMode(kPassMain);
         GetRenderQueue().ClearInstances();
-        m_figure->PreRender();
-        m_figure->Render(&Cam, 0, 0, nullptr);
+        object->PreRender();
+        object->Render(&Cam, 0, 0, nullptr);
         FlushDrawBucket(context, kBucketOpaque);
         return dornel::test::readRgb(kSize, kSize);
     }
@@ -181,6 +185,64 @@ TEST_F(SkinDrawTest, BlendedSkinnedGroupsCarryUnitViewSpaceNormals) {
     for (const auto& f : files) {
         SFS_delMemFile(f.name);
     }
+}
+
+/// A skeleton of the given bones, all at the root but one, one metre up, with a box of the figure's
+/// material hanging on that one, as memory files beside the figure named by the count; answers the
+/// skeleton's name (the geometry's is the same with "msh").
+std::string writeManyBoneSkin(int bones, int lifted) {
+    assetgen::SkeletonWriter skeleton;
+    assetgen::MeshDescription mesh;
+    mesh.framesType = "Single";
+    mesh.lods.resize(1);
+    mesh.lods[0].farDistance = 300.0f;
+    mesh.lods[0].materials = {{"figure"}};
+    for (int i = 0; i < bones; ++i) {
+        const std::string name = "B" + std::to_string(i);
+        const assetgen::Transform12 at = assetgen::translationTransform(0, 0, i == lifted ? 1.0f : 0.0f);
+        skeleton.bone(name, i == 0 ? "" : "B0", at);
+        mesh.bones.push_back(name);
+        mesh.boneTransforms.push_back(at);
+    }
+    assetgen::MeshGroup box = assetgen::MeshWriter::box({-0.3f, -0.3f, 0.7f}, {0.3f, 0.3f, 1.3f}, 0);
+    box.bones = {lifted};
+    mesh.lods[0].groups.push_back(box);
+    const std::string base = "$core/3do/figure/tst_bones" + std::to_string(bones);
+    for (const auto& [name, bytes] : {std::pair{base + ".ske", skeleton.text()}, std::pair{base + ".msh", assetgen::MeshWriter::text(mesh)}}) {
+        void* data = SFS_newMemFile(name.c_str(), nullptr, static_cast<int>(bytes.size()));
+        EXPECT_NE(data, nullptr);
+        if (data) {
+            std::memcpy(data, bytes.data(), bytes.size());
+        }
+    }
+    return base;
+}
+
+// A draw holds the palette of 256 bones: a box on bone 255 stands where that bone puts it, beside the
+// figure's place, as it does on bone 1 (the skin program once held 80 and read past them). A skin of more
+// bones than a draw holds is said once, and its first 256 bones still place it.
+TEST_F(SkinDrawTest, ADrawHoldsThePaletteOf256Bones) {
+    struct Case {
+        int bones, lifted;
+    };
+    std::vector<std::vector<uint32_t>> pictures;
+    dornel::test::LogCapture log(2);
+    for (const Case c : {Case{2, 1}, Case{256, 255}, Case{300, 1}}) {
+        const std::string base = writeManyBoneSkin(c.bones, c.lifted);
+        auto object = Ref<SkinedObj>::adopt(new SkinedObj);
+        ASSERT_EQ(object->Load((base + ".ske").c_str(), (base + ".msh").c_str()), 1) << c.bones;
+        object->location().setPos(Vector3<double>(1.2, 0, 0));
+        pictures.push_back(draw(object.get()));
+        draw(object.get());
+    }
+    EXPECT_GT(lit(pictures[0], kSize / 2 + 4, kSize - 1, 0, kSize - 1), 20);
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_EQ(pictures[2], pictures[0]);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("a skinned draw holds 256 bones") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(log.contains("a skin of 300 bones draws with its first 256"));
 }
 
 TEST_F(SkinDrawTest, ATexturedMaterialColoursTheFigureByItsTexture) {
