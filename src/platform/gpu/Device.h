@@ -41,6 +41,15 @@ class Window;
 namespace dornel::platform::gpu {
 struct DeviceCore;
 
+/// What draws, as the driver reports it: a graphics card (discrete, integrated or virtual) or the processor
+/// itself (a software rasteriser).
+enum class DeviceKind : uint8_t { DiscreteCard, IntegratedCard, VirtualCard, Processor, Other };
+
+/// The anisotropy a sampler asking for `asked` is made with on a device of `kind` whose limit is `limit`:
+/// the ask, at most 16 and the limit, on a graphics card; 1 (plain trilinear filtering) on a processor, whose
+/// rasteriser walks every texel of a pixel's footprint and so pays for a grazing view with the whole of it.
+uint32_t samplerAnisotropy(uint32_t asked, DeviceKind kind, float limit);
+
 struct DeviceOptions {
     int validation = -1; ///< -1: as DORNEL_VALIDATION says; 0 off; 1 on
     bool dynamicConstants = true; ///< bind constant buffers with dynamic offsets where the device's limits allow
@@ -94,6 +103,7 @@ public:
     /// The largest device-local memory heap, in bytes.
     uint64_t adapterMemoryBytes() const;
     std::string adapterName() const;
+    DeviceKind kind() const;
     DeviceStats stats() const;
 
     /// Validation-layer messages written since the process started.

@@ -191,6 +191,53 @@ TEST_F(TextureTest, FloatTexturesFilterAndAnisotropicSamplersSample)
     EXPECT_NEAR(sampleOnce(shader)[0], 0.25f, 0.05f) << "anisotropic filtering may widen the footprint a little";
 }
 
+TEST(SamplerAnisotropy, ACardKeepsTheAskWithinItsLimitAndAProcessorFiltersTrilinearly)
+{
+    struct Case {
+        uint32_t asked;
+        DeviceKind kind;
+        float limit;
+        uint32_t made;
+    } cases[] = {
+        {8, DeviceKind::DiscreteCard, 16, 8},   {8, DeviceKind::IntegratedCard, 16, 8},
+        {8, DeviceKind::VirtualCard, 16, 8},    {8, DeviceKind::Other, 16, 8},
+        {32, DeviceKind::DiscreteCard, 16, 16}, {8, DeviceKind::IntegratedCard, 4, 4},
+        {1, DeviceKind::DiscreteCard, 16, 1},   {0, DeviceKind::DiscreteCard, 16, 1},
+        {8, DeviceKind::Processor, 16, 1},      {16, DeviceKind::Processor, 16, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(samplerAnisotropy(c.asked, c.kind, c.limit), c.made)
+            << "asked " << c.asked << " of kind " << int(c.kind) << " with limit " << c.limit;
+}
+
+TEST_F(TextureTest, AnAnisotropicSamplerOnAProcessorSamplesTheTrilinearLevel)
+{
+    // Each level one grey (level n = 10 * (n + 1)); a footprint 16 texels tall and 1 wide picks level 4 when
+    // filtered trilinearly and a finer one with anisotropy 8 (level 1 on a card; the software rasteriser,
+    // left to filter anisotropically, reads level 0 across the whole footprint).
+    TextureDesc desc;
+    desc.width = desc.height = 64;
+    desc.levels = 0;
+    std::vector<std::vector<uint8_t>> levels;
+    for (uint32_t edge = 64, n = 0; edge >= 1; edge /= 2, ++n)
+        levels.emplace_back(size_t(edge) * edge * 4, uint8_t(10 * (n + 1)));
+    context().setShaderView(Stage::Pixel, 0, device().createShaderView(texture(desc, levels)));
+    const std::string grazing = "Texture2D t : register(t0); SamplerState s : register(s0);"
+                                "float4 main(float4 p : SV_Position) : SV_Target {"
+                                "  return t.Sample(s, float2(p.x / 64.0, p.y / 4.0)); }";
+    SamplerDesc trilinear, anisotropic;
+    anisotropic.maxAnisotropy = 8;
+    context().setSampler(Stage::Pixel, 0, device().createSampler(trilinear));
+    const float plain = sampleOnce(grazing, 64, 64, 32, 32)[0] * 255;
+    EXPECT_NEAR(plain, 50, 0.5) << "trilinear filtering takes the level of the footprint's long side";
+    context().setSampler(Stage::Pixel, 0, device().createSampler(anisotropic));
+    const float filtered = sampleOnce(grazing, 64, 64, 32, 32)[0] * 255;
+    if (device().kind() == DeviceKind::Processor)
+        EXPECT_EQ(filtered, plain) << "on a processor the sampler is made without anisotropy";
+    else
+        EXPECT_LT(filtered, 45) << "on a card the sampler keeps its anisotropy and samples a finer level";
+}
+
 TEST_F(TextureTest, ComparisonSamplerComparesWithTheStoredDepth)
 {
     TextureDesc desc;
