@@ -65,6 +65,9 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 constexpr int kWidth = 160, kHeight = 120;
+/// The long form also flies a stretch of each period at the sample's own size, so that no draw that only a
+/// large frame makes goes unflown.
+constexpr int kLargeWidth = 1280, kLargeHeight = 720, kLargeStretch = 60;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kSky[3] = {0.36f, 0.58f, 0.90f};
 /// Over the village, heading north towards the lake, as the sample starts.
@@ -76,10 +79,13 @@ constexpr int kFairClouds = 2, kCloudHeight = 1500;
 /// Settings whose change takes effect only when the context is made: they are cycled before a restart.
 constexpr const char* kMadeWithTheContext[] = {"TexFlags", "Sky"};
 
-int framesToRun() {
+int askedFrames() {
     const char* asked = std::getenv("DORNEL_SOAK_FRAMES");
-    const int frames = asked ? std::atoi(asked) : 0;
-    return frames > 0 ? frames : kShortFrames;
+    return asked ? std::max(std::atoi(asked), 0) : 0;
+}
+
+int framesToRun() {
+    return askedFrames() > 0 ? askedFrames() : kShortFrames;
 }
 
 long residentKb() {
@@ -386,11 +392,15 @@ protected:
 /// What happens at a frame of a run of n frames: each kind of change comes round a few times in a long run,
 /// at least once in a short one.
 struct Schedule {
-    explicit Schedule(int frames) : frames(frames), period(std::max(frames / 5, 60)) {}
+    explicit Schedule(int frames) : frames(frames), period(std::max(frames / 5, 60)), longForm(askedFrames() > 0) {}
     int frames;
     int period;
+    bool longForm;
     bool settingStep(int frame) const { return frame % 2 == 1; }
     bool resize(int frame) const { return frame % period == period / 4; }
+    /// Only in the long form: the stretch before each resize is flown at the large size.
+    int enlargedFrom() const { return std::max(period / 4 - kLargeStretch, 0); }
+    bool enlarge(int frame) const { return longForm && frame % period == enlargedFrom(); }
     bool restart(int frame) const { return frame % period == period / 2; }
     bool reload(int frame) const { return frame % period == 3 * period / 4; }
 };
@@ -411,14 +421,22 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     }
     std::printf("soak: %d frames, %zu setting changes in turn, a resize, restart and reload every %d frames\n",
                 frames, steps.size(), schedule.period);
+    if (schedule.longForm) {
+        std::printf("soak: frames %d to %d of each period at %d x %d\n", schedule.enlargedFrom(),
+                    schedule.period / 4 - 1, kLargeWidth, kLargeHeight);
+    }
 
     const int warmUp = std::min(frames / 2, std::max(frames / kWarmUpShare, 2 * int(steps.size()) + 2));
     const int measureEvery = std::max(frames / 10, 1);
     long warmResidentKb = 0, warmHeapKb = 0;  // the highest resident size and C heap of the warm-up's second half
-    size_t nextStep = 0, resizes = 0, restarts = 0, reloads = 0;
+    size_t nextStep = 0, resizes = 0, enlargements = 0, restarts = 0, reloads = 0;
     for (int f = 0; f < frames && !HasFatalFailure(); ++f) {
         if (schedule.settingStep(f)) {
             apply(steps[nextStep++ % steps.size()]);
+        }
+        if (schedule.enlarge(f)) {
+            resize(kLargeWidth, kLargeHeight);
+            ++enlargements;
         }
         if (schedule.resize(f)) {
             const bool wide = resizes++ % 2 == 0;
@@ -445,6 +463,7 @@ TEST_F(Soak, FliesWithReloadsSettingsResizesAndARestartAndEndsFlatWithoutLeaks) 
     EXPECT_GE(nextStep, steps.size()) << "every setting change came round";
     EXPECT_EQ(WCfgCore_SliderCount(), settings) << "a setting registered during the flight was never changed";
     EXPECT_GE(resizes, 1u);
+    EXPECT_EQ(enlargements > 0, schedule.longForm) << "the long form flies at the large size too";
     EXPECT_GE(restarts, 1u);
     EXPECT_GE(reloads, 1u);
     EXPECT_EQ(dornel::platform::gpu::Device::validationMessages(), messagesBefore)
