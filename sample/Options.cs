@@ -15,6 +15,7 @@ namespace Sample
             "  --time HH:MM       the time of day, universal time (default: the scene's)\n" +
             "  --altitude M       the height above the ground the aircraft keeps, 150 to 3000 m (default 300)\n" +
             "  --screenshot FILE  write the last frame to FILE (BMP); without a display out/frame.bmp\n" +
+            "  --frame-times FILE write each frame's wall time in milliseconds to FILE, one a line\n" +
             "  --assets FOLDER    the stock assets (default: the assets folder beside bin/)\n" +
             "  --help             this text\n" +
             "controls (with a display): arrow keys bank and pitch, A and Z throttle; a joystick's stick and throttle\n" +
@@ -39,6 +40,7 @@ namespace Sample
         internal double Heading;
         internal double Altitude = 300.0;
         internal string Screenshot;
+        internal string FrameTimes;
         internal string Assets = Path.GetFullPath(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, "..", "assets"));
         internal bool Help;
 
@@ -84,6 +86,9 @@ namespace Sample
                         break;
                     case "--screenshot":
                         options.Screenshot = Path.GetFullPath(value);
+                        break;
+                    case "--frame-times":
+                        options.FrameTimes = Path.GetFullPath(value);
                         break;
                     case "--assets":
                         options.Assets = Path.GetFullPath(value);

@@ -4,6 +4,8 @@
 // instruments, and presents it.
 using System;
 using System.Collections.Generic;
+using System.Diagnostics;
+using System.Globalization;
 using System.IO;
 using System.Text;
 using dornel;
@@ -173,8 +175,11 @@ namespace Sample
         /// <summary>The frame loop: controls, flight, camera, the render context's hooks, the world, present.</summary>
         private static void FlyFrames(WRenderContext rc, Flight flight, Truck truck, Options options, float[] sky)
         {
+            var times = options.FrameTimes != null ? new StringBuilder() : null;
+            var clock = new Stopwatch();
             for (int frame = 0; frame < options.Frames; frame++)
             {
+                clock.Restart();
                 double time = frame * FrameSeconds;
                 TimeCurrent.set(time, time);
                 if ((rc.LoopMsgs(true) & WindowClosed) != 0)
@@ -196,9 +201,30 @@ namespace Sample
                 WHDR.end(false);
                 flight.DrawInstruments(rc, options.Width, options.Height);
                 if (frame == options.Frames - 1 && options.Screenshot != null)
+                {
+                    clock.Stop(); // the read-back and the file are no part of the frame's cost
                     TakeScreenshot(options.Screenshot);
+                    clock.Start();
+                }
                 rc.PostRenders();
                 rc.SwapBuffers();
+                if (times != null)
+                    times.AppendFormat(CultureInfo.InvariantCulture, "{0:F3}\n", clock.Elapsed.TotalMilliseconds);
+            }
+            if (times != null)
+                WriteFrameTimes(options.FrameTimes, times.ToString());
+        }
+
+        private static void WriteFrameTimes(string file, string times)
+        {
+            try
+            {
+                Directory.CreateDirectory(Path.GetDirectoryName(file));
+                File.WriteAllText(file, times);
+            }
+            catch (Exception error) when (error is IOException || error is UnauthorizedAccessException)
+            {
+                Console.Error.WriteLine("sample: the frame times could not be written to {0}: {1}", file, error.Message);
             }
         }
 
