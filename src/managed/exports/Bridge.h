@@ -20,6 +20,10 @@
 
 namespace dornel::bridge {
 
+/// Set on every thread that has called an export: the host's threads, as against the engine's own (loaders,
+/// the block reader, task workers), which never do.
+inline thread_local bool t_hostThread = false;
+
 /// Records the exception being handled for the calling thread. Call only from inside a catch block.
 void recordCurrentException() noexcept;
 
@@ -57,6 +61,7 @@ T* gobjectOrNull(void* handle) {
 /// Runs an export's body; any exception is recorded and a value-initialised result returned.
 template <class Body>
 auto guarded(Body&& body) noexcept -> decltype(body()) {
+    t_hostThread = true;
     try {
         return std::forward<Body>(body)();
     } catch (...) {
