@@ -143,11 +143,32 @@ namespace Sample
                 if (WHDR.isExist())
                     WHDR.sky_recompute();
                 SceneLight.Apply(options.Scene, sun);
-                if (!LoadMap(options))
-                    return 1;
-                MainWin32Impl.set(rc.getWindowHandle(), false);
-                KeyboardWinImpl.create();
-                MouseWinImpl.create();
+                try
+                {
+                    if (!LoadMap(options))
+                        return 1;
+                    FlyOverMap(rc, options, elevation, sky);
+                }
+                finally
+                {
+                    // However the flight ended, and also when the map failed part way: what the map made holds
+                    // device objects, which go before the device does.
+                    WRenderWorld.ClearDynamic();
+                    WLandscape.cUnLoadMap();
+                }
+                rc.destroy(true);
+            }
+            return 0;
+        }
+
+        /// <summary>The input, the weather, the aircraft and the truck over the loaded map, for the frames asked.</summary>
+        private static void FlyOverMap(WRenderContext rc, Options options, double elevation, float[] sky)
+        {
+            MainWin32Impl.set(rc.getWindowHandle(), false);
+            KeyboardWinImpl.create();
+            MouseWinImpl.create();
+            try
+            {
                 Console.WriteLine("Flying {0} frames at {1}x{2}", options.Frames, options.Width, options.Height);
                 var weather = SampleWeather.Create(options.Scene, options.TimeOfDay);
                 try
@@ -162,14 +183,13 @@ namespace Sample
                     // The clouds hold device textures: they go before the device does.
                     SampleWeather.Destroy(weather);
                 }
-                WRenderWorld.ClearDynamic();
-                WLandscape.cUnLoadMap();
+            }
+            finally
+            {
                 KeyboardWinImpl.destroy();
                 MouseWinImpl.destroy();
                 MainWin32Impl.set(IntPtr.Zero, false);
-                rc.destroy(true);
             }
-            return 0;
         }
 
         /// <summary>The frame loop: controls, flight, camera, the render context's hooks, the world, present.</summary>

@@ -121,7 +121,7 @@ namespace Sample
         /// <summary>Lists the truck in the render world's frame; the model's nose is its x axis.</summary>
         internal void AddToWorld()
         {
-            if (path == null)
+            if (path == null || !mesh.Loaded)
                 return;
             mesh.setPos(new Loc(x, y, ground((float)x, (float)y), yaw, 0.0, 0.0));
             if (mesh.isPotentiallyVisible())
