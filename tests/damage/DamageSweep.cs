@@ -86,6 +86,7 @@ namespace dornel.damage
             if (how != "fly" && how != "load")
                 throw new ArgumentException("a case is flown or loaded, not '" + how + "'");
             string title = name + "." + Damage.Names[(int)damage];
+            file = Resolved(assets, file);
             if (!File.Exists(Path.Combine(assets, file)))
             {
                 Console.WriteLine("{0}: this build's assets have no {1}", title, file);
@@ -137,6 +138,20 @@ namespace dornel.damage
             Console.WriteLine("FAILED: {0}; the log's end:", fault);
             Show(run.Lines.Skip(Math.Max(0, run.Lines.Length - ShownLines)));
             return 1;
+        }
+
+        /// <summary>The file itself, or for a name with a '*' (a file named by what made it, such as the sky's
+        /// table), the first of the folder's files it matches, relative to the assets.</summary>
+        private static string Resolved(string assets, string file)
+        {
+            if (file.IndexOf('*') < 0)
+                return file;
+            string folder = Path.GetDirectoryName(file);
+            string full = Path.Combine(assets, folder);
+            string first = Directory.Exists(full)
+                               ? Directory.GetFiles(full, Path.GetFileName(file)).OrderBy(f => f, StringComparer.Ordinal).FirstOrDefault()
+                               : null;
+            return first == null ? file : folder + "/" + Path.GetFileName(first);
         }
 
         /// <summary>What is wrong with how the process ended, or null; highest is the highest clean status.</summary>
