@@ -33,6 +33,7 @@ struct LockState {
     std::shared_ptr<gpu::Texture> staging2D;
     std::shared_ptr<gpu::Texture> staging3D;
     const TTexture_D3D11* direct = nullptr;  ///< the texture mapped in place
+    const TTexture_D3D11* staged = nullptr;  ///< the texture whose pixels a staging slot holds
 };
 
 LockState g_lock;
@@ -378,6 +379,7 @@ void* TTexture_D3D11::Lock(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint3
         if (!slot) {
             return nullptr;
         }
+        g_lock.staged = this;
         g_lock.box = gpu::Box{x, y, 0, x + w, y + h, type == HALTEXTURE_3D ? desc.depthOrSlices : 1};
         if (LockReads(lockFlags)) {
             immediate.copyRegion(*slot, 0, 0, x, y, 0, *resource, 0, 0, &g_lock.box);
@@ -386,6 +388,7 @@ void* TTexture_D3D11::Lock(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint3
             mapped = immediate.map(*slot, 0, 0, gpu::MapMode::ReadWrite);
         } catch (const gpu::GpuError&) {
             slot.reset();
+            g_lock.staged = nullptr;
             TextureError("Can't map texture", __LINE__);
         }
     }
@@ -405,7 +408,10 @@ void TTexture_D3D11::Unlock() {
     auto hold = d3d11context.deviceLock();
     gpu::Context& immediate = d3d11context.immediate();
     auto& slot = type == HALTEXTURE_3D ? g_lock.staging3D : g_lock.staging2D;
-    if (slot) {
+    if (slot && g_lock.staged != this) {
+        // The slot holds another texture's lock: its pixels are not this texture's to take.
+        WARNING("TTexture_D3D11::Unlock: '%s' is not locked", name.c_str());
+    } else if (slot) {
         immediate.unmap(*slot, 0, 0);
         if (LockWrites(g_lock.flags)) {
             immediate.copyRegion(*resource, 0, 0, g_lock.box.left, g_lock.box.top, g_lock.box.front, *slot, 0, 0,
@@ -413,6 +419,7 @@ void TTexture_D3D11::Unlock() {
             ++contentCounter;
         }
         slot.reset();
+        g_lock.staged = nullptr;
     } else if (g_lock.direct == this) {
         immediate.unmap(*resource, 0, 0);
         g_lock.direct = nullptr;

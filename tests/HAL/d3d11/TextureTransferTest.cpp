@@ -204,7 +204,7 @@ TEST_F(TextureTest, LocksReadWriteAndWriteBack) {
 
 TEST_F(TextureTest, LockRefusals) {
     TTexture_D3D11* t = make(HALTEXTURE_2D, 1, 8, 8, 1, HALFMT_R8G8B8A8);
-    TTexture_D3D11* other = make(HALTEXTURE_2D, 1, 8, 8, 1, HALFMT_R8G8B8A8);
+    TTexture_D3D11* other = make(HALTEXTURE_2D, 1, 8, 8, 1, HALFMT_R8G8B8A8, 0, "tst_lock_other");
     TTexture_D3D11* cube = make(HALTEXTURE_CUBE, 1, 8, 8, 6, HALFMT_R8G8B8A8);
     EXPECT_EQ(cube->Lock(0, 0, 8, 8, HALLOCK_READONLY, nullptr), nullptr);
     EXPECT_ANY_THROW(t->Lock(4, 4, 5, 1, HALLOCK_READONLY, nullptr));
@@ -216,6 +216,21 @@ TEST_F(TextureTest, LockRefusals) {
     t->Unlock();
     ASSERT_NE(other->Lock(0, 0, 8, 8, HALLOCK_READONLY, nullptr), nullptr);
     other->Unlock();
+    // Unlocking a texture of the same size that is not locked leaves the lock of the other alone: the first
+    // one's pixels do not reach it, and the first one's own unlock still writes them back.
+    const std::vector<uint8_t> before = pattern(8, 8, 1, 4);
+    other->SetLevelData(0, before.data(), 8, 8, 1, 0, HALFMT_UNKNOWN);
+    auto* p = static_cast<uint8_t*>(t->Lock(0, 0, 8, 8, HALLOCK_WRITEONLY, nullptr));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0x5A, 4);
+    {
+        LogCapture log(2);
+        other->Unlock();
+        EXPECT_TRUE(log.contains("TTexture_D3D11::Unlock: 'tst_lock_other' is not locked")) << log.lines().size();
+    }
+    EXPECT_EQ(stored(other), before);
+    t->Unlock();
+    EXPECT_EQ(stored(t)[0], 0x5A);
     for (TTexture_D3D11* x : {t, other, cube}) {
         release(x);
     }
