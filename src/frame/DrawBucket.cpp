@@ -137,11 +137,21 @@ void DrawBucket::AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2) {
 }
 
 void DrawBucket::AddLine(uint32_t firstVertex) {
+    const uint64_t last = uint64_t(m_batchBase) + firstVertex + 1;
+    if (last >= vertexCount()) {
+        INTERNAL_ERROR("AddLine: vertex %llu of a bucket of %u vertices", static_cast<unsigned long long>(last),
+                       vertexCount());
+    }
     m_records.push_back({m_material, m_extra, {DrawRecord::kLineMarker, m_batchBase + firstVertex, 0}});
     m_keys.push_back(0.0f);
 }
 
 void DrawBucket::AddSprite(float depthKey) {
+    const uint64_t last = uint64_t(m_batchBase) + kSpriteVertices - 1;
+    if (last >= vertexCount()) {
+        INTERNAL_ERROR("AddSprite: vertex %llu of a bucket of %u vertices", static_cast<unsigned long long>(last),
+                       vertexCount());
+    }
     m_records.push_back({m_material, m_extra, {DrawRecord::kSpriteMarker, m_batchBase, 0}});
     m_keys.push_back(depthKey);
 }

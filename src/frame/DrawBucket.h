@@ -39,6 +39,8 @@ class DrawBucket {
 public:
     static constexpr uint32_t kNoFilter = 0xFFFFFFFFu;
     static constexpr uint32_t kMaxRunRecords = 4096;
+    /// A sprite's vertices: its centre and four corners.
+    static constexpr uint32_t kSpriteVertices = 5;
 
     /// Format, vertex size and ring of the bucket, with room for `records` records and three times as many
     /// vertices; the counts are zero afterwards.
@@ -47,6 +49,7 @@ public:
     /// Memory for vertexCount vertices of a new batch, or null when the bucket has no vertex size or the
     /// material has no current pass.
     void* BeginBatch(QueuedMaterial* material, const PersonalParams* extra, uint32_t vertexCount);
+    /// Each records a primitive of the current batch; a vertex past the bucket's is an internal error.
     void AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2);
     void AddLine(uint32_t firstVertex);
     void AddSprite(float depthKey);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -92,6 +93,37 @@ TEST_F(DrawBucketTest, SpriteIsAFanOfFourTrianglesAroundItsCentre) {
             }
         }
     }
+}
+
+// Every primitive names vertices of its batch: a line or a sprite that reaches past them is refused, as a
+// triangle is, and nothing is recorded for it.
+TEST_F(DrawBucketTest, PrimitivesPastTheBatchAreRefused) {
+    TestPass pass(0, 0, Blend::Opaque);
+    TestMaterial material(&pass, "m", nullptr);
+    DrawBucket& b = GetRenderQueue().bucket(0);
+    struct Case {
+        const char* what;
+        uint32_t vertices;
+        std::function<void()> add;
+    };
+    const Case cases[] = {
+        {"a line from the last vertex", 3, [&] { b.AddLine(2); }},
+        {"a line from past the end", 3, [&] { b.AddLine(0xFFFFFFF0u); }},
+        {"a sprite of four vertices", 4, [&] { b.AddSprite(1.0f); }},
+        {"a triangle past the end", 3, [&] { b.AddTriangle(0, 1, 3); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(b.BeginBatch(&material, nullptr, c.vertices), nullptr) << c.what;
+        const size_t records = b.records().size();
+        EXPECT_THROW(c.add(), const char*) << c.what;
+        EXPECT_EQ(b.records().size(), records) << c.what;
+        ResetDrawBuckets();
+    }
+    ASSERT_NE(b.BeginBatch(&material, nullptr, 5), nullptr);
+    b.AddLine(3);  // the last two vertices
+    b.AddSprite(1.0f);
+    EXPECT_EQ(b.records().size(), 2u);
+    ResetDrawBuckets();
 }
 
 /// Bucket 3 with one material per triangle: the order of the materials' binds is the drawing order.
