@@ -283,6 +283,10 @@ QuadVertexBlock g_quadVertexBlock;
 void DrawImmediateQuad(const uint32_t indices[6]) {
     constexpr int kQuadFormat = 4;
     constexpr uint32_t kQuadIndices = 6;
+    // The caller's temporary parameters are for this quad alone, drawn or not.
+    struct ClearTemporary {
+        ~ClearTemporary() { ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel); }
+    } clearTemporary;
     RenderQueue& queue = GetRenderQueue();
     if (!queue.buffersReady() && !queue.CreateDynamicBuffers()) {
         return;
@@ -308,7 +312,6 @@ void DrawImmediateQuad(const uint32_t indices[6]) {
     indexRing.Advance();
     immediate.setIndexBuffer(indexRing.buffer(), true);
     immediate.drawIndexed(kQuadIndices, startIndex, 0);
-    ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel);
 }
 
 int32_t RenderQueue::AddInstance(const InstanceRecord& record, int32_t previous) {

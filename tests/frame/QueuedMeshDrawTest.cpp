@@ -9,6 +9,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/MeshMaterial.h"
+#include "render/ShaderParamRegistry.h"
 #include "support/PlainDraw.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,22 @@ TEST(QueuedMeshDrawChecks, VariationHashesTheEightUnitCell) {
         EXPECT_FLOAT_EQ(InstanceVariation(c.tx, c.ty), c.sixtyThirds / 63.0f) << c.tx << ", " << c.ty;
     }
     EXPECT_EQ(InstanceVariation(1e30f, -1e30f), InstanceVariation(1e30f, -1e30f));
+}
+
+// A quad that cannot be drawn (here: no device, so no shared buffers) still clears the temporary values its
+// caller set for it, so that they do not reach the next draw.
+TEST(ImmediateQuad, AQuadThatCannotBeDrawnClearsItsTemporaryValues) {
+    if (!ShaderParamRegistry::HasBuiltIns()) {
+        ShaderParamRegistry::RegisterPersonalParams();
+    }
+    const int id = ShaderParamRegistry::FindByName("tm_vert2proj", SPT_FLOAT4X4);
+    ASSERT_GE(id, 0);
+    const Matrix4_<float> value = translation(1.0f, 2.0f);
+    ShaderParamRegistry::SetValue(ShaderParamRegistry::kTemporaryLevel, id, value.m, 1);
+    ASSERT_NE(ShaderParamRegistry::GetLevelValue(ShaderParamRegistry::kTemporaryLevel, id), nullptr);
+    const uint32_t indices[6] = {0, 3, 1, 0, 2, 3};
+    DrawImmediateQuad(indices);
+    EXPECT_EQ(ShaderParamRegistry::GetLevelValue(ShaderParamRegistry::kTemporaryLevel, id), nullptr);
 }
 
 // ---- on the device ----------------------------------------------------------------------------------------
