@@ -221,6 +221,29 @@ TEST_F(HdrTest, TheAtlasFollowsItsSettingAndEachCascadeDrawsIntoItsQuadrant) {
     EXPECT_EQ(d3d11context.findRenderBundle("Shadow_map_RT"), nullptr);
 }
 
+// Without its atlas (it could not be made, or the device let it go) the shadow pass draws no cascade:
+// the casters would otherwise go into the depth of whatever target is current.
+TEST_F(HdrTest, WithoutItsAtlasTheShadowPassDrawsNoCascade) {
+    auto* shadows = static_cast<Shadows*>(GetGlobalShadowsObject());
+    ASSERT_NE(shadows, nullptr);
+    shadows->Release();
+    ASSERT_EQ(shadows->atlas(), nullptr);
+    EXPECT_EQ(shadows->UpdateLightCameras({0.2f, 0.1f, 0.97f}, false), 1);
+    I_RenderBundle* current = d3d11context.getCurrentRenderBundle();
+    const int cascades = shadows->BeginShadowPass();
+    EXPECT_EQ(d3d11context.getCurrentRenderBundle(), current);
+    for (int c = 0; c < cascades; ++c) {
+        EXPECT_FALSE(shadows->SetCascade(c)) << c;
+    }
+    shadows->EndShadowPass();
+    EXPECT_EQ(d3d11context.getCurrentRenderBundle(), current);
+    shadows->Restore();
+    ASSERT_NE(shadows->atlas(), nullptr);
+    EXPECT_EQ(shadows->BeginShadowPass(), 4);
+    EXPECT_TRUE(shadows->SetCascade(0));
+    shadows->EndShadowPass();
+}
+
 TEST_F(HdrTest, MirroredPassesSeeTheClearedStandInAndTheFrameReachesBothThroughItsHooks) {
     auto* shadows = static_cast<Shadows*>(GetGlobalShadowsObject());
     I_Texture* atlas = shadows->GetShadowMap();

@@ -316,6 +316,9 @@ bool Shadows::SetCascade(int cascade) {
     if (cascade < 0 || cascade >= kCascades) {
         return false;
     }
+    if (context && !m_atlas) {
+        return false;  // no atlas to draw into: the casters would land in the current target's depth
+    }
     m_current = cascade;
     const Cascade& c = m_cascades[cascade];
     if (context) {
