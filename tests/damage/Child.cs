@@ -29,6 +29,9 @@ namespace dornel.damage
                 UseShellExecute = false,
                 WorkingDirectory = folder,
             };
+            // Off screen, as without a display: a case opens no window.
+            start.EnvironmentVariables.Remove("DISPLAY");
+            start.EnvironmentVariables.Remove("WAYLAND_DISPLAY");
             var child = new Child();
             using (Process process = Process.Start(start))
             {
