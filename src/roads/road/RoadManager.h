@@ -195,6 +195,9 @@ public:
 
     RoadTypeTable types;
     std::vector<std::unique_ptr<Road>> roads[kWorkerSlots];
+    /// Called by Save2 once the file's bytes are written, before its table is taken (tests interleave a
+    /// block read there).
+    std::function<void()> afterGeometryWritten;
 
 private:
     static void releaseCallback(void* self);

@@ -117,21 +117,28 @@ bool RoadManager::Save2(const char* fileName) {
     for (size_t i = 0; i < table.size(); ++i) {
         put32(bytes, 4 + 4 * i, table[i]);
     }
+    // The file may be the one the block reader reads records of: it sees the old file under the old table or
+    // the new file under the new table, never one under the other.
+    std::unique_lock guard(m_geometryLock);
     int64_t file = SFS_open(fileName, kOpenReadWrite);
     if (file == -1) {
         file = SFS_open(fileName, kCreateReadWrite);
     }
     if (file == -1) {
+        guard.unlock();
         OutDebugInfoMB("Can't open/create file  %s", fileName);
         return false;
     }
     const bool written = writeKeepingOld(file, bytes);
     const bool closed = sfslib::Close(file) != 0;
+    if (afterGeometryWritten) {
+        afterGeometryWritten();
+    }
     if (!written || !closed) {
+        guard.unlock();
         corelib::WARNING("RoadManager::Save2: could not write '%s'; the old file is kept", fileName);
         return false;
     }
-    std::lock_guard guard(m_geometryLock);
     if (!m_geometryPath.empty() && strcasecmp(m_geometryPath.c_str(), fileName) == 0) {
         m_geometryTable = table;
     }

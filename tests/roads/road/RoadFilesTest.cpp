@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -142,6 +145,40 @@ TEST_F(RoadFilesTest, SavingOverTheFileInUseRefreshesItsTable) {
     manager->CreateGeometry(0, -1);
     ASSERT_TRUE(manager->Save2(path.c_str()));
     EXPECT_FALSE(manager->ReadGeometryRecord(2, 2).empty());
+}
+
+// Saving over the file in use while the block reader reads a record of it: the read waits for the new table,
+// so it gets the record of the new file, never the old table's place in the new bytes.
+TEST_F(RoadFilesTest, ABlockReadDuringASaveOverTheFileInUseGetsAWholeRecord) {
+    const std::string path = folder.file("in use.misroads");
+    buildTwoRoads();
+    manager->Create(2, 2);
+    manager->CreateGeometry(1, 1);  // only road 1: block (1, 2) is the file's first record
+    ASSERT_TRUE(manager->Save2(path.c_str()));
+    manager->Load2(path.c_str());
+    ASSERT_FALSE(manager->ReadGeometryRecord(1, 2).empty());
+    manager->CreateGeometry(0, -1);  // now block (2, 2) comes first and block (1, 2) moves behind it
+    std::vector<uint8_t> read;
+    std::thread reader;
+    manager->afterGeometryWritten = [&] {
+        std::atomic<bool> done{false};
+        reader = std::thread([&] {
+            read = manager->ReadGeometryRecord(1, 2);
+            done = true;
+        });
+        for (int i = 0; i < 100 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // room for a read that does not wait
+        }
+    };
+    ASSERT_TRUE(manager->Save2(path.c_str()));
+    reader.join();
+    manager->afterGeometryWritten = nullptr;
+    const std::string bytes = folder.read("in use.misroads");
+    const size_t entry = 4 + (2 * 48 + 1) * 8;
+    const uint32_t offset = word(bytes, entry), size = word(bytes, entry + 4);
+    ASSERT_GT(offset, 18436u);
+    ASSERT_EQ(read.size(), size_t(size) + 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.data()) + 4, size), bytes.substr(offset, size));
 }
 
 TEST_F(RoadFilesTest, AFileThatCannotBeWrittenIsReportedAndNothingChanges) {
