@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "land/blocks/CliffMap.h"
@@ -124,6 +126,22 @@ TEST(CliffMap, ApplyCliffsCarvesOnlyWhereTheGroundSteps) {
     const double cut = (r->edgeA == land::kEdgeBottom ? r->posA : r->posB) / 255.0;
     EXPECT_NEAR(step.GetHeight(20 * 32 + 32 * cut - 2, 12 * 32 + 0.5), step.sample16(20, 12), 2.0);
     EXPECT_NEAR(step.GetHeight(20 * 32 + 32 * cut + 2, 12 * 32 + 0.5), step.sample16(21, 12), 2.0);
+}
+
+// A cell-geometry job reads the cliff cells while it holds the block's read lock: ApplyCliffs fills them
+// only under the block's write lock, after the job is done, so a job never sees a table half filled.
+TEST(CliffMap, ApplyCliffsFillsTheCellsUnderTheBlocksWriteLock) {
+    THFBlock step(nullptr, 0, 0);
+    fillHeights(step, highStep);
+    const float across[] = {20.5f * 32, 10.2f * 32, 20.5f * 32, 14.8f * 32};
+    land::AddCliffPolyline(step, 2, across, 0);
+    step.LockForRead();  // as a job building the block's cells does
+    std::thread apply([&] { land::ApplyCliffs(step); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // room for a fill that does not wait
+    EXPECT_FALSE(land::HasCliff(step, 20.5f * 32, 12 * 32));
+    step.UnlockRead();
+    apply.join();
+    EXPECT_TRUE(land::HasCliff(step, 20.5f * 32, 12 * 32));
 }
 
 TEST(CliffMap, EdgeCodesAndSideClipping) {

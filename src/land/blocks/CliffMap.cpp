@@ -380,15 +380,22 @@ void ApplyCliffs(THFBlock& block) {
             scratch[size_t(r * THFBlock::kSamples + c)] = int16_t(block.sample16(c, r));
         }
     }
+    const auto inGrid = [](const CliffRecord& r) {
+        return r.cellX < uint32_t(CliffMap::kCells) && r.cellY < uint32_t(CliffMap::kCells);
+    };
+    for (size_t k = 0; k < map->records.size() && k < CliffMap::kNoCliff; ++k) {
+        if (inGrid(map->records[k])) {
+            carveRecord(block, map->records[k], scratch);
+        }
+    }
+    // Cell-geometry jobs read the cell table and the heights under the block's read lock.
+    block.LockForWrite("ApplyCliffs");
     for (size_t k = 0; k < map->records.size() && k < CliffMap::kNoCliff; ++k) {
         const CliffRecord& r = map->records[k];
-        if (r.cellX >= uint32_t(CliffMap::kCells) || r.cellY >= uint32_t(CliffMap::kCells)) {
-            continue;
+        if (inGrid(r)) {
+            map->cells[size_t(r.cellY * CliffMap::kCells + r.cellX)] = uint16_t(k);
         }
-        map->cells[size_t(r.cellY * CliffMap::kCells + r.cellX)] = uint16_t(k);
-        carveRecord(block, r, scratch);
     }
-    block.LockForWrite("ApplyCliffs");
     for (int r = 0; r < THFBlock::kSamples; ++r) {
         for (int c = 0; c < THFBlock::kSamples; ++c) {
             block.setSample16(c, r, scratch[size_t(r * THFBlock::kSamples + c)]);
