@@ -10,6 +10,7 @@
 #include "land/Landscape.h"
 #include "land/LandscapeParts.h"
 #include "land/textures/I_LandTextureObject.h"
+#include "land/virtual/Clipmaps.h"
 #include "land/virtual/I_VirtualTexture.h"
 #include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
@@ -137,6 +138,17 @@ void onSettingChanged(void*, corelib::TSliderStates* slider) {
     }
 }
 
+/// The render context's device objects made (1) or released (0): while the clipmaps are the virtual texture
+/// their level count follows "LandDetails", and a context made again gets their shader define.
+void onDeviceObjects(void*, int made) {
+    if (settingState("MegaTexture", -1) != 0) {
+        return;
+    }
+    if (auto* clipmaps = dynamic_cast<Clipmaps*>(GetVirtualTexture())) {
+        clipmaps->UpdateLevelDefine(made != 0);
+    }
+}
+
 /// The listener: its subscriptions end with it.
 corelib::accessor& listener() {
     static corelib::accessor instance;
@@ -183,6 +195,7 @@ void MarkSettingsForDevice() {
             slider->changeEvent.Subscribe(&listener(), nullptr, onSettingChanged);
         }
     }
+    corelib::g_DeviceEvent.Subscribe(&listener(), nullptr, onDeviceObjects);
 }
 
 void InstallLandscapeSettings() {

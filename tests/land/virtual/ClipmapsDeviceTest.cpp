@@ -14,7 +14,11 @@
 #include "frame/hdr/HDR.h"
 #include "land/HFLand.h"
 #include "land/blocks/TBlockManager.h"
+#include "land/LandscapeSettings.h"
 #include "land/virtual/Clipmaps.h"
+#include "land/virtual/I_VirtualTexture.h"
+#include "render/RenderSettings.h"
+#include "render/TSliderStates.h"
 #include "platform/gpu/Device.h"
 #include "render/Camera.h"
 #include "render/TRenderManager.h"
@@ -113,6 +117,34 @@ TEST_F(ClipmapDevice, DrawsEachBlocksBatchIntoTheAtlasAndRedrawsOnceMissingDetai
     clipmaps.reset();
     EXPECT_FALSE(hasDefine("CLIPMAP_NUM_LEVELS"));
     EXPECT_EQ(corelib::context->findRenderBundle("Clipmaps::m_pCacheRB"), nullptr);
+}
+
+
+// While the clipmaps are the virtual texture, each time the context makes its device objects their level
+// count is taken again from "LandDetails" and its define added: a context made anew gets it, with the
+// count of the setting at that time.
+TEST_F(ClipmapDevice, ANewContextGetsTheLevelDefineOfTheLandDetailsOfItsTime) {
+    corelib::CreateStateSliders();
+    corelib::MakeStateSlidersAvailable();
+    corelib::TSliderStatesUpd* details = corelib::renderManagerSettings().LandDetails;
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(corelib::g_MegaTextureSlider, nullptr);
+    land::MarkSettingsForDevice();  // what the context's creation event runs: the settings' listeners join
+    corelib::g_MegaTextureSlider->setState(0);
+    auto* clipmaps = dynamic_cast<Clipmaps*>(land::CreateVirtualTexture());
+    ASSERT_NE(clipmaps, nullptr);
+    EXPECT_TRUE(hasDefine("-DCLIPMAP_NUM_LEVELS=5"));
+    details->setState(2);
+    ASSERT_EQ(details->getState(), 2);
+    corelib::d3d11context.destroy(true);
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(hasDefine("-DCLIPMAP_NUM_LEVELS=7"));
+    EXPECT_FALSE(hasDefine("-DCLIPMAP_NUM_LEVELS=5"));
+    EXPECT_EQ(clipmaps->levels(), 7);
+    details->setState(0);
+    corelib::g_MegaTextureSlider->setState(-1);
+    land::DestroyVirtualTexture();
+    EXPECT_FALSE(hasDefine("CLIPMAP_NUM_LEVELS"));
 }
 
 }  // namespace
