@@ -1,5 +1,7 @@
 #include "platform/input/ForceDevices.h"
 
+#include "platform/window/SdlStart.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -131,7 +133,7 @@ bool isWheel(const char* name) {
 class SystemForceDevices final : public ForceDevices {
 public:
     bool start() override {
-        return SDL_WasInit(SDL_INIT_HAPTIC) != 0 || SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_JOYSTICK) == 0;
+        return SDL_WasInit(SDL_INIT_HAPTIC) != 0 || window::startSdl(SDL_INIT_HAPTIC | SDL_INIT_JOYSTICK);
     }
     int count() override { return std::clamp(SDL_NumHaptics(), 0, kMaxDevices); }
     bool open(int index, ForceDeviceInfo& info) override {

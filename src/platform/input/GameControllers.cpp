@@ -1,5 +1,7 @@
 #include "platform/input/GameControllers.h"
 
+#include "platform/window/SdlStart.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ namespace {
 std::array<SDL_Joystick*, kControllerSlots> slots{};
 
 bool ensureLayer() {
-    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 || SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 || window::startSdl(SDL_INIT_JOYSTICK);
 }
 
 SDL_Joystick* slotDevice(int slot) {

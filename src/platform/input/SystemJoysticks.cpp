@@ -1,5 +1,7 @@
 #include "platform/input/SystemJoysticks.h"
 
+#include "platform/window/SdlStart.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -17,7 +19,7 @@ std::array<SDL_Joystick*, kSlots> slots{};
 std::array<SDL_Joystick*, 8> virtualDevices{};
 
 bool ensureLayer() {
-    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 || SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 || window::startSdl(SDL_INIT_JOYSTICK);
 }
 
 bool validSlot(int slot) { return slot >= 0 && slot < kSlots; }

@@ -1,5 +1,7 @@
 #include "platform/window/VideoSystem.h"
 
+#include "platform/window/SdlStart.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -66,7 +68,7 @@ std::shared_ptr<VideoSystem> VideoSystem::acquire(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Pixels drawn by the processor go straight to the window, without an OpenGL renderer underneath.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!startSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
         error = probe.error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }
