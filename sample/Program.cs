@@ -203,7 +203,10 @@ namespace Sample
                 double time = frame * FrameSeconds;
                 TimeCurrent.set(time, time);
                 if ((rc.LoopMsgs(true) & WindowClosed) != 0)
+                {
+                    Console.WriteLine("Asked to close after {0} of {1} frames", frame, options.Frames);
                     break;
+                }
                 flight.ReadInput();
                 flight.Update(FrameSeconds);
                 truck.Update(FrameSeconds);
@@ -264,7 +267,7 @@ namespace Sample
         private const double FieldOfView = 60.0;
         /// <summary>The sun's elevation in degrees below which the aircraft flies with its landing light on.</summary>
         private const double LightsOnElevation = 6.0;
-        /// <summary>The bit of LoopMsgs's answer that says the window was asked to close.</summary>
+        /// <summary>The bit of LoopMsgs's answer that says the window, or SIGINT or SIGTERM, asked the sample to close.</summary>
         private const int WindowClosed = 4;
 
         /// <summary>The setting of that name among the registered ones, or null.</summary>

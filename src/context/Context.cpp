@@ -8,11 +8,14 @@
 #include "core/FastMath.h"
 #include "core/Utf16.h"
 #include "HAL/d3d11/RenderBundle.h"
+#include "platform/signals/StopSignals.h"
 
 #include <cstring>
 #include <strings.h>
 
 namespace corelib {
+
+using dornel::platform::signals::StopSignals;
 
 Context* context = nullptr;
 int32_t g_frameCounter = 0;
@@ -243,6 +246,19 @@ void Context::dispatchWindowEvents() {
     }
 }
 
+int Context::takeStopSignal() {
+    if (m_mode.bEnableClose == 0) {
+        return 0;
+    }
+    StopSignals::arm();  // the host reads its close requests: a signal may become one
+    const int signal = StopSignals::take();
+    if (signal == 0) {
+        return 0;
+    }
+    LOG("%s: the host is asked to close; a second one ends the process at once", StopSignals::name(signal));
+    return kWindowClose;
+}
+
 int Context::loopMsgs(bool peek) {
     if (!m_window) {
         return kWindowClose;
@@ -250,7 +266,7 @@ int Context::loopMsgs(bool peek) {
     if (peek) {
         dispatchWindowEvents();
     }
-    int events = m_windowEvents;
+    int events = m_windowEvents | takeStopSignal();
     m_windowEvents = 0;
     if (events & (kWindowSized | kWindowMoved)) {
         int old[4] = {m_windowRect[0], m_windowRect[1], m_windowRect[2], m_windowRect[3]};

@@ -153,7 +153,8 @@ public:
 
     // ---- window --------------------------------------------------------------------------------------------
     /// The window events since the last call (WindowEventBits); 4 without a window. With peek, the waiting
-    /// events of the thread are delivered first.
+    /// events of the thread are delivered first. When the mode reports closing (bEnableClose), the first call
+    /// lets SIGINT and SIGTERM become a close request too, reported by the next call (see takeStopSignal).
     int loopMsgs(bool peek);
     void setWindowPos(int left, int top);
     void getWindowPos(int* left, int* top);
@@ -277,6 +278,10 @@ protected:
     void resizeFromWindow();
     /// Delivers the window's waiting events to the window procedure.
     void dispatchWindowEvents();
+    /// kWindowClose when SIGINT or SIGTERM asked the process to stop since the last call, else 0. Only for a mode
+    /// that reports closing: its first call arms the signals (until destroy), so that a host that never reads its
+    /// events keeps their default action. The first signal is the request; a second ends the process at once.
+    int takeStopSignal();
     /// Paints the whole client area black, for a window whose context is not created (yet, or while it
     /// resizes); nothing without a device.
     virtual void paintBlack() {}

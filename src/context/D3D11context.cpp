@@ -12,6 +12,7 @@
 #include "core/Utf16.h"
 #include "HAL/d3d11/RenderBundle.h"
 #include "platform/gpu/GpuError.h"
+#include "platform/signals/StopSignals.h"
 #include "platform/window/MessageBox.h"
 
 #include <cstdio>
@@ -320,6 +321,7 @@ void D3D11context::destroy(bool restoreMode) {
     m_resizePending = false;
     m_windowEvents = 0;
     m_focus = 0;
+    dornel::platform::signals::StopSignals::disarm();  // no loop reads the close request any more
     if (context == this) {
         context = nullptr;  // loaders that test for a context find none
     }

@@ -3,13 +3,25 @@
 #include "context/RenderWindow.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/SwapChain.h"
+#include "platform/signals/StopSignals.h"
 #include "platform/window/VideoSystem.h"
+#include "support/LogCapture.h"
+#include "support/SignalActions.h"
+
+#include <csignal>
+#include <string>
+#include <unistd.h>
 
 namespace corelib::testing {
 namespace {
 
+using dornel::platform::signals::StopSignals;
+using dornel::test::actionOf;
+using dornel::test::setAction;
 using pw::WindowEvent;
 using pw::WindowEventKind;
+
+void hostHandler(int) {}
 
 class WindowProcedureTest : public ContextTest {
 protected:
@@ -37,6 +49,43 @@ TEST_F(WindowProcedureTest, CloseIsReportedOnlyWhenEnabled) {
     post(WindowEventKind::Close);
     EXPECT_EQ(d3d11context.loopMsgs(true) & kWindowClose, kWindowClose);
     EXPECT_TRUE(d3d11context.hasWindowHandle()) << "the host decides";
+}
+
+// SIGINT and SIGTERM reach a host that reads its close requests as one: the next loopMsgs reports it, pumping or
+// not, and the window stays (the host decides). A second signal then has its default action.
+TEST_F(WindowProcedureTest, AStopSignalIsACloseRequest) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(StopSignals::name(signal));
+        open(16, 16);
+        EXPECT_EQ(d3d11context.loopMsgs(true) & kWindowClose, 0);
+        ASSERT_TRUE(StopSignals::armed());
+        dornel::test::LogCapture log;
+        kill(getpid(), signal);
+        EXPECT_EQ(d3d11context.loopMsgs(false), kWindowClose);
+        EXPECT_EQ(d3d11context.loopMsgs(true) & kWindowClose, 0) << "reported once";
+        EXPECT_TRUE(log.contains(std::string(StopSignals::name(signal)) + ": the host is asked to close"));
+        EXPECT_TRUE(d3d11context.hasWindowHandle());
+        EXPECT_EQ(actionOf(SIGINT), SIG_DFL);
+        EXPECT_EQ(actionOf(SIGTERM), SIG_DFL);
+        dornel::test::closeOffscreen();
+    }
+}
+
+// Until the host's first loopMsgs, for a mode that reports no closing, and after destroy, the signals keep the
+// action the host gave them.
+TEST_F(WindowProcedureTest, SignalsKeepTheHostsActionUnlessItReadsCloseRequests) {
+    setAction(SIGINT, &hostHandler);
+    open(16, 16);
+    EXPECT_EQ(actionOf(SIGINT), &hostHandler) << "before the first loopMsgs";
+    d3d11context.loopMsgs(true);
+    EXPECT_NE(actionOf(SIGINT), &hostHandler);
+    dornel::test::closeOffscreen();
+    EXPECT_EQ(actionOf(SIGINT), &hostHandler) << "destroy gives it back";
+    dornel::test::openOffscreen(u"no close", windowedMode(16, 16, false));
+    ASSERT_EQ(d3d11context.mode().bEnableClose, 0);
+    d3d11context.loopMsgs(true);
+    EXPECT_EQ(actionOf(SIGINT), &hostHandler);
+    setAction(SIGINT, SIG_DFL);
 }
 
 TEST_F(WindowProcedureTest, MovesToTheOldPlaceReportNothing) {
