@@ -76,26 +76,40 @@ HALFORMAT HalFormatOfImage(int readerFormat) {
 }
 
 void DownsampleBox2x2(uint32_t width, uint32_t height, uint32_t bpp, const uint8_t* src, uint8_t* dst) {
-    uint32_t outW = std::max(1u, width / 2);
-    uint32_t outH = std::max(1u, height / 2);
-    size_t pitch = size_t(width) * bpp;
-    for (uint32_t y = 0; y < outH; ++y) {
-        for (uint32_t x = 0; x < outW; ++x) {
+    const uint32_t outW = std::max(1u, width / 2);
+    const uint32_t outH = std::max(1u, height / 2);
+    const size_t pitch = size_t(width) * bpp;
+    const size_t outRow = size_t(outW) * bpp;
+    if (width == 1 && height == 1) {
+        std::memcpy(dst, src, bpp);
+        return;
+    }
+    if (height == 1) {
+        // a row: each texel the mean of a pair, weighted as the square box would weigh it
+        for (size_t i = 0; i < outRow; ++i) {
+            const size_t x = i / bpp, c = i % bpp;
+            const unsigned a = src[2 * x * bpp + c], b = src[(2 * x + 1) * bpp + c];
+            dst[i] = static_cast<uint8_t>((a + b + a + b + 2) / 4);
+        }
+        return;
+    }
+    if (width == 1) {
+        for (uint32_t y = 0; y < outH; ++y) {
             for (uint32_t c = 0; c < bpp; ++c) {
-                uint8_t* out = dst + (size_t(y) * outW + x) * bpp + c;
-                if (width == 1 && height == 1) {
-                    *out = src[c];
-                } else if (height == 1) {
-                    unsigned a = src[(2 * x) * bpp + c], b = src[(2 * x + 1) * bpp + c];
-                    *out = static_cast<uint8_t>((a + b + a + b + 2) / 4);
-                } else if (width == 1) {
-                    unsigned a = src[(2 * y) * pitch + c], b = src[(2 * y + 1) * pitch + c];
-                    *out = static_cast<uint8_t>((a + b + 1) / 2);
-                } else {
-                    const uint8_t* top = src + 2 * y * pitch + 2 * x * bpp + c;
-                    unsigned sum = top[0] + top[bpp] + top[pitch] + top[pitch + bpp];
-                    *out = static_cast<uint8_t>((sum + 2) / 4);
-                }
+                const unsigned a = src[(2 * y) * pitch + c], b = src[(2 * y + 1) * pitch + c];
+                dst[size_t(y) * bpp + c] = static_cast<uint8_t>((a + b + 1) / 2);
+            }
+        }
+        return;
+    }
+    for (uint32_t y = 0; y < outH; ++y) {
+        const uint8_t* top = src + 2 * size_t(y) * pitch;
+        const uint8_t* bottom = top + pitch;
+        uint8_t* out = dst + size_t(y) * outRow;
+        for (uint32_t x = 0; x < outW; ++x, top += 2 * bpp, bottom += 2 * bpp, out += bpp) {
+            for (uint32_t c = 0; c < bpp; ++c) {
+                const unsigned sum = top[c] + top[bpp + c] + bottom[c] + bottom[bpp + c];
+                out[c] = static_cast<uint8_t>((sum + 2) / 4);
             }
         }
     }

@@ -205,20 +205,26 @@ TEST_F(TextureTest, ManagerReportsSurvivorsAndALateReleaseIsHarmless) {
 
 TEST_F(TextureTest, DownsampleAveragesBlocksPairsAndColumns) {
     struct Case {
-        uint32_t w, h;
+        uint32_t w, h, bpp;
         std::vector<uint8_t> source, want;
     };
     const Case cases[] = {
-        {2, 2, {10, 20, 30, 41}, {(10 + 20 + 30 + 41 + 2) / 4}},
-        {3, 2, {1, 2, 200, 3, 4, 200}, {(1 + 2 + 3 + 4 + 2) / 4}},
-        {4, 1, {0, 3, 100, 101}, {(0 + 3 + 0 + 3 + 2) / 4, (100 + 101 + 100 + 101 + 2) / 4}},
-        {1, 2, {7, 10}, {(7 + 10 + 1) / 2}},
-        {1, 1, {99}, {99}},
+        {2, 2, 1, {10, 20, 30, 41}, {(10 + 20 + 30 + 41 + 2) / 4}},
+        {3, 2, 1, {1, 2, 200, 3, 4, 200}, {(1 + 2 + 3 + 4 + 2) / 4}},
+        {4, 1, 1, {0, 3, 100, 101}, {(0 + 3 + 0 + 3 + 2) / 4, (100 + 101 + 100 + 101 + 2) / 4}},
+        {1, 2, 1, {7, 10}, {(7 + 10 + 1) / 2}},
+        {1, 1, 1, {99}, {99}},
+        // two channels, each averaged on its own; the odd last row and column are dropped
+        {3, 3, 2, {1, 2, 3, 4, 90, 90, 5, 6, 7, 9, 90, 90, 90, 90, 90, 90, 90, 90},
+         {(1 + 3 + 5 + 7 + 2) / 4, (2 + 4 + 6 + 9 + 2) / 4}},
+        {2, 1, 2, {8, 1, 4, 2}, {(8 + 4 + 8 + 4 + 2) / 4, (1 + 2 + 1 + 2 + 2) / 4}},
+        {1, 3, 2, {8, 1, 4, 2, 90, 90}, {(8 + 4 + 1) / 2, (1 + 2 + 1) / 2}},
+        {1, 1, 4, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> out(c.want.size(), 0);
-        DownsampleBox2x2(c.w, c.h, 1, c.source.data(), out.data());
-        EXPECT_EQ(out, c.want) << c.w << "x" << c.h;
+        DownsampleBox2x2(c.w, c.h, c.bpp, c.source.data(), out.data());
+        EXPECT_EQ(out, c.want) << c.w << "x" << c.h << " x " << c.bpp;
     }
 }
 
