@@ -27,8 +27,9 @@ constexpr uint32_t kQuarterTurn = 0x40000000u;
 constexpr float kFlatShade = 0.8f;
 constexpr float kFlatSelfShadow = 0.5f;
 
+/// trunc(angle x 360 / 2^32): exact in integers, since angle x 360 needs 41 bits; at most 359.
 int wholeDegreeOf(uint32_t angle) {
-    return std::min(static_cast<int>(static_cast<double>(angle) * 360.0 / 4294967296.0), 359);
+    return static_cast<int>((static_cast<uint64_t>(angle) * 360u) >> 32);
 }
 
 /// Every child of the cloud without a base light collects its hits.
@@ -187,10 +188,11 @@ void CCloudPart::shadeCorners(uint32_t cornerOffset, float gain) {
     const SCloudLight& l = CloudLight();
     float f = m_selfShadow;
     float root = m_selfShadowRoot;
+    const uint32_t first = GetAngle() + l.azimuth + cornerOffset;
     for (int k = 0; k < 5; ++k) {
         SCloudLight::Entry e = l.centre;
         if (k < 4) {
-            uint32_t a = GetAngle() + l.azimuth + cornerOffset + static_cast<uint32_t>(k) * kQuarterTurn;
+            uint32_t a = first + static_cast<uint32_t>(k) * kQuarterTurn;
             e = l.table[wholeDegreeOf(a)];
         }
         float shade = e.lit ? root + (1.0f - root) * e.w : root + (root - f) * e.w;

@@ -78,7 +78,9 @@ void CCloudPart::AddAlpha(float delta) {
 
 void CCloudPart::CollectAll(InstanceList& list) {
     const SCloudFrame& frame = CloudFrame();
-    for (auto& child : m_children) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        PrefetchAheadOf(m_children, i);
+        CSkyInstance* child = m_children[i].get();
         if (child->HasFrameTag(frame.framePhase)) {
             child->UpdateLightSample();
         }

@@ -366,6 +366,7 @@ bool CCloudsGroup::collectSquare(uint32_t key, InstanceList& out, bool mirror) {
     }
     const SCloudFrame& frame = CloudFrame();
     for (int i = first; i < ChildCount(); ++i) {
+        PrefetchAheadOf(m_children, static_cast<size_t>(i));
         CSkyInstance* cloud = Child(i);
         if (!cloud) {
             corelib::WARNING("CollectVisiblePartsForRender_SQList_2 : pcSkyInstance = NULL");

@@ -144,6 +144,7 @@ void CDynamicCloudPart::resetAnimation() {
     m_tilt = 0;
     m_brightness = 1.0f;
     m_orbit.reset();
+    m_animatedAt = kNotAnimated;
 }
 
 void CDynamicCloudPart::setAnimation(const SAnimationValues& values, float k) {
@@ -156,6 +157,7 @@ void CDynamicCloudPart::setAnimation(const SAnimationValues& values, float k) {
     m_orbitRadiusFactor = values.orbitRadiusFactor;
     m_brightnessDepth = values.brightnessDepth;
     m_tilt = WeatherBase::BinaryAngle(values.tiltDegrees + 45.0);
+    m_animatedAt = kNotAnimated;
 }
 
 bool CDynamicCloudPart::setupOrbit(const float cloudCentre[3]) {
@@ -178,10 +180,15 @@ bool CDynamicCloudPart::setupOrbit(const float cloudCentre[3]) {
     orbit->radius = m_orbitRadiusFactor * m_radius;
     orbit->phase = m_orbitPhase;
     m_orbit = std::move(orbit);
+    m_animatedAt = kNotAnimated;
     return true;
 }
 
 void CDynamicCloudPart::Animate(float timeMs) {
+    if (timeMs == m_animatedAt) {
+        return;
+    }
+    m_animatedAt = timeMs;
     m_spin = WeatherBase::BinaryAngle(static_cast<double>(timeMs) * m_spinRate);
     double p = static_cast<double>(timeMs) * m_pulsationRate + m_pulsationPhase;
     m_scale = (WeatherBase::SinDeg(p) + 1.0f) * 0.75f * (1.0f - m_minScale) + m_minScale;

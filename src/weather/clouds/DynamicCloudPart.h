@@ -90,6 +90,10 @@ private:
     float m_brightnessDepth = 0;
     uint32_t m_tilt = 0;
     std::unique_ptr<QVInterpolators::CCircleFlowerInterpolator> m_orbit;
+    /// The time of the last `Animate`: the motion is a function of the time alone, so the passes of one frame
+    /// (main view, sky cube, shadows) animate a part once. NaN after any change of the motion values.
+    float m_animatedAt = kNotAnimated;
+    static constexpr float kNotAnimated = __builtin_nanf("");
 };
 
 /// The base part of the animated cirrocumulus.

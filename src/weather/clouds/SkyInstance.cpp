@@ -82,7 +82,9 @@ bool CSkyInstance::GetRandomPoint(float out[3]) {
 bool CSkyInstance::collectVisibleChildren(InstanceList& list, bool mirror, bool animate) {
     const SCloudFrame& frame = CloudFrame();
     bool lastVisible = false;
-    for (auto& child : m_children) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        PrefetchAheadOf(m_children, i);
+        CSkyInstance* child = m_children[i].get();
         if (animate) {
             child->Animate(frame.gameTimeMs);
         }
@@ -165,8 +167,9 @@ void CCloud::Draw(bool sorted, void* target) {
 }
 
 void CCloud::CollectAll(InstanceList& list) {
-    for (auto& child : m_children) {
-        child->CollectAll(list);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        PrefetchAheadOf(m_children, i);
+        m_children[i]->CollectAll(list);
     }
 }
 

@@ -35,6 +35,26 @@ struct SInstDist {
 };
 using InstDistList = std::vector<SInstDist>;
 
+/// The walks over the parts of a pass (thousands of nodes of a few hundred bytes each, scattered over the
+/// heap) wait on memory far longer than they compute: each loop asks for the node a few places ahead.
+inline constexpr int kPrefetchAhead = 4;
+inline void PrefetchInstance(const void* node) {
+    constexpr int kLines = 7;  // the largest part, an animated one, spans a little over six lines
+    const char* bytes = static_cast<const char*>(node);
+    for (int line = 0; line < kLines; ++line) {
+        __builtin_prefetch(bytes + 64 * line);
+    }
+}
+/// The node kPrefetchAhead places after i in a list of nodes, prefetched when there is one.
+inline const void* NodeOf(const CSkyInstance* node) { return node; }
+inline const void* NodeOf(const std::unique_ptr<CSkyInstance>& node) { return node.get(); }
+template <typename List>
+inline void PrefetchAheadOf(const List& list, size_t i) {
+    if (i + kPrefetchAhead < list.size()) {
+        PrefetchInstance(NodeOf(list[i + kPrefetchAhead]));
+    }
+}
+
 /// Every combining walk stops once the combined value reaches this.
 inline constexpr float kOpaque = 0.97f;
 /// 1 - (1 - a)(1 - b).

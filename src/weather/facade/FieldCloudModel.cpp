@@ -189,7 +189,9 @@ void FieldCloudModel::collectVisible(const uint32_t* keys, int count) {
 
 void FieldCloudModel::computeColors() {
     const float now = CloudFrame().gameTimeMs;
-    for (CSkyInstance* part : m_visible) {
+    for (size_t i = 0; i < m_visible.size(); ++i) {
+        PrefetchAheadOf(m_visible, i);
+        CSkyInstance* part = m_visible[i];
         if (part->IsDynamicPart()) {
             part->Animate(now);
         }
@@ -200,6 +202,9 @@ void FieldCloudModel::computeColors() {
 void FieldCloudModel::drawVisible(const CloudDrawRequest& request) {
     CSpriteHolder* holder = request.sprites ? nullptr : request.holder;
     for (int i = static_cast<int>(m_visible.size()) - 1; i >= 0; --i) {
+        if (i >= kPrefetchAhead) {
+            PrefetchInstance(m_visible[static_cast<size_t>(i - kPrefetchAhead)]);
+        }
         m_visible[static_cast<size_t>(i)]->DrawSprite(holder, 0, 0);
     }
 }

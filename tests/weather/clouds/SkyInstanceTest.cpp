@@ -339,6 +339,32 @@ TEST_F(SkyInstanceTest, AnimatedPartSpinsPulsesAndOrbits) {
     EXPECT_EQ(dyn.SpinAngle(), WeatherBase::BinaryAngle(90));
 }
 
+// The passes of a frame animate a part once, at the frame's time; motion values set in between take effect at
+// once, even at the same time.
+TEST_F(SkyInstanceTest, AnAnimatedPartFollowsNewMotionAtTheSameTime) {
+    const float p[3] = {0, 0, 1000};
+    CDynamicCloudPart dyn(p, kOrigin, 100, 0, 3);
+    SAnimationValues v;
+    v.spinRate = 0.5f;
+    v.orbitRadiusFactor = 0.5f;
+    dyn.setAnimation(v);
+    dyn.setupOrbit(kOrigin);
+    dyn.Animate(180);
+    dyn.Animate(180);
+    EXPECT_EQ(dyn.SpinAngle(), WeatherBase::BinaryAngle(90));
+    const float before[3] = {dyn.GetCenter()[0], dyn.GetCenter()[1], dyn.GetCenter()[2]};
+    v.spinRate = 1.0f;
+    dyn.setAnimation(v);
+    dyn.Animate(180);
+    EXPECT_EQ(dyn.SpinAngle(), WeatherBase::BinaryAngle(180));
+    v.orbitRadiusFactor = 1.0f;
+    dyn.setAnimation(v);
+    dyn.setupOrbit(kOrigin);
+    dyn.Animate(180);
+    EXPECT_NEAR(std::sqrt(distSq(before, p)), 50, 0.05);
+    EXPECT_NEAR(std::sqrt(distSq(dyn.GetCenter(), p)), 100, 0.05);
+}
+
 }  // namespace
 
 namespace {
