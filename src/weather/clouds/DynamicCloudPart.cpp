@@ -4,7 +4,6 @@
 #include "weather/WeatherAngles.h"
 
 #include <cmath>
-#include <new>
 
 namespace CloudsMan {
 
@@ -170,16 +169,12 @@ bool CDynamicCloudPart::setupOrbit(const float cloudCentre[3]) {
             bearing += 360.0f;
         }
     }
-    std::unique_ptr<QVInterpolators::CCircleFlowerInterpolator> orbit(
-        new (std::nothrow) QVInterpolators::CCircleFlowerInterpolator());
-    if (!orbit) {
-        return true;
-    }
-    orbit->orientation = WeatherBase::BinaryAngle(static_cast<double>(truncInt(bearing)));
-    orbit->angularSpeed = kOrbitTurn * m_orbitSpeed;
-    orbit->radius = m_orbitRadiusFactor * m_radius;
-    orbit->phase = m_orbitPhase;
-    m_orbit = std::move(orbit);
+    // Kept inside the part, so that a frame's animation reads one object per part and allocates nothing.
+    QVInterpolators::CCircleFlowerInterpolator& orbit = m_orbit.emplace();
+    orbit.orientation = WeatherBase::BinaryAngle(static_cast<double>(truncInt(bearing)));
+    orbit.angularSpeed = kOrbitTurn * m_orbitSpeed;
+    orbit.radius = m_orbitRadiusFactor * m_radius;
+    orbit.phase = m_orbitPhase;
     m_animatedAt = kNotAnimated;
     return true;
 }

@@ -10,7 +10,8 @@
 ///   minimum of 0.1 pulses between 0.1 and 1.45.
 /// - Spin: the binary angle of t x spin rate degrees, added to the part's angle.
 ///
-/// A part whose orbit could not be set up keeps its place and full brightness; it still spins and pulses.
+/// A part without an orbit (none set up, or reset) keeps its place and full brightness; it still spins and
+/// pulses. The orbit lives inside the part: a frame reads one object per part.
 /// The builders' motion values (`SAnimationValues`) come from the noise table in a fixed order per row.
 
 #include "weather/clouds/CloudPart.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace CloudsMan {
 
@@ -73,7 +75,7 @@ public:
     uint32_t SpinAngle() const { return m_spin; }
     float Scale() const { return m_scale; }
     float Brightness() const { return m_brightness; }
-    const QVInterpolators::CCircleFlowerInterpolator* Orbit() const { return m_orbit.get(); }
+    const QVInterpolators::CCircleFlowerInterpolator* Orbit() const { return m_orbit ? &*m_orbit : nullptr; }
 
 private:
     float m_orbitSpeed = 0;
@@ -89,7 +91,7 @@ private:
     float m_brightness = 1.0f;
     float m_brightnessDepth = 0;
     uint32_t m_tilt = 0;
-    std::unique_ptr<QVInterpolators::CCircleFlowerInterpolator> m_orbit;
+    std::optional<QVInterpolators::CCircleFlowerInterpolator> m_orbit;
     /// The time of the last `Animate`: the motion is a function of the time alone, so the passes of one frame
     /// (main view, sky cube, shadows) animate a part once. NaN after any change of the motion values.
     float m_animatedAt = kNotAnimated;
