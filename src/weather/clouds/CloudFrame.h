@@ -15,6 +15,8 @@
 ///   (default 1, full light).
 /// - The screen coverage record that the near collection marks with every cloud the camera sees (null
 ///   outside the pass that records it).
+/// - Whether a collection colours as it goes: the field's near collection animates and colours each part
+///   as it lists it, while the part's memory is at hand, instead of in a second sweep over the list.
 ///
 /// Process-wide, render thread only. `ResetCloudFrame` restores everything, hooks included.
 
@@ -65,6 +67,7 @@ struct SCloudFrame {
     SphereVisibleHook sphereVisible = nullptr;
     LightSampleHook lightSample = nullptr;
     CScreenCoverage* coverage = nullptr;
+    bool colourOnCollect = false;
 };
 
 /// "CloudsFlags" bits read by the sprites.

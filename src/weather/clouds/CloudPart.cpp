@@ -91,7 +91,7 @@ void CCloudPart::CollectAll(InstanceList& list) {
         UpdateLightSample();
     }
     SetShiftIndex(frame.shifts.current());
-    list.push_back(this);
+    AppendCollected(list, this);
 }
 
 int CCloudPart::CountParts() const {
@@ -168,12 +168,12 @@ void CCloudPart::CollectVisible(InstanceList& list, bool mirror) {
     SetShiftIndex(frame.shifts.current());
     if (!m_children.empty()) {
         if (lastVisible) {
-            list.push_back(this);
+            AppendCollected(list, this);
         }
         return;
     }
     if (FrameSeesSphere(centre, GetRadius())) {
-        list.push_back(this);
+        AppendCollected(list, this);
     }
 }
 

@@ -33,6 +33,17 @@ void testedCentre(const float* centre, bool mirror, float out[3]) {
 
 }  // namespace
 
+void AppendCollected(InstanceList& list, CSkyInstance* node) {
+    list.push_back(node);
+    const SCloudFrame& frame = CloudFrame();
+    if (frame.colourOnCollect) {
+        if (node->IsDynamicPart()) {
+            node->Animate(frame.gameTimeMs);
+        }
+        node->ComputeColors();
+    }
+}
+
 CSkyInstance::CSkyInstance() = default;
 
 CSkyInstance::CSkyInstance(const float position[3]) {

@@ -39,7 +39,7 @@ using InstDistList = std::vector<SInstDist>;
 /// heap) wait on memory far longer than they compute: each loop asks for the node a few places ahead.
 inline constexpr int kPrefetchAhead = 4;
 inline void PrefetchInstance(const void* node) {
-    constexpr int kLines = 7;  // the largest part, an animated one, spans a little over six lines
+    constexpr int kLines = 7;  // the largest part, an animated one with its orbit, spans under seven lines
     const char* bytes = static_cast<const char*>(node);
     for (int line = 0; line < kLines; ++line) {
         __builtin_prefetch(bytes + 64 * line);
@@ -54,6 +54,10 @@ inline void PrefetchAheadOf(const List& list, size_t i) {
         PrefetchInstance(NodeOf(list[i + kPrefetchAhead]));
     }
 }
+
+/// Appends a collected node; while the frame colours on collection, an animated part is animated at the
+/// frame's time first and every node computes its colours.
+void AppendCollected(InstanceList& list, CSkyInstance* node);
 
 /// Every combining walk stops once the combined value reaches this.
 inline constexpr float kOpaque = 0.97f;

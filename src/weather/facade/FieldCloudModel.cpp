@@ -9,6 +9,7 @@
 #include "weather/facade/QVWeather.h"
 #include "weather/facade/TriangleListHolder.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -18,6 +19,15 @@ namespace {
 
 constexpr float kSquareSize = 4000.0f;
 constexpr float kNoCloud = -1000.0f;
+
+/// The frame colours its parts as the collection lists them, for one collection.
+class ColourOnCollect {
+public:
+    ColourOnCollect() { CloudFrame().colourOnCollect = true; }
+    ~ColourOnCollect() { CloudFrame().colourOnCollect = false; }
+    ColourOnCollect(const ColourOnCollect&) = delete;
+    ColourOnCollect& operator=(const ColourOnCollect&) = delete;
+};
 
 }  // namespace
 
@@ -30,6 +40,7 @@ FieldCloudModel::~FieldCloudModel() = default;
 
 void FieldCloudModel::newGroup() {
     m_visible.clear();
+    m_coloured = 0;
     m_group = std::make_unique<CCloudsGroup>();
     m_field.size = kSquareSize;
     m_group->setupFromGenerator(m_generator.get(), m_field);
@@ -165,6 +176,7 @@ void FieldCloudModel::lightSquares(const uint32_t* keys, int count, const CloudL
 
 void FieldCloudModel::removeSquare(uint32_t key) {
     m_visible.clear();
+    m_coloured = 0;
     m_group->RemoveSquare(key);
 }
 
@@ -182,14 +194,17 @@ bool FieldCloudModel::empty() const {
 
 void FieldCloudModel::collectVisible(const uint32_t* keys, int count) {
     m_visible.clear();
+    m_coloured = 0;
     if (keys && count > 0 && !empty()) {
+        ColourOnCollect colouring;
         m_group->collectVisibleInSquares(keys, count, m_visible, false, 1.0f);
+        m_coloured = m_visible.size();
     }
 }
 
 void FieldCloudModel::computeColors() {
     const float now = CloudFrame().gameTimeMs;
-    for (size_t i = 0; i < m_visible.size(); ++i) {
+    for (size_t i = std::min(m_coloured, m_visible.size()); i < m_visible.size(); ++i) {
         PrefetchAheadOf(m_visible, i);
         CSkyInstance* part = m_visible[i];
         if (part->IsDynamicPart()) {

@@ -56,6 +56,9 @@ private:
     std::map<FrontMan::CBaseFrontGenerator*, std::unique_ptr<CFrontCloudGenerator>> m_frontal;
     SCloudFieldDef m_field;
     InstanceList m_visible;
+    /// The leading entries of the visible list that the collection has coloured already (the field's own
+    /// parts); the frontal sets' parts appended after them are coloured by `computeColors`.
+    size_t m_coloured = 0;
     int m_type = 0;
     bool m_fileRead = false;
 };

@@ -2,6 +2,7 @@
 #include "FacadeFixture.h"
 #include "../clouds/ProjectedCells.h"
 
+#include "core/Clock.h"
 #include "frame/RenderPassMode.h"
 #include "render/Camera.h"
 #include "sky/Sun.h"
@@ -98,6 +99,37 @@ TEST_F(FieldCloudsTest, QueriesFindTheCloudsTheFieldBuilt) {
     EXPECT_GT(inside, 0);
     EXPECT_EQ(m->getVisibility(2000, 2000, 7000, -9000, -9000, 7900), 1.0f);
     EXPECT_EQ(m->isInCloud(2000, 2000, 7900), 0.0f);
+}
+
+// A pass colours its parts as it collects them; every colour must be what a plain sweep over the finished
+// list gives (the frame's time, the light samples the collection refreshed), in the frame's first pass and
+// in a second pass of the same frame, as the sky cube or the shadows draw one.
+TEST_F(FieldCloudsTest, APassLeavesThePartsColouredAsAPlainSweepColoursThem) {
+    corelib::Sun::setMainLight(0.6f, 0.0f, 0.8f);
+    auto m = make(3);
+    run(*m, 2);
+    auto& model = dynamic_cast<CloudsMan::FieldCloudModel&>(m->model());
+    for (int frame = 0; frame < 6; ++frame) {
+        rts::SetTime(1.0 + 0.25 * frame, 1.0 + 0.25 * frame);
+        ++corelib::g_frameCounter;
+        m->preRender();
+        for (int pass = 0; pass < 2; ++pass) {
+            m->prepareRender();
+            const CloudsMan::InstanceList parts = *model.visibleParts();
+            ASSERT_GT(parts.size(), 0u);
+            std::vector<float> coloured;
+            for (CloudsMan::CSkyInstance* part : parts) {
+                coloured.insert(coloured.end(), part->GetColors(), part->GetColors() + 20);
+            }
+            CloudsMan::ColourVisibleParts(parts, CloudsMan::CloudFrame().gameTimeMs);
+            std::vector<float> plain;
+            for (CloudsMan::CSkyInstance* part : parts) {
+                plain.insert(plain.end(), part->GetColors(), part->GetColors() + 20);
+            }
+            ASSERT_EQ(coloured, plain) << "frame " << frame << ", pass " << pass;
+        }
+    }
+    corelib::Sun::setMainLight(0.0f, 0.0f, 1.0f);
 }
 
 // Each frame's first pass lights the parts with the frame's white light and no ambient, whatever light
