@@ -264,7 +264,11 @@ void spriteNormal(const ImmediateVertex& centre, int16_t out[3]) {
 /// angle is not finite).
 uint32_t tableEntryOf(float degrees) {
     constexpr double kTurn = 4294967296.0;
-    double turn = std::fmod(static_cast<double>(degrees) * RotatedSpriteCorners::kTurnPerDegree, kTurn);
+    // A product within one turn is its own remainder: only larger ones pay for the division.
+    double turn = static_cast<double>(degrees) * RotatedSpriteCorners::kTurnPerDegree;
+    if (!(std::fabs(turn) < kTurn)) {
+        turn = std::fmod(turn, kTurn);
+    }
     if (!std::isfinite(turn)) {
         return 0;
     }

@@ -9,12 +9,14 @@ namespace {
 
 constexpr double kTurn = 4294967296.0;
 constexpr float kSquareTurnDeg = 45.0f;
-constexpr float kCornerUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-constexpr float kCornerSign[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
 /// The table entry of an angle in degrees; angles that are not finite give entry 0.
 int tableEntry(float angleDeg) {
-    double turn = std::fmod(static_cast<double>(angleDeg) * RotatedSpriteCorners::kTurnPerDegree, kTurn);
+    // A product within one turn is its own remainder: only larger ones pay for the division.
+    double turn = static_cast<double>(angleDeg) * RotatedSpriteCorners::kTurnPerDegree;
+    if (!(std::fabs(turn) < kTurn)) {
+        turn = std::fmod(turn, kTurn);
+    }
     if (!std::isfinite(turn)) {
         return 0;
     }
@@ -49,26 +51,6 @@ void RotatedSpriteCorners::Init(RotatedSpriteCorners& s, float x, float y, float
     s.m_cos = static_cast<float>(SinCosTable4096.cos[entry]);
     s.m_sin = static_cast<float>(SinCosTable4096.sin[entry]);
     s.m_corner = 0;
-}
-
-void RotatedSpriteCorners::Next(RotatedSpriteCorners& s, float position[3], float uv[2]) {
-    const int corner = s.m_corner & 3;
-    uv[0] = s.m_uvOrigin[0] + s.m_uvExtent[0] * kCornerUv[corner][0];
-    uv[1] = s.m_uvOrigin[1] + s.m_uvExtent[1] * kCornerUv[corner][1];
-    if (s.m_square) {
-        position[0] = s.m_centre[0] + s.m_size[0] * s.m_cos;
-        position[1] = s.m_centre[1] + s.m_size[0] * s.m_sin;
-        const float turnedCos = -s.m_sin;
-        s.m_sin = s.m_cos;
-        s.m_cos = turnedCos;
-    } else {
-        const float ox = kCornerSign[corner][0] * s.m_size[0];
-        const float oy = kCornerSign[corner][1] * s.m_size[1];
-        position[0] = s.m_centre[0] + s.m_cos * ox - s.m_sin * oy;
-        position[1] = s.m_centre[1] + s.m_sin * ox + s.m_cos * oy;
-    }
-    position[2] = s.m_centre[2];
-    s.m_corner = corner + 1;
 }
 
 }  // namespace corelib

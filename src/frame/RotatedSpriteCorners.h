@@ -18,8 +18,29 @@ public:
     /// sizeY at most 1e-6 takes sizeX for both.
     static void Init(RotatedSpriteCorners& state, float x, float y, float z, float angleDeg, float sizeX, float uMin,
                      float vMin, float uMax, float vMax, float sizeY);
-    /// The next corner's position and texture coordinate.
-    static void Next(RotatedSpriteCorners& state, float position[3], float uv[2]);
+    /// The next corner's position and texture coordinate (inline: the sprite paths call it for every corner).
+    static void Next(RotatedSpriteCorners& state, float position[3], float uv[2]) {
+        static constexpr float kCornerUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        static constexpr float kCornerSign[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        RotatedSpriteCorners& s = state;
+        const int corner = s.m_corner & 3;
+        uv[0] = s.m_uvOrigin[0] + s.m_uvExtent[0] * kCornerUv[corner][0];
+        uv[1] = s.m_uvOrigin[1] + s.m_uvExtent[1] * kCornerUv[corner][1];
+        if (s.m_square) {
+            position[0] = s.m_centre[0] + s.m_size[0] * s.m_cos;
+            position[1] = s.m_centre[1] + s.m_size[0] * s.m_sin;
+            const float turnedCos = -s.m_sin;
+            s.m_sin = s.m_cos;
+            s.m_cos = turnedCos;
+        } else {
+            const float ox = kCornerSign[corner][0] * s.m_size[0];
+            const float oy = kCornerSign[corner][1] * s.m_size[1];
+            position[0] = s.m_centre[0] + s.m_cos * ox - s.m_sin * oy;
+            position[1] = s.m_centre[1] + s.m_sin * ox + s.m_cos * oy;
+        }
+        position[2] = s.m_centre[2];
+        s.m_corner = corner + 1;
+    }
 
 private:
     float m_centre[3] = {};

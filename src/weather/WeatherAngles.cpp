@@ -8,7 +8,6 @@ namespace WeatherBase {
 
 namespace {
 constexpr double kTwoTo32 = 4294967296.0;
-constexpr int kTableShift = 20;
 constexpr int kDegreesPerTurn = 360;
 }  // namespace
 
@@ -16,7 +15,9 @@ uint32_t WrapToUint32(double value) {
     if (!std::isfinite(value)) {
         return 0;
     }
-    double wrapped = std::fmod(std::trunc(value), kTwoTo32);
+    // An integer below 2^32 in size is its own remainder: only larger ones pay for the division.
+    const double whole = std::trunc(value);
+    double wrapped = std::fabs(whole) < kTwoTo32 ? whole : std::fmod(whole, kTwoTo32);
     if (wrapped < 0) {
         wrapped += kTwoTo32;
     }
@@ -25,14 +26,6 @@ uint32_t WrapToUint32(double value) {
 
 uint32_t BinaryAngle(double degrees) {
     return WrapToUint32(degrees * kBinaryPerDegree);
-}
-
-float SinBinary(uint32_t angle) {
-    return static_cast<float>(corelib::SinCosTable4096.sin[angle >> kTableShift]);
-}
-
-float CosBinary(uint32_t angle) {
-    return static_cast<float>(corelib::SinCosTable4096.cos[angle >> kTableShift]);
 }
 
 float SinWholeDegrees(int degrees) {

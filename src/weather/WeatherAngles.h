@@ -5,6 +5,8 @@
 ///
 /// Every conversion here is total: a non-finite angle is binary angle 0, any finite one wraps.
 
+#include "core/FastMath.h"
+
 #include <cstdint>
 
 namespace WeatherBase {
@@ -22,9 +24,13 @@ inline int32_t WrapToInt32(double value) {
 /// Degrees as a binary angle.
 uint32_t BinaryAngle(double degrees);
 
-/// Table sine and cosine of a binary angle.
-float SinBinary(uint32_t angle);
-float CosBinary(uint32_t angle);
+/// Table sine and cosine of a binary angle: its top 12 bits index the table.
+inline float SinBinary(uint32_t angle) {
+    return static_cast<float>(corelib::SinCosTable4096.sin[angle >> 20]);
+}
+inline float CosBinary(uint32_t angle) {
+    return static_cast<float>(corelib::SinCosTable4096.cos[angle >> 20]);
+}
 
 /// Table sine and cosine of an angle in degrees.
 inline float SinDeg(double degrees) {
