@@ -1,5 +1,8 @@
 #include "image/ImageFormats.h"
 
+#include <bit>
+#include <cstring>
+
 namespace corelib {
 
 namespace {
@@ -67,9 +70,14 @@ void ConvertBGR24(const uint8_t* s, uint8_t* d, int n, const ImageFormat*) {
     }
 }
 
+/// Blue and red trade places within each pixel's word; s may be d.
+static_assert(std::endian::native == std::endian::little, "the pixel words are read little-endian");
 void ConvertBGRA32(const uint8_t* s, uint8_t* d, int n, const ImageFormat*) {
     for (int i = 0; i < n; ++i, s += 4, d += 4) {
-        Put(d, s[2], s[1], s[0], s[3]);
+        uint32_t v;
+        std::memcpy(&v, s, 4);
+        v = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+        std::memcpy(d, &v, 4);
     }
 }
 
