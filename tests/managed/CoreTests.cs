@@ -19,8 +19,9 @@ namespace dornel.tests
         [DllImport("dornel_testobjects")]
         private static extern double TestObjects_RealTime();
 
-        [Test]
-        public void LogLinesGoToTheConsoleBetweenInitializeAndTerminate()
+        /// <summary>What the managed console shows while between runs after initialize, at log level 1, and
+        /// while after runs once terminate has been called.</summary>
+        private static string CapturedConsole(Action between, Action after)
         {
             TextWriter saved = Console.Out;
             var console = new StringWriter();
@@ -29,18 +30,42 @@ namespace dornel.tests
                 Console.SetOut(console);
                 Assert.AreEqual(0, CoreDLL.initialize());
                 CoreDLL.setLogLevel(1);
-                Assert.IsNull(WFObj.get("$console/nothing"));
+                between();
                 Assert.AreEqual(0, CoreDLL.terminate());
-                Assert.IsNull(WFObj.get("$console/after"));
+                after();
             }
             finally
             {
                 Console.SetOut(saved);
                 CoreDLL.setLogLevel(0);
             }
-            StringAssert.Contains("WARNING: FObj: class not found for object '$console/nothing' ", console.ToString());
-            StringAssert.DoesNotContain("$console/after", console.ToString());
+            return console.ToString();
+        }
+
+        [Test]
+        public void LogLinesGoToTheConsoleBetweenInitializeAndTerminate()
+        {
+            string console = CapturedConsole(() => Assert.IsNull(WFObj.get("$console/nothing")),
+                                             () => Assert.IsNull(WFObj.get("$console/after")));
+            StringAssert.Contains("WARNING: FObj: class not found for object '$console/nothing' ", console);
+            StringAssert.DoesNotContain("$console/after", console);
             Assert.AreEqual(1, CoreDLL.memGetTotalAllocated());
+        }
+
+        [DllImport("dornel_testobjects")]
+        private static extern void TestLog_WarnOnOwnThread(string text);
+
+        [Test]
+        public void LinesOfTheEnginesOwnThreadsNeverEnterTheManagedConsole()
+        {
+            // Mono would not end the process while such a thread, once it had called the console, lives on.
+            string console = CapturedConsole(() =>
+            {
+                TestLog_WarnOnOwnThread("a loader's line");
+                Assert.IsNull(WFObj.get("$console/host"));
+            }, () => { });
+            StringAssert.DoesNotContain("a loader's line", console);
+            StringAssert.Contains("'$console/host'", console);
         }
 
         [Test]
