@@ -81,9 +81,10 @@ public:
     bool advance(TParticle& p, float dt);
     /// The same move by the whole rule, whatever the system: the plain version the shorter path is held to.
     bool advanceInFull(TParticle& p, float dt);
-    /// A move too long for sub-steps (a slow frame, a jump of the clock): steps that start at the sub-step
-    /// s and grow fourfold, each integrated in closed form for the forces at its start, so that the cost
-    /// grows with the logarithm of dt and the particle ends about where sub-steps would have taken it.
+    /// A move too long for sub-steps (a slow frame, a jump of the clock): one step in closed form where the
+    /// forces allow it, else steps that start at the sub-step s and grow fourfold, each in closed form for
+    /// the forces at its start, so that the cost grows with the logarithm of dt at most and the particle
+    /// ends about where sub-steps would have taken it.
     /// advance takes it for a particle that would need more than 64 sub-steps.
     bool catchUp(TParticle& p, float dt, float s);
     /// Whether advance takes the shorter path for this system.

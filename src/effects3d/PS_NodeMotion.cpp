@@ -81,6 +81,10 @@ std::mutex& windQueryLock() {
     return lock;
 }
 
+/// Whether the wind differs from place to place: the weather's wind, while a landscape exists and
+/// "Clouds" is not below 0; else everywhere the host's global wind.
+bool windVaries() { return land::globalLandscape() && WeatherBase::CloudsLevel(-1) >= 0 && GetIWeather(); }
+
 /// The wind at a point: the weather's while a landscape exists and "Clouds" is not below 0 and the weather
 /// answers; else the host's global wind.
 Vector3<float> windAt(const Vector3<float>& at) {
@@ -726,8 +730,17 @@ bool PS_Node::catchUp(TParticle& part, float dt, float s) {
     const bool offsets = curveSet(p.XR) && curveSet(p.XZ);
     Vector3<float> outward{part.initialVel.x, part.initialVel.y, 0.0f};
     outward.normalize();
+    // Without quadratic resistance, attraction, the ground, and a wind that changes along the way (it is
+    // sampled where the particle goes), the motion has a closed form: one step, with the wind taken now.
+    const bool windy = m_drag && p.WindK > 0.0f;
+    const bool closedForm = !(p.GasResist[0] > 0.0f) && !(std::fabs(p.Attractive[0]) > kMinAttraction) &&
+                            !(p.Colliding > kNoCollide) && !(windy && windVaries());
+    if (closedForm && windy) {
+        part.windAt = part.pos;
+        part.wind = windAt(part.pos);
+    }
     float left = dt;
-    float h = s;
+    float h = closedForm ? dt : s;
     for (int step = 0; left > 0.0f; ++step) {
         h = step + 1 < kMaxCatchUpSteps ? std::min(h, left) : left;
         left -= h;

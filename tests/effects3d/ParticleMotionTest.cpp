@@ -358,6 +358,8 @@ TEST_F(ParticleMotionTest, AfterAJumpTheEffectHoldsWhatFramesWouldLeave) {
     };
     const auto run = [&](const char* path, bool jump) {
         TEffect3DInit::SetPos(0, 0, 100);
+        g_frameCounter = 30 * 100;
+        PS_Node::emitterWind({0, 0, 0});  // sampled afresh: no wind left over from other tests
         auto effect = make(path, "ParticlesPerSec 20\nLife 10\nSpeed 8\nGravity -1\nGasResist 0 0.3\n");
         EXPECT_TRUE(effect);
         effect->PreRender();
