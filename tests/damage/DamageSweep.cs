@@ -21,6 +21,9 @@ namespace dornel.damage
     public static class DamageSweep
     {
         private const int TimeoutSeconds = 90;
+        /// <summary>Frames a case flies: a few past the first, which costs most, so that a line said again every
+        /// frame adds up past the limit.</summary>
+        private const int Frames = 8;
         /// <summary>What a damaged file may add to the log: the error naming it, and a line from each object
         /// that could not load for it (a mesh's material's painter), with the host's own line.</summary>
         private const int MostNewLines = 12;
@@ -172,8 +175,9 @@ namespace dornel.damage
         private static Child Fly(string bin, string folder)
         {
             return Child.Run(folder, Path.Combine(folder, "flight.log"), TimeoutSeconds, "mono", "--debug",
-                             Path.Combine(bin, "sample.exe"), "--frames", "2", "--size", "64x36", "--assets",
-                             Path.Combine(folder, "assets"), "--screenshot", Path.Combine(folder, "frame.bmp"));
+                             Path.Combine(bin, "sample.exe"), "--frames", Frames.ToString(), "--size", "64x36",
+                             "--assets", Path.Combine(folder, "assets"), "--screenshot",
+                             Path.Combine(folder, "frame.bmp"));
         }
 
         private static Child Load(string bin, string folder, string file)
