@@ -32,6 +32,8 @@ struct ForestCell {
     bool visible = false;
     int32_t billboardSlot = -1;
     SpeedTree::CExtents box;
+    /// The box around the placed trees' positions alone: no tree of the cell is nearer to a point than it.
+    SpeedTree::CExtents positions;
     std::vector<std::vector<SpeedTree::CInstance>> instances;
 
     /// Back to a fresh record: no trees, empty box, not visible, no slot (the slot must be given back first).
@@ -41,6 +43,7 @@ struct ForestCell {
         visible = false;
         billboardSlot = -1;
         box.Reset();
+        positions.Reset();
         instances.clear();
     }
 };

@@ -131,6 +131,7 @@ void SpeedTree_Wrapper::ClearCell(int32_t key, bool dropArrays) {
     for (auto& species : cell->instances) {
         species.clear();
     }
+    cell->positions.Reset();
     cell->visible = false;
     if (dropArrays) {
         cell->instances.clear();
@@ -157,6 +158,7 @@ void SpeedTree_Wrapper::FillCell(int32_t key, uint32_t level) {
         species.clear();
     }
     cell->box.Reset();
+    cell->positions.Reset();
     cell->visible = false;
     const uint32_t most = kDensity[std::min(level, kLastDensityLevel)];
     const int available = n;
@@ -191,6 +193,7 @@ void SpeedTree_Wrapper::FillCell(int32_t key, uint32_t level) {
         const SpeedTree::CExtents& extents = m_forest.GetSpecies(s)->GetExtents();
         cell->box.ExpandAround(extents.ScaledAndMoved(tree.GetScale(), tree.GetPos()));
         cell->box.ExpandAround(extents.ScaledAndMoved(1.0f, tree.GetPos()));
+        cell->positions.ExpandAround(tree.GetPos());
         cell->instances[static_cast<size_t>(s)].push_back(tree);
     }
 }

@@ -20,18 +20,6 @@ constexpr int kEmptyLow = 2049;
 constexpr int kEmptyHigh = -1;
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
-void atomicMin(std::atomic<int32_t>& target, int32_t value) {
-    int32_t now = target.load(std::memory_order_relaxed);
-    while (value < now && !target.compare_exchange_weak(now, value, std::memory_order_relaxed)) {
-    }
-}
-
-void atomicMax(std::atomic<int32_t>& target, int32_t value) {
-    int32_t now = target.load(std::memory_order_relaxed);
-    while (value > now && !target.compare_exchange_weak(now, value, std::memory_order_relaxed)) {
-    }
-}
-
 SpeedTree::Mat4x4 toLayerMatrix(const corelib::Matrix4_<float>& m) {
     // Row-vector storage with the translation in the fourth row is the layer's column storage.
     SpeedTree::Mat4x4 out;
@@ -50,22 +38,26 @@ int cameraCell(double coordinate) {
     return cell < kBeyond ? static_cast<int>(cell) : kBeyond;
 }
 
+/// The squared distance from the camera to the nearest point of a box, summed as a tree's distance is, so
+/// that no point of the box gives a smaller value: a tree's rounded differences and sums are never below
+/// the box's.
+float nearestSquared(const SpeedTree::CExtents& box, const double camera[3]) {
+    const float lo[3] = {box.Min().x, box.Min().y, box.Min().z};
+    const float hi[3] = {box.Max().x, box.Max().y, box.Max().z};
+    double e[3];
+    for (int k = 0; k < 3; ++k) {
+        e[k] = camera[k] < lo[k] ? static_cast<double>(lo[k]) - camera[k]
+               : camera[k] > hi[k] ? camera[k] - static_cast<double>(hi[k])
+                                   : 0.0;
+    }
+    return static_cast<float>(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+}
+
 bool cameraBoxTest(const float min[3], const float max[3], void*) {
     return corelib::Cam.ClipBoxD(min, max) != corelib::kClipOutside;
 }
 
 }  // namespace
-
-/// The active-cell bounds of one update, merged from every task without lost updates.
-struct SpeedTree_Wrapper::Bounds {
-    std::atomic<int32_t>* values;
-    void include(int x, int y) {
-        atomicMin(values[0], x);
-        atomicMin(values[1], y);
-        atomicMax(values[2], x);
-        atomicMax(values[3], y);
-    }
-};
 
 std::array<int32_t, 4> SpeedTree_Wrapper::ActiveBounds() const {
     return {m_bounds[0].load(), m_bounds[1].load(), m_bounds[2].load(), m_bounds[3].load()};
@@ -175,15 +167,41 @@ void SpeedTree_Wrapper::UpdateCellsAt(const double camera[3], int forestSetting,
     m_cull.Clear();
     const int baseLevel = kLevelSpread - forestSetting;
     m_cull.SetSpecies(&m_forest.Species());
-    Bounds bounds{m_bounds};
-    dornel::platform::tasks::parallelFor(0, kWindowCells, [&](int i) {
-        updateCell(i, camera, cx, cy, cz, baseLevel, test, testContext, bounds);
+    const size_t speciesCount = m_cull.SpeciesCount();
+    dornel::platform::tasks::parallelFor(0, kRuns, [&](int r) {
+        ForestRunResults& run = m_runs[r];
+        run.Start(speciesCount);
+        for (int i = r * kRunCells; i < (r + 1) * kRunCells; ++i) {
+            updateCell(i, camera, cx, cy, cz, baseLevel, test, testContext, run);
+        }
     });
+    mergeRuns();
     m_cull.count = static_cast<uint32_t>(m_cull.visibleCells.size());
 }
 
+void SpeedTree_Wrapper::mergeRuns() {
+    int32_t bounds[4] = {kEmptyLow, kEmptyLow, kEmptyHigh, kEmptyHigh};
+    for (const ForestRunResults& run : m_runs) {
+        if (run.HasBounds()) {
+            bounds[0] = std::min(bounds[0], run.bounds[0]);
+            bounds[1] = std::min(bounds[1], run.bounds[1]);
+            bounds[2] = std::max(bounds[2], run.bounds[2]);
+            bounds[3] = std::max(bounds[3], run.bounds[3]);
+        }
+        m_cull.visibleCells.append(run.visibleCells);
+        m_cull.newlyVisibleCells.append(run.newlyVisibleCells);
+        m_cull.newlyInvisibleCells.append(run.newlyInvisibleCells);
+        for (size_t s = 0; s < m_cull.SpeciesCount(); ++s) {
+            m_cull.Lods(s).append(run.lods[s]);
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        m_bounds[k] = bounds[k];
+    }
+}
+
 void SpeedTree_Wrapper::updateCell(int index, const double camera[3], int cx, int cy, int cz, int baseLevel,
-                                   BoxTest test, void* testContext, Bounds& bounds) {
+                                   BoxTest test, void* testContext, ForestRunResults& run) {
     const int x = m_originX + index % kWindow;
     const int y = m_originY + index / kWindow;
     const int dx = std::abs(x - cx);
@@ -197,11 +215,13 @@ void SpeedTree_Wrapper::updateCell(int index, const double camera[3], int cx, in
     }
     const int d = std::max(dx, dy);
     const int level = std::max(0, d * kLevelSpread / (kWindowRadius - 1) + baseLevel);
-    if (cell.state == Active && cell.level != static_cast<uint32_t>(level)) {
-        SetCellState(x, y, Ready, cell.level);
+    if (cell.state != Active || cell.level != static_cast<uint32_t>(level)) {
+        if (cell.state == Active) {
+            SetCellState(x, y, Ready, cell.level);
+        }
+        SetCellState(x, y, Active, static_cast<uint32_t>(level));
     }
-    SetCellState(x, y, Active, static_cast<uint32_t>(level));
-    bounds.include(x, y);
+    run.Include(x, y);
     const SpeedTree::CExtents& box = cell.box;
     const float min[3] = {box.Min().x, box.Min().y, box.Min().z};
     const float max[3] = {box.Max().x, box.Max().y, box.Max().z};
@@ -209,30 +229,36 @@ void SpeedTree_Wrapper::updateCell(int index, const double camera[3], int cx, in
     if (!seen) {
         if (cell.visible) {
             cell.visible = false;
-            m_cull.newlyInvisibleCells.push_back(&cell);
+            run.newlyInvisibleCells.push_back(&cell);
         }
         return;
     }
     if (!cell.visible) {
         cell.visible = true;
-        m_cull.newlyVisibleCells.push_back(&cell);
+        run.newlyVisibleCells.push_back(&cell);
     }
-    m_cull.visibleCells.push_back(&cell);
-    collectTrees(cell, camera);
+    run.visibleCells.push_back(&cell);
+    collectTrees(cell, camera, run);
 }
 
-void SpeedTree_Wrapper::collectTrees(ForestCell& cell, const double camera[3]) {
-    thread_local std::vector<SpeedTree::SInstanceLod> batch;
+void SpeedTree_Wrapper::collectTrees(ForestCell& cell, const double camera[3], ForestRunResults& run) {
     const size_t speciesCount = std::min(cell.instances.size(), m_cull.SpeciesCount());
+    if (speciesCount == 0 || !cell.positions.IsValid()) {
+        return;
+    }
+    const float nearest = nearestSquared(cell.positions, camera);
     for (size_t s = 0; s < speciesCount; ++s) {
         const SpeedTree::CCore& species = *m_forest.GetSpecies(static_cast<int>(s));
         const SpeedTree::SLodProfile& profile = species.GetLodProfile();
+        if (cell.instances[s].empty() || !(nearest < profile.billboardFinal)) {
+            continue;  // every tree of the cell lies at or beyond the species' last billboard distance
+        }
         const SpeedTree::SGeometry& geometry = *species.GetGeometry();
         int levels[SpeedTree::kMeshKindCount];
         for (int g = 0; g < SpeedTree::kMeshKindCount; ++g) {
             levels[g] = geometry.NumLods(static_cast<SpeedTree::MeshKind>(g));
         }
-        batch.clear();
+        std::vector<SpeedTree::SInstanceLod>& batch = run.lods[s];
         for (const SpeedTree::CInstance& tree : cell.instances[s]) {
             const SpeedTree::Vec3& p = tree.GetPos();
             const double ex = static_cast<double>(p.x) - camera[0];
@@ -252,6 +278,5 @@ void SpeedTree_Wrapper::collectTrees(ForestCell& cell, const double camera[3]) {
             }
             batch.push_back(record);
         }
-        m_cull.Lods(s).append(batch);
     }
 }

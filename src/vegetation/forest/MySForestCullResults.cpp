@@ -1,5 +1,14 @@
 #include "vegetation/forest/MySForestCullResults.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kEmptyLow = 2049;
+constexpr int32_t kEmptyHigh = -1;
+
+}  // namespace
+
 MySForestCullResults::MySForestCullResults() {
     visibleCells.reserve(kReservedCells);
     newlyVisibleCells.reserve(kReservedCells);
@@ -27,4 +36,25 @@ void MySForestCullResults::Clear() {
     for (auto& lods : m_lods) {
         lods->clear();
     }
+}
+
+void ForestRunResults::Start(size_t speciesCount) {
+    visibleCells.clear();
+    newlyVisibleCells.clear();
+    newlyInvisibleCells.clear();
+    if (lods.size() < speciesCount) {
+        lods.resize(speciesCount);
+    }
+    for (auto& records : lods) {
+        records.clear();
+    }
+    bounds[0] = bounds[1] = kEmptyLow;
+    bounds[2] = bounds[3] = kEmptyHigh;
+}
+
+void ForestRunResults::Include(int x, int y) {
+    bounds[0] = std::min(bounds[0], x);
+    bounds[1] = std::min(bounds[1], y);
+    bounds[2] = std::max(bounds[2], x);
+    bounds[3] = std::max(bounds[3], y);
 }

@@ -4,6 +4,7 @@
 /// their level-of-detail records. The drawing, the billboard lists and the collision query read it after
 /// the update; it holds this frame's cells and trees only.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,4 +36,21 @@ public:
 
 private:
     std::vector<std::unique_ptr<ConcurrentVector<SpeedTree::SInstanceLod>>> m_lods;
+};
+
+/// What one task of the update chose over its run of window cells, kept from frame to frame so that a
+/// steady view allocates nothing; the update merges the runs into the cull results in window order once
+/// every task has finished, so that no task waits for another and the order is the same on every run.
+struct ForestRunResults {
+    std::vector<ForestCell*> visibleCells;
+    std::vector<ForestCell*> newlyVisibleCells;
+    std::vector<ForestCell*> newlyInvisibleCells;
+    std::vector<std::vector<SpeedTree::SInstanceLod>> lods;  ///< per species
+    /// The run's cells in range: min x, min y, max x, max y; empty is (2049, 2049, -1, -1).
+    int32_t bounds[4] = {};
+
+    /// Empty lists for this many species and empty bounds.
+    void Start(size_t speciesCount);
+    void Include(int x, int y);
+    bool HasBounds() const { return bounds[2] >= bounds[0] && bounds[3] >= bounds[1]; }
 };

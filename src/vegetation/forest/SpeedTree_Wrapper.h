@@ -67,6 +67,9 @@ public:
     static constexpr int kWindow = 65;
     static constexpr int kWindowCells = kWindow * kWindow;
     static constexpr int kWindowRadius = 32;
+    /// The update's cells per task, and the tasks over the window.
+    static constexpr int kRunCells = 13;
+    static constexpr int kRuns = kWindowCells / kRunCells;
     static constexpr int kMaxOrigin = ForestCell::kWorldCells - kWindow;  ///< 1983
     static constexpr int kMaxSpecies = BillboardSlot::kMaxSpecies;
     static constexpr int kLevels = SpeedTree::kMaxLods;
@@ -175,7 +178,7 @@ public:
     static void ReportErrors(const char* context);
 
 private:
-    struct Bounds;
+    static_assert(kRuns * kRunCells == kWindowCells, "the runs cover the window");
     void construct();
     ForestCell* cellAt(int x, int y);
     ForestCell& windowCell(int c, int r) { return m_cells[static_cast<size_t>(r * kWindow + c)]; }
@@ -187,8 +190,10 @@ private:
     void setViews();
     void setLightMatrix();
     void updateCell(int index, const double camera[3], int cx, int cy, int cz, int baseLevel, BoxTest test,
-                    void* testContext, Bounds& bounds);
-    void collectTrees(ForestCell& cell, const double camera[3]);
+                    void* testContext, ForestRunResults& run);
+    void collectTrees(ForestCell& cell, const double camera[3], ForestRunResults& run);
+    /// The runs' cells, trees and bounds into the cull results and the active-cell bounds, in window order.
+    void mergeRuns();
     void fillBillboardBlocks(ForestCell& cell, const BillboardSlot& slot);
     void initFarForest();
     void initPassShaders();
@@ -204,6 +209,7 @@ private:
     SpeedTree::CView m_cullView;
     SpeedTree::CView m_drawView;
     MySForestCullResults m_cull;
+    ForestRunResults m_runs[kRuns];
     SpeedTree::CView m_shadowViews[kShadowSplits];
     corelib::halShaderProgram2* m_shaders[kGeometryKinds][kPasses] = {};
     corelib::MatRenderState_t m_states[kGeometryKinds][kPasses];

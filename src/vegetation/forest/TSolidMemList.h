@@ -8,6 +8,9 @@
 /// when it is smaller. After `Compact` and `Grow` the used size is the end of the last block, so nothing
 /// freed or moved lies behind it and the vertex buffer mirrors exactly the live records.
 ///
+/// `Compact` finds each best fit among the later blocks grouped by size, so that a compaction costs
+/// n log n in the blocks rather than a search of every later block for each hole.
+///
 /// `DeallocateMemBlock` may be called from many threads at once (forest cells emptied by the parallel
 /// level-of-detail pass) and takes the store's lock; everything else runs on the render thread while no
 /// deallocation runs. `Compact`, `Grow` and `Upload` do nothing unless the store changed.
@@ -57,14 +60,37 @@ public:
     void ReleaseVertexBuffer();
 
 private:
+    /// The blocks of one size that the compaction walk has not reached yet: positions m_bySize[lo, hi),
+    /// in list order; `below` leads to the next smaller size that may still hold some.
+    struct SizeRun {
+        uint32_t size;
+        uint32_t lo;
+        uint32_t hi;
+        int32_t below;
+    };
+
     uint32_t endOfLastBlock() const;
-    /// The later block whose size is at most the gap and closest to it (the later on a tie), or -1.
-    int bestFit(size_t from, uint32_t gap) const;
+    /// The handle's place in the list, or the end.
+    std::vector<BillboardBlockHandle*>::iterator findBlock(const BillboardBlockHandle* handle);
     void moveBlock(BillboardBlockHandle& block, uint32_t to);
+    /// Groups the blocks from list position `first` on by size, for `bestFit`.
+    void groupBySize(size_t first);
+    /// The later block (after the block at `current`, the first the walk has not reached) whose size is at
+    /// most the gap and closest to it (the later on a tie), as a list position; -1 when there is none.
+    int bestFit(size_t current, uint32_t gap);
+    /// The largest run at or below `run` that still holds blocks, or -1.
+    int liveRun(int run);
 
     std::mutex m_lock;
     std::vector<BillboardBlockHandle*> m_blocks;
     bool m_dirty = false;
     std::vector<uint8_t> m_bytes;
     corelib::I_VertexBuffer* m_vertexBuffer = nullptr;
+    // The compaction's scratch, kept so that it allocates only when the store has grown.
+    size_t m_first = 0;                                 ///< list position of the first grouped block
+    std::vector<uint32_t> m_bySize;                     ///< list positions by size, then position
+    std::vector<SizeRun> m_runs;                        ///< by size
+    std::vector<uint32_t> m_runOf;                      ///< run of each grouped position
+    std::vector<uint8_t> m_placed;                      ///< whether each grouped position is placed
+    std::vector<BillboardBlockHandle*> m_placedBlocks;  ///< the new block list
 };

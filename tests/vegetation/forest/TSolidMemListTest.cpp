@@ -2,7 +2,9 @@
 // size after compaction, and the vertex buffer that mirrors it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "vegetation/forest/TSolidMemList.h"
@@ -80,6 +82,97 @@ TEST(TSolidMemList, CompactsAsDescribed) {
         for (uint32_t at : c.zeroAt) {
             EXPECT_EQ(s.list.GetBytes()[at], 0) << "gap byte " << at;
         }
+    }
+}
+
+/// The compaction as a plain walk over a copy of the list: each hole searched for in every later block.
+struct PlainStore {
+    struct Block {
+        int id;
+        uint32_t offset, size;
+    };
+    std::vector<Block> blocks;
+    std::vector<uint8_t> bytes;
+
+    void compact() {
+        uint32_t end = 0;
+        for (size_t at = 0; at < blocks.size(); ++at) {
+            if (blocks[at].offset > end) {
+                const uint32_t gap = blocks[at].offset - end;
+                int fit = -1;
+                for (size_t k = at + 1; k < blocks.size(); ++k) {
+                    if (blocks[k].size <= gap && (fit < 0 || blocks[k].size >= blocks[size_t(fit)].size)) {
+                        fit = int(k);
+                    }
+                }
+                if (fit >= 0) {
+                    const Block moved = blocks[size_t(fit)];
+                    blocks.erase(blocks.begin() + fit);
+                    blocks.insert(blocks.begin() + std::ptrdiff_t(at), moved);
+                    std::memmove(bytes.data() + end, bytes.data() + moved.offset, moved.size);
+                    blocks[at].offset = end;
+                } else if (gap >= TSolidMemList::kSmallestMovedGap) {
+                    std::memmove(bytes.data() + end, bytes.data() + blocks[at].offset, blocks[at].size);
+                    blocks[at].offset = end;
+                } else {
+                    std::memset(bytes.data() + end, 0, gap);
+                }
+            }
+            end = blocks[at].offset + blocks[at].size;
+        }
+        bytes.resize(end);
+    }
+};
+
+TEST(TSolidMemList, CompactsAsThePlainWalkDoesOverManyRounds) {
+    // Cells come and go as a turning camera makes them: many blocks of a few sizes, a share freed each round.
+    std::mt19937 rng(7);
+    std::vector<BillboardBlockHandle> handles(3000);
+    std::vector<int> freeIds(handles.size());
+    for (size_t k = 0; k < freeIds.size(); ++k) {
+        freeIds[k] = int(freeIds.size() - 1 - k);
+    }
+    TSolidMemList list;
+    PlainStore plain;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int frees = round == 0 ? 0 : int(rng() % (plain.blocks.size() / 2 + 1));
+        for (int f = 0; f < frees && !plain.blocks.empty(); ++f) {
+            const size_t at = rng() % plain.blocks.size();
+            const int id = plain.blocks[at].id;
+            list.DeallocateMemBlock(&handles[size_t(id)]);
+            plain.blocks.erase(plain.blocks.begin() + std::ptrdiff_t(at));
+            freeIds.push_back(id);
+        }
+        list.Compact();
+        plain.compact();
+        const int adds = int(rng() % 400);
+        for (int a = 0; a < adds && !freeIds.empty(); ++a) {
+            const int id = freeIds.back();
+            freeIds.pop_back();
+            const uint32_t size = 16 * (1 + uint32_t(rng() % (rng() % 2 ? 12 : 3)));
+            list.AllocateMemBlock(&handles[size_t(id)], size);
+            const uint32_t offset = plain.blocks.empty() ? 0 : plain.blocks.back().offset + plain.blocks.back().size;
+            plain.blocks.push_back({id, offset, size});
+            plain.bytes.resize(offset + size);
+        }
+        list.Grow();
+        for (size_t at = 0; at < plain.blocks.size(); ++at) {  // new blocks get bytes of their own
+            const PlainStore::Block& b = plain.blocks[at];
+            if (at + size_t(adds) >= plain.blocks.size()) {
+                std::memset(plain.bytes.data() + b.offset, 1 + b.id % 251, b.size);
+                std::memset(list.GetBlockData(&handles[size_t(b.id)]), 1 + b.id % 251, b.size);
+            }
+        }
+        ASSERT_EQ(list.GetBlockCount(), int(plain.blocks.size()));
+        for (size_t at = 0; at < plain.blocks.size(); ++at) {
+            const BillboardBlockHandle* h = list.GetBlock(int(at));
+            ASSERT_EQ(int(h - handles.data()), plain.blocks[at].id) << "list position " << at;
+            ASSERT_EQ(h->offset, plain.blocks[at].offset);
+            ASSERT_EQ(h->size, plain.blocks[at].size);
+        }
+        ASSERT_EQ(list.GetUsedBytes(), plain.bytes.size());
+        ASSERT_TRUE(std::equal(plain.bytes.begin(), plain.bytes.end(), list.GetBytes()));
     }
 }
 
