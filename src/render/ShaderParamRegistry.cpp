@@ -27,23 +27,18 @@ struct ArenaBlock {
 
 alignas(16) uint8_t g_firstArenaBlock[ShaderParamRegistry::kArenaBytes];
 
-/// Per id and level: the value, the recorded count and the bytes behind the value.
-struct LevelSlot {
-    const void* value;
-    uint32_t count;
-    uint32_t held;
-    bool listed;  ///< on the level's list of ids set since its last clear
-};
+using shader_param_detail::g_values;
+using shader_param_detail::IdValues;
+using shader_param_detail::ValueStore;
 
 struct RegistryState {
     ArrayDynamic<ShaderParamDesc> descs;
     ArrayDynamic<char> names;
-    ArrayDynamic<LevelSlot> levels[ShaderParamRegistry::kLevels];
+    ArrayDynamic<IdValues> values;  ///< mirrored in g_values for the inline paths
     ArrayDynamic<uint8_t> used;
-    /// Per level the ids set since the last clear, and the ids whose used flag is set: a clear touches
-    /// only these, so clearing after each draw costs what the draw set, not the registry's size.
-    ArrayDynamic<int32_t> listed[ShaderParamRegistry::kLevels];
+    /// The ids whose used flag is set: clearing level 0 touches only these.
     ArrayDynamic<int32_t> usedIds;
+    /// The arena's blocks; the fill of the block being filled is g_values.arenaFill.
     ArrayDynamic<ArenaBlock> arena;
     uint32_t arenaBlock = 0;  ///< the block being filled
     const void* objectLevelSource = nullptr;
@@ -88,39 +83,39 @@ void checkFindType(int type) {
 }
 
 /// Room for the value store of one more id.
-void addValueSlots() {
+void addValueSlots(const ShaderParamDesc& desc) {
     if (g_state.used.capacity == 0) {
-        for (auto& level : g_state.levels) {
-            level.reserve(ShaderParamRegistry::kInitialIds);
-        }
+        g_state.values.reserve(ShaderParamRegistry::kInitialIds);
         g_state.used.reserve(ShaderParamRegistry::kInitialIds);
     }
-    for (auto& level : g_state.levels) {
-        level.push_back(LevelSlot{nullptr, 0, 0, false});
-    }
+    IdValues values{};
+    values.bytes = desc.bytes;
+    values.type = static_cast<int8_t>(desc.type);
+    values.texture = IsTextureParamType(desc.type);
+    g_state.values.push_back(values);
     g_state.used.push_back(0);
+    g_values.values = g_state.values.data();
+    g_values.ids = g_state.values.size();
 }
 
-ArenaBlock& currentBlock() {
-    if (g_state.arena.empty()) {
-        g_state.arena.push_back(ArenaBlock{g_firstArenaBlock, ShaderParamRegistry::kArenaBytes, 0, false});
-        g_state.arenaBlock = 0;
-    }
-    return g_state.arena[g_state.arenaBlock];
+/// The block being filled becomes the one the inline paths fill.
+void selectArenaBlock(uint32_t index) {
+    g_state.arenaBlock = index;
+    g_values.arenaBlock = index;
+    ArenaBlock& block = g_state.arena[index];
+    g_values.arena = block.data;
+    g_values.arenaFill = block.fill;
+    g_values.arenaSize = block.size;
 }
 
 /// Place for bytes in the arena: the current block, else the next one that fits, else a new block.
 uint8_t* arenaPlace(uint32_t bytes) {
-    if (!g_state.arena.empty()) {
-        ArenaBlock& current = g_state.arena[g_state.arenaBlock];
-        if (current.size - current.fill >= bytes) {
-            uint8_t* place = current.data + current.fill;
-            current.fill += bytes;
-            return place;
-        }
+    if (g_state.arena.empty()) {
+        g_state.arena.push_back(ArenaBlock{g_firstArenaBlock, ShaderParamRegistry::kArenaBytes, 0, false});
+        selectArenaBlock(0);
     }
-    ArenaBlock* block = &currentBlock();
-    while (block->size - block->fill < bytes) {
+    while (g_values.arenaSize - g_values.arenaFill < bytes) {
+        g_state.arena[g_state.arenaBlock].fill = g_values.arenaFill;
         if (g_state.arenaBlock + 1 >= g_state.arena.size()) {
             uint32_t size = std::max(ShaderParamRegistry::kArenaBytes, bytes);
             auto* data = static_cast<uint8_t*>(mem_alloc(size));
@@ -129,12 +124,11 @@ uint8_t* arenaPlace(uint32_t bytes) {
             }
             g_state.arena.push_back(ArenaBlock{data, size, 0, true});
         }
-        ++g_state.arenaBlock;
-        block = &g_state.arena[g_state.arenaBlock];
-        block->fill = 0;
+        g_state.arena[g_state.arenaBlock + 1].fill = 0;
+        selectArenaBlock(g_state.arenaBlock + 1);
     }
-    uint8_t* place = block->data + block->fill;
-    block->fill += bytes;
+    uint8_t* place = g_values.arena + g_values.arenaFill;
+    g_values.arenaFill += bytes;
     return place;
 }
 
@@ -142,7 +136,9 @@ void resetArena() {
     for (auto& block : g_state.arena) {
         block.fill = 0;
     }
-    g_state.arenaBlock = 0;
+    if (!g_state.arena.empty()) {
+        selectArenaBlock(0);
+    }
 }
 
 void freeArena() {
@@ -153,20 +149,30 @@ void freeArena() {
     }
     g_state.arena = ArrayDynamic<ArenaBlock>();
     g_state.arenaBlock = 0;
+    g_values.arenaBlock = 0;
+    g_values.arena = nullptr;
+    g_values.arenaFill = 0;
+    g_values.arenaSize = 0;
 }
 
-LevelSlot& slot(int level, int id) {
-    return g_state.levels[level][static_cast<uint32_t>(id)];
+IdValues& valuesOf(int id) {
+    return g_state.values[static_cast<uint32_t>(id)];
 }
 
-/// The slot of id at a level, put on the level's list when it is not there yet.
-LevelSlot& slotToSet(int level, int id) {
-    LevelSlot& target = slot(level, id);
-    if (!target.listed) {
-        target.listed = true;
-        g_state.listed[level].push_back(id);
+/// The id's record made current at a level: values of an earlier generation are gone.
+IdValues& valuesToSet(int level, int id) {
+    IdValues& values = valuesOf(id);
+    if (values.generation[level] != g_values.generation[level]) {
+        values.generation[level] = g_values.generation[level];
+        values.value[level] = nullptr;
+        values.count[level] = 0;
+        values.held[level] = 0;
     }
-    return target;
+    return values;
+}
+
+bool isCurrent(const IdValues& values, int level) {
+    return values.generation[level] == g_values.generation[level];
 }
 
 void markUsed(int id) {
@@ -178,9 +184,9 @@ void markUsed(int id) {
 }
 
 /// The level that supplies the effective value, or -1.
-int effectiveLevel(int id) {
+int effectiveLevel(const IdValues& values) {
     for (int level = ShaderParamRegistry::kTemporaryLevel; level >= 0; --level) {
-        if (slot(level, id).value) {
+        if (values.value[level] && isCurrent(values, level)) {
             return level;
         }
     }
@@ -213,7 +219,7 @@ int ShaderParamRegistry::Register(const char* name, int type, ShaderParamProvide
     unsigned registered = count ? count : 1u;
     g_state.descs.push_back(
         ShaderParamDesc{nameOffset, hashOf(name), type, provider, registered, ShaderParamBytes(type, registered)});
-    addValueSlots();
+    addValueSlots(g_state.descs.back());
     return id;
 }
 
@@ -266,22 +272,24 @@ const char* ShaderParamRegistry::GetName(uint32_t nameOffset) {
     return g_state.names.data() + nameOffset;
 }
 
-void ShaderParamRegistry::SetValue(int level, int id, const void* value, unsigned count) {
+ValueStore shader_param_detail::g_values;
+
+void ShaderParamRegistry::setValueChecked(int level, int id, const void* value, unsigned count) {
     checkLevel(level);
     checkId(id);
-    const ShaderParamDesc& desc = g_state.descs[static_cast<uint32_t>(id)];
-    uint32_t bytes = count ? ShaderParamBytes(desc.type, count) : desc.bytes;
-    LevelSlot& target = slotToSet(level, id);
+    IdValues& target = valuesToSet(level, id);
+    uint32_t bytes = target.bytes;
     if (count != 0) {
-        target.count = count;
+        bytes = ShaderParamBytes(target.type, count);
+        target.count[level] = count;
     }
-    if (level == kTemporaryLevel && value && !IsTextureParamType(desc.type)) {
+    if (level == kTemporaryLevel && value && !target.texture) {
         uint8_t* copy = arenaPlace(bytes);
-        std::memcpy(copy, value, bytes);
+        shader_param_detail::copyValue(copy, value, bytes);
         value = copy;
     }
-    target.value = value;
-    target.held = bytes;
+    target.value[level] = value;
+    target.held[level] = bytes;
 }
 
 void ShaderParamRegistry::SetHeldValue(int level, int id, const void* value, uint32_t heldBytes) {
@@ -291,58 +299,63 @@ void ShaderParamRegistry::SetHeldValue(int level, int id, const void* value, uin
         INTERNAL_ERROR("ShaderParamRegistry: SetHeldValue of '%s' at the temporary level",
                        GetName(g_state.descs[static_cast<uint32_t>(id)]));
     }
-    LevelSlot& target = slotToSet(level, id);
-    target.value = value;
-    target.held = heldBytes;
+    IdValues& target = valuesToSet(level, id);
+    target.value[level] = value;
+    target.held[level] = heldBytes;
 }
 
 const void* ShaderParamRegistry::GetValue(int id, unsigned* bytes) {
     checkId(id);
-    int level = effectiveLevel(id);
+    const IdValues& source = valuesOf(id);
+    int level = effectiveLevel(source);
     if (level < 0) {
         return nullptr;
     }
-    const LevelSlot& source = slot(level, id);
-    if (source.count != 0 && bytes) {
-        *bytes = ShaderParamBytes(g_state.descs[static_cast<uint32_t>(id)].type, source.count);
+    if (source.count[level] != 0 && bytes) {
+        *bytes = ShaderParamBytes(source.type, source.count[level]);
     }
-    return source.value;
+    return source.value[level];
 }
 
-const void* ShaderParamRegistry::GetValueForCopy(int id, uint32_t declaredBytes, uint32_t* copyBytes) {
+const void* ShaderParamRegistry::getValueForCopyChecked(int id, uint32_t declaredBytes, uint32_t* copyBytes) {
     checkId(id);
-    int level = effectiveLevel(id);
+    const IdValues& source = valuesOf(id);
+    int level = effectiveLevel(source);
     if (level < 0) {
         *copyBytes = 0;
         return nullptr;
     }
-    const LevelSlot& source = slot(level, id);
     uint32_t bytes = declaredBytes;
-    if (source.count != 0) {
-        bytes = std::min(bytes, ShaderParamBytes(g_state.descs[static_cast<uint32_t>(id)].type, source.count));
+    if (source.count[level] != 0) {
+        bytes = std::min(bytes, ShaderParamBytes(source.type, source.count[level]));
     }
-    *copyBytes = std::min(bytes, source.held);
-    return source.value;
+    *copyBytes = std::min(bytes, source.held[level]);
+    return source.value[level];
 }
 
 const void* ShaderParamRegistry::GetLevelValue(int level, int id) {
     checkLevel(level);
     checkId(id);
-    return slot(level, id).value;
+    const IdValues& values = valuesOf(id);
+    return isCurrent(values, level) ? values.value[level] : nullptr;
 }
 
 uint32_t ShaderParamRegistry::GetLevelCount(int level, int id) {
     checkLevel(level);
     checkId(id);
-    return slot(level, id).count;
+    const IdValues& values = valuesOf(id);
+    return isCurrent(values, level) ? values.count[level] : 0;
 }
 
-void ShaderParamRegistry::ClearLevel(int level) {
+void ShaderParamRegistry::clearLevelChecked(int level) {
     checkLevel(level);
-    for (int32_t id : g_state.listed[level]) {
-        slot(level, id) = LevelSlot{nullptr, 0, 0, false};
+    if (++g_values.generation[level] == 0) {  // once in 65,536 clears: no record may keep an old number
+        for (IdValues& values : g_state.values) {
+            values.generation[level] = 0;
+            values.value[level] = nullptr;
+        }
+        g_values.generation[level] = 1;
     }
-    g_state.listed[level].clear();
     if (level == kTemporaryLevel) {
         resetArena();
     }
@@ -401,10 +414,10 @@ void ShaderParamRegistry::UpdateAutoParams(const ShaderParamIds& shader) {
 
 uint32_t ShaderParamRegistry::ArenaFill() {
     uint32_t fill = 0;
-    for (uint32_t i = 0; i < g_state.arena.size() && i <= g_state.arenaBlock; ++i) {
+    for (uint32_t i = 0; i < g_state.arena.size() && i < g_state.arenaBlock; ++i) {
         fill += g_state.arena[i].fill;
     }
-    return fill;
+    return fill + g_values.arenaFill;
 }
 
 bool ShaderParamRegistry::HasBuiltIns() {
@@ -420,13 +433,10 @@ void ShaderParamRegistry::Destroy() {
     freeArena();
     g_state.descs = ArrayDynamic<ShaderParamDesc>();
     g_state.names = ArrayDynamic<char>();
-    for (auto& level : g_state.levels) {
-        level = ArrayDynamic<LevelSlot>();
-    }
+    g_state.values = ArrayDynamic<IdValues>();
+    g_values.values = nullptr;
+    g_values.ids = 0;
     g_state.used = ArrayDynamic<uint8_t>();
-    for (auto& list : g_state.listed) {
-        list = ArrayDynamic<int32_t>();
-    }
     g_state.usedIds = ArrayDynamic<int32_t>();
     g_state.objectLevelSource = nullptr;
     g_state.builtIns = false;

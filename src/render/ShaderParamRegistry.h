@@ -21,15 +21,82 @@
 /// handed out never moves, and once grown a steady frame allocates nothing. The render type of every
 /// context here is 2, so resource views stay resource views.
 ///
+/// Setting a value at level 2 with the registered count, reading a value for a copy and the clear of level 2
+/// after a draw are inline: a draw's
+/// parameters cost a few loads and stores and the copy into the arena, with no call; everything else, and
+/// every case those paths do not take (a first arena block, a full block, a count, a bad id), goes to the
+/// checked out-of-line form. A clear moves the level's generation on instead of visiting its values.
+///
 /// Render thread only; nothing is locked (texture references change their counts under the object lock).
 /// A wrong id or level, a null name or a bad type is an internal error naming the value.
 
 #include "render/ShaderParamTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace corelib {
+
+namespace shader_param_detail {
+
+inline constexpr int kLevels = 3;
+
+/// One id's values at the three levels, with what setting and reading them need of its descriptor. A
+/// level's value, count and held bytes count only while the level's generation is the registry's.
+struct IdValues {
+    const void* value[kLevels];
+    uint32_t count[kLevels];  ///< recorded element count, 0: none
+    uint32_t held[kLevels];   ///< bytes behind the value
+    uint32_t bytes;           ///< the registered count's size
+    uint16_t generation[kLevels];
+    int8_t type;
+    bool texture;  ///< a texture type: values are the texture objects
+};
+
+/// What the inline paths read and write; the registry's code keeps it, nothing else touches it.
+struct ValueStore {
+    IdValues* values = nullptr;
+    uint32_t ids = 0;
+    uint16_t generation[kLevels] = {1, 1, 1};
+    uint8_t* arena = nullptr;  ///< the arena block being filled, its fill and size
+    uint32_t arenaFill = 0;
+    uint32_t arenaSize = 0;
+    uint32_t arenaBlock = 0;  ///< its index among the arena's blocks
+};
+extern ValueStore g_values;
+
+// Inlined into a caller that passes a short array for an id the compiler cannot see, the fixed sizes below
+// look like over-reads of that array; the registered size of the id is what decides, as for any value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+/// A value's bytes, with the sizes of single values copied in place instead of by a library call.
+inline void copyValue(uint8_t* to, const void* from, uint32_t bytes) {
+    switch (bytes) {
+        case 4:
+            std::memcpy(to, from, 4);
+            return;
+        case 8:
+            std::memcpy(to, from, 8);
+            return;
+        case 12:
+            std::memcpy(to, from, 12);
+            return;
+        case 16:
+            std::memcpy(to, from, 16);
+            return;
+        case 64:
+            std::memcpy(to, from, 64);
+            return;
+        default:
+            std::memcpy(to, from, bytes);
+            return;
+    }
+}
+#pragma GCC diagnostic pop
+
+}  // namespace shader_param_detail
 
 /// Answers a pointer to a parameter's current global value, or null.
 using ShaderParamProvider = const void* (*)();
@@ -78,21 +145,21 @@ public:
     /// Stores value at a level. count 0 means the registered count and leaves the level's recorded count
     /// as it was; another count is recorded. At level 2 a number value of ShaderParamBytes(type, count)
     /// bytes is copied into the arena.
-    static void SetValue(int level, int id, const void* value, unsigned count);
+    static inline void SetValue(int level, int id, const void* value, unsigned count);
     /// Stores a pointer at level 0 or 1 that holds heldBytes (a block's single element), recording no count.
     static void SetHeldValue(int level, int id, const void* value, uint32_t heldBytes);
     /// The effective value; writes its byte size to bytes only when its level recorded a count.
     static const void* GetValue(int id, unsigned* bytes);
     /// The effective value and, in copyBytes, how much of it goes into a variable of declaredBytes: the
     /// recorded count's size (else declaredBytes), no more than the variable and the value hold.
-    static const void* GetValueForCopy(int id, uint32_t declaredBytes, uint32_t* copyBytes);
+    static inline const void* GetValueForCopy(int id, uint32_t declaredBytes, uint32_t* copyBytes);
     /// The value at one level, or null.
     static const void* GetLevelValue(int level, int id);
     /// The count recorded at one level (0: none).
     static uint32_t GetLevelCount(int level, int id);
 
     /// Clears a level's values and counts; level 2 also empties the arena, level 0 the used flags.
-    static void ClearLevel(int level);
+    static inline void ClearLevel(int level);
     /// Level 1 now points into source (a parameter block).
     static void SetObjectLevelSource(const void* source);
     /// Clears level 1 when source is what it points into.
@@ -118,6 +185,81 @@ public:
 
     /// Empties the registry and frees its memory; it can be used again afterwards.
     static void Destroy();
+
+private:
+    static void setValueChecked(int level, int id, const void* value, unsigned count);
+    static const void* getValueForCopyChecked(int id, uint32_t declaredBytes, uint32_t* copyBytes);
+    static void clearLevelChecked(int level);
 };
+
+inline void ShaderParamRegistry::SetValue(int level, int id, const void* value, unsigned count) {
+    using namespace shader_param_detail;
+    ValueStore& store = g_values;
+    // Read once: the stores below could otherwise be taken to change the store.
+    IdValues* const values = store.values;
+    const uint32_t fill = store.arenaFill;
+    const uint16_t generation = store.generation[kTemporaryLevel];
+    if (level != kTemporaryLevel || count != 0 || static_cast<uint32_t>(id) >= store.ids) {
+        setValueChecked(level, id, value, count);
+        return;
+    }
+    IdValues& target = values[id];
+    const uint32_t bytes = target.bytes;
+    if (value && !target.texture) {
+        if (store.arenaSize - fill < bytes) {
+            setValueChecked(level, id, value, count);
+            return;
+        }
+        uint8_t* copy = store.arena + fill;
+        store.arenaFill = fill + bytes;
+        copyValue(copy, value, bytes);
+        value = copy;
+    }
+    if (target.generation[kTemporaryLevel] != generation) {
+        target.generation[kTemporaryLevel] = generation;
+        target.count[kTemporaryLevel] = 0;
+    }
+    target.value[kTemporaryLevel] = value;
+    target.held[kTemporaryLevel] = bytes;
+}
+
+inline const void* ShaderParamRegistry::GetValueForCopy(int id, uint32_t declaredBytes, uint32_t* copyBytes) {
+    using namespace shader_param_detail;
+    const ValueStore& store = g_values;
+    if (static_cast<uint32_t>(id) >= store.ids) {
+        return getValueForCopyChecked(id, declaredBytes, copyBytes);
+    }
+    const IdValues& source = store.values[id];
+    auto current = [&](int level) {
+        return source.value[level] && source.generation[level] == store.generation[level];
+    };
+    const int level = current(kTemporaryLevel) ? kTemporaryLevel
+                      : current(kObjectLevel)  ? kObjectLevel
+                      : current(kGlobalLevel)  ? kGlobalLevel
+                                               : -1;
+    if (level < 0) {
+        *copyBytes = 0;
+        return nullptr;
+    }
+    uint32_t bytes = declaredBytes;
+    if (source.count[level] != 0) {
+        const uint32_t counted = ShaderParamBytes(source.type, source.count[level]);
+        bytes = counted < bytes ? counted : bytes;
+    }
+    *copyBytes = source.held[level] < bytes ? source.held[level] : bytes;
+    return source.value[level];
+}
+
+inline void ShaderParamRegistry::ClearLevel(int level) {
+    using namespace shader_param_detail;
+    ValueStore& store = g_values;
+    // The clear after every draw: a new generation and an empty first arena block.
+    if (level == kTemporaryLevel && store.arenaBlock == 0 && store.generation[kTemporaryLevel] != UINT16_MAX) {
+        ++store.generation[kTemporaryLevel];
+        store.arenaFill = 0;
+        return;
+    }
+    clearLevelChecked(level);
+}
 
 }  // namespace corelib

@@ -252,6 +252,30 @@ TEST_F(RegistryTest, MoreThanTheInitialIdsAndArenaGrowWithoutMovingValues) {
     EXPECT_EQ(0u, R::ArenaFill());
 }
 
+TEST_F(RegistryTest, AValueNeverComesBackAfterAnyNumberOfClears) {
+    // A clear moves the level on by one of 65,536 numbers: a value set that many clears ago must stay gone.
+    int id = R::Register("v", SPT_FLOAT4, nullptr, 1);
+    const float temporary[4] = {1, 2, 3, 4}, object[4] = {5, 6, 7, 8};
+    for (int clears : {1, 65535, 65536, 65537, 131072}) {
+        SCOPED_TRACE(clears);
+        R::SetValue(R::kTemporaryLevel, id, temporary, 0);
+        R::SetValue(R::kObjectLevel, id, object, 2);
+        for (int k = 0; k < clears; ++k) {
+            R::ClearLevel(R::kTemporaryLevel);
+            R::ClearLevel(R::kObjectLevel);
+        }
+        EXPECT_EQ(nullptr, R::GetLevelValue(R::kTemporaryLevel, id));
+        EXPECT_EQ(nullptr, R::GetLevelValue(R::kObjectLevel, id));
+        EXPECT_EQ(0u, R::GetLevelCount(R::kObjectLevel, id));
+        uint32_t bytes = 99;
+        EXPECT_EQ(nullptr, R::GetValueForCopy(id, 16, &bytes));
+        EXPECT_EQ(0u, bytes);
+        R::SetValue(R::kObjectLevel, id, object, 0);  // a count from before the clears is not recorded
+        EXPECT_EQ(0u, R::GetLevelCount(R::kObjectLevel, id));
+        R::ClearLevel(R::kObjectLevel);
+    }
+}
+
 TEST_F(RegistryTest, WrongIdsLevelsAndTypesAreRefused) {
     R::Register("x", SPT_FLOAT, nullptr, 1);
     float v = 0;
@@ -263,6 +287,7 @@ TEST_F(RegistryTest, WrongIdsLevelsAndTypesAreRefused) {
     const Case cases[] = {
         {"id -1", [](float* p) { R::SetValue(2, -1, p, 0); }, "bad parameter id -1"},
         {"id 1", [](float* p) { R::GetValue(1, nullptr); }, "bad parameter id 1"},
+        {"id 5 for a copy", [](float*) { uint32_t bytes = 0; R::GetValueForCopy(5, 4, &bytes); }, "bad parameter id 5"},
         {"level 3", [](float* p) { R::SetValue(3, 0, p, 0); }, "bad level 3"},
         {"type 9", [](float*) { R::Register("y", 9, nullptr, 1); }, "bad parameter type 9"},
         {"huge count", [](float* p) { R::SetValue(2, 0, p, 0x7FFFFFFF); }, "element count"},
