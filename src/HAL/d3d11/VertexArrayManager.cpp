@@ -269,7 +269,9 @@ void TVertexArrayManager_D3D11::ForgetIndexBuffer(const Buffer* buffer) {
     }
     if (d3d11context.device()) {
         std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
+        catchUpWithDevice();
         d3d11context.immediate().setIndexBuffer(nullptr, false, 0);
+        noteOwnBindings();
     }
     m_boundIndexBuffer.reset();
 }
@@ -322,6 +324,10 @@ int TVertexArrayManager_D3D11::SetVertexDeclaration(halVertexDeclaration* declar
     if (!declaration) {
         CoreERROR(kHalError, "NULL vertex declaration!", kSource, kNullDeclarationLine);
     }
+    if (m_current.ID == declaration->ID && m_current.inputLayout == declaration->inputLayout) {
+        m_current.refCount = declaration->refCount;  // the same declaration again: IDs are never reused
+        return 0;
+    }
     m_current.elements = declaration->elements;
     m_current.aliases = declaration->aliases;
     m_current.inputLayout = declaration->inputLayout;
@@ -346,6 +352,16 @@ int TVertexArrayManager_D3D11::DeleteVertexDeclaration(halVertexDeclaration** re
 }
 
 // ---- the draw prologue -------------------------------------------------------------------------------------------
+
+void TVertexArrayManager_D3D11::catchUpWithDevice() {
+    if (d3d11context.immediate().vertexInputGeneration() != m_inputGeneration) {
+        ForgetDeviceBindings();
+    }
+}
+
+void TVertexArrayManager_D3D11::noteOwnBindings() {
+    m_inputGeneration = d3d11context.immediate().vertexInputGeneration();
+}
 
 void TVertexArrayManager_D3D11::ForgetDeviceBindings() {
     m_boundIndexBuffer.reset();
@@ -403,7 +419,7 @@ bool TVertexArrayManager_D3D11::PrepareDraw(I_IndexBuffer* ib) {
     if (g_drawProgramHooks.bindProgram && !g_drawProgramHooks.bindProgram()) {
         return false;
     }
-    ForgetDeviceBindings();  // the queue and the HDR passes bind the device directly between our draws
+    catchUpWithDevice();
     gpu::Topology topology;
     if (!topologyOf(m_primitive, &topology)) {
         return false;
@@ -424,6 +440,7 @@ bool TVertexArrayManager_D3D11::PrepareDraw(I_IndexBuffer* ib) {
     if (ib) {
         bindIndexBuffer(ib);
     }
+    noteOwnBindings();
     return true;
 }
 
@@ -494,11 +511,13 @@ void TVertexArrayManager_D3D11::SetPrimitiveType(uint32_t type) {
         }
         if (d3d11context.device()) {
             std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
+            catchUpWithDevice();
             for (int i = 0; i < kVertexStreams; ++i) {
                 d3d11context.immediate().setVertexBuffer(static_cast<uint32_t>(i), nullptr, 0, 0);
                 m_boundStreams[i].reset();
                 m_boundStrides[i] = m_boundOffsets[i] = 0;
             }
+            noteOwnBindings();
         }
     }
     if (type == m_primitive) {

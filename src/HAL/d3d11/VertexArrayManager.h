@@ -5,8 +5,11 @@
 /// every live buffer and declaration stands in a process list for the leak report of its destructor.
 ///
 /// Bindings are cached and applied lazily by the draw prologue: the current program (through
-/// `g_drawProgramHooks`), the input layout when it changed, all four stream records when any of them, or
-/// the device buffer behind one (a grown buffer), changed, and the index buffer at every indexed draw.
+/// `g_drawProgramHooks`), the topology and the input layout when they changed, all four stream records when
+/// any of them, or the device buffer behind one (a grown buffer), changed, and the index buffer at every
+/// indexed draw. The draw buckets, the full-screen quad, the instanced meshes and the render manager's
+/// clear bind vertex input on the device themselves; the device's vertex-input generation tells the
+/// prologue so, and it then forgets what it had bound and binds everything again.
 /// Deleting a bound buffer or the current declaration clears it from the cache. `SetPrimitiveType`
 /// (kPrimitiveReset), which every presented frame calls, empties the streams and the primitive type.
 /// Draws with an undefined primitive type, or that the program hook refuses, draw nothing.
@@ -128,7 +131,7 @@ public:
     List* GetVertexArrayList() override;
     void ForgetIndexBuffer(const Buffer* buffer) override;
 
-    /// Forgets what the device was given (after someone else bound the input assembler directly).
+    /// Forgets what the device was given; the next draw binds everything.
     void ForgetDeviceBindings();
     uint32_t primitiveType() const { return m_primitive; }
     const Buffer* boundIndexBuffer() const { return m_boundIndexBuffer.get(); }
@@ -139,6 +142,10 @@ private:
     bool bindStreams();
     void bindIndexBuffer(I_IndexBuffer* ib);
     void forgetVertexBuffer(I_VertexBuffer* buffer);
+    /// Forgets what the device was given when anyone else has bound vertex input since the manager did.
+    void catchUpWithDevice();
+    /// What the device holds now is what the manager gave it.
+    void noteOwnBindings();
     void checkIndexRange(I_IndexBuffer* ib, uint32_t startIndex, uint32_t indexCount, const char* what);
 
     std::shared_ptr<Buffer> m_boundIndexBuffer;
@@ -149,6 +156,8 @@ private:
     std::shared_ptr<Buffer> m_boundStreams[kVertexStreams];
     uint32_t m_boundStrides[kVertexStreams] = {};
     uint32_t m_boundOffsets[kVertexStreams] = {};
+    /// The device's vertex-input generation after the manager's last binding.
+    uint64_t m_inputGeneration = ~uint64_t(0);
 };
 
 /// The one manager, from the context's `created` to its device release.

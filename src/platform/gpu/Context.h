@@ -4,6 +4,10 @@
 /// `lock()` around its sequence. Bindings keep their objects alive and survive target changes. A texture
 /// that is not bound, or is a current target, reads zero; a sampler slot left empty samples linear-clamp.
 /// `reset` returns every binding and state to its default.
+///
+/// Every call that sets vertex input (layout, a stream, the index buffer, the topology) and `reset` move the
+/// vertex-input generation on, so that a caller that caches what it bound can tell when someone else has
+/// bound the input assembler since its own last call.
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Descriptions.h"
 #include "platform/gpu/Query.h"
@@ -12,6 +16,7 @@
 #include "platform/gpu/Texture.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +49,8 @@ public:
     void setVertexBuffer(uint32_t stream, std::shared_ptr<Buffer> buffer, uint32_t stride, uint32_t offset = 0);
     void setIndexBuffer(std::shared_ptr<Buffer> buffer, bool index32, uint32_t offset = 0);
     void setTopology(Topology topology);
+    /// Moves on with every vertex-input binding; read from the thread that binds.
+    uint64_t vertexInputGeneration() const { return inputGeneration_.load(std::memory_order_relaxed); }
 
     void setShader(Stage stage, std::shared_ptr<Shader> shader);
     void setConstantBuffer(Stage stage, uint32_t slot, std::shared_ptr<Buffer> buffer);
@@ -100,7 +107,10 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    void inputChanged() { inputGeneration_.fetch_add(1, std::memory_order_relaxed); }
+
     std::unique_ptr<Impl> impl_;
+    std::atomic<uint64_t> inputGeneration_{0};
 };
 
 } // namespace dornel::platform::gpu

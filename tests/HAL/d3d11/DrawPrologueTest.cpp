@@ -93,16 +93,44 @@ TEST_F(DrawPrologueTest, ADrawBindsAgainAfterOthersBoundTheDeviceDirectly) {
     useProgram("ConstColor_FP");
     const float red[4] = {1, 0, 0, 1};
     ASSERT_TRUE(g_ShaderManager->stageShader(1)->SetParameter("color", SPT_FLOAT4, red, 0));
-    drawStrip();
-    {
-        // The draw buckets and the HDR passes set topology, layout and streams on the device themselves.
-        auto hold = d3d11context.deviceLock();
-        d3d11context.immediate().setTopology(gpu::Topology::Triangles);
-        d3d11context.immediate().setVertexBuffer(0, nullptr, 0, 0);
+    // The draw buckets, the full-screen quad, the instanced meshes and the clear set vertex input on the
+    // device themselves, between the manager's draws.
+    struct Case {
+        const char* what;
+        void (*bind)(gpu::Context&);
+    };
+    const Case cases[] = {
+        {"a list topology", [](gpu::Context& c) { c.setTopology(gpu::Topology::Triangles); }},
+        {"no stream", [](gpu::Context& c) { c.setVertexBuffer(0, nullptr, 0, 0); }},
+        {"no layout", [](gpu::Context& c) { c.setInputLayout(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawStrip();
+        {
+            auto hold = d3d11context.deviceLock();
+            c.bind(d3d11context.immediate());
+        }
+        drawStrip();  // the same strip again: the manager's own records say nothing changed
+        EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFFFF0000u);  // a strip read as a list would leave this half
     }
-    drawStrip();  // the same strip again: the manager's own records say nothing changed
-    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
-    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFFFF0000u);  // a strip read as a list would leave this half
+}
+
+TEST_F(DrawPrologueTest, ARepeatedDrawBindsNoVertexInputAgain) {
+    useProgram("ConstColor_FP");
+    drawStrip();
+    const uint64_t bound = d3d11context.immediate().vertexInputGeneration();
+    drawStrip();
+    VAMan->Draw(4, 0);
+    EXPECT_EQ(d3d11context.immediate().vertexInputGeneration(), bound);  // topology, layout, streams as they were
+    I_VertexBuffer* other = VAMan->CreateVertexBuffer("other", HALUSAGE_STATIC, VBF_POS4);
+    const float corners[16] = {-1, 1, 0.5f, 1, 1, 1, 0.5f, 1, -1, -1, 0.5f, 1, 1, -1, 0.5f, 1};
+    other->Create(corners, sizeof corners);
+    VAMan->SetStreamSource(0, other, 0, 16, VBF_NONE);
+    VAMan->Draw(4, 0);
+    EXPECT_NE(d3d11context.immediate().vertexInputGeneration(), bound);  // a new stream is bound
+    VAMan->DeleteVertexBuffer(other);
 }
 
 }  // namespace

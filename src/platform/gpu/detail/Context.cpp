@@ -34,12 +34,14 @@ void Context::reset()
     impl_->closePass();
     impl_->state = BoundState{};
     impl_->recorded.viewport = false;
+    inputChanged();
 }
 
 void Context::setInputLayout(std::shared_ptr<InputLayout> layout)
 {
     auto guard = lock();
     impl_->state.layout = std::move(layout);
+    inputChanged();
 }
 
 void Context::setVertexBuffer(uint32_t stream, std::shared_ptr<Buffer> buffer, uint32_t stride, uint32_t offset)
@@ -47,6 +49,7 @@ void Context::setVertexBuffer(uint32_t stream, std::shared_ptr<Buffer> buffer, u
     checkSlot(stream, kMaxStreams, "vertex stream");
     auto guard = lock();
     impl_->state.streams[stream] = {std::move(buffer), stride, offset};
+    inputChanged();
 }
 
 void Context::setIndexBuffer(std::shared_ptr<Buffer> buffer, bool index32, uint32_t offset)
@@ -55,12 +58,14 @@ void Context::setIndexBuffer(std::shared_ptr<Buffer> buffer, bool index32, uint3
     impl_->state.indexBuffer = std::move(buffer);
     impl_->state.index32 = index32;
     impl_->state.indexOffset = offset;
+    inputChanged();
 }
 
 void Context::setTopology(Topology topology)
 {
     auto guard = lock();
     impl_->state.topology = topology;
+    inputChanged();
 }
 
 void Context::setShader(Stage stage, std::shared_ptr<Shader> shader)
