@@ -1,5 +1,6 @@
 // Anti-aliasing: the technique chosen by its settings, and each technique measured on a slanted edge
-// against the edge's true coverage, with flat areas left as they were.
+// against the edge's true coverage, with flat areas left as they were; SMAA's High and Ultra against
+// Medium on edges near the diagonals and on a real corner.
 #include "support/HdrFixture.h"
 
 #include "HAL/d3d11/RenderBundle.h"
@@ -50,13 +51,21 @@ protected:
     /// The aliased picture (white where the pixel's centre is below the line) through the current technique
     /// into the screen; the screen's red channel, 0..1.
     std::vector<double> antiAliased() {
-        I_Texture* source = hdr().texture(HDR::kARGB8_0);
-        std::vector<Rgba> aliased(size_t(kWidth) * kHeight);
+        std::vector<double> aliased(size_t(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                const float v = coverage(x, y) >= 0.5 && (y + 0.5) > 20.3 + kSlope * (x + 0.5 - 3) ? 1.0f : 0.0f;
-                aliased[size_t(y) * kWidth + x] = Rgba{v, v, v, 1};
+                aliased[size_t(y) * kWidth + x] =
+                    coverage(x, y) >= 0.5 && (y + 0.5) > 20.3 + kSlope * (x + 0.5 - 3) ? 1.0 : 0.0;
             }
+        }
+        return antiAliased(aliased);
+    }
+    /// A grey picture, 0..1 a pixel, through the current technique; the screen's red channel.
+    std::vector<double> antiAliased(const std::vector<double>& picture) {
+        I_Texture* source = hdr().texture(HDR::kARGB8_0);
+        std::vector<Rgba> aliased;
+        for (double v : picture) {
+            aliased.push_back(Rgba{float(v), float(v), float(v), 1});
         }
         fill(source, aliased);
         d3d11context.clear(true, 0.5f, 0.5f, 0.5f, 1, false, 0, false);
@@ -112,6 +121,109 @@ TEST_F(AntiAliasTest, SmaaBringsASlantedEdgeCloserToItsCoverageAtEveryPreset) {
             ASSERT_TRUE(p && p->shaders[kStagePixel]->IsCompiled()) << preset;
         }
         expectCloserToCoverage(preset == 1 ? "smaa" : "smaa preset");
+    }
+}
+
+/// The share of the pixel square at (x, y) below the line y = c + m x (m > 0), in closed form: the
+/// integral across the square of the clamped height of its part below the line.
+double halfPlaneCoverage(double c, double m, int x, int y) {
+    auto integral = [](double u) { return u <= 0 ? 0.0 : u < 1 ? u * u / 2 : u - 0.5; };
+    const double a = y + 1 - c;  // the height below the line at x is clamp(a - m x, 0, 1)
+    return (integral(a - m * x) - integral(a - m * (x + 1))) / m;
+}
+
+class SmaaPresetTest : public AntiAliasTest {
+protected:
+    void choosePreset(int preset) {
+        AntiAlias::smaaPresetSlider()->setState(preset);
+        AntiAlias::antiAliasSlider()->setState(AntiAlias::kSMAA);
+        ASSERT_NE(dynamic_cast<SMAA*>(AntiAlias::Get()->technique()), nullptr);
+    }
+    /// Mean error against `truth`, over the pixels `counted` picks, of the picture whose pixel is 1 where
+    /// its truth is at least a half.
+    template <class Counted>
+    double meanError(const std::vector<double>& truth, Counted counted, const std::string& name) {
+        std::vector<double> aliased;
+        for (double v : truth) {
+            aliased.push_back(v >= 0.5 ? 1.0 : 0.0);
+        }
+        const std::vector<double> got = antiAliased(aliased);
+        picture(name);
+        double error = 0;
+        int pixels = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = size_t(y) * kWidth + x;
+                if (counted(x, y, truth[i])) {
+                    error += std::fabs(got[i] - truth[i]);
+                    ++pixels;
+                }
+            }
+        }
+        EXPECT_GT(pixels, 20) << name;
+        return error / std::max(pixels, 1);
+    }
+};
+
+TEST_F(SmaaPresetTest, HighAndUltraFollowDiagonalStaircasesCloserToTheEdgesCoverage) {
+    struct Case {
+        double slope, offset;
+        bool nearDiagonal;
+    };
+    for (const Case& c : {Case{0.9, 3.3, true}, Case{1.1, -6.2, true}, Case{1.0 / 3.0, 12.4, false}}) {
+        std::vector<double> truth;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                truth.push_back(halfPlaneCoverage(c.offset, c.slope, x, y));
+            }
+        }
+        // The same edge mirrored runs down to the left: the other diagonal.
+        std::vector<double> mirrored(truth.size());
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                mirrored[size_t(y) * kWidth + x] = truth[size_t(y) * kWidth + (kWidth - 1 - x)];
+            }
+        }
+        for (const auto* picture : {&truth, &mirrored}) {
+            double medium = 0;
+            for (int preset : {1, 2, 3}) {
+                choosePreset(preset);
+                // The edge's pixels, away from the sides where it runs on into the clamped border.
+                auto edge = [](int x, int, double truth) { return x >= 6 && x < kWidth - 6 && truth > 0 && truth < 1; };
+                const double error =
+                    meanError(*picture, edge,
+                              "smaa slope " + std::to_string(c.slope) + (picture == &truth ? "" : " mirrored") +
+                                  " preset " + std::to_string(preset));
+                if (preset == 1) {
+                    medium = error;
+                } else if (c.nearDiagonal) {
+                    EXPECT_LT(error, 0.8 * medium) << "slope " << c.slope << " preset " << preset;
+                } else {
+                    EXPECT_LE(error, medium + 1e-9) << "slope " << c.slope << " preset " << preset;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SmaaPresetTest, HighAndUltraKeepARealCornerSharper) {
+    // A rectangle on whole pixels: the aliased picture is its exact coverage, and every change is error.
+    std::vector<double> truth;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            truth.push_back(x >= 12 && x < 44 && y >= 10 && y < 36 ? 1.0 : 0.0);
+        }
+    }
+    // The pixels within three of a corner.
+    auto nearCorner = [](int x, int y, double) {
+        return std::min(std::abs(x - 12), std::abs(x - 43)) <= 3 && std::min(std::abs(y - 10), std::abs(y - 35)) <= 3;
+    };
+    choosePreset(1);
+    const double medium = meanError(truth, nearCorner, "smaa corner preset 1");
+    ASSERT_GT(medium, 0.01) << "the plain reconstruction rounds the corners";
+    for (int preset : {2, 3}) {
+        choosePreset(preset);
+        EXPECT_LT(meanError(truth, nearCorner, "smaa corner preset " + std::to_string(preset)), 0.5 * medium) << preset;
     }
 }
 

@@ -113,6 +113,8 @@ private:
 
     I_Texture* m_area = nullptr;
     I_Texture* m_search = nullptr;
+    I_Texture* m_diagonalArea = nullptr;
+    bool m_diagonals = false;  ///< the preset follows diagonal staircases and keeps real corners sharper
     I_Texture* m_edges = nullptr;
     I_Texture* m_blend = nullptr;
     I_RenderBundle* m_edgeBundle = nullptr;

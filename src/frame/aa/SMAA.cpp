@@ -1,5 +1,5 @@
 // Subpixel morphological anti-aliasing in three passes: edges, blending weights from the area and search
-// look-up textures, neighbourhood blending.
+// look-up textures (and the diagonal area texture at the High and Ultra presets), neighbourhood blending.
 #include "frame/aa/AntiAlias.h"
 
 #include "HAL/d3d11/RenderBundle.h"
@@ -14,6 +14,7 @@ namespace corelib {
 namespace {
 
 constexpr const char* kAreaTexture = "$core/textures/smaa/AreaTex.dds";
+constexpr const char* kDiagonalAreaTexture = "$core/textures/smaa/AreaDiagTex.dds";
 constexpr const char* kSearchTexture = "$core/textures/smaa/SearchTex.dds";
 constexpr const char* kPresetDefines[] = {"-DSMAA_PRESET_LOW", "-DSMAA_PRESET_MEDIUM", "-DSMAA_PRESET_HIGH",
                                           "-DSMAA_PRESET_ULTRA"};
@@ -61,6 +62,7 @@ SMAA::SMAA() {
     const uint32_t w = screen ? screen->width : 1, h = screen ? screen->height : 1;
     const HALTexSamplerState sampler = smaaSampling();
     m_area = TexMan->LoadTextureFile(kAreaTexture, sampler, false, nullptr);
+    m_diagonalArea = TexMan->LoadTextureFile(kDiagonalAreaTexture, sampler, false, nullptr);
     m_search = TexMan->LoadTextureFile(kSearchTexture, sampler, false, nullptr);
     m_blend = TexMan->CreateTexture2(HALTEXTURE_2D, 1, w, h, 1, HALFMT_R8G8B8A8, HALUSAGE_RENDERTARGET, sampler,
                                      "SMAA::blendTexture");
@@ -78,6 +80,7 @@ SMAA::~SMAA() {
     }
     if (TexMan) {
         TexMan->DeleteTexture(&m_area);
+        TexMan->DeleteTexture(&m_diagonalArea);
         TexMan->DeleteTexture(&m_search);
         TexMan->DeleteTexture(&m_edges);
         TexMan->DeleteTexture(&m_blend);
@@ -100,6 +103,7 @@ void SMAA::Restore() {
     const int presetState = preset ? preset->getState() : 0;
     std::string common = edge && edge->getState() == 1 ? "-DCOLOR_EDGE_DETECTION" : "-DLUMA_EDGE_DETECTION";
     common += presetState >= 0 && presetState <= 3 ? kPresetDefines[presetState] : kPresetDefines[0];
+    m_diagonals = presetState == 2 || presetState == 3;
     auto make = [&](const char* name, const char* pass) {
         ShaderMacros defines = context->getShaderMacros();
         const std::string extra = common + pass;
@@ -131,6 +135,9 @@ void SMAA::Apply(I_Texture* source, MatRenderState_t* state) {
     SetPassTexture(m_weightProgram, "EdgesTexture2D", m_edges);
     SetPassTexture(m_weightProgram, "AreaTexture2D", m_area);
     SetPassTexture(m_weightProgram, "SearchTexture2D", m_search);
+    if (m_diagonals) {
+        SetPassTexture(m_weightProgram, "AreaDiagTexture2D", m_diagonalArea);
+    }
     DrawFullScreenQuad(&m_weightState);
     context->popRenderBundle();
 
