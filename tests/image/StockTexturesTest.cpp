@@ -1,9 +1,11 @@
-// The stock particle textures read through the readers: every level, opaque centres and clear corners.
+// The stock particle textures read through the readers: every level, opaque centres and clear corners, grey
+// smoke.
 
 #include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -20,6 +22,14 @@ TEST(StockTextures, ParticleTexturesRead) {
         if (level.width >= 8) {
             EXPECT_GT(level.at(level.width / 2, level.height / 2)[3], 200) << mip;
             EXPECT_LT(level.at(0, 0)[3], 20) << mip;
+        }
+        // Smoke takes the colour of its light: a puff is grey, its channels apart by no more than the
+        // block compression's rounding, at its heart as at its rim.
+        for (int x : {level.width / 2, level.width / 4}) {
+            const uint8_t* p = level.at(x, level.height / 2);
+            const auto [low, high] = std::minmax({p[0], p[1], p[2]});
+            EXPECT_LE(high - low, 8) << "mip " << mip << " x " << x << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                     << int(p[2]);
         }
     }
     dornel::test::Pixels spark = dornel::test::readLevel(kFolder + "spark.tga");

@@ -13,6 +13,9 @@ namespace {
 constexpr int kPuffSide = 64;
 constexpr int kSparkSide = 32;
 
+/// A puff is grey, lighter toward its heart, so that smoke takes the colour of the light it is lit by.
+constexpr float kPuffRim = 200.0f, kPuffHeart = 20.0f;
+
 /// A round shape: colour everywhere, alpha falling from the centre (soft) or in a narrow cross (spark).
 RgbaImage particle(int side, bool spark) {
     RgbaImage image{side, side, std::vector<uint8_t>(size_t(side) * side * 4)};
@@ -24,9 +27,13 @@ RgbaImage particle(int side, bool spark) {
             float a = spark ? std::max(0.0f, 1.0f - r) * std::max(std::exp(-40 * dx * dx), std::exp(-40 * dy * dy))
                             : std::max(0.0f, 1.0f - r * r);
             uint8_t* p = image.at(x, y);
-            p[0] = spark ? 255 : uint8_t(200 + 40 * (1 - r > 0 ? 1 - r : 0));
-            p[1] = spark ? uint8_t(180 + 60 * a) : 200;
-            p[2] = spark ? uint8_t(80 * a) : 205;
+            if (spark) {
+                p[0] = 255;
+                p[1] = uint8_t(180 + 60 * a);
+                p[2] = uint8_t(80 * a);
+            } else {
+                p[0] = p[1] = p[2] = uint8_t(kPuffRim + kPuffHeart * std::max(0.0f, 1.0f - r));
+            }
             p[3] = uint8_t(std::lround(255 * std::clamp(a, 0.0f, 1.0f)));
         }
     }
