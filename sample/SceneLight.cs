@@ -7,8 +7,9 @@
 // so that the ground under the bright horizon shows. By
 // night the moon is the main light: a faint blue-grey ambient light and a cool diffuse light toward the moon,
 // both as strong as the lit part of its disc, and the eye adapts further into the dark. In the storm the sun
-// stands behind a thick deck: the ambient light is grey and even, the diffuse light weak, the picture exposed
-// darker and the bloom dimmed.
+// stands behind a thick deck: by day the light state says how much of the sky's light gets through, against
+// its own values of a clear day, so a weak diffuse light keeps the sun's direct light off the ground and the
+// grey ambient light leaves it the sky's even light; the picture is exposed darker and the bloom dimmed.
 using System;
 using dornel.core;
 using dornel.GP;
@@ -35,10 +36,9 @@ namespace Sample
         private const float StormAmbient = 0.55f, StormDiffuse = 0.12f;
         private static readonly float[] StormAmbientColour = { 0.78f, 0.80f, 0.84f };
         private static readonly float[] StormSunColour = { 0.85f, 0.85f, 0.86f };
-        /// <summary>The storm's exposure: the middle grey the adapted eye maps the scene to, and its bloom. By
-        /// day the ground is lit by the sky's sun whatever the light state says, so the storm's gloom comes
-        /// from this exposure; it also sets how bright the instruments are, since the overlay is drawn into
-        /// the picture before it is exposed: at 0.15 they read at half their noon brightness.</summary>
+        /// <summary>The storm's exposure: the middle grey the adapted eye maps the scene to, and its bloom. It
+        /// also sets how bright the instruments are, since the overlay is drawn into the picture before it is
+        /// exposed: at 0.15 they read at half their noon brightness.</summary>
         private const float StormMiddleGrey = 0.22f, StormBloomOpacity = 0.15f;
 
         /// <summary>Sets the light state and the exposure of a scene after sun.updateAstronomic.</summary>

@@ -112,7 +112,8 @@ private:
     void setCommonParameters(halShaderProgram2* program);
     void setGroundTextures(halShaderProgram2* program);
     /// The host's light state for the lighting pass: ambient and diffuse (colour x factor) and the
-    /// direction toward the main light, which light the ground once the sun has set.
+    /// direction toward the main light, which light the ground once the sun has set, and by day the same
+    /// two against the state's clear-day values, the shares of the sky's sun and of its light that get through.
     void setHostLight(halShaderProgram2* program);
     void drawPass(eRenderPass pass);
     /// Makes the sun program current with the parameters its query and glare passes share.

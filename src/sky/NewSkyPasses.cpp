@@ -172,9 +172,16 @@ void NewSky::setHostLight(halShaderProgram2* program) {
     const float diffuse[3] = {Sun::diffuseColor.x * Sun::diffuseK, Sun::diffuseColor.y * Sun::diffuseK,
                               Sun::diffuseColor.z * Sun::diffuseK};
     const float toLight[3] = {-Sun::lightDir.x, -Sun::lightDir.y, -Sun::lightDir.z};
+    float daySun[3], daySky[3];
+    for (int k = 0; k < 3; ++k) {
+        daySun[k] = diffuse[k] / (Sun::kClearDiffuseColor[k] * Sun::kClearDiffuseK);
+        daySky[k] = ambient[k] / (Sun::kClearAmbientColor[k] * Sun::kClearAmbientK);
+    }
     setPixel(program, "HostAmbient", SPT_FLOAT3, ambient);
     setPixel(program, "HostDiffuse", SPT_FLOAT3, diffuse);
     setPixel(program, "HostToLight", SPT_FLOAT3, toLight);
+    setPixel(program, "HostDaySun", SPT_FLOAT3, daySun);
+    setPixel(program, "HostDaySky", SPT_FLOAT3, daySky);
 }
 
 void NewSky::render(eRenderPass pass) {

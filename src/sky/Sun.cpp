@@ -14,11 +14,11 @@ Vector3<float> Sun::shadowLightDir(0.0f, 0.0f, -1.0f);
 Vector3<float> Sun::toSun(0.0f, 0.0f, 1.0f);
 Vector3<float> Sun::toMoon(0.0f, 0.0f, -1.0f);
 float Sun::moonPhase = 0.0f;
-float Sun::ambientK = 0.5f;
-float Sun::diffuseK = 0.5f;
+float Sun::ambientK = kClearAmbientK;
+float Sun::diffuseK = kClearDiffuseK;
 float Sun::specularK = 1.0f;
-Tuple3_<float> Sun::ambientColor(0.9f, 0.9f, 1.0f);
-Tuple3_<float> Sun::diffuseColor(1.0f, 1.0f, 1.0f);
+Tuple3_<float> Sun::ambientColor(kClearAmbientColor[0], kClearAmbientColor[1], kClearAmbientColor[2]);
+Tuple3_<float> Sun::diffuseColor(kClearDiffuseColor[0], kClearDiffuseColor[1], kClearDiffuseColor[2]);
 Tuple3_<float> Sun::specularColor(1.0f, 1.0f, 0.9f);
 float Sun::timeOfDay = 12.0f;
 

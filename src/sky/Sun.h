@@ -26,6 +26,12 @@ public:
     static Vector3<float> toMoon;
     /// Position in the lunation: 0 new, 0.5 full, toward 1 as the moon wanes.
     static float moonPhase;
+    /// The factors and colours the state holds until the host sets its own: the light of a clear day. By day
+    /// the lighting pass measures the host's light against them.
+    static constexpr float kClearAmbientK = 0.5f, kClearDiffuseK = 0.5f;
+    static constexpr float kClearAmbientColor[3] = {0.9f, 0.9f, 1.0f};
+    static constexpr float kClearDiffuseColor[3] = {1.0f, 1.0f, 1.0f};
+
     static float ambientK;
     static float diffuseK;
     static float specularK;

@@ -499,7 +499,7 @@ TEST_F(ScatteringLightTest, TheGroundFadesIntoTheHeightFogByItsOpacity) {
 }
 
 /// By night the ground takes the host's light: dark without it, lit by its ambient colour, brighter when its
-/// main light stands above and tinted as its colours are; by day the host's light adds nothing.
+/// main light stands above and tinted as its colours are; by day the host's light adds nothing of its own.
 TEST_F(ScatteringLightTest, AfterSunsetTheHostsMainLightLightsTheGround) {
     const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
     look(north, up);
@@ -523,7 +523,7 @@ TEST_F(ScatteringLightTest, AfterSunsetTheHostsMainLightLightsTheGround) {
     const Pixel lowMoon = lit(0.0f, 0.5f, 0.2f);
     const Pixel highMoon = lit(0.0f, 0.5f, 0.9f);
     sunAt(0.0f, -0.5f, 0.87f);
-    const Pixel day = lit(0.0f, 0.0f, 0.5f), dayWithHost = lit(0.5f, 0.5f, 0.5f);
+    const Pixel day = lit(0.5f, 0.5f, 0.2f), dayWithHost = lit(0.5f, 0.5f, 0.9f);
     Sun::ambientColor = ambientColour;
     Sun::diffuseColor = diffuseColour;
     Sun::ambientK = ambientK;
@@ -534,8 +534,52 @@ TEST_F(ScatteringLightTest, AfterSunsetTheHostsMainLightLightsTheGround) {
     EXPECT_GT(ambientOnly.b, ambientOnly.r) << "in the host's colour";
     EXPECT_GT(highMoon.b, lowMoon.b + 5) << "the main light high above lights a level ground more";
     EXPECT_GT(lowMoon.b, dark.b) << "and low, a little";
-    EXPECT_NEAR(dayWithHost.r, day.r, 1) << "by day the sky's sun alone lights the ground";
+    EXPECT_NEAR(dayWithHost.r, day.r, 1) << "by day the sky's sun lights the ground, not the host's main light";
     EXPECT_NEAR(dayWithHost.b, day.b, 1);
+}
+
+/// By day the host's light state says how much of the sky's light gets through, against its own values of a
+/// clear day. The pass is linear in the two shares, so the sun's part and the sky's part, each alone, add up to
+/// the clear day's ground; the shadow takes the sun's part; an overcast that keeps the sun's direct light off
+/// lights the sunlit and the shadowed ground alike, and doubling the ambient light doubles what is left.
+TEST_F(ScatteringLightTest, ByDayTheHostsLightSaysHowMuchOfTheSkysLightGetsThrough) {
+    const float north[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    look(north, up);
+    sunAt(0.0f, -0.5f, 0.87f);
+    const int row = kHeight / 2 - 2;
+    auto lit = [&](float ambient, float diffuse, bool shadowed) {
+        gBufferAt(50.0f);
+        if (shadowed) {
+            std::vector<uint8_t> texels(size_t(kWidth) * kHeight * 4, 0);
+            for (size_t i = 0; i < texels.size(); i += 4) {
+                texels[i + 3] = 255;  // open to the sky, out of the sun
+            }
+            g_targets[2]->SetLevelData(0, texels.data(), kWidth, kHeight, 1, 0, HALFMT_UNKNOWN);
+        }
+        Sun::ambientK = ambient;
+        Sun::diffuseK = diffuse;
+        clearTarget();
+        m_sky->render(I_Sky::RP_LIGHT);
+        return at(kWidth / 2, row);
+    };
+    const float ambientK = Sun::ambientK, diffuseK = Sun::diffuseK;
+    const Pixel clear = lit(Sun::kClearAmbientK, Sun::kClearDiffuseK, false);
+    const Pixel clearShadowed = lit(Sun::kClearAmbientK, Sun::kClearDiffuseK, true);
+    const Pixel sunOnly = lit(0.0f, Sun::kClearDiffuseK, false);
+    const Pixel skyOnly = lit(Sun::kClearAmbientK, 0.0f, false);
+    const Pixel overcastShadowed = lit(Sun::kClearAmbientK, 0.0f, true);
+    const Pixel brightOvercast = lit(2.0f * Sun::kClearAmbientK, 0.0f, false);
+    Sun::ambientK = ambientK;
+    Sun::diffuseK = diffuseK;
+    savePicture("overcast");
+    EXPECT_GT(clear.g, clearShadowed.g + 30) << "a clear day: the sun outshines the sky's light";
+    EXPECT_NEAR(sunOnly.r + skyOnly.r, clear.r, 2) << "the two parts add up to the clear day";
+    EXPECT_NEAR(sunOnly.g + skyOnly.g, clear.g, 2);
+    EXPECT_NEAR(sunOnly.b + skyOnly.b, clear.b, 2);
+    EXPECT_NEAR(skyOnly.g, clearShadowed.g, 1) << "the shadow takes the sun's part";
+    EXPECT_NEAR(overcastShadowed.g, skyOnly.g, 1) << "under the overcast the shadow shows no more";
+    EXPECT_NEAR(brightOvercast.g, 2 * skyOnly.g, 2) << "twice the ambient light, twice the sky's part";
+    EXPECT_NEAR(brightOvercast.b, 2 * skyOnly.b, 2);
 }
 
 TEST_F(ScatteringLightTest, WithoutAnHdrObjectTheLightingPassFindsNoSurface) {

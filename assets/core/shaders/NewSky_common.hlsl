@@ -193,12 +193,17 @@ float3 inscatterAlong(float3 x, float3 v, float3 s, float d, out float3 extincti
     return lerp(lightBelow, lightAbove, (mu - below) / (2.0 * kHorizonBand));
 }
 
-// The sun's light reaching the ground and the sky's, for a surface of normal n at x.
-float3 groundLight(float3 x, float3 n, float3 s, float shadow) {
+// The sun's light reaching the ground and the sky's, for a surface of normal n at x, each weighted by the
+// share of it that gets through what lies above (1 and 1 under a clear sky).
+float3 groundLightShared(float3 x, float3 n, float3 s, float shadow, float3 sunShare, float3 skyShare) {
     const float r = length(x);
     const float muS = dot(x, s) / r;
     const float3 sun = sunTransmittance(r, muS) * max(dot(n, s), 0.0) * shadow;
-    return (sun + skyIrradiance(r, muS)) * kSunIntensity / kPi;
+    return (sun * sunShare + skyIrradiance(r, muS) * skyShare) * kSunIntensity / kPi;
+}
+
+float3 groundLight(float3 x, float3 n, float3 s, float shadow) {
+    return groundLightShared(x, n, s, shadow, float3(1, 1, 1), float3(1, 1, 1));
 }
 
 // The view ray of a pixel: origin (metres, world) and direction from the inverse projection and view.
