@@ -173,10 +173,7 @@ void NewSky::setHostLight(halShaderProgram2* program) {
                               Sun::diffuseColor.z * Sun::diffuseK};
     const float toLight[3] = {-Sun::lightDir.x, -Sun::lightDir.y, -Sun::lightDir.z};
     float daySun[3], daySky[3];
-    for (int k = 0; k < 3; ++k) {
-        daySun[k] = diffuse[k] / (Sun::kClearDiffuseColor[k] * Sun::kClearDiffuseK);
-        daySky[k] = ambient[k] / (Sun::kClearAmbientColor[k] * Sun::kClearAmbientK);
-    }
+    Sun::dayShares(daySun, daySky);
     setPixel(program, "HostAmbient", SPT_FLOAT3, ambient);
     setPixel(program, "HostDiffuse", SPT_FLOAT3, diffuse);
     setPixel(program, "HostToLight", SPT_FLOAT3, toLight);

@@ -101,6 +101,15 @@ double signedPhaseAngle(const ephemeris::Planet& moon, const ephemeris::Planet& 
 
 }  // namespace
 
+void Sun::dayShares(float sun[3], float sky[3]) {
+    const float ambient[3] = {ambientColor.x * ambientK, ambientColor.y * ambientK, ambientColor.z * ambientK};
+    const float diffuse[3] = {diffuseColor.x * diffuseK, diffuseColor.y * diffuseK, diffuseColor.z * diffuseK};
+    for (int k = 0; k < 3; ++k) {
+        sun[k] = diffuse[k] / (kClearDiffuseColor[k] * kClearDiffuseK);
+        sky[k] = ambient[k] / (kClearAmbientColor[k] * kClearAmbientK);
+    }
+}
+
 void Sun::setMainLight(float x, float y, float z) {
     toMain.set(x, y, z);
     lightDir.set(-x, -y, -z);

@@ -41,6 +41,11 @@ public:
     /// The last time of day, in hours, given to the astronomical update.
     static float timeOfDay;
 
+    /// By day, the shares of the sky's light that get through what lies above, from the host's diffuse and
+    /// ambient light (colour x factor) against the clear day's: `sun` of the sun's direct light, `sky` of the
+    /// sky's and the air's light. Both are exactly 1 while the state keeps its own values.
+    static void dayShares(float sun[3], float sky[3]);
+
     /// toMain = (x, y, z), lightDir = shadowLightDir = -toMain, then the shadow clamp.
     static void setMainLight(float x, float y, float z);
 

@@ -1,5 +1,6 @@
 // The sky objects without a device: the singleton's kinds, the older layer's fixed answers, the scattering
-// constants and the table file's name and reading, the star catalogue, the moon phase index.
+// constants and the table file's name and reading, the star catalogue, the moon phase index, the light state's
+// day shares.
 #include "SkyFixture.h"
 
 #include "core/Error.h"
@@ -9,6 +10,7 @@
 #include "sky/SkySingleton.h"
 #include "sky/SkyTableFile.h"
 #include "sky/Stars.h"
+#include "sky/Sun.h"
 #include "support/LogCapture.h"
 #include "writers/SkyTableWriter.h"
 
@@ -235,6 +237,48 @@ TEST(MoonPhaseIndex, TruncatesWrapsAndStaysInRange) {
                    Case{3e9f, 0}, Case{-3e9f, 0}, Case{1e6f + 0.5f, 13}}) {
         EXPECT_EQ(NewSky::moonIndexOf(c.phase), c.index) << c.phase;
     }
+}
+
+/// The shares of a clear day's light that get through, from the host's light state: whole while it keeps its own
+/// values, and otherwise its diffuse light (colour x factor) over white x 0.5 for the sun, its ambient light over
+/// (0.9, 0.9, 1) x 0.5 for the sky.
+TEST(SunDayShares, AreWholeUnderTheStatesOwnLightAndFollowTheHostsAgainstIt) {
+    struct Case {
+        float ambientK, diffuseK;
+        Tuple3_<float> ambientColour, diffuseColour;
+        float sun[3], sky[3];
+    };
+    const Tuple3_<float> ambientColour = Sun::ambientColor, diffuseColour = Sun::diffuseColor;
+    const float ambientK = Sun::ambientK, diffuseK = Sun::diffuseK;
+    for (const Case& c : {
+             Case{0.5f, 0.5f, {0.9f, 0.9f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1, 1, 1}, {1, 1, 1}},
+             Case{0.55f, 0.12f, {0.78f, 0.80f, 0.84f}, {0.85f, 0.85f, 0.86f},
+                  {0.204f, 0.204f, 0.2064f}, {0.95333f, 0.97778f, 0.924f}},
+             Case{0.0f, 1.0f, {0.9f, 0.9f, 1.0f}, {1.0f, 0.5f, 0.0f}, {2, 1, 0}, {0, 0, 0}},
+         }) {
+        Sun::ambientK = c.ambientK;
+        Sun::diffuseK = c.diffuseK;
+        Sun::ambientColor = c.ambientColour;
+        Sun::diffuseColor = c.diffuseColour;
+        float sun[3], sky[3];
+        Sun::dayShares(sun, sky);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(sun[k], c.sun[k], 1e-4f) << c.diffuseK << " channel " << k;
+            EXPECT_NEAR(sky[k], c.sky[k], 1e-4f) << c.ambientK << " channel " << k;
+        }
+    }
+    Sun::ambientK = Sun::kClearAmbientK;
+    Sun::diffuseK = Sun::kClearDiffuseK;
+    Sun::ambientColor = ambientColour;
+    Sun::diffuseColor = diffuseColour;
+    float sun[3], sky[3];
+    Sun::dayShares(sun, sky);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(sun[k], 1.0f) << "exactly, so that a clear day's picture is kept to the bit";
+        EXPECT_EQ(sky[k], 1.0f);
+    }
+    Sun::ambientK = ambientK;
+    Sun::diffuseK = diffuseK;
 }
 
 }  // namespace
