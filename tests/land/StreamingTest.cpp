@@ -9,7 +9,9 @@
 #include "HAL/d3d11/AsyncJobQueue.h"
 #include "MapFixture.h"
 #include "core/Event.h"
+#include "core/Error.h"
 #include "land/MapLoader.h"
+#include "land/blocks/BlockDataStorage.h"
 #include "land/draw/THFB_BuildCellGeo.h"
 #include "render/RenderSettings.h"
 #include "support/LogCapture.h"
@@ -282,6 +284,129 @@ TEST_F(Streaming, UnloadingRenderDataLogsTheBlockOnlyWhenTheStatisticsAreShown) 
     manager().UnloadBlock(manager().block(2, 1));
     corelib::g_cachedTexFlags = saved;
     EXPECT_EQ(log.onlyLine(), "UnloadRenderData : block [2, 1]");
+}
+
+
+// ---- damaged block files
+
+/// What the drawing side reads for a block, without a device: its texture map and its water.
+struct ReadingHooks : land::BlockLoadHooks {
+    land::BlockDataStorage* storage = nullptr;
+    THFBlock* failing = nullptr;  ///< this block's load step ends in a fatal error
+    void onBlockLoaded(THFBlock& block) override {
+        if (&block == failing) {
+            corelib::INTERNAL_ERROR("a load step that cannot go on");
+        }
+        land::LandTextureClasses classes;
+        classes.kinds = {0, 0, 0, 0};
+        block.GetData()->LoadTextureMap(*storage, classes);
+        block.GetData()->LoadWaterMap(*storage);
+    }
+};
+
+/// A ground-texture map of texture 2 everywhere: four word runs (20 bytes); and a water file of one page.
+lw::Bytes groundTextures() { return lw::encodeHeights(std::vector<uint16_t>(272 * 272, 2), lw::HeightEncoding::Words); }
+lw::Bytes waterOfOnePage() { return lw::waterFile(std::vector<uint16_t>(87381, 0), std::vector<uint8_t>(4096, 5), 1); }
+
+class DamagedBlocks : public Streaming {
+protected:
+    void SetUp() override {
+        Streaming::SetUp();
+        m_reading.storage = &m_map.storage();
+        manager().setHooks(&m_reading);
+        manager().SetViewRange(0, 0, 3, 3);
+    }
+    /// Requests the block and waits until the reader has done with it.
+    void load(THFBlock* b) {
+        request(b);
+        manager().WaitViewLoaded();
+        manager().PreRender();
+    }
+    ReadingHooks m_reading;
+};
+
+TEST_F(DamagedBlocks, AreLeftOutWithOneWarningEachAndTheFlightGoesOn) {
+    using Damage = void (*)(lw::Bytes&);
+    struct Case {
+        const char* kind;
+        lw::Bytes (*make)();
+        const char* damage;
+        Damage apply;
+    };
+    const Damage truncate = [](lw::Bytes& b) { b.resize(b.size() / 2); };
+    const Damage ffHeader = [](lw::Bytes& b) { std::fill(b.begin(), b.begin() + 20, uint8_t(0xFF)); };
+    const Case cases[] = {
+        {"gen_tex", groundTextures, "truncated", truncate},
+        {"gen_tex", groundTextures, "0xFF header", [](lw::Bytes& b) { std::fill_n(b.begin(), 4, uint8_t(0xFF)); }},
+        {"gen_tex", groundTextures, "a run one short", [](lw::Bytes& b) { b[4] ^= 1; }},
+        {"gen_water", waterOfOnePage, "truncated", truncate},
+        {"gen_water", waterOfOnePage, "0xFF header", ffHeader},
+        {"gen_water", waterOfOnePage, "huge page count", [](lw::Bytes& b) { b[11] ^= 0x80; }},
+    };
+    const std::filesystem::path map = m_dir.path() / "map";
+    THFBlock* sound = manager().block(2, 2);
+    lw::writeFile(lw::blockFile(map, "gen_tex", 2, 2), groundTextures());
+    lw::writeFile(lw::blockFile(map, "gen_water", 2, 2), waterOfOnePage());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ", " + c.damage);
+        m_map.storage().InitStorage();  // forgets the files warned about
+        for (const char* kind : {"gen_tex", "gen_water"}) {
+            lw::Bytes bytes = std::string(kind) == "gen_tex" ? groundTextures() : waterOfOnePage();
+            if (std::string(kind) == c.kind) {
+                c.apply(bytes);
+            }
+            lw::writeFile(lw::blockFile(map, kind, 1, 1), bytes);
+        }
+        THFBlock* damaged = manager().block(1, 1);
+        dornel::test::LogCapture log(1);
+        for (int round = 0; round < 2; ++round) {  // loaded again after an unload: no second warning
+            load(damaged);
+            ASSERT_EQ(damaged->loadState(), THFBlock::kLoaded);
+            const land::TPerBlockTextureData& data = *damaged->GetData();
+            if (std::string(c.kind) == "gen_tex") {
+                EXPECT_EQ(data.layerCount, 0) << "the block has no ground textures";
+                EXPECT_EQ(data.waterMaskPages, 1u);
+            } else {
+                EXPECT_EQ(data.layerCount, 1);
+                EXPECT_EQ(data.waterMaskPages, 20u) << "the shared default water";
+                EXPECT_TRUE(data.pendingWaterTable.empty());
+            }
+            manager().UnloadBlock(damaged);
+        }
+        const std::string line = log.onlyLine();
+        EXPECT_NE(line.find("WARNING: Damaged block file"), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string(c.kind) + "/01-01.block"), std::string::npos) << line;
+        // The reader goes on with the next block.
+        load(sound);
+        EXPECT_EQ(sound->GetData()->layerCount, 1);
+        EXPECT_EQ(sound->GetData()->waterMaskPages, 1u);
+        manager().UnloadBlock(sound);
+    }
+    EXPECT_EQ(manager().abandonedLoads(), 0);
+}
+
+TEST_F(DamagedBlocks, ALoadStepThatThrowsLeavesTheBlockOutAndTheReaderGoesOn) {
+    const std::filesystem::path map = m_dir.path() / "map";
+    for (int k = 1; k <= 2; ++k) {
+        lw::writeFile(lw::blockFile(map, "gen_tex", k, k), groundTextures());
+    }
+    THFBlock* failing = manager().block(1, 1);
+    m_reading.failing = failing;
+    dornel::test::LogCapture log(1);
+    load(failing);
+    EXPECT_EQ(failing->loadState(), THFBlock::kLoaded) << "not asked for again each frame";
+    ASSERT_NE(failing->GetData(), nullptr);
+    EXPECT_EQ(failing->GetData()->layerCount, 0);
+    EXPECT_TRUE(failing->GetData()->occupancyMask.empty()) << "what the failed load made is dropped";
+    EXPECT_EQ(manager().abandonedLoads(), 1);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "INTERNAL ERROR: a load step that cannot go on");
+    EXPECT_EQ(lines[1], "WARNING: BlockReader Thread Exception: INTERNAL ERROR; block [1, 1] is left out");
+    THFBlock* next = manager().block(2, 2);
+    load(next);
+    EXPECT_EQ(next->GetData()->layerCount, 1);
+    EXPECT_FALSE(next->GetData()->occupancyMask.empty());
 }
 
 }  // namespace

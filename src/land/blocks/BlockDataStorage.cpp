@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/Error.h"
 #include "land/MapIniKeys.h"
@@ -68,6 +69,10 @@ int BlockDataStorage::mapSize(int kind) {
 }
 
 bool BlockDataStorage::InitStorage() {
+    {
+        std::lock_guard lock(m_damagedLock);
+        m_damaged.clear();
+    }
     m_mapFolder = LandConf::folder();
     for (int k = 0; k < LandConf::kKinds; ++k) {
         const VariantMode mode = LandConf::variant(k);
@@ -128,7 +133,7 @@ bool BlockDataStorage::ReadBlockFile(int kind, int i, int j, void* out, size_t o
             return false;
         }
         if (!unpackHeightOrTexMap(bytes.data(), bytes.size(), static_cast<uint16_t*>(out), count)) {
-            corelib::INTERNAL_ERROR("BlockDataStorage::_unpackHeightOrTexMap in '%s'", name.c_str());
+            return leftOut(name, "BlockDataStorage::_unpackHeightOrTexMap");
         }
         return true;
     }
@@ -153,29 +158,32 @@ bool BlockDataStorage::ReadWaterFile(int i, int j, std::vector<uint16_t>& outMap
     const size_t maskStart = kWaterHeaderBytes + size_t(mapBytes < 0 ? 0 : mapBytes);
     if (!header.ok() || mapBytes < 0 || maskStart > bytes.size() ||
         uint64_t(tiles) * kWaterPageBytes > uint64_t(kScratchBytes)) {
-        corelib::INTERNAL_ERROR("Bad water file '%s'", name.c_str());
+        return leftOut(name, "water file header");
     }
-    outMap.assign(kWaterMapValues, 0);
-    if (!unpackMaskMap16(bytes.data() + kWaterHeaderBytes, size_t(mapBytes), outMap.data(), kWaterMapValues)) {
-        corelib::INTERNAL_ERROR("Bad water map in '%s'", name.c_str());
+    std::vector<uint16_t> map(kWaterMapValues, 0);
+    if (!unpackMaskMap16(bytes.data() + kWaterHeaderBytes, size_t(mapBytes), map.data(), kWaterMapValues)) {
+        return leftOut(name, "water map");
     }
     const int maskBytes = int(tiles) * kWaterPageBytes;
-    outMask.assign(size_t(maskBytes), 0);
-    if (!unpackWaterMask(bytes.data() + maskStart, bytes.size() - maskStart, m_waterTable, outMask.data(),
-                         maskBytes)) {
-        corelib::INTERNAL_ERROR("BlockDataStorage::_unpackWaterMask in '%s'", name.c_str());
+    std::vector<uint8_t> mask(size_t(maskBytes), 0);
+    if (!unpackWaterMask(bytes.data() + maskStart, bytes.size() - maskStart, m_waterTable, mask.data(), maskBytes)) {
+        return leftOut(name, "BlockDataStorage::_unpackWaterMask");
     }
+    outMap = std::move(map);
+    outMask = std::move(mask);
     outTiles = int(tiles);
     return true;
 }
 
 std::unique_ptr<uint8_t[]> BlockDataStorage::ReadSeaRiverMask(int i, int j) {
     std::vector<uint8_t> bytes;
-    if (!ReadWhole(kGenSeaRiverMask, i, j, bytes)) {
+    std::string name;
+    if (!ReadWhole(kGenSeaRiverMask, i, j, bytes, &name)) {
         return nullptr;
     }
     auto map = std::make_unique<uint8_t[]>(kSeaRiverSide * kSeaRiverSide);
     if (!unpackByteRuns(bytes.data(), bytes.size(), map.get(), kSeaRiverSide * kSeaRiverSide)) {
+        leftOut(name, "sea and river mask");
         return nullptr;
     }
     return map;
@@ -186,14 +194,15 @@ void BlockDataStorage::ReadTreeMaskFile(TPerBlockTextureData& data) {
         return;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWhole(kGenTreeMask, data.i, data.j, bytes)) {
+    std::string name;
+    if (!ReadWhole(kGenTreeMask, data.i, data.j, bytes, &name)) {
         return;
     }
     sfslib::ByteReader in(bytes.data(), bytes.size());
     const uint64_t a = in.u32();
     const uint64_t b = in.u32();
     if (!in.ok() || 8 + a + b > bytes.size()) {
-        corelib::WARNING("Bad tree mask file of block [%d, %d]", data.i, data.j);
+        leftOut(name, "tree mask lengths");
         return;
     }
     data.occupancyMask.assign(bytes.begin() + 8, bytes.begin() + 8 + long(a));
@@ -219,6 +228,25 @@ std::unique_ptr<uint8_t[]> BlockDataStorage::UnpackKind(int kind, const uint8_t*
         return nullptr;
     }
     return map;
+}
+
+bool BlockDataStorage::leftOut(const std::string& name, const char* what) {
+    bool first = false;
+    try {
+        std::lock_guard lock(m_damagedLock);
+        first = m_damaged.insert(name).second;
+    } catch (const std::bad_alloc&) {
+        first = true;  // kept no note of it: it may be warned about again
+    }
+    if (first) {
+        corelib::WARNING("Damaged block file '%s' (%s): its data is left out", name.c_str(), what);
+    }
+    return false;
+}
+
+size_t BlockDataStorage::damagedFiles() const {
+    std::lock_guard lock(m_damagedLock);
+    return m_damaged.size();
 }
 
 void BlockDataStorage::cacheError() {

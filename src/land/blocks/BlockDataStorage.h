@@ -3,14 +3,18 @@
 /// spans, ground types and road hashes of every block) and the per-kind block files ("%02d-%02d.block",
 /// row first, in one folder per kind).
 ///
-/// Readers answer false (or null) for a missing, empty or oversized file and leave the caller's defaults;
-/// a damaged stream inside a file is a fatal internal error that names the decoder and the file; a cache
-/// that cannot be opened or read whole is the error "Failed to load landcache.dat of map". Every read goes
-/// through the virtual file system. One storage object per map; it is used by one thread at a time (the
-/// map loader, then the block reader thread).
+/// Readers answer false (or null) for a missing, empty or oversized file and leave the caller's defaults. A
+/// block file whose stream is damaged is answered the same way, with one warning for each file that names
+/// the file and the decoder: its data is left out and the block loads on without it. In the landscape cache
+/// a damaged stream is a fatal internal error that names the decoder and the file, and a cache that cannot
+/// be opened or read whole is the error "Failed to load landcache.dat of map": both end the map load. Every
+/// read goes through the virtual file system. One storage object per map; it is used by one thread at a
+/// time (the map loader, then the block reader thread).
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,20 +86,24 @@ public:
     /// The block file of kind k for (i, j), with the own-folder-first rule of the mixed variant.
     bool ReadWhole(int kind, int i, int j, std::vector<uint8_t>& bytes, std::string* usedName = nullptr);
     /// Kinds 0..4: size x size unpacked values into out (which holds them); raw kinds: the bytes into out,
-    /// which holds outBytes. False when missing, empty or short.
+    /// which holds outBytes. False when missing, empty, short or damaged.
     bool ReadBlockFile(int kind, int i, int j, void* out, size_t outBytes);
-    /// The water map (87,381 values) and T x 4096 mask bytes.
+    /// The water map (87,381 values) and T x 4096 mask bytes; false when missing or damaged.
     bool ReadWaterFile(int i, int j, std::vector<uint16_t>& outMap, std::vector<uint8_t>& outMask, int& outTiles);
-    /// A new 257 x 257 map, or null.
+    /// A new 257 x 257 map, or null when missing or damaged.
     std::unique_ptr<uint8_t[]> ReadSeaRiverMask(int i, int j);
     /// Loads the two tile-mask tables of gen_tree_mask into the texture data (when it holds neither yet).
     void ReadTreeMaskFile(TPerBlockTextureData& data);
     /// The kind's unpacked map (packed kinds) or a copy (raw kinds); null on damage.
     std::unique_ptr<uint8_t[]> UnpackKind(int kind, const uint8_t* data, size_t size);
+    /// Block files found damaged so far, each warned about once.
+    size_t damagedFiles() const;
 
 private:
     std::string blockName(const std::string& folder, int i, int j) const;
     [[noreturn]] void cacheError();
+    /// The one warning for a damaged block file (the first time it is seen); false, for the reader to answer.
+    bool leftOut(const std::string& name, const char* what);
 
     int m_sizes[corelib::LandConf::kKinds];
     /// The map's folder and variants as they were when the storage was set up: the reader thread reads
@@ -109,6 +117,8 @@ private:
     int64_t m_cacheLength = 0;
     int64_t m_cachePos = 0;
     std::vector<CacheRecord> m_index;
+    mutable std::mutex m_damagedLock;
+    std::set<std::string> m_damaged;
 };
 
 /// A block's ground sub-type at a block-local point is one that stops generated grass (214 or 222).

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "HAL/d3d11/AsyncJobQueue.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
 #include "HAL/d3d11/VertexBuffer.h"
 #include "core/Error.h"
+#include "core/LibraryEvents.h"
 #include "land/draw/BlockDraw.h"
 #include "land/virtual/I_VirtualTexture.h"
 #include "render/MatPainter.h"
@@ -212,6 +214,7 @@ void TBlockManager::buildGridMesh(int n, float spacing, std::vector<land::GridVe
 // ---- the reader thread
 
 void TBlockManager::BlockReaderThread() {
+    corelib::ThreadEventScope threadEvents;
     for (;;) {
         THFBlock* block = nullptr;
         {
@@ -231,13 +234,7 @@ void TBlockManager::BlockReaderThread() {
         }
         {
             std::lock_guard finishing(m_finishLock);
-            try {
-                block->FinishLoad();
-            } catch (const char* text) {
-                corelib::CoreERROR("BlockReader Thread Exception: %s", text);
-            } catch (...) {
-                corelib::CoreERROR("BlockReader Thread Exception");
-            }
+            finishOrLeaveOut(*block);
         }
         if (land::editorMode()) {
             block->setLoadState(THFBlock::kNotLoaded);
@@ -248,6 +245,29 @@ void TBlockManager::BlockReaderThread() {
         }
         std::lock_guard lock(m_queueLock);
         m_reading = nullptr;
+    }
+}
+
+void TBlockManager::finishOrLeaveOut(THFBlock& block) {
+    const char* failure = nullptr;
+    try {
+        block.FinishLoad();
+        return;
+    } catch (const char* kind) {
+        failure = kind ? kind : "ERROR";
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    // Nothing may leave this thread: the block goes on without the render data its files could not give (its
+    // error line is in the log already), and the reader goes on with the next.
+    m_abandoned.fetch_add(1);
+    try {
+        corelib::WARNING("BlockReader Thread Exception: %s; block [%d, %d] is left out", failure, block.i(), block.j());
+        block.LeaveOutRenderData();
+    } catch (...) {
+        // Out of memory again: the block keeps what the failed load made.
     }
 }
 

@@ -3,7 +3,8 @@
 ///
 /// The render thread queues load requests (`RequestBlockLoad`, load state 1); the reader thread, started
 /// by the constructor and ended by the destructor, runs each block's load step and lists it as loaded
-/// (state 2, set under the loaded list's lock together with the listing); `PreRender` hands the loaded
+/// (state 2, set under the loaded list's lock together with the listing; a load step that fails leaves the
+/// block out with one warning and the reader goes on); `PreRender` hands the loaded
 /// blocks on through `OnBlockDataChanged`. `UnloadBlock` takes a block out of both lists, waiting while the
 /// reader works on it. Replacing the blocks (`LoadTriangulation` again, `SetEditorWorkZone`) and the
 /// destructor first stop every load, so the reader never holds a block that dies.
@@ -146,6 +147,8 @@ public:
     std::mutex& finishLock() { return m_finishLock; }
     /// Blocks queued or being read (for tests and the statistics line).
     int pendingLoads() const;
+    /// Loads the reader gave up on: their load step threw (the block went on without its render data).
+    int abandonedLoads() const { return m_abandoned.load(); }
     /// Changes each time the grid's blocks are replaced (a triangulation or a work zone): a list of blocks
     /// made under another generation names blocks that are gone.
     int generation() const { return m_generation; }
@@ -157,6 +160,8 @@ public:
 private:
     /// The reader thread: drains the request queue until the manager ends.
     void BlockReaderThread();
+    /// The block's load step; whatever it throws ends there, with one warning and the block left out.
+    void finishOrLeaveOut(THFBlock& block);
     /// Destroys every block of the grid; the loads must be stopped first.
     void destroyBlocks();
     void loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t rowStart);
@@ -201,5 +206,6 @@ private:
     std::vector<THFBlock*> m_loaded;
     THFBlock* m_reading = nullptr;  ///< the block the reader works on; guarded by the queue lock
     std::atomic<bool> m_quit{false};
+    std::atomic<int> m_abandoned{0};
     std::thread m_reader;
 };

@@ -400,6 +400,15 @@ void THFBlock::FinishLoad() {
     LoadRiverBanks();
 }
 
+void THFBlock::LeaveOutRenderData() {
+    auto empty = std::make_unique<land::TPerBlockTextureData>(m_i, m_j);
+    LockForWrite("THFBlock::LeaveOutRenderData");
+    m_textureData = std::move(empty);
+    roads.reset();
+    riverBanks.reset();
+    UnlockWrite();
+}
+
 void THFBlock::LoadRoads() {
     RoadManager* manager = RoadManager::current();
     if (!manager) {

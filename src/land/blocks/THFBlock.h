@@ -137,6 +137,9 @@ public:
     // ---- render data
     void Activate(bool on);
     void FinishLoad();
+    /// After a load step that failed: the block keeps empty render data (no textures, roads or river banks),
+    /// so that it draws as a block without its files and is not asked for again until it unloads.
+    void LeaveOutRenderData();
     void UnloadRenderData();
     void ReleaseRenderData();
     void ReleaseCellGeometry();
