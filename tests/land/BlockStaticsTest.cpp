@@ -4,6 +4,7 @@
 #include "MapFixture.h"
 #include "land/MapLoader.h"
 #include "land/blocks/StaticObjectTable.h"
+#include "support/LogCapture.h"
 
 namespace landtest {
 namespace {
@@ -135,6 +136,27 @@ TEST_F(BlockStatics, TilesListTheirUserAndPatternObjects) {
     m.CollectStaticTypes(types);
     EXPECT_EQ(types.size(), 2u);
     EXPECT_TRUE(types.count(12));
+}
+
+TEST_F(BlockStatics, AnObjectMissingFromTheTableIsReportedOnceForEachTable) {
+    giveTextureData();
+    float records[2050 * 5];
+    const auto frames = [&] {
+        dornel::test::LogCapture log(1);
+        for (int frame = 0; frame < 10; ++frame) {
+            for (int tx : {8, 16}) {  // a tile of each of two pattern periods
+                block().GetTileStaticObjects(tx, 8, records, 2050);
+            }
+        }
+        return log.lines();
+    };
+    const std::vector<std::string> once = {"Error: (A) Finger 99 not found in StaticObjectData"};
+    EXPECT_EQ(frames(), once);
+    EXPECT_TRUE(frames().empty()) << "said already for this table";
+    land::forgetReportedFingerprints();  // the table read again
+    EXPECT_EQ(frames(), once);
+    land::setStaticObjectLookup(tableLookup);
+    EXPECT_EQ(frames(), once);
 }
 
 /// Type 7's pattern as above, and type 8, a grass whose two tufts lie 12 and 22 units into their tile.

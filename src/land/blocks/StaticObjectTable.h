@@ -14,8 +14,15 @@ struct StaticObjectInfo {
 };
 
 using StaticObjectLookup = const StaticObjectInfo* (*)(int32_t fingerprint);
+/// Installs the look-up (null for none); the fingerprints reported missing are forgotten.
 void setStaticObjectLookup(StaticObjectLookup lookup);
 const StaticObjectInfo* findStaticObject(int32_t fingerprint);
+/// Whether a fingerprint the table lacks is to be reported now: true the first time for each fingerprint
+/// since the table was installed or read again, so that the log names each missing object once and not
+/// once a frame. Any thread.
+bool firstReportOfMissing(int32_t fingerprint);
+/// The table was read again: every fingerprint it lacks is reported once more.
+void forgetReportedFingerprints();
 
 /// A template object of a texture type's pattern: coordinates in [2048, 4096) of one 2048-unit period.
 struct PatternTemplate {

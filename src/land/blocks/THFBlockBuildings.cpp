@@ -211,10 +211,14 @@ void addUserObjects(const THFBlock& block, int t, TileRecords& records) {
 /// Which list a template's object goes to, for the log line of one missing from the object table.
 enum class TileList { Patterns, Grass };
 
-/// A template's object into the list, logging one missing from the object table; whether the list ended.
+/// A template's object into the list, logging one missing from the object table (once for the table);
+/// whether the list ended.
 bool putTemplate(const land::PatternTemplate& o, const PatternPlace& place, TileList list, TileRecords& records) {
     const land::StaticObjectInfo* info = land::findStaticObject(o.fingerprint);
     if (!info) {
+        if (!land::firstReportOfMissing(o.fingerprint)) {
+            return false;
+        }
         if (list == TileList::Patterns) {
             OutDebugInfoMB("(A) Finger %d not found in StaticObjectData", o.fingerprint);
         } else {

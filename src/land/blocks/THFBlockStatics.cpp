@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_set>
 
 #include "core/Error.h"
 #include "land/blocks/BlockCodecs.h"
@@ -21,6 +24,16 @@ StaticObjectLookup& lookupSlot() {
     return lookup;
 }
 
+/// The fingerprints reported missing from the current table.
+struct ReportedMissing {
+    std::mutex lock;
+    std::unordered_set<int32_t> fingerprints;
+};
+ReportedMissing& reportedMissing() {
+    static ReportedMissing reported;
+    return reported;
+}
+
 constexpr int kRecordBytes = 24;
 constexpr int kTileSize = 256;
 constexpr int kTileSteps = 32000;
@@ -37,6 +50,23 @@ constexpr int kPassCell = 64;
 
 void setStaticObjectLookup(StaticObjectLookup lookup) {
     lookupSlot() = lookup;
+    forgetReportedFingerprints();
+}
+
+bool firstReportOfMissing(int32_t fingerprint) {
+    ReportedMissing& reported = reportedMissing();
+    std::lock_guard lock(reported.lock);
+    try {
+        return reported.fingerprints.insert(fingerprint).second;
+    } catch (const std::bad_alloc&) {
+        return false;  // no room to remember it: better silent than once a frame
+    }
+}
+
+void forgetReportedFingerprints() {
+    ReportedMissing& reported = reportedMissing();
+    std::lock_guard lock(reported.lock);
+    reported.fingerprints.clear();
 }
 
 const StaticObjectInfo* findStaticObject(int32_t fingerprint) {

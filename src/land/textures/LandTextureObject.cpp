@@ -467,7 +467,9 @@ void LandTextureObject::LoadEntryTextures(land::LandTextureEntry& e, bool withDe
 bool LandTextureObject::LoadStaticObjectData2() {
     char path[corelib::LandConf::kFolderSize + 1];
     corelib::LandConf::GetFullNameOrDefault("[STORAGE]", "staticobjectsdat", "staticobjects.dat", path);
-    return m_statics.Load(path);
+    const bool loaded = m_statics.Load(path);
+    land::forgetReportedFingerprints();
+    return loaded;
 }
 
 bool LandTextureObject::LoadGlobalTextures2() {
