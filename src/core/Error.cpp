@@ -11,6 +11,10 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/tasks/Tasks.h"
 
 int corelib::logLevel = 0;
 int corelib::enableClrType = 0;
@@ -104,17 +108,111 @@ void formatDebugText(char (&text)[kDebugTextSize], const char* fmt, va_list args
 
 void setConsoleWriter(ConsoleWriter writer) { g_consoleWriter.store(writer); }
 
-void LogLine(const char* line) {
-    if (!line) {
-        line = "";
-    }
+namespace {
+
+thread_local int t_engineThread = 0;
+
+/// The lines of engine threads waiting for a thread of the host; made once and never freed, so that a line
+/// logged during the process's exit still finds it.
+struct WaitingLines {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    size_t dropped = 0;
+};
+WaitingLines& waitingLines() {
+    static WaitingLines* const made = new WaitingLines;
+    return *made;
+}
+std::atomic<bool> g_linesWaiting{false};
+
+/// The console's writer while it is on, else null.
+ConsoleWriter consoleWriter() {
     ConsoleWriter writer = g_consoleWriter.load();
-    if (enableClrType != 0 && writer) {
+    return enableClrType != 0 ? writer : nullptr;
+}
+
+void writeNow(const char* line) {
+    if (ConsoleWriter writer = consoleWriter()) {
         writer(line);
         return;
     }
     std::fprintf(stdout, "%s\r\n", line);
     std::fflush(stdout);
+}
+
+void queueLine(const char* line) {
+    WaitingLines& waiting = waitingLines();
+    std::lock_guard lock(waiting.lock);
+    try {
+        if (waiting.lines.size() < size_t(kMostWaitingLines)) {
+            waiting.lines.emplace_back(line);
+        } else {
+            ++waiting.dropped;
+        }
+    } catch (...) {
+        ++waiting.dropped;
+    }
+    g_linesWaiting.store(true, std::memory_order_release);
+}
+
+void writeWaiting() {
+    if (!g_linesWaiting.load(std::memory_order_acquire)) {
+        return;
+    }
+    WaitingLines& waiting = waitingLines();
+    std::vector<std::string> lines;
+    size_t dropped = 0;
+    {
+        std::lock_guard lock(waiting.lock);
+        lines.swap(waiting.lines);
+        std::swap(dropped, waiting.dropped);
+        g_linesWaiting.store(false, std::memory_order_relaxed);
+    }
+    for (const std::string& line : lines) {
+        writeNow(line.c_str());
+    }
+    if (dropped > 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: %zu log lines of the engine's threads were dropped (at most %d wait)",
+                      kWarningText, dropped, kMostWaitingLines);
+        writeNow(text);
+    }
+}
+
+}  // namespace
+
+void SetEngineThread(bool on) noexcept {
+    t_engineThread += on ? 1 : -1;
+}
+
+bool OnEngineThread() noexcept {
+    return t_engineThread > 0 || dornel::platform::tasks::onPoolThread();
+}
+
+void FlushWaitingLines() noexcept {
+    if (OnEngineThread()) {
+        return;
+    }
+    try {
+        writeWaiting();
+    } catch (...) {
+        // The lines are lost, not the host's call.
+    }
+}
+
+void LogLine(const char* line) {
+    if (!line) {
+        line = "";
+    }
+    if (OnEngineThread()) {
+        if (consoleWriter()) {
+            queueLine(line);
+            return;
+        }
+    } else {
+        writeWaiting();
+    }
+    writeNow(line);
 }
 
 void LOG(const char* fmt, ...) {

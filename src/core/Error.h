@@ -4,7 +4,8 @@
 /// Every part of the engine reports through these functions. A message is formatted printf-style and
 /// written as one line, "<kind>: <message>" (plain log lines have no kind), through the log sink `LogLine`,
 /// which writes to standard output or, while `enableClrType` is set and the host installed its console
-/// writer, to the host's managed console.
+/// writer, to the host's managed console (lines of the engine's own threads reach it through the host's
+/// threads, below).
 ///
 /// - `LOG` writes when `logLevel` >= 2, `WARNING` when `logLevel` >= 1; both return.
 /// - `CoreERROR`, `INTERNAL_ERROR` and `NOT_ENOUGH_MEMORY` never return: they give an active stack-trace
@@ -41,6 +42,22 @@ enum ErrorActionCode : int {
 
 /// The log sink: writes one line (the sink adds the line end).
 void LogLine(const char* line);
+
+/// The log lines of the engine's own threads (the block reader, the texture loader, the background job
+/// thread, the task pool's workers) never enter the host's console writer from those threads: the host's
+/// runtime would take such a thread for one of its own and wait at exit for it to end, which a pool thread
+/// never does. While the console writer is on, their lines wait, in order, for a thread of the host: they
+/// are written before the next line logged there and by `FlushWaitingLines`, which every call of the host
+/// makes on its way in and out. At most `kMostWaitingLines` wait; what comes beyond is counted, and the
+/// count is written with them.
+constexpr int kMostWaitingLines = 4096;
+/// On a thread of the host: writes the lines that wait. On an engine thread it does nothing.
+void FlushWaitingLines() noexcept;
+/// Marks the calling thread as one of the engine's own for as long as it is on (calls nest);
+/// ThreadEventScope does it for the threads the engine starts.
+void SetEngineThread(bool on) noexcept;
+/// The calling thread is one of the engine's own, or a pool thread running a task.
+bool OnEngineThread() noexcept;
 
 void LOG(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void WARNING(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -6,6 +6,7 @@
 /// subscribes. Raises are made one at a time; listeners run on the thread concerned and must not wait for
 /// other threads. Subscribe before the threads that raise start.
 
+#include "core/Error.h"
 #include "core/Event.h"
 
 namespace corelib {
@@ -26,11 +27,18 @@ void ThreadAttach();
 /// A thread ends: raises g_ThreadEvent with -1.
 void ThreadDetach();
 
-/// ThreadAttach for its lifetime: make one first thing in an engine thread's function.
+/// ThreadAttach for its lifetime, and the thread counts as the engine's own for the log (Error.h): make one
+/// first thing in an engine thread's function.
 class ThreadEventScope {
 public:
-    ThreadEventScope() { ThreadAttach(); }
-    ~ThreadEventScope() { ThreadDetach(); }
+    ThreadEventScope() {
+        SetEngineThread(true);
+        ThreadAttach();
+    }
+    ~ThreadEventScope() {
+        ThreadDetach();
+        SetEngineThread(false);
+    }
     ThreadEventScope(const ThreadEventScope&) = delete;
     ThreadEventScope& operator=(const ThreadEventScope&) = delete;
 };

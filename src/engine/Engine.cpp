@@ -15,6 +15,7 @@
 #include "engine/FrameJoin.h"
 #include "fonts/FontHooks.h"
 #include "land/LandscapeHooks.h"
+#include "land/blocks/TBlockManager.h"
 #include "land/fog/Fog.h"
 #include "frame/StereoHooks.h"
 #include "frame/hdr/HDR.h"
@@ -41,6 +42,9 @@ bool g_attached = false;
 bool g_exitRegistered = false;
 
 void detachSteps() {
+    corelib::FlushWaitingLines();
+    // A landscape the host never unloaded keeps its blocks; its reader thread ends with the library.
+    TBlockManager::StopAllReaders();
     corelib::SetCaptureHost(nullptr);
     corelib::RemoveCrashHandler();
     // The settings go first, then the leak report: the destructors it runs may still use the file system.

@@ -1,13 +1,19 @@
 #include "core/Error.h"
+#include "core/LibraryEvents.h"
+#include "platform/tasks/Tasks.h"
 
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,6 +92,85 @@ TEST(Log, LinesOfManyThreadsArriveWhole) {
             ASSERT_TRUE(seen.count(std::to_string(t) + ":" + std::to_string(i) + ":" + body)) << t << ":" << i;
         }
     }
+}
+
+/// The console writer of the tests below: each line with the thread that wrote it.
+struct WrittenLines {
+    static std::mutex lock;
+    static std::vector<std::pair<std::thread::id, std::string>> lines;
+    static void write(const char* line) {
+        std::lock_guard hold(lock);
+        lines.emplace_back(std::this_thread::get_id(), line);
+    }
+    WrittenLines() {
+        lines.clear();
+        corelib::FlushWaitingLines();
+        corelib::setConsoleWriter(&WrittenLines::write);
+        corelib::enableClrType = 1;
+    }
+    ~WrittenLines() {
+        corelib::enableClrType = 0;
+        corelib::setConsoleWriter(nullptr);
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& [thread, text] : lines) {
+            EXPECT_EQ(thread, std::this_thread::get_id()) << "written on another thread: " << text;
+            out.push_back(text);
+        }
+        return out;
+    }
+};
+std::mutex WrittenLines::lock;
+std::vector<std::pair<std::thread::id, std::string>> WrittenLines::lines;
+
+/// On an engine thread: its lines, one after the other.
+void logOnAnEngineThread(const std::vector<std::string>& texts) {
+    std::thread([&] {
+        corelib::ThreadEventScope engineThread;
+        for (const std::string& text : texts) {
+            corelib::LogLine(text.c_str());
+        }
+    }).join();
+}
+
+TEST(Log, LinesOfEngineThreadsWaitInOrderForAThreadOfTheHost) {
+    WrittenLines written;
+    logOnAnEngineThread({"reader 1", "reader 2"});
+    EXPECT_TRUE(written.texts().empty()) << "the console writer is the host's: no engine thread calls it";
+    corelib::LogLine("host");
+    EXPECT_EQ(written.texts(), (std::vector<std::string>{"reader 1", "reader 2", "host"}));
+    // The pool's threads are the engine's while they run another thread's tasks.
+    std::atomic<int> pooled{0};
+    for (int round = 0; round < 50 && pooled.load() == 0; ++round) {
+        dornel::platform::tasks::parallelFor(0, 64, [&](int) {
+            if (dornel::platform::tasks::onPoolThread() && pooled.fetch_add(1) == 0) {
+                corelib::LogLine("pool");
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        });
+    }
+    logOnAnEngineThread({"reader 3"});
+    corelib::FlushWaitingLines();  // what a call of the host does on its way in and out
+    std::vector<std::string> want = {"reader 1", "reader 2", "host", "reader 3"};
+    if (pooled.load() > 0) {
+        want.insert(want.begin() + 3, "pool");
+    }
+    EXPECT_EQ(written.texts(), want);
+}
+
+TEST(Log, LinesOfEngineThreadsBeyondTheLimitAreCounted) {
+    WrittenLines written;
+    std::vector<std::string> many;
+    for (int k = 0; k < corelib::kMostWaitingLines + 5; ++k) {
+        many.push_back(std::to_string(k));
+    }
+    logOnAnEngineThread(many);
+    corelib::FlushWaitingLines();
+    const std::vector<std::string> texts = written.texts();
+    ASSERT_EQ(texts.size(), size_t(corelib::kMostWaitingLines) + 1);
+    EXPECT_EQ(texts[size_t(corelib::kMostWaitingLines) - 1], std::to_string(corelib::kMostWaitingLines - 1));
+    EXPECT_EQ(texts.back(), "WARNING: 5 log lines of the engine's threads were dropped (at most 4096 wait)");
 }
 
 TEST(Error, CoreErrorLogsTheWholeMessageAndThrowsItsKind) {

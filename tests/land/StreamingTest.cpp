@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -286,6 +288,26 @@ TEST_F(Streaming, UnloadingRenderDataLogsTheBlockOnlyWhenTheStatisticsAreShown) 
     EXPECT_EQ(log.onlyLine(), "UnloadRenderData : block [2, 1]");
 }
 
+/// Threads of this process.
+int threadCount() {
+    return int(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{}));
+}
+
+TEST_F(Streaming, TheLibrarysUnloadEndsTheReaderOfAManagerStillAlive) {
+    THFBlock* b = manager().block(1, 1);
+    const int before = threadCount();
+    TBlockManager::StopAllReaders();
+    // Joined, the thread may still be listed for a moment while the system lets it go.
+    for (int k = 0; k < 200 && threadCount() != before - 1; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(threadCount(), before - 1);
+    request(b);  // stays asked for: nobody reads it
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(b->loadState(), THFBlock::kRequested);
+    manager().UnloadBlock(b);
+}
 
 // ---- damaged block files
 

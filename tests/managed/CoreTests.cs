@@ -19,6 +19,29 @@ namespace dornel.tests
         [DllImport("dornel_testobjects")]
         private static extern double TestObjects_RealTime();
 
+        /// A host whose engine threads log (a pool thread, a thread that lives to the end) gets their lines
+        /// on its console, and its process still ends when Main returns: a thread that entered the host's
+        /// runtime to write a line would keep it waiting for ever.
+        [Test]
+        public void EngineThreadsLogToTheConsoleAndTheHostsProcessStillEnds()
+        {
+            string folder = Path.GetDirectoryName(typeof(CoreDLL).Assembly.Location);
+            var start = new System.Diagnostics.ProcessStartInfo("mono", "--debug dornel.exithost.exe")
+            {
+                WorkingDirectory = folder, UseShellExecute = false, RedirectStandardOutput = true,
+            };
+            using (var host = System.Diagnostics.Process.Start(start))
+            {
+                var reading = host.StandardOutput.ReadToEndAsync();
+                bool ended = host.WaitForExit(60000);
+                if (!ended)
+                    host.Kill();
+                string output = reading.Wait(10000) ? reading.Result : "";
+                Assert.IsTrue(ended, "the host's process did not end by itself; it wrote:\n" + output);
+                Assert.AreEqual(0, host.ExitCode, output);
+            }
+        }
+
         /// <summary>What the managed console shows while between runs after initialize, at log level 1, and
         /// while after runs once terminate has been called.</summary>
         private static string CapturedConsole(Action between, Action after)

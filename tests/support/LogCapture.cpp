@@ -20,6 +20,7 @@ LogCapture::LogCapture(int level) : m_savedLevel(corelib::logLevel), m_savedClrT
 }
 
 LogCapture::~LogCapture() {
+    corelib::FlushWaitingLines();  // what the engine's threads logged meanwhile is the capture's
     corelib::enableClrType = m_savedClrType;
     corelib::setConsoleWriter(nullptr);
     corelib::logLevel = m_savedLevel;
@@ -31,6 +32,7 @@ void LogCapture::collect(const char* line) {
 }
 
 std::vector<std::string> LogCapture::lines() const {
+    corelib::FlushWaitingLines();  // the lines of the engine's threads wait for this thread
     std::lock_guard lock(g_lock);
     return g_lines;
 }
@@ -51,6 +53,7 @@ bool LogCapture::contains(const std::string& text) const {
 }
 
 void LogCapture::clear() {
+    corelib::FlushWaitingLines();
     std::lock_guard lock(g_lock);
     g_lines.clear();
 }

@@ -1,7 +1,7 @@
 #pragma once
 /// Collects the log lines written while the fixture lives (through the console hook of the log sink) and
-/// sets the log level for that time. Lines of every thread are collected; the previous state comes back
-/// when the fixture ends.
+/// sets the log level for that time. Lines of every thread are collected (those of the engine's threads as
+/// the test's thread asks for the lines); the previous state comes back when the fixture ends.
 
 #include <mutex>
 #include <string>

@@ -23,6 +23,16 @@
 namespace {
 
 constinit corelib::event<THFBlock*> g_blockDataChanged;
+
+/// The managers alive, for the library's unload; made once and never freed.
+struct LiveManagers {
+    std::mutex lock;
+    std::vector<TBlockManager*> managers;
+};
+LiveManagers& liveManagers() {
+    static LiveManagers* const made = new LiveManagers;
+    return *made;
+}
 constexpr auto kStatePoll = std::chrono::milliseconds(10);
 /// The wait of a load at once stands in a frame: it looks more often.
 constexpr auto kAtOncePoll = std::chrono::milliseconds(1);
@@ -56,18 +66,41 @@ TBlockManager::TBlockManager(HFLand* owner)
     m_queue.reserve(kReserved);
     m_loaded.reserve(kReserved);
     m_reader = std::thread([this] { BlockReaderThread(); });
+    LiveManagers& live = liveManagers();
+    std::lock_guard lock(live.lock);
+    live.managers.push_back(this);
 }
 
 TBlockManager::~TBlockManager() {
+    {
+        LiveManagers& live = liveManagers();
+        std::lock_guard lock(live.lock);
+        live.managers.erase(std::remove(live.managers.begin(), live.managers.end(), this), live.managers.end());
+    }
     StopLoads();
     if (corelib::VAMan || corelib::TexMan) {
         ReleaseDevice();
     }
-    m_quit.store(true);
-    m_request.notify_all();
-    m_reader.join();
+    stopReader();
     destroyBlocks();
     Unregister();
+}
+
+void TBlockManager::stopReader() {
+    StopLoads();
+    m_quit.store(true);
+    m_request.notify_all();
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+}
+
+void TBlockManager::StopAllReaders() {
+    LiveManagers& live = liveManagers();
+    std::lock_guard lock(live.lock);
+    for (TBlockManager* manager : live.managers) {
+        manager->stopReader();
+    }
 }
 
 // ---- device objects

@@ -156,12 +156,17 @@ public:
 
     /// Takes every block out of the queue and the loaded list and waits for the block being read.
     void StopLoads();
+    /// The library's unload: ends the reader thread of every manager still alive (their landscapes were
+    /// never unloaded); such a manager reads no block again.
+    static void StopAllReaders();
 
 private:
     /// The reader thread: drains the request queue until the manager ends.
     void BlockReaderThread();
     /// The block's load step; whatever it throws ends there, with one warning and the block left out.
     void finishOrLeaveOut(THFBlock& block);
+    /// Stops the loads and ends the reader thread (once).
+    void stopReader();
     /// Destroys every block of the grid; the loads must be stopped first.
     void destroyBlocks();
     void loadCacheRow(int j, const std::vector<uint8_t>& row, int64_t rowStart);

@@ -10,6 +10,7 @@
 /// (UTF-16) strings; pointers to numbers (arrays, whose length the wrapper has checked); DORNEL_OUT and
 /// DORNEL_REF pointers to one number; any other pointer as an opaque handle.
 
+#include "core/Error.h"
 #include "core/GObj.h"
 
 #include <utility>
@@ -58,10 +59,20 @@ T* gobjectOrNull(void* handle) {
     return handle ? dynamic_cast<T*>(static_cast<corelib::GObj*>(handle)) : nullptr;
 }
 
+/// A call of the host, on the host's thread: the log lines of the engine's threads that wait for such a
+/// thread are written as it comes in and as it goes out.
+struct HostCall {
+    HostCall() noexcept { corelib::FlushWaitingLines(); }
+    ~HostCall() { corelib::FlushWaitingLines(); }
+    HostCall(const HostCall&) = delete;
+    HostCall& operator=(const HostCall&) = delete;
+};
+
 /// Runs an export's body; any exception is recorded and a value-initialised result returned.
 template <class Body>
 auto guarded(Body&& body) noexcept -> decltype(body()) {
     t_hostThread = true;
+    const HostCall call;
     try {
         return std::forward<Body>(body)();
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <tbb/task_group.h>
 
 #include <algorithm>
+#include <thread>
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
@@ -29,15 +30,37 @@ struct HandOver {
     char toCaller = 0;
 };
 
+thread_local int t_othersTasks = 0;
+
+/// For the length of a task: whether the thread runs a task that another thread started.
+class TaskScope {
+public:
+    explicit TaskScope(std::thread::id starter) : m_other(std::this_thread::get_id() != starter) {
+        t_othersTasks += m_other ? 1 : 0;
+    }
+    ~TaskScope() { t_othersTasks -= m_other ? 1 : 0; }
+    TaskScope(const TaskScope&) = delete;
+    TaskScope& operator=(const TaskScope&) = delete;
+
+private:
+    bool m_other;
+};
+
 }  // namespace
+
+bool onPoolThread() noexcept {
+    return t_othersTasks > 0;
+}
 
 void parallelFor(int begin, int end, IndexBody body) {
     if (begin >= end) {
         return;
     }
     HandOver handOver;
+    const std::thread::id starter = std::this_thread::get_id();
     DORNEL_TSAN_RELEASE(&handOver.toTasks);
     tbb::parallel_for(tbb::blocked_range<int>(begin, end, 1), [&](const tbb::blocked_range<int>& range) {
+        const TaskScope scope(starter);
         DORNEL_TSAN_ACQUIRE(&handOver.toTasks);
         for (int i = range.begin(); i != range.end(); ++i) {
             body(i);
@@ -65,8 +88,10 @@ TaskGroup::~TaskGroup() {
 
 void TaskGroup::run(std::function<void()> task) {
     HandOver* handOver = &m_state->handOver;
+    const std::thread::id starter = std::this_thread::get_id();
     DORNEL_TSAN_RELEASE(&handOver->toTasks);
-    m_state->group.run([handOver, task = std::move(task)] {
+    m_state->group.run([handOver, starter, task = std::move(task)] {
+        const TaskScope scope(starter);
         DORNEL_TSAN_ACQUIRE(&handOver->toTasks);
         task();
         DORNEL_TSAN_RELEASE(&handOver->toCaller);

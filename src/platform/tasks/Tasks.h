@@ -52,6 +52,10 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+/// True on a thread while it runs a task that another thread started: a pool thread (or a thread that
+/// waits and meanwhile runs another's task).
+bool onPoolThread() noexcept;
+
 /// While it lives, at most `threads` threads (the caller's included) run parallel work of this process.
 class ThreadLimit {
 public:
