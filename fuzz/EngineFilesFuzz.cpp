@@ -146,19 +146,27 @@ void readRoadGeometry(const uint8_t* data, size_t size) {
     if (form == kUnpacked || form == kTable) {
         MemoryInput input(data + 1, size - 1, form == kTable ? ".misroads" : ".roads");
         manager.Load2(input.path());
+        // Each block's part of the file is read on the block reader thread, where a damaged file is left out
+        // with a warning and nothing catches a fatal error.
         for (int y = 0; form == kTable && y < RoadManager::kGridSide; ++y) {
             for (int x = 0; x < RoadManager::kGridSide; ++x) {
-                if (!manager.ReadGeometryRecord(x, y).empty()) {
-                    THFBlock block(nullptr, x, y);
-                    manager.LoadBlockRoads(block, nullptr, nullptr);
-                }
+                dornel::fuzz::readWithoutFatal("a block's part of the road geometry", [&] {
+                    if (!manager.ReadGeometryRecord(x, y).empty()) {
+                        THFBlock block(nullptr, x, y);
+                        manager.LoadBlockRoads(block, nullptr, nullptr);
+                    }
+                });
             }
         }
         return;
     }
+    // So are a block's own records.
     const std::vector<uint8_t> records(data + 1, data + size);
     THFBlock block(nullptr, 1, 1);
-    manager.LoadBlockRoads(block, form == kBlockRoads ? &records : nullptr, form == kBlockBanks ? &records : nullptr);
+    dornel::fuzz::readWithoutFatal("a block's road records", [&] {
+        manager.LoadBlockRoads(block, form == kBlockRoads ? &records : nullptr,
+                               form == kBlockBanks ? &records : nullptr);
+    });
 }
 
 void readOne(const uint8_t* data, size_t size) {

@@ -5,6 +5,7 @@
 #include "sfs/SFS.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -44,6 +45,11 @@ std::string writeInput(const uint8_t* data, size_t size, const char* extension) 
 }
 
 void quietLog() { corelib::logLevel = 0; }
+
+void fatalIsAFinding(const char* where) {
+    std::fprintf(stderr, "a fatal error in %s, where the engine catches none: %s\n", where, corelib::lastFatalLine());
+    std::abort();
+}
 
 int attachEngine() {
     quietLog();

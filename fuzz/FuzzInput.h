@@ -25,7 +25,8 @@ int attachEngine();
 /// program's build folder), for inputs that include or name stock files.
 void mapStockAssets();
 
-/// Runs one read of an input; the engine's fatal error (a thrown text) is an answer like any other.
+/// Runs one read of an input that the engine makes on a call of the host, whose guard turns the engine's
+/// fatal error (a thrown text) into the host's error: there it is an answer like any other.
 template <class Read>
 int readSurvivingFatal(Read&& read) {
     try {
@@ -33,6 +34,21 @@ int readSurvivingFatal(Read&& read) {
     } catch (const char*) {
     }
     return 0;
+}
+
+/// Reports a fatal error that the engine would have thrown where nothing catches it, and aborts.
+[[noreturn]] void fatalIsAFinding(const char* where);
+
+/// Runs a read that the engine makes where no caller turns a fatal error into an answer (a thread of its own,
+/// such as the block reader, whose damaged files give a warning and are left out): a fatal error there is a
+/// finding.
+template <class Read>
+void readWithoutFatal(const char* where, Read&& read) {
+    try {
+        read();
+    } catch (const char*) {
+        fatalIsAFinding(where);
+    }
 }
 
 /// The input as a memory file of the virtual file system under a fresh name (the engine's readers open it

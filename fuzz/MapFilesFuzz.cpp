@@ -1,8 +1,8 @@
 // A map's own files, each read by the code the map loader and the block reader read it with: a ground
 // texture's sub-type map and its look-ups, a static-object placement pattern, the labels of a splines file,
 // and the block storage: the landscape cache, read and triangulated as a map load does, and the block files,
-// read by the block and its texture data as a block load does; and the map ini, as the map loader and the
-// block storage read it. Built once a format;
+// read on the block reader thread as a block load does; and the map ini, as the map loader and the block
+// storage read it. Built once a format;
 // DORNEL_FUZZ_FORMAT picks which.
 #include "FuzzInput.h"
 
@@ -12,6 +12,7 @@
 #include "land/MapLoader.h"
 #include "land/SplinesFile.h"
 #include "land/blocks/BlockDataStorage.h"
+#include "land/blocks/TBlockManager.h"
 #include "land/blocks/TPerBlockTextureData.h"
 #include "land/textures/EditorPattern.h"
 #include "land/textures/SubTypeInfo.h"
@@ -139,30 +140,53 @@ void readLandCache(FuzzMap& fuzz, const uint8_t* data, size_t size) {
     loadTriangulation(*fuzz.map);
 }
 
-/// The input as the block file of every kind at once (so a stored file of any kind seeds each reader),
-/// read by every reader of a block load; each reader's fatal error ends only its own read.
+/// What the drawing side reads of a block on the reader thread, without a device (the land texture object's
+/// part of a block load): the texture map, the sea and river mask and the water.
+struct BlockReads : land::BlockLoadHooks {
+    land::BlockDataStorage* storage = nullptr;
+    void onBlockLoaded(THFBlock& block) override {
+        land::TPerBlockTextureData* data = block.GetData();
+        land::LandTextureClasses classes;
+        classes.kinds = {0, 1, 2, 1, 0};
+        classes.special = 3;
+        data->LoadTextureMap(*storage, classes);
+        data->LoadRiverMap(*storage);
+        data->LoadWaterMap(*storage);
+    }
+};
+
+/// The input as the block file of every kind at once (so a stored file of any kind seeds each reader). The
+/// map load reads the user statics (its fatal error is the host's answer); then the block reader thread
+/// loads the block, as a flight asks for it, where a damaged file is left out with a warning: a load it had
+/// to give up on, or a fatal error of a block-file reader, is a finding.
 void readBlockFiles(FuzzMap& fuzz, const uint8_t* data, size_t size) {
     using dornel::fuzz::readSurvivingFatal;
+    using dornel::fuzz::readWithoutFatal;
     std::vector<std::unique_ptr<MemoryInput>> files;
     for (int kind = 0; kind < corelib::LandConf::kKinds; ++kind) {
         files.push_back(std::make_unique<MemoryInput>(blockPath(kind), data, size));
     }
     land::BlockDataStorage& storage = fuzz.map->storage();
+    storage.InitStorage();  // each input's files are warned about anew
+    TBlockManager& blocks = fuzz.map->heightField().blocks();
+    static BlockReads reads;
+    reads.storage = &storage;
+    blocks.setHooks(&reads);
     // The blocks made again, each reading its user statics (the quadtrees would add nothing of the file's).
     readSurvivingFatal([&] { fuzz.map->heightField().LoadTriangulation(0, 0, kLastBlock, kLastBlock); });
-    land::TPerBlockTextureData block(0, 0);
-    land::LandTextureClasses classes;
-    classes.kinds = {0, 1, 2, 1, 0};
-    classes.special = 3;
-    readSurvivingFatal([&] { block.UnpackMaps(storage); });
-    readSurvivingFatal([&] { block.LoadTextureMap(storage, classes); });
-    readSurvivingFatal([&] { block.LoadWaterMap(storage); });
-    readSurvivingFatal([&] { block.LoadRiverMap(storage); });
+    const int abandoned = blocks.abandonedLoads();
+    if (THFBlock* block = blocks.block(0, 0); block && block->EnsureTextureData("fuzz")) {
+        blocks.LoadAtOnce({block});  // the reader reads the block's files while this waits
+        blocks.UnloadBlock(block);
+    }
+    if (blocks.abandonedLoads() != abandoned) {
+        dornel::fuzz::fatalIsAFinding("the block reader thread's load of a block");
+    }
     for (int kind = 0; kind < corelib::LandConf::kKinds; ++kind) {
         // Exactly the size a packed kind asks for, so that AddressSanitizer sees a write past it.
         const int side = land::BlockDataStorage::mapSize(kind);
         std::vector<uint8_t> out(side ? size_t(side) * side * 2 : size);
-        readSurvivingFatal([&] { storage.ReadBlockFile(kind, 0, 0, out.data(), out.size()); });
+        readWithoutFatal("a block-file reader", [&] { storage.ReadBlockFile(kind, 0, 0, out.data(), out.size()); });
         storage.UnpackKind(kind, data, size);
     }
 }
@@ -231,5 +255,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (DORNEL_FUZZ_FORMAT == kBlockFiles) {
+        readOne(data, size);  // catches only where the engine does
+        return 0;
+    }
     return dornel::fuzz::readSurvivingFatal([&] { readOne(data, size); });
 }
