@@ -20,10 +20,13 @@ bool g_taken[kSignalCount] = {};
 struct sigaction g_previous[kSignalCount];
 
 /// The system resets the action to the default before it calls this (SA_RESETHAND), so a second signal of the
-/// kind ends the process; the other kind is reset when the request is taken.
+/// kind ends the process; the other kind is reset when the request is taken. Until then a signal of the other
+/// kind that finds a request waiting is the second one: sent again, it meets its default action once this returns.
 extern "C" void onStopSignal(int signal) {
     int none = 0;
-    g_request.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+    if (!g_request.compare_exchange_strong(none, signal, std::memory_order_relaxed)) {
+        raise(signal);
+    }
 }
 
 bool isPlainHandler(const struct sigaction& action, void (*handler)(int)) {

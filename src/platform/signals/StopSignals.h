@@ -1,7 +1,8 @@
 #pragma once
 /// SIGINT and SIGTERM as a polite request to stop. While armed, the first of them that arrives is kept as a request
 /// for the armed thread to take; from that moment a second one has its default action and ends the process at once,
-/// whatever its threads are doing (the same kind at once, the other kind from when the request is taken). A signal
+/// whatever its threads are doing, of either kind, taken or not (the other kind keeps the engine's catch until the
+/// request is taken, which passes a second signal on to its default action). A signal
 /// the process ignores when the engine arms stays ignored. Disarming gives back the actions the signals had before,
 /// unless a signal came meanwhile: then they keep their default action, so that a shutdown that hangs can still be
 /// ended.

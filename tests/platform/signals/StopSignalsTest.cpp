@@ -75,6 +75,15 @@ TEST_P(StopSignalsTest, ASecondSignalEndsTheProcessAtOnce) {
             _exit(0);
         },
         ::testing::KilledBySignal(other(signal)), "");
+    // Ctrl-C, then `kill` before the host read the request: a host stuck in a long call still ends.
+    EXPECT_EXIT(
+        {
+            StopSignals::arm();
+            raise(signal);
+            raise(other(signal));
+            _exit(0);
+        },
+        ::testing::KilledBySignal(other(signal)), "");
 }
 
 TEST_P(StopSignalsTest, DisarmGivesBackTheHostsActionUnlessASignalCame) {
