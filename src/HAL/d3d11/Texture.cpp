@@ -125,6 +125,7 @@ TDepthStencilBuffer_D3D11::~TDepthStencilBuffer_D3D11() {
 }
 
 TTexture_D3D11::~TTexture_D3D11() {
+    EndLockOnRelease();
     for (auto& view : targetViews) {
         view.reset();
     }

@@ -140,6 +140,9 @@ private:
     void GenerateMipsAfterUpload(uint32_t level);
     void CheckLevel(uint32_t level, const char* operation) const;
     bool SaveBytes(const char* fileName);
+    /// Ends a lock that the texture still holds as it goes, writing nothing back, so that the process's one
+    /// lock is free for the next texture.
+    void EndLockOnRelease();
 };
 
 /// A depth-stencil surface that is not a texture; render bundles accept one as their depth target.

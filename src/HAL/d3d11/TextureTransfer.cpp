@@ -429,4 +429,27 @@ void TTexture_D3D11::Unlock() {
     }
 }
 
+void TTexture_D3D11::EndLockOnRelease() {
+    if (g_lock.staged != this && g_lock.direct != this) {
+        return;
+    }
+    WARNING("TTexture_D3D11: '%s' is released while locked; its lock ends without writing back", name.c_str());
+    gpu::Device* device = d3d11context.device();
+    if (g_lock.staged == this) {
+        auto& slot = type == HALTEXTURE_3D ? g_lock.staging3D : g_lock.staging2D;
+        if (slot && device) {
+            auto hold = d3d11context.deviceLock();
+            d3d11context.immediate().unmap(*slot, 0, 0);
+        }
+        slot.reset();
+        g_lock.staged = nullptr;
+    } else {
+        if (resource && device) {
+            auto hold = d3d11context.deviceLock();
+            d3d11context.immediate().unmap(*resource, 0, 0);
+        }
+        g_lock.direct = nullptr;
+    }
+}
+
 }  // namespace corelib

@@ -236,6 +236,35 @@ TEST_F(TextureTest, LockRefusals) {
     }
 }
 
+// A texture released while it is locked ends its lock: the next texture locks, through the staging slot and
+// in place alike, and the released one's pixels reach no other texture.
+TEST_F(TextureTest, ATextureReleasedWhileLockedEndsItsLock) {
+    struct Case {
+        const char* what;
+        uint32_t usage;
+    };
+    const std::vector<uint8_t> before = pattern(8, 8, 1, 4);
+    for (const Case& c : {Case{"through the staging slot", 0}, Case{"in place", HALUSAGE_DYNAMIC}}) {
+        TTexture_D3D11* t = make(HALTEXTURE_2D, 1, 8, 8, 1, HALFMT_R8G8B8A8, c.usage, "tst_lock_gone");
+        TTexture_D3D11* other = make(HALTEXTURE_2D, 1, 8, 8, 1, HALFMT_R8G8B8A8, 0, "tst_lock_next");
+        other->SetLevelData(0, before.data(), 8, 8, 1, 0, HALFMT_UNKNOWN);
+        auto* p = static_cast<uint8_t*>(t->Lock(0, 0, 8, 8, HALLOCK_WRITEONLY, nullptr));
+        ASSERT_NE(p, nullptr) << c.what;
+        std::memset(p, 0x5A, 4);
+        {
+            LogCapture log(2);
+            release(t);
+            EXPECT_TRUE(log.contains("'tst_lock_gone' is released while locked")) << c.what;
+        }
+        void* next = nullptr;
+        EXPECT_NO_THROW(next = other->Lock(0, 0, 8, 8, HALLOCK_READONLY, nullptr)) << c.what;
+        EXPECT_NE(next, nullptr) << c.what;
+        other->Unlock();
+        EXPECT_EQ(stored(other), before) << c.what;
+        release(other);
+    }
+}
+
 TEST_F(TextureTest, VolumeLockSeesEverySlice) {
     TTexture_D3D11* v = make(HALTEXTURE_3D, 1, 4, 4, 3, HALFMT_R8G8B8A8);
     v->SetLevelData(0, pattern(4, 4, 3, 4).data(), 4, 4, 3, 0, HALFMT_UNKNOWN);
