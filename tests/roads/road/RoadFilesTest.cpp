@@ -161,11 +161,15 @@ TEST_F(RoadFilesTest, ABlockReadDuringASaveOverTheFileInUseGetsAWholeRecord) {
     std::vector<uint8_t> read;
     std::thread reader;
     manager->afterGeometryWritten = [&] {
-        std::atomic<bool> done{false};
+        std::atomic<bool> started{false}, done{false};
         reader = std::thread([&] {
+            started = true;
             read = manager->ReadGeometryRecord(1, 2);
             done = true;
         });
+        while (!started) {
+            std::this_thread::yield();
+        }
         for (int i = 0; i < 100 && !done; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));  // room for a read that does not wait
         }
