@@ -147,11 +147,11 @@ Fixture& fixture() {
 }
 
 /// Every file of the archive through the file API: mount, open by path, read in pieces, close.
-void readArchive(benchmark::State& state, const char* name) {
+void readArchive(benchmark::State& state, const char* name, int mode = 0) {
     Fixture& f = fixture();
     SFS_Init();
     std::string path = f.folder.file(name);
-    if (SFS_Mount(path.c_str(), 0, 0) != 0) {
+    if (SFS_Mount(path.c_str(), 0, mode) != 0) {
         state.SkipWithError("archive does not mount");
         return;
     }
@@ -179,6 +179,11 @@ void readArchive(benchmark::State& state, const char* name) {
 
 void BM_Lz4ArchiveOurs(benchmark::State& state) {
     readArchive(state, "lz4.sfs");
+}
+
+/// The same archive mounted mapped (mode 3): blocks come out of the mapping through the guarded copy.
+void BM_Lz4ArchiveMappedOurs(benchmark::State& state) {
+    readArchive(state, "lz4.sfs", 3);
 }
 
 /// The same LZ4 blocks, decoded straight from memory into the same pieces.
@@ -253,6 +258,7 @@ void BM_DeflateArchivePeer(benchmark::State& state) {
 
 BENCHMARK(BM_Lz4ArchiveOurs)->Name("lz4Archive/ours");
 BENCHMARK(BM_Lz4ArchivePeer)->Name("lz4Archive/peer");
+BENCHMARK(BM_Lz4ArchiveMappedOurs)->Name("lz4ArchiveMapped/ours");
 BENCHMARK(BM_DeflateArchiveOurs)->Name("deflateArchive/ours");
 BENCHMARK(BM_DeflateArchivePeer)->Name("deflateArchive/peer");
 

@@ -130,7 +130,6 @@ public:
     File(DiskFile file, uint64_t size) : m_file(std::move(file)), m_size(size) {}
 
     uint64_t size() const { return m_size; }
-    const uint8_t* view() const { return m_view.data(); }
 
     /// Maps the whole file read-only; false when that fails (the caller reads plainly then).
     bool map() { return m_view.map(m_file) && m_view.size() == m_size; }
@@ -149,8 +148,7 @@ public:
                 return BlockCaches::instance().rawEnabled() ? readCached(serial, offset, count, dst)
                                                             : readSectors(offset, count, dst);
             case ReadMode::Mapped:
-                std::memcpy(dst, m_view.data() + offset, count);
-                return true;
+                return m_view.copy(offset, dst, count);  // false when the file was cut since the mount
         }
         return false;
     }
@@ -405,9 +403,7 @@ ArchiveStatus Archive::fetchBlock(uint32_t block, uint8_t* out, std::recursive_m
     LockLeft left(m_mode == ReadMode::Cached ? fileLock : nullptr);
 
     int produced;
-    if (m_mode == ReadMode::Mapped) {
-        produced = BlockDecoder::decode(m_file->view() + at, length, out);
-    } else if (length >= kBlockSize) {
+    if (length >= kBlockSize) {
         uint32_t header = length == kBlockSize ? 0 : kRawHeader;
         produced = int(length - header);
         if (!m_file->read(m_mode, m_serial, at + header, uint32_t(produced), out)) {

@@ -49,7 +49,7 @@ enum class ReadMode : int {
     Plain = 0,       ///< positioned reads
     Unbuffered = 1,  ///< whole sectors through a bounce buffer
     Cached = 2,      ///< whole sectors, kept in cache 0 by raw block; reads run outside the file lock
-    Mapped = 3,      ///< copies from a read-only mapping of the whole file
+    Mapped = 3,      ///< copies from a read-only mapping of the whole file (a file cut since is a read error)
 };
 
 /// Entry flags as stored (with 1 added at load for a non-zero read-only marker).

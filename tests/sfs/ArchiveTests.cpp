@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -481,7 +482,7 @@ TEST_F(SfsTest, DamagedBlocksReadAsErrorFive) {
         std::vector<int> modes;
     } cases[] = {
         {"unknown method", unknownMethod, false, {0, 1, 2, 3}},
-        {"cut after the mount", archive, true, {0, 1, 2}},
+        {"cut after the mount", archive, true, {0, 1, 2, 3}},
     };
     SFS_SetCacheSize(0, 65536);  // mode 2 reads through raw cache blocks
     for (const Case& c : cases) {
@@ -502,6 +503,41 @@ TEST_F(SfsTest, DamagedBlocksReadAsErrorFive) {
             EXPECT_EQ(SFS_read(handle, out.data(), 100), -1);
             SFS_close(handle);
             ASSERT_EQ(SFS_UnMount(folder.file("d.sfs").c_str()), 0);
+        }
+    }
+}
+
+/// An archive file cut on disk after the mount, down to one page or to nothing: every read mode, the mapped one
+/// too, answers error 5 for the bytes the file no longer holds, for raw and for packed blocks, and goes on.
+TEST_F(SfsTest, ArchiveCutToAPageOrToNothingReadsAsErrorFiveInEveryMode) {
+    const std::string bytes = sampleBytes(70000, 21, true);
+    struct Packing {
+        const char* name;
+        BlockPacking packing;
+    } packings[] = {{"raw", BlockPacking::Raw}, {"lz4", BlockPacking::Lz4}, {"deflate", BlockPacking::Deflate}};
+    SFS_SetCacheSize(0, 65536);
+    for (const Packing& p : packings) {
+        ArchiveWriter writer;
+        writer.setPackings({p.packing});
+        writer.add("cut.bin", bytes);
+        const std::string archive = writer.build();
+        for (uintmax_t cut : {uintmax_t(4096), uintmax_t(0)}) {
+            for (int mode = 0; mode <= 3; ++mode) {
+                SCOPED_TRACE(std::string(p.name) + ", cut to " + std::to_string(cut) + ", mode " + std::to_string(mode));
+                folder.write("cut.sfs", archive);
+                ASSERT_EQ(SFS_Mount(folder.file("cut.sfs").c_str(), 0, mode), 0);
+                std::filesystem::resize_file(folder.file("cut.sfs"), cut);
+                const int64_t handle = SFS_open("cut.bin", 0);
+                ASSERT_NE(handle, -1);
+                std::string out(bytes.size(), '\0');
+                EXPECT_EQ(SFS_read(handle, out.data(), uint32_t(out.size())), -1);
+                EXPECT_EQ(SFS_errno(), 5);
+                EXPECT_EQ(SFS_lseeki64(handle, 40000, 0), 40000);  // a later block: the same answer
+                EXPECT_EQ(SFS_read(handle, out.data(), 100), -1);
+                EXPECT_EQ(SFS_errno(), 5);
+                EXPECT_EQ(SFS_close(handle), 0);
+                ASSERT_EQ(SFS_UnMount(folder.file("cut.sfs").c_str()), 0);
+            }
         }
     }
 }

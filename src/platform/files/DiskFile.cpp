@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,6 +173,7 @@ MappedView::~MappedView() { unmap(); }
 MappedView::MappedView(MappedView&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)),
       m_size(std::exchange(other.m_size, 0)),
+      m_fd(std::exchange(other.m_fd, -1)),
       m_mapped(std::exchange(other.m_mapped, false)) {}
 
 MappedView& MappedView::operator=(MappedView&& other) noexcept {
@@ -179,6 +181,7 @@ MappedView& MappedView::operator=(MappedView&& other) noexcept {
         unmap();
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_fd = std::exchange(other.m_fd, -1);
         m_mapped = std::exchange(other.m_mapped, false);
     }
     return *this;
@@ -191,6 +194,7 @@ bool MappedView::map(const DiskFile& file) {
         return false;
     }
     if (size == 0) {
+        m_fd = file.descriptor();
         m_mapped = true;
         return true;
     }
@@ -200,8 +204,32 @@ bool MappedView::map(const DiskFile& file) {
     }
     m_data = static_cast<const uint8_t*>(view);
     m_size = size_t(size);
+    m_fd = file.descriptor();
     m_mapped = true;
     return true;
+}
+
+bool MappedView::copy(uint64_t offset, void* dst, size_t n) const {
+    if (offset > m_size || m_size - offset < n) {
+        return false;
+    }
+    if (n == 0) {
+        return true;
+    }
+    // The kernel reads the pages for us: a page past the file's end is a short count or EFAULT, never a
+    // signal. Where a sandbox forbids the call, a positioned read of the file gives the same bytes just as
+    // safely.
+    iovec local{dst, n};
+    iovec remote{const_cast<uint8_t*>(m_data + offset), n};
+    const ssize_t copied = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+    if (copied >= 0 || (errno != ENOSYS && errno != EPERM)) {
+        return copied == ssize_t(n);
+    }
+    auto* bytes = static_cast<uint8_t*>(dst);
+    int error = 0;
+    return transferAll(n, OnNothingMoved::Stop, error, [&](size_t done) {
+               return ::pread(m_fd, bytes + done, n - done, off_t(offset + done));
+           }) == int64_t(n);
 }
 
 void MappedView::unmap() {
@@ -210,6 +238,7 @@ void MappedView::unmap() {
     }
     m_data = nullptr;
     m_size = 0;
+    m_fd = -1;
     m_mapped = false;
 }
 

@@ -58,6 +58,11 @@ private:
 };
 
 /// A read-only mapping of a whole file. Empty files map to an empty view.
+///
+/// Touching a page of the view that the file no longer holds (another program cut the file after it was
+/// mapped) raises a bus error, so bytes are taken out only through copy(), which never touches the pages
+/// itself: the kernel copies them and reports a page past the file's end as a failure. The file must stay
+/// open while the view is used.
 class MappedView {
 public:
     MappedView() = default;
@@ -71,12 +76,17 @@ public:
     bool map(const DiskFile& file);
     void unmap();
 
+    /// Copies n bytes at offset of the view into dst; false when they lie outside the view or the file no
+    /// longer holds all of them (dst then holds nothing meaningful).
+    bool copy(uint64_t offset, void* dst, size_t n) const;
+
     const uint8_t* data() const { return m_data; }
     size_t size() const { return m_size; }
 
 private:
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
+    int m_fd = -1;  ///< the mapped file, for copies when the kernel will not copy from the view
     bool m_mapped = false;
 };
 

@@ -2,7 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
+#include <cstdlib>
 
 #include <cerrno>
 #include <filesystem>
@@ -119,6 +126,49 @@ TEST(DiskFile, PositionedReadsAndMappingSeeTheSameBytes) {
     ASSERT_TRUE(view.map(file));
     ASSERT_EQ(view.size(), bytes.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data()), view.size()), bytes);
+}
+
+/// Makes the kernel refuse copies between address spaces for the rest of the process, as some sandboxes do.
+bool refuseKernelCopies() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_process_vm_readv, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+/// Copies out of a view of a file of three pages that is then cut to one page and to nothing; whether every
+/// copy answered as it should.
+bool viewCopiesHoldWhenTheFileIsCut() {
+    test::TempFolder temp;
+    std::string bytes(3 * 4096, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char(i * 13);
+    }
+    temp.write("cut", bytes);
+    DiskFile file;
+    MappedView view;
+    if (!file.open(temp.file("cut"), DiskFile::Access::Read, DiskFile::Creation::OpenExisting) || !view.map(file)) {
+        return false;
+    }
+    std::string out(5000, '\0');
+    bool right = view.copy(4000, out.data(), 5000) && out == bytes.substr(4000, 5000);
+    right = right && !view.copy(3 * 4096 - 10, out.data(), 11);  // past the view
+    std::filesystem::resize_file(temp.file("cut"), 4096);
+    right = right && view.copy(0, out.data(), 4096) && out.substr(0, 4096) == bytes.substr(0, 4096);
+    right = right && !view.copy(4000, out.data(), 5000) && !view.copy(8192, out.data(), 100);
+    std::filesystem::resize_file(temp.file("cut"), 0);
+    return right && !view.copy(0, out.data(), 10) && view.copy(0, out.data(), 0);
+}
+
+TEST(DiskFile, ViewCopiesFailCleanlyOncePagesLeaveTheFile) {
+    EXPECT_TRUE(viewCopiesHoldWhenTheFileIsCut());
+    // Where the kernel will not copy from the view, the file is read instead, with the same answers.
+    EXPECT_EXIT(std::exit(refuseKernelCopies() && viewCopiesHoldWhenTheFileIsCut() ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
