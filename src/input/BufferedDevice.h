@@ -43,7 +43,8 @@ enum class Delivery { Delivered, Skipped, EndBatch };
 class BatchReader {
 public:
     /// One read. `deliver` (const DeviceDatum&) -> Delivery is called for the next datum; a skipped datum is
-    /// consumed and the next one tried. True when a datum was delivered.
+    /// consumed and the next one tried. True when a datum was delivered. A read that skips to the batch's end
+    /// is that batch's one "none".
     template <class Deliver>
     bool read(DeviceBuffer& device, Deliver&& deliver);
     void reset() { dwElements = 0; iElement = 0; }
@@ -81,6 +82,9 @@ bool BatchReader::read(DeviceBuffer& device, Deliver&& deliver) {
             return true;
         }
     }
+    // The rest of the batch held nothing to deliver: this "none" is the batch's end, so the next read
+    // fetches at once.
+    iElement = 0;
     return false;
 }
 

@@ -168,6 +168,26 @@ TEST_F(MainWin32Test, BufferedKeyboardDropsRepeatsAndEndsEachBatchOnce) {
     rts::KeyboardDX_destroy();
 }
 
+TEST_F(MainWin32Test, ABatchEndsInOneNoneEvenWhenItsLastKeyHasNoCode) {
+    for (const bool lastHasNoCode : {false, true}) {
+        SCOPED_TRACE(lastHasNoCode ? "the batch ends in the Windows key" : "the batch ends in a key");
+        ASSERT_EQ(rts::KeyboardDX_create(0), nullptr);
+        key(true, kUsageA, 'a');
+        if (lastHasNoCode) {
+            key(true, kUsageLeftWindows, kLayoutKeyOfScanCode | kUsageLeftWindows);
+        }
+        rts::TAction action;
+        ASSERT_EQ(rts::KeyboardDX_getMsg(&action), 1);
+        EXPECT_EQ(action.id, 65);
+        EXPECT_EQ(rts::KeyboardDX_getMsg(&action), 0);  // the end of the batch
+        key(true, kUsageReturn, '\r');                 // pressed meanwhile: the next read has it
+        ASSERT_EQ(rts::KeyboardDX_getMsg(&action), 1);
+        EXPECT_EQ(action.id, 10);
+        EXPECT_EQ(rts::KeyboardDX_getMsg(&action), 0);
+        rts::KeyboardDX_destroy();
+    }
+}
+
 TEST_F(MainWin32Test, LosingFocusReleasesHeldKeysAndButtonsFirst) {
     ASSERT_EQ(rts::KeyboardDX_create(0), nullptr);
     ASSERT_EQ(rts::MouseDX_create(0), nullptr);
