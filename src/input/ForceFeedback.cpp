@@ -47,6 +47,8 @@ struct Entry {
 struct Driver {
     bool layerStarted = false;  ///< the haptic layer has been started (by isAttached)
     bool created = false;
+    int level = 0;              ///< the cooperative level in force
+    bool released = false;      ///< the devices are not acquired: they play nothing
     int count = 0;
     std::array<Device, kSlots> devices;
     std::map<ForceHandle, Entry> effects;  ///< by handle
@@ -56,6 +58,9 @@ struct Driver {
 Driver driver;
 
 bool levelAccepted(int level) { return level >= 0 && level <= kMaxLevel; }
+
+/// Every level but background non-exclusive (0) gives the devices up when the application is not active.
+bool levelNeedsFocus(int level) { return level != 0; }
 
 bool mentionsWheel(const std::string& name) {
     std::string lower = name;
@@ -216,6 +221,8 @@ const char* JoyFF_create(int level) {
         return "DirectX8 joystickFF driver: bad set cooperative level";
     }
     driver.created = true;
+    driver.level = level;
+    driver.released = false;
     bActive = 1;
     JoyFF_updateAcquire();
     setAutoCenter(0);
@@ -230,17 +237,30 @@ void JoyFF_destroy() {
     }
     closeDevices();
     driver.created = false;
+    driver.released = false;
 }
 
 int JoyFF_amount() { return driver.count; }
 
 void JoyFF_setCoopLevel(int level) {
-    // The level decides nothing for force devices here; a level that sets no flags is simply not applied.
-    (void)level;
+    // Only set: the next acquisition update applies it. A level that sets no flags is not applied.
+    if (driver.created && levelAccepted(level)) {
+        driver.level = level;
+    }
 }
 
 void JoyFF_updateAcquire() {
-    // Force devices are not read, so acquiring them changes nothing: effects keep running in the background.
+    if (!driver.created) {
+        return;
+    }
+    const bool release = !bActive && levelNeedsFocus(driver.level);
+    if (release && !driver.released) {
+        // Giving up a device stops what it plays; acquiring it again restarts nothing.
+        for (auto& [handle, entry] : driver.effects) {
+            effectStop(handle);
+        }
+    }
+    driver.released = release;
 }
 
 void setAutoCenter(int on) {
@@ -303,6 +323,9 @@ uint32_t getEffectDuration(ForceHandle handle) {
 }
 
 void effectStart(ForceHandle handle) {
+    if (driver.released) {
+        return;  // a device that is not acquired plays nothing
+    }
     const auto now = std::chrono::steady_clock::now();
     forEachCopy(handle, [&](int slot, Copy& copy) {
         copy.started = pin::forceDevices().run(deviceIndex(slot), copy.effect);

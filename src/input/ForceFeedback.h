@@ -14,6 +14,10 @@
 ///   Condition:   Kind (Spring, Damper, Inertia, Friction), and for the axes X and Y: OffsetX,
 ///                PositiveCoefficientX, NegativeCoefficientX, PositiveSaturationX, NegativeSaturationX, DeadBandX
 /// The last effect of a file is the one each device keeps.
+///
+/// Cooperative levels 0 to 3 as for the joysticks. Under every level but 0 (background, non-exclusive) the
+/// acquisition update gives the devices up while the application is not active: their effects stop, and
+/// none starts until the devices are acquired again (nothing restarts by itself).
 
 #include <cstdint>
 
@@ -28,6 +32,7 @@ int isAttached();
 const char* JoyFF_create(int level);
 void JoyFF_destroy();
 int JoyFF_amount();
+/// Sets the level without acquiring again; a level outside 0 .. 3 is not applied.
 void JoyFF_setCoopLevel(int level);
 void JoyFF_updateAcquire();
 void setAutoCenter(int on);

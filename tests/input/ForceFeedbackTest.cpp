@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@ public:
         bool failUploads = false;
         std::map<int, pin::ForceEffect> effects;  ///< by id, as last uploaded or updated
         std::vector<int> released;
+        std::set<int> running;  ///< effects run and not stopped since
         bool autocentre = true;
     };
     std::vector<Device> devices;
@@ -52,8 +54,11 @@ public:
         devices[index].effects.at(effect) = values;
         return true;
     }
-    bool run(int, int) override { return true; }
-    void stop(int, int) override {}
+    bool run(int index, int effect) override {
+        devices[index].running.insert(effect);
+        return true;
+    }
+    void stop(int index, int effect) override { devices[index].running.erase(effect); }
     void release(int index, int effect) override {
         devices[index].effects.erase(effect);
         devices[index].released.push_back(effect);
@@ -245,6 +250,48 @@ TEST_F(ForceFeedbackTest, PlayingFollowsStartStopAndDuration) {
 
     rts::JoyFF_destroy();  // no device: a host must not restart the effect every frame
     EXPECT_EQ(rts::effectIsPlaying(endless), 1);
+}
+
+/// Under a foreground or an exclusive level the devices are released when the window loses focus, and a
+/// released device plays nothing: its effects stop, and stay stopped until the host starts them again once the
+/// devices are acquired. Only the background non-exclusive level plays on without focus.
+TEST_F(ForceFeedbackTest, LosingFocusStopsEffectsUnderForegroundAndExclusiveLevels) {
+    plug("Stick");
+    struct Case {
+        int created;  ///< the level of creation
+        int changed;  ///< the level set afterwards, or -1
+        bool playsWithoutFocus;
+    };
+    const Case cases[] = {
+        {0, -1, true}, {1, -1, false}, {2, -1, false}, {3, -1, false}, {0, 3, false}, {3, 0, true}, {1, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.created) + " then " + std::to_string(c.changed));
+        ASSERT_EQ(rts::isAttached(), 1);
+        ASSERT_EQ(rts::JoyFF_create(c.created), nullptr);
+        if (c.changed >= 0) {
+            rts::JoyFF_setCoopLevel(c.changed);  // 9 sets no flags and is not applied
+        }
+        const rts::ForceHandle endless = load("e.ffe", "[Constant]\nLevel 1\n");
+        rts::effectStart(endless);
+        ASSERT_EQ(rts::effectIsPlaying(endless), 1);
+
+        rts::bActive = 0;  // the window lost focus
+        rts::JoyFF_updateAcquire();
+        EXPECT_EQ(rts::effectIsPlaying(endless), c.playsWithoutFocus ? 1 : 0);
+        EXPECT_EQ(system.devices[0].running.size(), c.playsWithoutFocus ? 1u : 0u);
+        rts::effectStart(endless);  // a released device plays nothing
+        EXPECT_EQ(system.devices[0].running.size(), c.playsWithoutFocus ? 1u : 0u);
+
+        rts::bActive = 1;
+        rts::JoyFF_updateAcquire();
+        EXPECT_EQ(rts::effectIsPlaying(endless), c.playsWithoutFocus ? 1 : 0);  // not restarted by itself
+        rts::effectStart(endless);
+        EXPECT_EQ(rts::effectIsPlaying(endless), 1);
+        EXPECT_EQ(system.devices[0].running.size(), 1u);
+        rts::delEffect(endless);
+        rts::JoyFF_destroy();
+    }
 }
 
 }  // namespace
