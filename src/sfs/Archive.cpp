@@ -50,10 +50,11 @@ struct ReadBuffers {
     std::unique_ptr<uint8_t[]> bounce;
     size_t bounceSize = 0;
 
+    /// Null when memory runs out.
     uint8_t* bounceOf(size_t size) {
         if (size > bounceSize) {
-            bounce.reset(new uint8_t[size]);
-            bounceSize = size;
+            bounce.reset(new (std::nothrow) uint8_t[size]);
+            bounceSize = bounce ? size : 0;
         }
         return bounce.get();
     }
@@ -166,6 +167,9 @@ private:
             end = m_size;
         }
         uint8_t* bounce = readBuffers().bounceOf(size_t(end - start));
+        if (!bounce) {
+            return false;
+        }
         int64_t got = m_file.readAt(start, bounce, size_t(end - start));
         if (got < int64_t(offset + count - start)) {
             return false;
@@ -183,13 +187,15 @@ private:
             uint32_t inside = uint32_t(offset - start);
             uint32_t part = std::min<uint32_t>(count, blockSize - inside);
             if (!caches.copyRaw(serial, start, inside, dst, part)) {
+                // Only the bytes the file holds are read and kept, however large the block size: a block
+                // that cannot be had whole (no memory for it, the file cut since the mount) is read, not kept.
                 uint32_t valid = uint32_t(std::min<uint64_t>(blockSize, m_size - start));
-                std::unique_ptr<uint8_t[]> block(new uint8_t[blockSize]());
-                if (readSectors(start, valid, block.get())) {
-                    caches.keepRaw(serial, start, block.get(), blockSize);
+                std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[valid]);
+                if (block && readFully(m_file, start, valid, block.get())) {
+                    caches.keepRaw(serial, start, block.get(), valid);
                     std::memcpy(dst, block.get() + inside, part);
                 } else if (!readSectors(offset, part, dst)) {
-                    return false;  // a block the file no longer holds whole is read, not kept
+                    return false;
                 }
             }
             offset += part;
@@ -367,7 +373,13 @@ ArchiveStatus Archive::read(uint32_t index, uint64_t position, void* dst, uint32
         uint32_t block = uint32_t(stream / kBlockSize);
         uint32_t inside = uint32_t(stream % kBlockSize);
         uint32_t count = std::min(kBlockSize - inside, n - got);
-        if (copyFromBlock(block, inside, out + got, count, fileLock) != ArchiveOk) {
+        ArchiveStatus status;
+        try {
+            status = copyFromBlock(block, inside, out + got, count, fileLock);
+        } catch (const std::bad_alloc&) {
+            status = ArchiveReadFailed;  // no memory for this thread's buffers or a cache record
+        }
+        if (status != ArchiveOk) {
             return ArchiveReadFailed;
         }
         got += count;

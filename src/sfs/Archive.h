@@ -110,8 +110,8 @@ public:
     const ArchiveEntry& entry(uint32_t index) const { return m_entries[index]; }
 
     /// Reads up to n bytes of entry `index` starting at `position` into dst; got receives the count (cut at the
-    /// entry's end). ArchiveReadFailed when a block cannot be read or decoded; got then counts the bytes of the
-    /// blocks done. In mode 2, fileLock (held once by the caller, may be null) is left during disk reads and
+    /// entry's end). ArchiveReadFailed when a block cannot be read or decoded, also for want of memory; got then
+    /// counts the bytes of the blocks done. In mode 2, fileLock (held once by the caller, may be null) is left during disk reads and
     /// decoding.
     ArchiveStatus read(uint32_t index, uint64_t position, void* dst, uint32_t n, uint32_t& got,
                        std::recursive_mutex* fileLock = nullptr);

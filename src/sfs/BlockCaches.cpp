@@ -10,14 +10,11 @@ constexpr uint32_t kPageSize = 4096;
 constexpr uint32_t kDecodedSlotSize = 32768;
 constexpr uint64_t kFreeKey = ~uint64_t(0);
 
-/// A zero-filled, page-aligned buffer of whole pages; null when memory runs out.
+/// A page-aligned buffer of whole pages; null when memory runs out. It is left as it comes: a slot is always
+/// written before it is read, and a large one then costs only the pages written.
 std::unique_ptr<uint8_t, void (*)(void*)> allocatePages(uint32_t bytes) {
     size_t rounded = (size_t(bytes) + kPageSize - 1) / kPageSize * kPageSize;
-    void* data = std::aligned_alloc(kPageSize, rounded);
-    if (data) {
-        std::memset(data, 0, rounded);
-    }
-    return {static_cast<uint8_t*>(data), &std::free};
+    return {static_cast<uint8_t*>(std::aligned_alloc(kPageSize, rounded)), &std::free};
 }
 
 }  // namespace
@@ -177,7 +174,7 @@ bool BlockCaches::copyRaw(uint64_t owner, uint64_t start, uint32_t inside, void*
 
 void BlockCaches::keepRaw(uint64_t owner, uint64_t start, const void* data, uint32_t size) {
     std::lock_guard lock(m_lock);
-    if (size != m_raw.slotSize()) {
+    if (size > m_raw.slotSize() || start % m_raw.slotSize() != 0) {
         return;
     }
     if (uint8_t* slot = m_raw.take(owner, start)) {

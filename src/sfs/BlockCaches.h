@@ -95,7 +95,9 @@ public:
     uint32_t rawBlockSize();
     /// Copies count bytes at `inside` of the raw block starting at file offset `start`; false on a miss.
     bool copyRaw(uint64_t owner, uint64_t start, uint32_t inside, void* dst, uint32_t count);
-    /// Keeps a raw block of the given size (which must equal the current block size; otherwise nothing).
+    /// Keeps the first `size` bytes of the raw block at file offset `start`, a multiple of the block size: all of
+    /// it, or less where the file ends inside the block (the rest of the slot is never read then). Otherwise
+    /// nothing.
     void keepRaw(uint64_t owner, uint64_t start, const void* data, uint32_t size);
 
     /// Frees every slot of both caches that holds bytes of owner.

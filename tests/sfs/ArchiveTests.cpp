@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -540,6 +544,59 @@ TEST_F(SfsTest, ArchiveCutToAPageOrToNothingReadsAsErrorFiveInEveryMode) {
             }
         }
     }
+}
+
+/// The process's peak resident memory in MiB.
+long peakResidentMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+/// The process's address space in bytes.
+rlim_t addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+/// Whether the archive's file reads whole with 256 MiB of address space left to the process.
+bool readsWithLittleRoom(const std::string& archive, const std::string& file, const std::string& bytes) {
+    const rlimit tight{addressSpace() + (rlim_t(256) << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &tight) != 0 || SFS_Mount(archive.c_str(), 0, 2) != 0) {
+        return false;
+    }
+    try {
+        return sfstest::readFile(file) == bytes;
+    } catch (...) {
+        return false;
+    }
+}
+
+/// A raw-cache block size of 1 GiB costs what the blocks really hold: neither making its slot nor a miss
+/// allocates or clears the whole block size, so a small archive reads in a process that could not even hold
+/// one such block, and no allocation failure leaves SFS_read as an exception.
+TEST_F(SfsTest, AHugeRawCacheBlockSizeCostsOnlyWhatTheBlocksHold) {
+    constexpr int kHuge = 1 << 30;
+    const std::string bytes = sampleBytes(70000, 31, true);
+    const std::string path = makeArchive("huge.sfs", {{"huge.bin", bytes}});
+    const long peakBefore = peakResidentMiB();
+    SFS_SetCacheBlockSize(0, kHuge);
+    SFS_SetCacheSize(0, kHuge);  // one slot of the block size
+    int blockSize = 0, cacheSize = 0;
+    SFS_GetCacheBlockSize(0, &blockSize);
+    SFS_GetCacheSize(0, &cacheSize);
+    EXPECT_EQ(blockSize, kHuge);
+    EXPECT_EQ(cacheSize, kHuge);
+    for (int pass = 0; pass < 4; ++pass) {  // a new archive each time: every read of its blocks misses
+        ASSERT_EQ(SFS_Mount(path.c_str(), 0, 2), 0);
+        EXPECT_TRUE(sfstest::readFile("huge.bin") == bytes);
+        ASSERT_EQ(SFS_UnMount(path.c_str()), 0);
+    }
+    EXPECT_LT(peakResidentMiB() - peakBefore, 256);
+
+    EXPECT_EXIT(std::exit(readsWithLittleRoom(path, "huge.bin", bytes) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
