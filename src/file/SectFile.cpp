@@ -520,9 +520,10 @@ bool SectFile::GetSectElemOr(const char* bracketedName, const char* name, const 
     if (sect >= 0 && GetElem(sect, name, out, kOutSize, nullptr)) {
         return true;
     }
-    size_t n = std::strlen(fallback);
+    const char* text = fallback ? fallback : "";  // no fallback reads as an empty one
+    size_t n = std::strlen(text);
     n = n < kOutSize - 1 ? n : kOutSize - 1;
-    std::memcpy(out, fallback, n);
+    std::memcpy(out, text, n);
     out[n] = 0;
     return true;
 }

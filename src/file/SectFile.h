@@ -83,6 +83,7 @@ public:
     void GetElemByIdx(int sect, int idx, char* out, int outSize);
     int GetNumOfColumns(int sect);
     int GetSectElemMust(const char* bracketedName, const char* name, char* out);
+    /// The element's value into out (260 characters), else the fallback cut to fit (null reads as ""); true.
     bool GetSectElemOr(const char* bracketedName, const char* name, const char* fallback, char* out);
 
     /// Lines first .. first + count - 1 of columns floats each; row r at out + r * stride bytes.

@@ -106,6 +106,10 @@ TEST_F(SectFileTextTest, ElementsMatchByNameAndKeepWhatFollows) {
     EXPECT_STREQ(out, "9");
     EXPECT_TRUE(m_file.GetSectElemOr("[S]", "Nothing", "fallback", out));
     EXPECT_STREQ(out, "fallback");
+    for (const char* section : {"[S]", "[Missing]"}) {  // no fallback reads as an empty one
+        EXPECT_TRUE(m_file.GetSectElemOr(section, "Nothing", nullptr, out));
+        EXPECT_STREQ(out, "");
+    }
     EXPECT_EQ(m_file.GetNumOfColumns(0), 0);
 }
 
