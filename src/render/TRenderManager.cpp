@@ -61,7 +61,7 @@ void setClearParam(halShader2* shader, const char* name, int kind, const void* v
     if (!shader) {
         return;
     }
-    halShaderParameter2* parameter = shader->FindParameter(name, kind);
+    halShaderParameter2* parameter = shader->FindParameter(name, N_HAL_SHADER_PARAMETER_TYPES);
     if (!parameter) {
         return;
     }

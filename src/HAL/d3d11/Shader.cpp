@@ -142,13 +142,18 @@ void halShader2::clearRecords() {
 }
 
 halShaderParameter2* halShader2::FindParameter(const char* name, int kind) {
+    const bool anyKind = kind == N_HAL_SHADER_PARAMETER_TYPES;
     auto matches = [&](const std::unique_ptr<halShaderParameter2>& p) {
-        return p->kind == kind && Str_SameNoCase(p->name.c_str(), name);
+        return (anyKind || p->kind == kind) && Str_SameNoCase(p->name.c_str(), name);
     };
-    const auto& list = kind < SPT_SAMPLER ? ownBuffer.variables : resources;
-    for (const auto& parameter : list) {
-        if (matches(parameter)) {
-            return parameter.get();
+    for (const auto* list : {&ownBuffer.variables, &resources}) {
+        if (!anyKind && (list == &resources) != (kind >= SPT_SAMPLER)) {
+            continue;
+        }
+        for (const auto& parameter : *list) {
+            if (matches(parameter)) {
+                return parameter.get();
+            }
         }
     }
     return nullptr;

@@ -74,7 +74,8 @@ public:
     virtual void Bind(bool bind) {}
     virtual void Unbind() {}
 
-    /// Kinds below SPT_SAMPLER: a variable of the own buffer; others: a resource. Names ignore case.
+    /// Kinds below SPT_SAMPLER: a variable of the own buffer; others: a resource. N_HAL_SHADER_PARAMETER_TYPES:
+    /// the name whatever its kind, a variable before a resource. Names ignore case.
     halShaderParameter2* FindParameter(const char* name, int kind);
     /// Stores the value at the temporary level (a texture also for its namesake of the other texture
     /// kind); false when the shader has no such parameter.

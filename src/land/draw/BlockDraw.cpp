@@ -229,7 +229,8 @@ void setProgramMatrix(corelib::halShaderProgram2* program, const char* name, con
         return;
     }
     for (corelib::halShader2* shader : program->shaders) {
-        corelib::halShaderParameter2* parameter = shader ? shader->FindParameter(name, SPT_FLOAT4X4) : nullptr;
+        corelib::halShaderParameter2* parameter =
+            shader ? shader->FindParameter(name, N_HAL_SHADER_PARAMETER_TYPES) : nullptr;
         if (!parameter) {
             continue;
         }

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#include "../../file/FatalError.h"
 #include "CliffFixture.h"
+#include "HAL/d3d11/Shader.h"
+#include "HAL/d3d11/ShaderManager.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
 #include "engine/Engine.h"
@@ -14,8 +17,10 @@
 #include "frame/RenderQueue.h"
 #include "land/HFLand.h"
 #include "land/blocks/TBlockManager.h"
+#include "land/draw/BlockDraw.h"
 #include "land/draw/THFB_BuildCellGeo.h"
 #include "render/Camera.h"
+#include "render/MatPainter.h"
 #include "sfs/SFS.h"
 #include "support/BackgroundJobs.h"
 #include "support/OffscreenContext.h"
@@ -99,6 +104,29 @@ TEST_F(CliffDraw, TheWallStandsOnTheCliffLineInRockColour) {
     // and bottom rows of the picture see past it.
     const uint8_t* top = at(kSize / 2, 1);
     EXPECT_EQ(int(top[0]) + top[1] + top[2], 0) << "above the wall's top";
+}
+
+/// The cliff pass sets "tm_vert2virt" where a shader of its pass declares it. Declared with another type, as a
+/// vector or as a texture, it is the fatal type mismatch, not a shift silently left out.
+TEST(CliffShift, AMistypedShiftParameterIsFatal) {
+    CliffBlock cliff = straightCliff();
+    for (const halShaderParameterType2 kind : {SPT_FLOAT4, SPT_SAMPLER}) {
+        SCOPED_TRACE(kind);
+        halShader2 shader;
+        auto parameter = std::make_unique<halShaderParameter2>();
+        parameter->name = "tm_vert2virt";
+        parameter->kind = kind;
+        (IsTextureParamType(kind) ? shader.resources : shader.ownBuffer.variables).push_back(std::move(parameter));
+        halShaderProgram2 program;
+        program.shaders[0] = &shader;  // the vertex stage
+        MatPainterPass pass;
+        pass.program = &program;
+        const std::string line =
+            dornel::test::fatalLine([&] { land::BlockDraw::RenderCliffs(cliff.block, &pass, 0, nullptr); });
+        pass.program = nullptr;
+        program.shaders[0] = nullptr;
+        EXPECT_EQ(line, "ERROR: set: Shader parameter type mismatch: tm_vert2virt");
+    }
 }
 
 }  // namespace
