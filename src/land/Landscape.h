@@ -92,8 +92,12 @@ public:
     /// Draws the statics' instance groups of the current list and empties them.
     void FlushStaticInstances(int flagMask, int flagValue);
     void AddStaticGroup(StaticInstanceGroup* group);
+    /// The most points one cliff curve is sampled into: a cliff five times as long as the grid is wide.
+    static constexpr int kMaxCliffPoints = 65536;
+
     /// Reads one cliff element's nodes at reader (advancing it), turns its curve into points and hands them
-    /// to every block of the grid the curve's box touches.
+    /// to every block of the grid the curve's box touches. A curve of more than kMaxCliffPoints points keeps
+    /// its first ones, with a warning.
     void AddCliffSpline(const uint8_t*& reader, bool closed, int type, int nodeCount, CliffPoints& points);
     VisibleBlockList& mainList() { return *m_mainList; }
     VisibleBlockList& otherList() { return *m_otherList; }

@@ -8,6 +8,7 @@
 
 #include "3d/mesh/LODMesh.h"
 #include "3d/mesh/StaticsStorage.h"
+#include "core/Error.h"
 #include "frame/RenderPassMode.h"
 #include "frame/RenderWorld.h"
 #include "land/HFLand.h"
@@ -413,14 +414,23 @@ void TLandscape::AddCliffSpline(const uint8_t*& reader, bool closed, int type, i
         hi[0] = std::max(hi[0], x), hi[1] = std::max(hi[1], y);
     };
     append(nodes[0].pos);
-    for (size_t k = 0; k + 1 < nodes.size(); ++k) {
+    const size_t limit = size_t(kMaxCliffPoints) * 2;
+    bool cut = false;
+    for (size_t k = 0; k + 1 < nodes.size() && !cut; ++k) {
         const CliffNode& a = nodes[k];
         const CliffNode& b = nodes[k + 1];
         const double span = std::max(std::fabs(b.pos.x - a.pos.x), std::fabs(b.pos.y - a.pos.y));
         const int steps = std::max(1, int(std::min(span / kCurveStep, 1.0e6)));
-        for (int s = 1; s <= steps; ++s) {
-            append(bezier(a.pos, a.out, b.in, b.pos, double(s) / steps));
+        for (int s = 1; s <= steps && !cut; ++s) {
+            cut = points.size() >= limit;
+            if (!cut) {
+                append(bezier(a.pos, a.out, b.in, b.pos, double(s) / steps));
+            }
         }
+    }
+    if (cut) {
+        corelib::WARNING("Cliff spline of more than %d points cut: the one from (%.0f, %.0f)", kMaxCliffPoints,
+                         nodes[0].pos.x, nodes[0].pos.y);
     }
     const int i0 = std::max(0, blockOf(lo[0])), i1 = std::min(kGrid - 1, blockOf(hi[0]));
     const int j0 = std::max(0, blockOf(lo[1])), j1 = std::min(kGrid - 1, blockOf(hi[1]));

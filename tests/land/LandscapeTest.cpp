@@ -17,6 +17,7 @@
 #include "render/GenericSlider.h"
 #include "render/TSliderStates.h"
 #include "render/TSlidersList.h"
+#include "support/LogCapture.h"
 #include "support/OffscreenContext.h"
 
 namespace landtest {
@@ -36,6 +37,15 @@ I_ToolLayer* const g_toolLayer = reinterpret_cast<I_ToolLayer*>(g_partStorage);
 
 class Landscape : public LandTest {
 protected:
+    /// Loads a map of the blocks iMin .. iMax of the grid's first row; whether it loaded.
+    bool loadFirstRow(int iMin, int iMax) {
+        MapLayout layout;
+        layout.iMin = iMin;
+        layout.iMax = iMax;
+        layout.jMin = 0;
+        layout.jMax = 0;
+        return corelib::wLand_LoadMap(writeWholeMap(layout).c_str()) == 1;
+    }
     void SetUp() override {
         LandTest::SetUp();
         // The stock road types, for the road manager.
@@ -314,12 +324,7 @@ std::vector<uint8_t> cliffNodes(const std::vector<Node>& nodes) {
 }
 
 TEST_F(Landscape, CliffSplinesBecomePointsEvery32UnitsInTheBlocksTheyTouch) {
-    MapLayout layout;
-    layout.iMin = 46;
-    layout.iMax = 47;
-    layout.jMin = 0;
-    layout.jMax = 0;
-    ASSERT_EQ(corelib::wLand_LoadMap(writeWholeMap(layout).c_str()), 1);
+    ASSERT_TRUE(loadFirstRow(46, 47));
     land::TLandscape& l = current();
     struct Case {
         const char* what;
@@ -358,6 +363,32 @@ TEST_F(Landscape, CliffSplinesBecomePointsEvery32UnitsInTheBlocksTheyTouch) {
     land::CliffPoints points;
     l.AddCliffSpline(reader, false, 0, 2, points);
     EXPECT_NE(l.heightField().blocks().block(46, 0)->cliffMap(), nullptr);
+    EXPECT_NE(l.heightField().blocks().block(47, 0)->cliffMap(), nullptr);
+}
+
+/// Nodes far apart, as a damaged file gives them, cannot sample a curve into millions of points: the curve
+/// keeps its first points up to the limit, says once that it was cut, and still reaches the blocks it crosses.
+TEST_F(Landscape, ACliffSplineOfFarApartNodesIsCutAtThePointLimit) {
+    ASSERT_TRUE(loadFirstRow(0, 47));
+    land::TLandscape& l = current();
+    std::vector<Node> nodes;
+    for (int k = 0; k < 20; ++k) {  // 100000 steps a segment, 1.9 million points without a limit
+        nodes.push_back(corner(k % 2 ? 3.2e6 : 100.0, 4000));
+    }
+    const std::vector<uint8_t> stream = cliffNodes(nodes);
+    const uint8_t* reader = stream.data();
+    land::CliffPoints points;
+    dornel::test::LogCapture log(1);
+    l.AddCliffSpline(reader, false, 0, int(nodes.size()), points);
+    EXPECT_EQ(reader, stream.data() + stream.size());
+    ASSERT_EQ(points.size(), size_t(2 * land::TLandscape::kMaxCliffPoints));
+    EXPECT_EQ(points[0], 100.0f);
+    for (size_t k = 2; k < points.size(); k += 2) {  // the first segment's points, in order
+        ASSERT_GT(points[k], points[k - 2]) << k / 2;
+        ASSERT_EQ(points[k + 1], 4000.0f);
+    }
+    EXPECT_EQ(log.onlyLine(), "WARNING: Cliff spline of more than 65536 points cut: the one from (100, 4000)");
+    EXPECT_NE(l.heightField().blocks().block(0, 0)->cliffMap(), nullptr);
     EXPECT_NE(l.heightField().blocks().block(47, 0)->cliffMap(), nullptr);
 }
 
