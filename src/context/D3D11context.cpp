@@ -16,6 +16,7 @@
 #include "platform/window/MessageBox.h"
 
 #include <cstdio>
+#include <new>
 
 namespace corelib {
 
@@ -29,6 +30,19 @@ void (*g_invalidateCallback)() = nullptr;
 
 /// The result code a refused device creation reports.
 constexpr unsigned long kCreationFailed = 0x80004005ul;
+
+/// The name of the result code a failed buffer resize reports.
+const char* failureName(gpu::GpuFailure failure) {
+    switch (failure) {
+        case gpu::GpuFailure::OutOfMemory:
+            return "E_OUTOFMEMORY";
+        case gpu::GpuFailure::BadArgument:
+            return "E_INVALIDARG";
+        case gpu::GpuFailure::Refused:
+            break;
+    }
+    return "D3DERR_INVALIDCALL";
+}
 
 constexpr uint32_t kStyleFullScreen = 0x86000000u;
 constexpr uint32_t kStyleWindowed = 0x00CF0000u;
@@ -381,7 +395,10 @@ bool D3D11context::resizeBuffers(int width, int height) {
         m_swapChain->resize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         return true;
     } catch (const gpu::GpuError& error) {
-        WARNING("Resize: %s (%s)", "E_OUTOFMEMORY", error.what());
+        WARNING("Resize: %s (%s)", failureName(error.failure()), error.what());
+        return false;
+    } catch (const std::bad_alloc&) {
+        WARNING("Resize: %s (%d x %d)", "E_OUTOFMEMORY", width, height);
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "HAL/d3d11/RenderBundle.h"
 #include "context/DeviceResources.h"
 #include "render/ShaderParamRegistry.h"
+#include "support/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -158,11 +159,16 @@ TEST_F(D3D11contextTest, ResizeThatCannotBeDoneReturnsFalseAndKeepsTheOldSize) {
     open(16, 8);
     struct Case {
         int cx, cy;
+        const char* warning;  ///< how the log line begins: what really failed
     };
-    for (Case c : {Case{0, 8}, Case{16, -3}, Case{1 << 20, 8}}) {
+    for (Case c : {Case{0, 8, "WARNING: Resize: E_INVALIDARG (0 x 8)"},
+                   Case{16, -3, "WARNING: Resize: E_INVALIDARG (16 x -3)"},
+                   Case{1 << 20, 8, "WARNING: Resize: E_INVALIDARG (impossible texture size"}}) {
         d3d11context.mode().cx = c.cx;
         d3d11context.mode().cy = c.cy;
+        dornel::test::LogCapture log(1);
         EXPECT_FALSE(d3d11context.Resize()) << c.cx << " x " << c.cy;
+        EXPECT_EQ(log.onlyLine().rfind(c.warning, 0), 0u) << log.onlyLine();
         EXPECT_TRUE(d3d11context.isCreated());
         EXPECT_EQ(d3d11context.mode().cx, 16);
         EXPECT_EQ(d3d11context.mode().cy, 8);

@@ -1,16 +1,25 @@
 #pragma once
 /// The one error type of the graphics device: thrown when the driver is missing, a description is impossible
 /// (unsupported format, zero or oversized extent, bad slot) or the driver refuses a call. The text names the
-/// offending value. Operations that Direct3D answers with a neutral result (an unbound texture reads zero,
+/// offending value and the error says which kind of failure it was. Operations that Direct3D answers with a neutral result (an unbound texture reads zero,
 /// an empty draw draws nothing) do not throw.
 #include <stdexcept>
 #include <string>
 
 namespace dornel::platform::gpu {
 
+/// What failed: a description the device cannot make, memory that ran out, or a call the driver refused.
+enum class GpuFailure { BadArgument, OutOfMemory, Refused };
+
 class GpuError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit GpuError(const std::string& what, GpuFailure failure = GpuFailure::BadArgument)
+        : std::runtime_error(what), failure_(failure) {}
+
+    GpuFailure failure() const { return failure_; }
+
+private:
+    GpuFailure failure_;
 };
 
 } // namespace dornel::platform::gpu

@@ -11,8 +11,12 @@ namespace dornel::platform::gpu {
 
 void vkCheck(VkResult result, const char* what)
 {
-    if (result != VK_SUCCESS)
-        throw GpuError(std::string(what) + " failed with Vulkan result " + std::to_string(int(result)));
+    if (result == VK_SUCCESS)
+        return;
+    const bool memory = result == VK_ERROR_OUT_OF_HOST_MEMORY || result == VK_ERROR_OUT_OF_DEVICE_MEMORY ||
+                        result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL;
+    throw GpuError(std::string(what) + " failed with Vulkan result " + std::to_string(int(result)),
+                   memory ? GpuFailure::OutOfMemory : GpuFailure::Refused);
 }
 
 namespace {
@@ -86,7 +90,8 @@ VkDeviceMemory DeviceCore::allocate(const VkMemoryRequirements& needs, VkMemoryP
     if (type == UINT32_MAX)
         throw GpuError("no memory type for " + std::to_string(needs.size) + " bytes");
     if (needs.size > memory.memoryHeaps[memory.memoryTypes[type].heapIndex].size)
-        throw GpuError("out of device memory: " + std::to_string(needs.size) + " bytes asked for");
+        throw GpuError("out of device memory: " + std::to_string(needs.size) + " bytes asked for",
+                       GpuFailure::OutOfMemory);
     VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     info.allocationSize = needs.size;
     info.memoryTypeIndex = type;
