@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include <pthread.h>
+
 namespace sfslib {
 namespace {
 
@@ -92,12 +94,42 @@ private:
     std::atomic<uint32_t>& m_readers;
 };
 
-ReadBuffers& readBuffers() {
-    thread_local std::unique_ptr<ReadBuffers> buffers;
-    if (!buffers) {
-        buffers = std::make_unique<ReadBuffers>();
+/// Frees a thread's read buffers when the thread ends. The key is deleted with the library, so that no thread
+/// that ends later calls into code that is gone.
+class ReadBuffersKey {
+public:
+    ReadBuffersKey() : m_made(pthread_key_create(&m_key, &freeBuffers) == 0) {}
+    ~ReadBuffersKey() {
+        if (m_made) {
+            pthread_key_delete(m_key);
+        }
     }
-    return *buffers;
+    ReadBuffersKey(const ReadBuffersKey&) = delete;
+    ReadBuffersKey& operator=(const ReadBuffersKey&) = delete;
+
+    /// Frees the buffers when the calling thread ends; false when that cannot be arranged.
+    bool freeAtThreadEnd(ReadBuffers* buffers) { return m_made && pthread_setspecific(m_key, buffers) == 0; }
+
+private:
+    static void freeBuffers(void* buffers) { delete static_cast<ReadBuffers*>(buffers); }
+
+    pthread_key_t m_key{};
+    bool m_made;
+};
+
+/// The calling thread's buffers, made at its first read; null when there is no memory for them. They are not
+/// a thread_local object with a destructor: the first use of such an object registers its destructor, which
+/// takes memory, and the C library ends the process when there is none.
+ReadBuffers* readBuffers() {
+    static ReadBuffersKey key;
+    thread_local ReadBuffers* t_buffers = nullptr;
+    if (!t_buffers) {
+        std::unique_ptr<ReadBuffers> made(new (std::nothrow) ReadBuffers);
+        if (made && key.freeAtThreadEnd(made.get())) {
+            t_buffers = made.release();
+        }
+    }
+    return t_buffers;
 }
 
 /// Reads exactly count bytes at offset (a short count only happens at the end of the file).
@@ -166,7 +198,8 @@ private:
         if (end > m_size) {
             end = m_size;
         }
-        uint8_t* bounce = readBuffers().bounceOf(size_t(end - start));
+        ReadBuffers* buffers = readBuffers();
+        uint8_t* bounce = buffers ? buffers->bounceOf(size_t(end - start)) : nullptr;
         if (!bounce) {
             return false;
         }
@@ -377,7 +410,7 @@ ArchiveStatus Archive::read(uint32_t index, uint64_t position, void* dst, uint32
         try {
             status = copyFromBlock(block, inside, out + got, count, fileLock);
         } catch (const std::bad_alloc&) {
-            status = ArchiveReadFailed;  // no memory for this thread's buffers or a cache record
+            status = ArchiveReadFailed;  // no memory for a cache record
         }
         if (status != ArchiveOk) {
             return ArchiveReadFailed;
@@ -395,7 +428,11 @@ ArchiveStatus Archive::copyFromBlock(uint32_t block, uint32_t inside, uint8_t* d
         return ArchiveOk;
     }
     bool whole = inside == 0 && count == kBlockSize;
-    uint8_t* target = whole ? dst : readBuffers().decoded;
+    ReadBuffers* buffers = whole ? nullptr : readBuffers();
+    if (!whole && !buffers) {
+        return ArchiveReadFailed;
+    }
+    uint8_t* target = whole ? dst : buffers->decoded;
     if (ArchiveStatus status = fetchBlock(block, target, fileLock); status != ArchiveOk) {
         return status;
     }
@@ -422,7 +459,11 @@ ArchiveStatus Archive::fetchBlock(uint32_t block, uint8_t* out, std::recursive_m
             return ArchiveReadError;
         }
     } else {
-        uint8_t* packed = readBuffers().packed;
+        ReadBuffers* buffers = readBuffers();
+        if (!buffers) {
+            return ArchiveReadError;
+        }
+        uint8_t* packed = buffers->packed;
         if (!m_file->read(m_mode, m_serial, at, length, packed)) {
             return ArchiveReadError;
         }

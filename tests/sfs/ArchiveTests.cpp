@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -597,6 +598,114 @@ TEST_F(SfsTest, AHugeRawCacheBlockSizeCostsOnlyWhatTheBlocksHold) {
     EXPECT_LT(peakResidentMiB() - peakBefore, 256);
 
     EXPECT_EXIT(std::exit(readsWithLittleRoom(path, "huge.bin", bytes) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// The sanitizers' allocators end the process when memory runs out, so these run without them only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+/// For its lifetime the process has no memory left: the address space is capped at its current size and the
+/// heap is taken until even its smallest blocks run out. Everything comes back at the end.
+class NoMemoryLeft {
+public:
+    NoMemoryLeft() {
+        getrlimit(RLIMIT_AS, &m_saved);
+        const rlimit capped{addressSpace(), m_saved.rlim_max};
+        m_capped = setrlimit(RLIMIT_AS, &capped) == 0;
+        if (m_capped) {
+            for (size_t size = size_t(1) << 30; size > kLastPowerOfTwo; size /= 2) {
+                takeAll(size);
+            }
+            for (size_t size = kLastPowerOfTwo; size >= sizeof(void*); size -= sizeof(void*)) {
+                takeAll(size);  // every small size class, so that no free list keeps a block
+            }
+        }
+    }
+    ~NoMemoryLeft() {
+        while (m_taken) {
+            void* next = *static_cast<void**>(m_taken);
+            std::free(m_taken);
+            m_taken = next;
+        }
+        setrlimit(RLIMIT_AS, &m_saved);
+    }
+    NoMemoryLeft(const NoMemoryLeft&) = delete;
+    NoMemoryLeft& operator=(const NoMemoryLeft&) = delete;
+
+    bool capped() const { return m_capped; }
+
+private:
+    static constexpr size_t kLastPowerOfTwo = 2048;
+
+    /// Takes blocks of this size while there are any; each holds the one taken before it.
+    void takeAll(size_t size) {
+        while (void* block = std::malloc(size)) {
+            *static_cast<void**>(block) = m_taken;
+            m_taken = block;
+        }
+    }
+
+    rlimit m_saved{};
+    bool m_capped = false;
+    void* m_taken = nullptr;
+};
+
+/// What a read does in each mode when memory runs out inside it, and then once memory is back: the failed
+/// read's answer and error number, then whether the same handle reads the file whole from its start, a new
+/// handle does too, and the archive unmounts. One line for each mode.
+std::string readsOutOfMemory(const std::string& archive, const std::string& file, const std::string& bytes) {
+    SFS_SetCacheSize(0, 65536);  // mode 2 reads through raw cache blocks
+    std::string report;
+    for (int mode = 0; mode <= 3; ++mode) {
+        if (SFS_Mount(archive.c_str(), 0, mode) != 0) {  // a new mount: none of its blocks is cached
+            return report + "mode " + std::to_string(mode) + ": no mount";
+        }
+        const int64_t handle = SFS_open(file.c_str(), 0);
+        std::string out(bytes.size(), '\0');
+        int answer = 0, error = 0;
+        bool capped = false;
+        {
+            NoMemoryLeft none;
+            capped = none.capped();
+            answer = SFS_read(handle, out.data(), uint32_t(out.size()));
+            error = SFS_errno();
+        }
+        const bool sameHandle = SFS_lseeki64(handle, 0, 0) == 0 && sfstest::readRest(handle) == bytes;
+        const bool closed = SFS_close(handle) == 0;
+        const bool newHandle = sfstest::readFile(file) == bytes;
+        const bool unmounted = SFS_UnMount(archive.c_str()) == 0;
+        char line[160];
+        std::snprintf(line, sizeof line, "mode %d:%s %d, error %d; after: %s, %s, %s\n", mode,
+                      capped ? "" : " not capped,", answer, error, sameHandle && closed ? "same handle" : "-",
+                      newHandle ? "new handle" : "-", unmounted ? "unmounted" : "-");
+        report += line;
+    }
+    return report;
+}
+#endif
+
+/// Running out of memory inside a read (the thread's read buffers at its first read, a cache record, a raw
+/// cache block) is read error 5 in every mode, never an exception out of SFS_read nor the end of the process,
+/// and the file system reads on once memory is back. The process runs out of memory for real: in a child, with
+/// the address space capped and the heap taken.
+TEST_F(SfsTest, RunningOutOfMemoryInAReadIsErrorFiveAndTheFileSystemReadsOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process when memory runs out";
+#else
+    const std::string bytes = sampleBytes(100000, 41, true);
+    const std::string path =
+        makeArchive("oom.sfs", {{"oom.bin", bytes}}, {BlockPacking::Lz4, BlockPacking::Raw, BlockPacking::Deflate});
+    std::string expected;
+    for (int mode = 0; mode <= 3; ++mode) {
+        expected += "mode " + std::to_string(mode) + ": -1, error 5; after: same handle, new handle, unmounted\n";
+    }
+    EXPECT_EXIT(
+        {
+            std::string report;  // on a new thread: its first read, in mode 0, finds no memory for its buffers
+            std::thread([&] { report = readsOutOfMemory(path, "oom.bin", bytes); }).join();
+            std::fputs(report.c_str(), stderr);
+            std::exit(report == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
