@@ -225,7 +225,7 @@ private:
                 uint32_t valid = uint32_t(std::min<uint64_t>(blockSize, m_size - start));
                 std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[valid]);
                 if (block && readFully(m_file, start, valid, block.get())) {
-                    caches.keepRaw(serial, start, block.get(), valid);
+                    caches.keepRaw(serial, start, blockSize, block.get(), valid);
                     std::memcpy(dst, block.get() + inside, part);
                 } else if (!readSectors(offset, part, dst)) {
                     return false;

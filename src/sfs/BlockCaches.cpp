@@ -172,9 +172,10 @@ bool BlockCaches::copyRaw(uint64_t owner, uint64_t start, uint32_t inside, void*
     return true;
 }
 
-void BlockCaches::keepRaw(uint64_t owner, uint64_t start, const void* data, uint32_t size) {
+void BlockCaches::keepRaw(uint64_t owner, uint64_t start, uint32_t blockSize, const void* data, uint32_t size) {
     std::lock_guard lock(m_lock);
-    if (size > m_raw.slotSize() || start % m_raw.slotSize() != 0) {
+    // A block read for another block size would leave the end of a larger slot unwritten.
+    if (blockSize != m_raw.slotSize() || size > blockSize || start % blockSize != 0) {
         return;
     }
     if (uint8_t* slot = m_raw.take(owner, start)) {

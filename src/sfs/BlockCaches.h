@@ -95,10 +95,10 @@ public:
     uint32_t rawBlockSize();
     /// Copies count bytes at `inside` of the raw block starting at file offset `start`; false on a miss.
     bool copyRaw(uint64_t owner, uint64_t start, uint32_t inside, void* dst, uint32_t count);
-    /// Keeps the first `size` bytes of the raw block at file offset `start`, a multiple of the block size: all of
-    /// it, or less where the file ends inside the block (the rest of the slot is never read then). Otherwise
-    /// nothing.
-    void keepRaw(uint64_t owner, uint64_t start, const void* data, uint32_t size);
+    /// Keeps the first `size` bytes of the raw block at file offset `start` that was read for the block size
+    /// `blockSize`: all of it, or less where the file ends inside the block (the rest of the slot is never read
+    /// then). Nothing when the block size has changed since, or start is no multiple of it.
+    void keepRaw(uint64_t owner, uint64_t start, uint32_t blockSize, const void* data, uint32_t size);
 
     /// Frees every slot of both caches that holds bytes of owner.
     void forget(uint64_t owner);

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +189,44 @@ TEST_F(ArchiveTest, ThreadsReadTheSameArchiveAsOneThreadDoes) {
         }
         EXPECT_EQ(wrong.load(), 0);
     }
+}
+
+/// A raw block read from disk while another thread changes the cache-0 block size is kept only under the
+/// block size it was read for: kept under a larger one, the rest of that slot would hold bytes of no one's.
+TEST_F(ArchiveTest, RawBlocksReadWhileTheBlockSizeChangesReadBackWhole) {
+    ArchiveWriter writer;
+    writer.setPackings({BlockPacking::Raw});
+    const std::string bytes = sampleBytes(2 * 32768, 7, false);
+    writer.add("noise", bytes);
+    auto archive = open(writer.build(), 2);
+    ASSERT_TRUE(archive);
+    auto& caches = sfslib::BlockCaches::instance();
+    caches.setSize(1, 0);  // one decoded slot: the two blocks come from cache 0 or the disk every time
+    caches.setSize(0, 1 << 20);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread changer([&] {
+        for (int change = 0; change < 1000 && !done; ++change) {
+            caches.setBlockSize(0, change % 2 ? 16384 : 8192);
+            // The slots kept now live on for two whole reads, so a wrong one is read back.
+            for (const int seen = reads; !done && reads < seen + 2;) {
+                std::this_thread::yield();
+            }
+        }
+        done = true;
+    });
+    int wrong = 0;
+    std::string out(bytes.size(), '\0');
+    while (!done && wrong == 0) {
+        uint32_t got = 0;
+        if (archive->read(0, 0, out.data(), uint32_t(out.size()), got) != sfslib::ArchiveOk || out != bytes) {
+            ++wrong;
+        }
+        ++reads;
+    }
+    done = true;
+    changer.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ArchiveTest, EmptyArchiveMounts) {
