@@ -19,6 +19,8 @@
 #include "render/TSlidersList.h"
 #include "sfs/SFS.h"
 #include "support/OffscreenContext.h"
+#include "support/TempFolder.h"
+#include "../file/FatalError.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,22 @@ TEST_F(RenderManagerTest, ClearRectangleFillsOnlyItsRectangle) {
         EXPECT_FLOAT_EQ(depthAt(1, 1), 1.0f);
         EXPECT_FLOAT_EQ(GetRenderManager().clearColour[0], 1.0f);
     }
+}
+
+/// The clear program's parameters have their types: a clear shader that declares its colour as another type
+/// than four floats is the fatal type mismatch, not a clear drawn with the colour left out.
+TEST_F(RenderManagerTest, AClearColourOfAnotherTypeIsFatal) {
+    dornel::test::closeOffscreen();
+    dornel::test::TempFolder folder;
+    folder.write("shaders/ConstColor_FP.cg",
+                 "float3 color;\nfloat depth;\n"
+                 "float4 main(float4 position : SV_Position) : SV_Target { return float4(color, depth); }\n");
+    dornel::test::mapFolders(u"core", {folder.path(), fs::current_path() / "assets" / "core"});
+    ASSERT_NO_FATAL_FAILURE(
+        dornel::test::openOffscreen(u"render manager test", windowedMode(kWidth, kHeight, true)));
+    const std::string line = dornel::test::fatalLine(
+        [] { d3d11context.clearRectangle(4, 2, 8, 4, true, 1, 0.5f, 0, 1, false, 0, false); });
+    EXPECT_EQ(line, "ERROR: set: Shader parameter type mismatch: color");
 }
 
 TEST_F(RenderManagerTest, DeviceReleaseAndRestoreRaiseTheSkyEvents) {
