@@ -193,6 +193,9 @@ protected:
     void widenCentres(const TParticle& p);
     /// The whole node against the main view: 1 every live particle is seen, 0 none, -1 it takes each one.
     int wholeNodeSeen(const I_Clipper* clipper) const;
+    /// Flags the live particles of a node the main view sees whole (or not at all) and sums their alpha;
+    /// hidden counts those it does not see.
+    void flagWholeNode(bool seen, int& hidden);
 };
 
 /// A node whose particles are the points of a trail laid behind the moving emitter, kept in a ring over

@@ -116,38 +116,65 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
     Camera* mirror = reflection ? &TParticleSystem::ReflectionCamera() : nullptr;
     int hidden[3] = {0, 0, 0};
     const int whole = clipper ? wholeNodeSeen(clipper) : 1;
-    for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
-        TParticle& part = particles[static_cast<size_t>(i)];
-        part.visibility = 0;
-        if (!part.alive) {
-            continue;
+    if (whole >= 0 && !shadows && !mirror) {
+        flagWholeNode(whole == 1, hidden[0]);
+    } else {
+        for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
+            TParticle& part = particles[static_cast<size_t>(i)];
+            part.visibility = 0;
+            if (!part.alive) {
+                continue;
+            }
+            const float rel[3] = {part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
+            const float radius = part.size;
+            if (shadows) {
+                const float from[3] = {rel[0] + shadowOffset.x, rel[1] + shadowOffset.y, rel[2] + shadowOffset.z};
+                const bool seen = clipper && clipper->IsSegmentVisible(from, rel, radius);
+                part.visibility |= seen ? kFlags[2] : 0;
+                hidden[2] += seen ? 0 : 1;
+            }
+            if (mirror) {
+                const float own[3] = {part.pos.x - mirror->virtOrigin.x, part.pos.y - mirror->virtOrigin.y,
+                                      part.pos.z - mirror->virtOrigin.z};
+                const bool seen = mirror->IsSphereVisibleRel(own, radius);
+                part.visibility |= seen ? kFlags[1] : 0;
+                hidden[1] += seen ? 0 : 1;
+            }
+            const bool seen = whole >= 0 ? whole == 1 : clipper->IsSphereVisibleRel(rel, radius);
+            if (seen) {
+                part.visibility |= kFlags[0];
+                visibleAlpha += part.colour[3];
+            }
+            hidden[0] += seen ? 0 : 1;
         }
-        const float rel[3] = {part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
-        const float radius = part.size;
-        if (shadows) {
-            const float from[3] = {rel[0] + shadowOffset.x, rel[1] + shadowOffset.y, rel[2] + shadowOffset.z};
-            const bool seen = clipper && clipper->IsSegmentVisible(from, rel, radius);
-            part.visibility |= seen ? kFlags[2] : 0;
-            hidden[2] += seen ? 0 : 1;
-        }
-        if (mirror) {
-            const float own[3] = {part.pos.x - mirror->virtOrigin.x, part.pos.y - mirror->virtOrigin.y,
-                                  part.pos.z - mirror->virtOrigin.z};
-            const bool seen = mirror->IsSphereVisibleRel(own, radius);
-            part.visibility |= seen ? kFlags[1] : 0;
-            hidden[1] += seen ? 0 : 1;
-        }
-        const bool seen = whole >= 0 ? whole == 1 : clipper->IsSphereVisibleRel(rel, radius);
-        if (seen) {
-            part.visibility |= kFlags[0];
-            visibleAlpha += part.colour[3];
-        }
-        hidden[0] += seen ? 0 : 1;
     }
     visibleCounts[0] = liveCount - hidden[0];
     visibleCounts[1] = mirror ? liveCount - hidden[1] : 0;
     visibleCounts[2] = shadows ? liveCount - hidden[2] : 0;
     return visibleCounts[0] + visibleCounts[1] + visibleCounts[2];
+}
+
+void PS_Node::flagWholeNode(bool seen, int& hidden) {
+    // The particles' places are not read: the pass touches only the flags and the alpha of each record.
+    constexpr int kAhead = 16;
+    const int end = std::min(lastLive + 1, static_cast<int>(particles.size()));
+    TParticle* const records = particles.data();
+    for (int i = firstLive; i < end; ++i) {
+        if (i + kAhead < end) {
+            __builtin_prefetch(&records[i + kAhead].colour, 1);
+        }
+        TParticle& part = records[i];
+        part.visibility = 0;
+        if (!part.alive) {
+            continue;
+        }
+        if (seen) {
+            part.visibility = static_cast<uint8_t>(kFlags[0]);
+            visibleAlpha += part.colour[3];
+        } else {
+            ++hidden;
+        }
+    }
 }
 
 PS_Node::Frame PS_Node::frameOf(const TParticle& part) const {

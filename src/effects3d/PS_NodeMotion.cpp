@@ -3,6 +3,7 @@
 #include "context/Context.h"
 #include "core/FastMath.h"
 #include "effects3d/PS_Node.h"
+#include "effects3d/ParticleLanes.h"
 #include "effects3d/ParticleRandom.h"
 #include "effects3d/TEffect3DInit.h"
 #include "effects3d/TParticleSystem.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 namespace corelib {
 
@@ -121,10 +123,10 @@ template <class P>
 }
 
 /// The sub-step of a particle: at most 1/30 and 0.7 sizes of travel, at least 0.005.
-[[gnu::always_inline]] inline float subStep(const TParticle& part, float dt) {
+[[gnu::always_inline]] inline float subStep(const Vector3<float>& vel, float size, float dt) {
     float s = std::min(dt, kMaxSubStep);
-    const float v2 = part.vel.lengthSquared();
-    const float half = part.size * part.size * 0.5f;
+    const float v2 = vel.lengthSquared();
+    const float half = size * size * 0.5f;
     if (v2 * s * s > half) {
         s = std::sqrt(half / v2);
     }
@@ -184,6 +186,146 @@ template <class P>
                      part.gravity.z + h * part.gravityChange.z);
 }
 
+/// Where a record's fields lie, in floats from its start, four at a time as advanceQuad reads them.
+constexpr int kRecordPos = 0;             ///< pos, age
+constexpr int kRecordVel = 4;             ///< vel, life
+constexpr int kRecordGravity = 8;         ///< gravity, size
+constexpr int kRecordGravityChange = 12;  ///< gravityChange, rotSpeed
+constexpr int kRecordColour = 16;         ///< colour
+constexpr int kRecordWindAt = 20;         ///< windAt, wind.x
+constexpr int kRecordWind = 24;           ///< wind.y, wind.z, angle, sizeFactor
+constexpr int kRecordColourOffset = 32;   ///< colourOffset
+constexpr size_t floatAt(int i) {
+    return sizeof(float) * static_cast<size_t>(i);
+}
+static_assert(offsetof(TParticle, pos) == floatAt(kRecordPos) && offsetof(TParticle, age) == floatAt(kRecordPos + 3));
+static_assert(offsetof(TParticle, vel) == floatAt(kRecordVel) && offsetof(TParticle, life) == floatAt(kRecordVel + 3));
+static_assert(offsetof(TParticle, gravity) == floatAt(kRecordGravity) &&
+              offsetof(TParticle, size) == floatAt(kRecordGravity + 3));
+static_assert(offsetof(TParticle, gravityChange) == floatAt(kRecordGravityChange) &&
+              offsetof(TParticle, rotSpeed) == floatAt(kRecordGravityChange + 3));
+static_assert(offsetof(TParticle, colour) == floatAt(kRecordColour));
+static_assert(offsetof(TParticle, windAt) == floatAt(kRecordWindAt) &&
+              offsetof(TParticle, wind) == floatAt(kRecordWindAt + 3));
+static_assert(offsetof(TParticle, angle) == floatAt(kRecordWind + 2) &&
+              offsetof(TParticle, sizeFactor) == floatAt(kRecordWind + 3));
+static_assert(offsetof(TParticle, colourOffset) == floatAt(kRecordColourOffset));
+static_assert(alignof(TParticle) % 16 == 0, "rows of four floats are read aligned");
+
+/// How far ahead of the quad it moves the step asks for the records' memory, in quads.
+constexpr int kQuadsAhead = 4;
+
+/// The bounds of the particles moved four at a time, lane by lane, as stepParticles keeps them for the
+/// others; folded into theirs at the end.
+struct QuadBounds {
+    explicit QuadBounds(float reach) : reach(Lanes::all(reach)) {}
+
+    void add(Lanes x, Lanes y, Lanes z, Lanes size) {
+        const Lanes e = reach * size;
+        const Lanes at[3] = {x, y, z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = min(lo[k], at[k] - e);
+            hi[k] = max(hi[k], at[k] + e);
+            centreLo[k] = min(centreLo[k], at[k]);
+            centreHi[k] = max(centreHi[k], at[k]);
+        }
+        largest = max(largest, size);
+    }
+
+    void foldInto(Vector3<float>& boxLo, Vector3<float>& boxHi, Vector3<float>& cLo, Vector3<float>& cHi,
+                  float& big) const {
+        for (int lane = 0; lane < 4; ++lane) {
+            boxLo.set(std::min(boxLo.x, lo[0].lane(lane)), std::min(boxLo.y, lo[1].lane(lane)),
+                      std::min(boxLo.z, lo[2].lane(lane)));
+            boxHi.set(std::max(boxHi.x, hi[0].lane(lane)), std::max(boxHi.y, hi[1].lane(lane)),
+                      std::max(boxHi.z, hi[2].lane(lane)));
+            cLo.set(std::min(cLo.x, centreLo[0].lane(lane)), std::min(cLo.y, centreLo[1].lane(lane)),
+                    std::min(cLo.z, centreLo[2].lane(lane)));
+            cHi.set(std::max(cHi.x, centreHi[0].lane(lane)), std::max(cHi.y, centreHi[1].lane(lane)),
+                    std::max(cHi.z, centreHi[2].lane(lane)));
+            big = std::max(big, largest.lane(lane));
+        }
+    }
+
+    Lanes reach;
+    Lanes lo[3] = {Lanes::all(FLT_MAX), Lanes::all(FLT_MAX), Lanes::all(FLT_MAX)};
+    Lanes hi[3] = {Lanes::all(-FLT_MAX), Lanes::all(-FLT_MAX), Lanes::all(-FLT_MAX)};
+    Lanes centreLo[3] = {Lanes::all(FLT_MAX), Lanes::all(FLT_MAX), Lanes::all(FLT_MAX)};
+    Lanes centreHi[3] = {Lanes::all(-FLT_MAX), Lanes::all(-FLT_MAX), Lanes::all(-FLT_MAX)};
+    Lanes largest = Lanes::all(0.0f);
+};
+
+/// A line over the life, start + (end - start) t, with its slope taken once; a keyed curve is asked.
+template <class Curve, class Value>
+class LifeLine {
+public:
+    explicit LifeLine(const Curve& curve) : m_curve(curve), m_keyed(curve.hasKeys()), m_start(curve.start) {
+        if constexpr (std::is_same_v<Value, float>) {
+            m_slope = curve.end - curve.start;
+        } else {
+            for (size_t c = 0; c < m_slope.size(); ++c) {
+                m_slope[c] = curve.end[c] - curve.start[c];
+            }
+        }
+    }
+    bool keyed() const { return m_keyed; }
+    const Value& start() const { return m_start; }
+    const Value& slope() const { return m_slope; }
+    /// Component c of the line at t, for a curve without keys.
+    [[gnu::always_inline]] float lineAt(size_t c, float t) const { return m_start[c] + m_slope[c] * t; }
+    [[gnu::always_inline]] Value at(float t) const {
+        if (m_keyed) {
+            return m_curve.evaluate(t);
+        }
+        if constexpr (std::is_same_v<Value, float>) {
+            return m_start + m_slope * t;
+        } else {
+            Value out;
+            for (size_t c = 0; c < out.size(); ++c) {
+                out[c] = m_start[c] + m_slope[c] * t;
+            }
+            return out;
+        }
+    }
+
+private:
+    const Curve& m_curve;
+    bool m_keyed;
+    Value m_start;
+    Value m_slope{};
+};
+
+/// What a particle's sub-steps read and write, held apart from its record while it moves, by the names
+/// the force rules use: the record is read once and written once.
+struct MovingParticle {
+    Vector3<float> vel;
+    Vector3<float> gravity;
+    Vector3<float> gravityChange;
+    Vector3<float> wind;
+    Vector3<float> windAt;
+    float rotSpeed;
+    float age;
+    float angle;
+
+    explicit MovingParticle(const TParticle& p)
+        : vel(p.vel),
+          gravity(p.gravity),
+          gravityChange(p.gravityChange),
+          wind(p.wind),
+          windAt(p.windAt),
+          rotSpeed(p.rotSpeed),
+          age(p.age),
+          angle(p.angle) {}
+    void storeInto(TParticle& p) const {
+        p.vel = vel;
+        p.gravity = gravity;
+        p.wind = wind;
+        p.windAt = windAt;
+        p.age = age;
+        p.angle = angle;
+    }
+};
+
 /// The motion of a system without collision, offset curves, attraction, acceleration alignment, links
 /// or child effects, with the system's values taken once for all its particles. It gives what the whole
 /// rule gives: a sub-step of length 0 changes nothing there but the wind sample, so it only samples, and
@@ -196,10 +338,11 @@ public:
           m_size(p.size),
           m_wind(p.WindK > 0.0f),
           m_drag(drag),
+          m_spinDrifts(drag && !(p.RotSpeed[0] == 0.0f && p.RotSpeed[1] == 0.0f)),
           m_halfWindK(0.5f * p.WindK),
           m_resist{p.GasResist[0], p.GasResist[1]},
           m_limit{p.LimitDeccel[0], p.LimitDeccel[1]},
-          m_emissive(p.Emissive),
+          m_emissive(p.Emissive > kMinEmissive ? p.Emissive : 0.0f),
           m_effect(effect) {}
 
     [[gnu::always_inline]] bool advance(TParticle& part, float dt, const Vector3<float>& origin) const {
@@ -208,77 +351,246 @@ public:
             part.age = -1.0f;
             return false;
         }
-        const float s = subStep(part, dt);
+        const float s = subStep(part.vel, part.size, dt);
         const int n = static_cast<int>(dt / s);
         if (n > kMaxSubSteps) {
             return m_node.catchUp(part, dt, s);
         }
+        MovingParticle m(part);
         Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
         steps += n + 1;
         for (int i = 0; i < n; ++i) {
-            stepBy(part, rel, origin, s);
+            stepBy(m, rel, origin, s);
         }
         const float last = dt - static_cast<float>(n) * s;
-        if (last != 0.0f || (m_drag && std::fabs(part.rotSpeed) > kMinSpin)) {
-            stepBy(part, rel, origin, last);
+        if (last != 0.0f || (m_drag && std::fabs(m.rotSpeed) > kMinSpin)) {
+            stepBy(m, rel, origin, last);
         } else if (m_wind) {
-            refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
+            refreshWind(m, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
         }
-        look(part, std::clamp(part.age / part.life, 0.0f, 1.0f));
+        m.storeInto(part);
+        look(part, std::clamp(m.age / part.life, 0.0f, 1.0f));
         part.pos.set(origin.x + rel.x, origin.y + rel.y, origin.z + rel.z);
         return true;
     }
 
-private:
-    template <class P>
-    [[gnu::always_inline]] void stepBy(P& part, Vector3<float>& rel, const Vector3<float>& origin, float h) const {
+    /// Whether a step of dt is one sub-step of the whole dt for every particle that is not too fast for
+    /// its size: then four at a time may take advanceQuad.
+    bool movesQuads(float dt) const { return dt >= kMinSubStep && dt <= kMaxSubStep; }
+
+    /// Moves four live particles side by side, one in each lane, by the same operations as advance, when
+    /// each of them takes the common path: it lives on, one sub-step of dt covers its move and it takes no
+    /// drift step of length 0. Otherwise it writes nothing and answers false.
+    bool advanceQuad(TParticle* q, float dt, const Vector3<float>& origin, QuadBounds& bounds) const {
+        float* const row[4] = {&q[0].pos.x, &q[1].pos.x, &q[2].pos.x, &q[3].pos.x};
+        const auto columns = [&row](int at, Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+            a = Lanes::load(row[0] + at);
+            b = Lanes::load(row[1] + at);
+            c = Lanes::load(row[2] + at);
+            d = Lanes::load(row[3] + at);
+            transpose(a, b, c, d);
+        };
+        const auto rows = [&row](int at, Lanes a, Lanes b, Lanes c, Lanes d) {
+            transpose(a, b, c, d);
+            a.store(row[0] + at);
+            b.store(row[1] + at);
+            c.store(row[2] + at);
+            d.store(row[3] + at);
+        };
+        Lanes px, py, pz, age, vx, vy, vz, life, gx, gy, gz, size;
+        columns(kRecordPos, px, py, pz, age);
+        columns(kRecordVel, vx, vy, vz, life);
+        columns(kRecordGravity, gx, gy, gz, size);
+        const Lanes h = Lanes::all(dt);
+        const Lanes v2 = vx * vx + vy * vy + vz * vz;
+        if (any((age + h >= life) | (v2 * h * h > size * size * Lanes::all(0.5f)))) {
+            return false;
+        }
+        Lanes windAtX, windAtY, windAtZ, windX, windY, windZ, angle, sizeFactor;
+        columns(kRecordWindAt, windAtX, windAtY, windAtZ, windX);
+        columns(kRecordWind, windY, windZ, angle, sizeFactor);
+        Lanes cx, cy, cz, rot;
+        columns(kRecordGravityChange, cx, cy, cz, rot);
+        if (m_drag && any(abs(rot) > Lanes::all(kMinSpin))) {
+            return false;  // a drift step of length 0 follows
+        }
+        const Lanes ox = Lanes::all(origin.x), oy = Lanes::all(origin.y), oz = Lanes::all(origin.z);
+        Lanes relX = px - ox, relY = py - oy, relZ = pz - oz;
+        // The wind is sampled again, lane by lane, where a particle has left the place of its last sample.
+        const auto refreshWinds = [&]() __attribute__((always_inline)) {
+            const Lanes atX = ox + relX, atY = oy + relY, atZ = oz + relZ;
+            const Lanes dx = atX - windAtX;
+            const Lanes dy = atY - windAtY;
+            const Lanes due = (abs(atZ - windAtZ) > Lanes::all(kWindRefreshHeight)) |
+                              (dx * dx + dy * dy > Lanes::all(kWindRefreshSq));
+            const int lanes = _mm_movemask_ps(due.v);
+            if (lanes == 0) {
+                return;
+            }
+            alignas(16) float at[3][4], sample[3][4];
+            atX.store(at[0]), atY.store(at[1]), atZ.store(at[2]);
+            windX.store(sample[0]), windY.store(sample[1]), windZ.store(sample[2]);
+            for (int k = 0; k < 4; ++k) {
+                if (lanes & (1 << k)) {
+                    const Vector3<float> w = windAt(Vector3<float>{at[0][k], at[1][k], at[2][k]});
+                    sample[0][k] = w.x, sample[1][k] = w.y, sample[2][k] = w.z;
+                }
+            }
+            windX = Lanes::load(sample[0]), windY = Lanes::load(sample[1]), windZ = Lanes::load(sample[2]);
+            windAtX = select(due, atX, windAtX), windAtY = select(due, atY, windAtY),
+            windAtZ = select(due, atZ, windAtZ);
+        };
         if (m_wind) {
-            refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
+            refreshWinds();
         }
-        part.age += h;
-        rel.set(rel.x + h * part.vel.x, rel.y + h * part.vel.y, rel.z + h * part.vel.z);
-        forces(part, h);
-        part.angle += h * part.rotSpeed;
-    }
-
-    template <class P>
-    [[gnu::always_inline]] void forces(P& part, float h) const {
+        age = age + h;
+        relX = relX + h * vx, relY = relY + h * vy, relZ = relZ + h * vz;
         if (!m_drag) {
-            part.vel.set(part.vel.x + h * part.gravity.x, part.vel.y + h * part.gravity.y, part.vel.z + h * part.gravity.z);
+            vx = vx + h * gx, vy = vy + h * gy, vz = vz + h * gz;
         } else {
-            const float speed = part.vel.length();
-            const Vector3<float> acc = dragAcceleration(part, speed, h, m_halfWindK, m_resist, m_limit);
-            part.vel.set(part.vel.x + h * acc.x, part.vel.y + h * acc.y, part.vel.z + h * acc.z);
-            spinDrift(part, speed, [this]() -> const Vector3<float>& { return spin(); });
+            const Lanes speed = sqrt(v2);
+            const Lanes drag = Lanes::all(m_resist[0]) * speed + Lanes::all(m_resist[1]);
+            const Lanes windK = Lanes::all(m_halfWindK);
+            Lanes ax = windK * windX + gx - drag * vx;
+            Lanes ay = windK * windY + gy - drag * vy;
+            Lanes az = windK * windZ + gz - drag * vz;
+            if (dt > 0.0f && m_limit[1] > 0.0f) {
+                const Lanes against =
+                    (speed > Lanes::all(m_limit[0])) & (ax * vx + ay * vy + az * vz < Lanes::all(0.0f));
+                if (any(against)) {
+                    const Lanes most = speed * Lanes::all(m_limit[1]) / h;
+                    const Lanes length = sqrt(ax * ax + ay * ay + az * az);
+                    const Lanes over = against & (length > most);
+                    const Lanes ratio = most / length;
+                    ax = select(over, ax * ratio, ax), ay = select(over, ay * ratio, ay),
+                    az = select(over, az * ratio, az);
+                }
+            }
+            vx = vx + h * ax, vy = vy + h * ay, vz = vz + h * az;
+            // Without spin (checked above) a particle does not drift.
         }
-        changeGravity(part, h);
+        gx = gx + h * cx, gy = gy + h * cy, gz = gz + h * cz;
+        angle = angle + h * rot;
+        if (m_wind) {
+            refreshWinds();
+        }
+        const Lanes t = clamp(age / life, Lanes::all(0.0f), Lanes::all(1.0f));
+        Lanes red, green, blue, opacity;
+        colourLanes(t, red, green, blue, opacity);
+        Lanes offR, offG, offB, offA;
+        columns(kRecordColourOffset, offR, offG, offB, offA);
+        red = red + offR, green = green + offG, blue = blue + offB, opacity = opacity + offA;
+        size = clamp(sizeLanes(t) * sizeFactor, Lanes::all(kMinSize), Lanes::all(kMaxSize));
+        opacity = opacity * Lanes{_mm_set_ps(q[3].alphaFactor, q[2].alphaFactor, q[1].alphaFactor, q[0].alphaFactor)};
+        if (m_emissive != 0.0f) {
+            const Lanes e = Lanes::all(m_emissive);
+            red = red * e, green = green * e, blue = blue * e, opacity = opacity * e;
+        }
+        const Lanes zero = Lanes::all(0.0f), one = Lanes::all(1.0f);
+        red = clamp(red, zero, one), green = clamp(green, zero, one), blue = clamp(blue, zero, one);
+        opacity = clamp(opacity, zero, one);
+        px = ox + relX, py = oy + relY, pz = oz + relZ;
+        rows(kRecordPos, px, py, pz, age);
+        rows(kRecordVel, vx, vy, vz, life);
+        rows(kRecordGravity, gx, gy, gz, size);
+        rows(kRecordColour, red, green, blue, opacity);
+        rows(kRecordWindAt, windAtX, windAtY, windAtZ, windX);
+        rows(kRecordWind, windY, windZ, angle, sizeFactor);
+        steps += 8;
+        bounds.add(px - ox, py - oy, pz - oz, size);
+        return true;
     }
 
-    [[gnu::always_inline]] void look(TParticle& part, float t) const {
-        const Colour4 c = m_colour.evaluate(t);
-        for (size_t k = 0; k < 4; ++k) {
-            part.colour[k] = c[k] + part.colourOffset[k];
+private:
+    [[gnu::always_inline]] void stepBy(MovingParticle& m, Vector3<float>& rel, const Vector3<float>& origin,
+                                       float h) const {
+        if (m_wind) {
+            refreshWind(m, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
         }
-        part.size = std::clamp(m_size.evaluate(t) * part.sizeFactor, kMinSize, kMaxSize);
-        part.colour[3] *= part.alphaFactor;
-        if (m_emissive > kMinEmissive) {
-            for (float& channel : part.colour) {
-                channel *= m_emissive;
+        m.age += h;
+        rel.set(rel.x + h * m.vel.x, rel.y + h * m.vel.y, rel.z + h * m.vel.z);
+        forces(m, h);
+        m.angle += h * m.rotSpeed;
+    }
+
+    [[gnu::always_inline]] void forces(MovingParticle& m, float h) const {
+        if (!m_drag) {
+            m.vel.set(m.vel.x + h * m.gravity.x, m.vel.y + h * m.gravity.y, m.vel.z + h * m.gravity.z);
+        } else {
+            const float speed = m.vel.length();
+            const Vector3<float> acc = dragAcceleration(m, speed, h, m_halfWindK, m_resist, m_limit);
+            m.vel.set(m.vel.x + h * acc.x, m.vel.y + h * acc.y, m.vel.z + h * acc.z);
+            if (m_spinDrifts) {
+                spinDrift(m, speed, [this]() -> const Vector3<float>& { return spin(); });
             }
         }
-        for (float& channel : part.colour) {
-            channel = std::clamp(channel, 0.0f, 1.0f);
+        changeGravity(m, h);
+    }
+
+    /// Colour and size at t of the life, the colour clamped as the move leaves it; each channel is worked
+    /// in a register of its own and written once.
+    [[gnu::always_inline]] void look(TParticle& part, float t) const {
+        float channel[4];
+        if (m_colour.keyed()) {
+            const Colour4 c = m_colour.at(t);
+            for (size_t k = 0; k < 4; ++k) {
+                channel[k] = c[k];
+            }
+        } else {
+            for (size_t k = 0; k < 4; ++k) {
+                channel[k] = m_colour.lineAt(k, t);
+            }
         }
+        for (size_t k = 0; k < 4; ++k) {
+            channel[k] += part.colourOffset[k];
+        }
+        part.size = std::clamp(m_size.at(t) * part.sizeFactor, kMinSize, kMaxSize);
+        channel[3] *= part.alphaFactor;
+        for (size_t k = 0; k < 4; ++k) {
+            if (m_emissive != 0.0f) {
+                channel[k] *= m_emissive;
+            }
+            part.colour[k] = std::clamp(channel[k], 0.0f, 1.0f);
+        }
+    }
+
+    /// The colour line at the lanes' t, or the keyed curve asked lane by lane.
+    void colourLanes(Lanes t, Lanes& red, Lanes& green, Lanes& blue, Lanes& opacity) const {
+        if (!m_colour.keyed()) {
+            red = Lanes::all(m_colour.start()[0]) + Lanes::all(m_colour.slope()[0]) * t;
+            green = Lanes::all(m_colour.start()[1]) + Lanes::all(m_colour.slope()[1]) * t;
+            blue = Lanes::all(m_colour.start()[2]) + Lanes::all(m_colour.slope()[2]) * t;
+            opacity = Lanes::all(m_colour.start()[3]) + Lanes::all(m_colour.slope()[3]) * t;
+            return;
+        }
+        alignas(16) float c[4][4];
+        for (int k = 0; k < 4; ++k) {
+            const Colour4 at = m_colour.at(t.lane(k));
+            for (int channel = 0; channel < 4; ++channel) {
+                c[channel][k] = at[static_cast<size_t>(channel)];
+            }
+        }
+        red = Lanes::load(c[0]), green = Lanes::load(c[1]), blue = Lanes::load(c[2]), opacity = Lanes::load(c[3]);
+    }
+
+    Lanes sizeLanes(Lanes t) const {
+        if (!m_size.keyed()) {
+            return Lanes::all(m_size.start()) + Lanes::all(m_size.slope()) * t;
+        }
+        return {_mm_set_ps(m_size.at(t.lane(3)), m_size.at(t.lane(2)), m_size.at(t.lane(1)), m_size.at(t.lane(0)))};
     }
 
     PS_Node& m_node;
-    const ParticleColorCurve& m_colour;
-    const ParticleCurve& m_size;
+    LifeLine<ParticleColorCurve, Colour4> m_colour;
+    LifeLine<ParticleCurve, float> m_size;
     bool m_wind;
     bool m_drag;
+    /// Whether any particle of the system spins: only a spinning one drifts.
+    bool m_spinDrifts;
     float m_halfWindK;
     float m_resist[2];
     float m_limit[2];
+    /// The emissive factor, 0 when the colour is not scaled.
     float m_emissive;
     const TEffect3D& m_effect;
     mutable Vector3<float> m_spin{0, 0, 0};
@@ -354,14 +666,14 @@ void PS_Node::stepParticles() {
     m_free.resize(particles.size());
     int* const free = m_free.data();
     int freed = 0;
-    for (int i = 0; i < count; ++i) {
+    const auto stepOne = [&](int i) {
         TParticle& particle = records[i];
         const bool lives = particle.alive && (kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt));
         if (!lives) {
             // The child of a dead particle lives on: it is stepped and counted until it ends.
             children += particle.child && particle.child->PreRender() ? 1 : 0;
             free[freed++] = i;
-            continue;
+            return;
         }
         const Vector3<float> rel{particle.pos.x - origin.x, particle.pos.y - origin.y, particle.pos.z - origin.z};
         const float e = reach * particle.size;
@@ -373,6 +685,34 @@ void PS_Node::stepParticles() {
         first = first < 0 ? i : first;
         last = i;
         ++live;
+    };
+    int i = 0;
+    if (kPlain && plain.movesQuads(dt)) {
+        QuadBounds quads(reach);
+        for (; i + 4 <= count; i += 4) {
+            TParticle* const q = records + i;
+            if (i + kQuadsAhead * 4 < count) {
+                for (int k = 0; k < 4; ++k) {
+                    const char* ahead = reinterpret_cast<const char*>(q + kQuadsAhead * 4 + k);
+                    __builtin_prefetch(ahead, 1);
+                    __builtin_prefetch(ahead + 64, 1);
+                    __builtin_prefetch(ahead + 128, 1);
+                }
+            }
+            if (q[0].alive && q[1].alive && q[2].alive && q[3].alive && plain.advanceQuad(q, dt, origin, quads)) {
+                first = first < 0 ? i : first;
+                last = i + 3;
+                live += 4;
+                continue;
+            }
+            for (int k = i; k < i + 4; ++k) {
+                stepOne(k);
+            }
+        }
+        quads.foldInto(lo, hi, centreLo, centreHi, largest);
+    }
+    for (; i < count; ++i) {
+        stepOne(i);
     }
     m_freeCount = freed;
     m_centreMin = centreLo;
@@ -656,7 +996,7 @@ bool PS_Node::advanceInFull(TParticle& part, float dt) {
         part.age = -1.0f;
         return false;
     }
-    const float s = subStep(part, dt);
+    const float s = subStep(part.vel, part.size, dt);
     const int n = p.Type == kNodeTrail || p.Linked ? 0 : static_cast<int>(dt / s);
     if (n > kMaxSubSteps) {
         return catchUp(part, dt, s);

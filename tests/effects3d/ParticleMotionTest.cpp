@@ -1,8 +1,8 @@
 // Emission and motion of particle nodes: the rate with its carried fraction and the intensity, the rate and
 // life at several frame rates, the path against the closed form, terminal speed under drag and the drift
 // with the wind, bounces and sinking on flat ground, a single shot spread around its cone, the distance
-// gate, the shorter path of simple systems against the whole rule, and the step after a jump of the clock
-// against frame after frame.
+// gate, the shorter path of simple systems against the whole rule, one particle at a time and a frame of
+// them at a time, and the step after a jump of the clock against frame after frame.
 #include "effects3d/TParticleSystem.h"
 
 #include "effects3d/TEffect3DInit.h"
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace corelib {
 namespace {
@@ -45,6 +46,15 @@ protected:
     }
     static float distance(const Vector3<float>& a, const Vector3<float>& b) {
         return Vector3<float>{a.x - b.x, a.y - b.y, a.z - b.z}.length();
+    }
+    /// Whether two records hold the same motion and look, bit for bit.
+    static bool sameMotion(const TParticle& a, const TParticle& b) {
+        const auto same = [](const Vector3<float>& u, const Vector3<float>& v) {
+            return u.x == v.x && u.y == v.y && u.z == v.z;
+        };
+        return same(a.pos, b.pos) && same(a.vel, b.vel) && same(a.gravity, b.gravity) && same(a.wind, b.wind) &&
+               same(a.windAt, b.windAt) && a.colour == b.colour && a.age == b.age && a.size == b.size &&
+               a.angle == b.angle && a.alive == b.alive;
     }
     static int live(PS_Node& n) {
         int count = 0;
@@ -249,7 +259,6 @@ TEST_F(ParticleMotionTest, TheShortPathMovesAsTheWholeRule) {
         // slow and large: a last sub-step of length 0, where spinning particles still drift
         "ParticlesPerSec 60\nLife 2 4\nSpeed 5 9\nTheta 40\nSize 1 1.5\nGasResist 0 0.1\nRotSpeed 2 1\n",
     };
-    const auto same = [](const Vector3<float>& a, const Vector3<float>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
     TEffect3D::_globalWind[0] = 3.0f;
     int round = 0;
     for (const char* system : systems) {
@@ -271,16 +280,67 @@ TEST_F(ParticleMotionTest, TheShortPathMovesAsTheWholeRule) {
                 TParticle fast = part;
                 TParticle whole = part;
                 ASSERT_EQ(n.advance(fast, dt), n.advanceInFull(whole, dt)) << path << " dt " << dt;
-                const bool equal = same(fast.pos, whole.pos) && same(fast.vel, whole.vel) &&
-                                   same(fast.gravity, whole.gravity) && same(fast.wind, whole.wind) &&
-                                   same(fast.windAt, whole.windAt) && fast.colour == whole.colour &&
-                                   fast.age == whole.age && fast.size == whole.size && fast.angle == whole.angle &&
-                                   fast.alive == whole.alive;
-                EXPECT_TRUE(equal) << path << " dt " << dt << " particle age " << part.age;
+                EXPECT_TRUE(sameMotion(fast, whole)) << path << " dt " << dt << " particle age " << part.age;
                 ++compared;
             }
             EXPECT_GT(compared, 20) << path;
         }
+    }
+    TEffect3D::_globalWind[0] = 0.0f;
+}
+
+// A frame moves the particles of a system on the shorter path four at a time where it can: every particle
+// that lives on must come out of the frame exactly as out of the whole rule, the ones sampling the wind, held
+// back by the deceleration limit, fading, emissive or on keyed curves too, and the node's box must hold them.
+TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
+    const char* systems[] = {
+        // the benchmark's system: drag, the default wind factor (a sample every metre up or down)
+        "ParticlesPerSec 600\nLife 1\nSpeed 10\nTheta 30\nSize 0.5 2\nGravity -9.8\nGasResist 0 0.2\n",
+        // keyed colour and size, a varied alpha, strong drag that the deceleration limit holds back, emissive
+        "ParticlesPerSec 600\nLife 1 2\nSpeed 20 40\nTheta 80\nSize 1 2\nSizeTable 0.5 3\n"
+        "Colors0 0.5 1 0 0 1\nColors1 1 0 0 1 1\nAlpha 0.5 0.25 0.1\nGasResist 0.02 3\nLimitDeccel 5 0.02\n"
+        "WindK 3\nEmissive 0.8\n",
+        // no drag, a changing gravity, fading out over the system's life
+        "ParticlesPerSec 600\nLife 2 4\nSpeed 3 7\nSize 0.5 1\nGravity -9.8\nGravityEnd 0 0 3\nWindK 0\n"
+        "SystemLife 5\nFadeTime 4\n",
+        // spinning, and some too fast for one sub-step: they move one at a time
+        "ParticlesPerSec 600\nLife 2 4\nSpeed 26 34\nSize 0.05 0.2\nGasResist 0.01 0.3\nRotSpeed 2 1\n",
+    };
+    TEffect3D::_globalWind[0] = 3.0f;
+    int round = 0;
+    for (const char* system : systems) {
+        const std::string path = "$fx/frame" + std::to_string(round++) + ".eff";
+        auto effect = make(path.c_str(), system);
+        ASSERT_TRUE(effect);
+        effect->PreRender();
+        PS_Node& n = effect->node(0);
+        ASSERT_TRUE(n.plainMotion()) << path;
+        int compared = 0;
+        for (int f = 0; f < 90; ++f) {
+            const std::vector<TParticle> before = n.particles;
+            frame(*effect, 1.0 / 60.0);
+            if (f < 30) {
+                continue;  // until the effect is full
+            }
+            const float dt = effect->timeStep();
+            for (size_t i = 0; i < before.size(); ++i) {
+                TParticle whole = before[i];
+                if (!whole.alive || !n.advanceInFull(whole, dt)) {
+                    continue;  // free, or freed in the frame and maybe born again
+                }
+                const TParticle& moved = n.particles[i];
+                ASSERT_TRUE(sameMotion(moved, whole))
+                    << path << " frame " << f << " particle " << i << " age " << moved.age;
+                const Vector3<float> at = n.worldPos();
+                const float e = std::max(n.params().Aspect[0], 1.0f) * moved.size;
+                EXPECT_TRUE(n.boxMin.x <= moved.pos.x - at.x - e && moved.pos.x - at.x + e <= n.boxMax.x &&
+                            n.boxMin.y <= moved.pos.y - at.y - e && moved.pos.y - at.y + e <= n.boxMax.y &&
+                            n.boxMin.z <= moved.pos.z - at.z - e && moved.pos.z - at.z + e <= n.boxMax.z)
+                    << path << " particle " << i;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 1000) << path;
     }
     TEffect3D::_globalWind[0] = 0.0f;
 }
