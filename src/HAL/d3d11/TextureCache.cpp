@@ -145,11 +145,11 @@ bool TTextureCache::IsAllLoaded() const {
     return true;
 }
 
-void TTextureCache::Completed(TextureCacheEntry& entry, I_Texture* texture) {
+void TTextureCache::Completed(TextureCacheEntry& entry, I_Texture* texture, int32_t level) {
     std::lock_guard<std::recursive_mutex> hold(m_swapLock);
     dropTexture(entry.newTexture);
     entry.newTexture = texture;
-    entry.loadLod = intLevel(entry.lod);
+    entry.loadLod = level;  // what was read, though the level may have moved while the worker read it
 }
 
 void TTextureCache::Release(TextureCacheEntry& entry) {
@@ -259,7 +259,9 @@ void TTextureCache::LoadCandidates(int candidates) {
     for (int i = candidates; i-- > 0;) {
         TextureCacheEntry& entry = *m_entries[m_indices[i]];
         entry.loadLod = intLevel(entry.lod);
-        entry.request = TTextureLoader::Post(&entry);
+        // An entry showing the blank texture gets its first one at once; a sharper or coarser copy of a
+        // texture it shows is made off the render thread.
+        entry.request = entry.texture ? TTextureLoader::Queue(&entry) : TTextureLoader::Post(&entry);
         loaded += EstimatedSize(entry);
         if (g_frameCounter > kFirstFrames && loaded > kLoadBytesPerPass) {
             break;
@@ -271,7 +273,7 @@ bool TTextureCache::Swap(TextureCacheEntry& entry) {
     if (!entry.request) {
         return false;
     }
-    if (!entry.newTexture && !entry.request->failed) {
+    if (!entry.request->finished || (!entry.newTexture && !entry.request->failed)) {
         return true;  // still loading
     }
     if (entry.newTexture) {

@@ -10,6 +10,8 @@
 /// Level changes are damped: a level must hold for 300 ms and leave the band [L - 0.5, L + 1.3] around the
 /// loaded level L before a reload, and levels drift coarser 200 times slower than finer. One pass decides at
 /// most 1024 entries and, after the first frames, loads about 16 MiB of estimated texture data at most.
+/// An entry's first texture is loaded at once; a reload is read and given its levels on the loader's worker
+/// and swapped in by a later pass, the entry keeping its texture meanwhile.
 /// Render thread only, but for the loader's worker, which touches only the requests handed to it.
 
 #include "core/Event.h"
@@ -36,7 +38,7 @@ struct TextureCacheEntry {
     int32_t lastUsedFrame = 0;
     int32_t useCount = 0;
     uint32_t lodChangeTick = 0;    ///< when intLod last changed
-    TextureLoadRequest* request = nullptr;  ///< the load in progress
+    TextureLoadRequest* request = nullptr;  ///< the load in progress (maybe on the loader's worker)
     int32_t loadLod = 5;           ///< the level the last load started from
     I_Texture* texture = nullptr;  ///< one reference
     I_Texture* newTexture = nullptr;  ///< built by a load, waiting for the swap
@@ -71,8 +73,8 @@ public:
     /// The device goes: entries their owners released are freed, the others lose their textures and load
     /// again when the device is back.
     void ReleaseAll();
-    /// A load's texture, waiting for the swap (under the swap lock).
-    void Completed(TextureCacheEntry& entry, I_Texture* texture);
+    /// A load's texture, made from the file's level `level` on, waiting for the swap (under the swap lock).
+    void Completed(TextureCacheEntry& entry, I_Texture* texture, int32_t level);
 
     /// Raised with an entry's userValue after a load has been swapped in, when its parameters ask for it.
     event<void*>& LoadEvent() { return m_loadEvent; }

@@ -32,6 +32,7 @@ struct Loader {
     std::mutex lock;
     std::atomic<bool> stop{false};
     std::vector<TextureLoadRequest*> inbox, handedOver, working, done, inFlight, cancelled;
+    std::vector<TextureLoadRequest*> arrived, cancelledSeen;  ///< the render thread's scratch of `Collect`
 };
 
 Loader* g_loader = nullptr;
@@ -46,6 +47,10 @@ bool erase(std::vector<TextureLoadRequest*>& list, TextureLoadRequest* request) 
 }
 
 int levelOf(const TextureCacheEntry& entry) { return static_cast<int>(entry.lod + 0.2f); }
+
+bool contains(const std::vector<TextureLoadRequest*>& list, const TextureLoadRequest* request) {
+    return std::find(list.begin(), list.end(), request) != list.end();
+}
 
 const char* extensionOf(const char* name) {
     const char* dot = std::strrchr(name, '.');
@@ -114,7 +119,11 @@ void readDds(TextureLoadRequest& request, int level) {
 /// Level 0 of a TGA file as 32-bit pixels.
 void readTga(TextureLoadRequest& request) {
     uint32_t info[7] = {};
-    std::unique_ptr<uint8_t[]> pixels = I_TextureManager::OpenTextureImage(request.fileName, info);
+    std::unique_ptr<uint8_t[]> pixels;
+    {
+        std::lock_guard<std::recursive_mutex> hold(ImageLock());  // the shared scratch buffers
+        pixels = I_TextureManager::OpenTextureImage(request.fileName, info);
+    }
     const size_t bytes = size_t(info[0]) * info[1] * 4;
     request.image.assign(sizeof(TextureImageHead), 0);
     request.image.insert(request.image.end(), pixels.get(), pixels.get() + bytes);
@@ -146,24 +155,44 @@ HALTexSamplerState samplerOf(const TexParameters_t* params) {
     return record;
 }
 
-/// Builds the texture of an image record for its entry.
+TextureImageShaping shapingOf(const TexParameters_t* params) {
+    TextureImageShaping shaping;
+    if (params) {
+        shaping.clearBorder = params->needClearBorder != 0;
+        shaping.borderColour = params->clearBorderColor;
+        shaping.makeChain = params->downsizingAllowed != 0;
+    }
+    return shaping;
+}
+
+/// What the parameters ask of a read image: the clear border, then the chain of a single level (made from
+/// the bordered level, as the texture manager would make it).
+void shape(TextureLoadRequest& request) {
+    const TextureImageHead head = headOf(request.image);
+    if (head.code != kPixelCode32) {
+        return;
+    }
+    if (request.shaping.clearBorder) {
+        ClearBorderAlpha(request.image.data() + sizeof(TextureImageHead), head.width, head.height,
+                         request.shaping.borderColour);
+    }
+    if (head.levels == 1 && request.shaping.makeChain) {
+        const uint32_t levels = MipChainLevels(head.width, head.height);
+        AppendMipChain(request.image, sizeof(TextureImageHead), head.width, head.height, 4, levels);
+        headOf(request.image).levels = levels;
+    }
+}
+
+/// Builds the texture of a shaped image record for its entry (on the render thread).
 void complete(TextureLoadRequest& request) {
     TextureCacheEntry& entry = *request.entry;
-    TextureImageHead head = headOf(request.image);
-    uint8_t* data = request.image.data() + sizeof(TextureImageHead);
+    const TextureImageHead head = headOf(request.image);
+    const uint8_t* data = request.image.data() + sizeof(TextureImageHead);
     entry.width = head.fullWidth;
     entry.height = head.fullHeight;
     const HALFORMAT format = head.code == kPixelCode32 ? HALFMT_R8G8B8A8 : HalFormatOfImage(static_cast<int>(head.code));
-    const TexParameters_t* params = entry.params;
-    if (params && params->needClearBorder && head.code == kPixelCode32) {
-        ClearBorderAlpha(data, head.width, head.height, params->clearBorderColor);
-    }
-    uint32_t levels = head.levels;
-    if (levels == 1 && params && params->downsizingAllowed && head.code < IMF_DXT1) {
-        levels = 0;  // the manager makes the chain
-    }
-    I_Texture* texture = TexMan ? TexMan->CreateTextureWithData(data, format, 0, samplerOf(params), head.width,
-                                                                 head.height, 1, request.fileName, levels)
+    I_Texture* texture = TexMan ? TexMan->CreateTextureWithData(data, format, 0, samplerOf(entry.params), head.width,
+                                                                 head.height, 1, request.fileName, head.levels)
                                 : nullptr;
     if (!texture) {
         WARNING("textureload: no texture could be built from %s", request.fileName);
@@ -171,18 +200,36 @@ void complete(TextureLoadRequest& request) {
         return;
     }
     if (g_pTextureCache) {
-        g_pTextureCache->Completed(entry, texture);
+        g_pTextureCache->Completed(entry, texture, request.level);
     }
 }
 
+/// A load that has run: its texture is built unless the read failed; the cache may swap it in now.
+void finish(TextureLoadRequest& request) {
+    if (!request.failed) {
+        complete(request);
+    }
+    request.image.clear();
+    request.image.shrink_to_fit();
+    request.finished = true;
+}
+
+TextureLoadRequest* newRequest(TextureCacheEntry* entry) {
+    auto* request = new TextureLoadRequest;
+    copyName(request->fileName, entry->fileName);
+    request->entry = entry;
+    request->level = levelOf(*entry);
+    request->shaping = shapingOf(entry->params);
+    return request;
+}
+
 /// A load on the worker; a file error (already in the log) fails the request instead of the thread.
-bool readOnWorker(TextureLoadRequest& request) {
+void readOnWorker(TextureLoadRequest& request) {
     try {
-        return TTextureLoader::Load(request);
+        TTextureLoader::Load(request);
     } catch (const char*) {
         request.failed = true;
         request.image.clear();
-        return request.entry == nullptr;
     }
 }
 
@@ -193,12 +240,9 @@ void workerRound(Loader& loader) {
         loader.handedOver.clear();
     }
     for (TextureLoadRequest* request : loader.working) {
-        if (readOnWorker(*request)) {
-            std::lock_guard<std::mutex> hold(loader.lock);
-            loader.done.push_back(request);
-        } else {
-            delete request;
-        }
+        readOnWorker(*request);  // a plain read or an entry's shaped image: both go back to the render thread
+        std::lock_guard<std::mutex> hold(loader.lock);
+        loader.done.push_back(request);
     }
     std::lock_guard<std::mutex> hold(loader.lock);
     loader.working.clear();
@@ -245,7 +289,10 @@ void TTextureLoader::Stop() {
     if (g_loader->worker.joinable()) {
         g_loader->worker.join();
     }
-    delete g_loader;  // the lists go; their requests are the cache's to free
+    for (TextureLoadRequest* request : g_loader->cancelled) {
+        delete request;  // its entry let go of it; a load still on the worker when cancelled ends here
+    }
+    delete g_loader;  // the other lists go; their requests are the cache's to free
     g_loader = nullptr;
 }
 
@@ -263,7 +310,7 @@ bool TTextureLoader::Load(TextureLoadRequest& request) {
         file.Close();
         return true;
     }
-    const int level = levelOf(*request.entry);
+    const int level = request.level;
     char line[300];
     std::snprintf(line, sizeof line, "%i %s", level, request.fileName);
     RenderStats::LogEvent(line);
@@ -282,20 +329,27 @@ bool TTextureLoader::Load(TextureLoadRequest& request) {
         request.failed = true;  // the reader's error is in the log; the entry keeps what it shows
         return false;
     }
-    complete(request);
-    request.image.clear();
-    request.image.shrink_to_fit();
+    shape(request);
     return false;
 }
 
 TextureLoadRequest* TTextureLoader::Post(TextureCacheEntry* entry) {
-    auto* request = new TextureLoadRequest;
-    copyName(request->fileName, entry->fileName);
-    request->entry = entry;
+    TextureLoadRequest* request = newRequest(entry);
     Load(*request);
+    finish(*request);
     if (g_loader) {
         g_loader->inFlight.push_back(request);
     }
+    return request;
+}
+
+TextureLoadRequest* TTextureLoader::Queue(TextureCacheEntry* entry) {
+    if (!g_loader) {
+        return Post(entry);
+    }
+    TextureLoadRequest* request = newRequest(entry);
+    std::lock_guard<std::mutex> hold(g_loader->lock);
+    g_loader->inbox.push_back(request);
     return request;
 }
 
@@ -303,30 +357,39 @@ void TTextureLoader::Collect() {
     if (!g_loader) {
         return;
     }
-    std::vector<TextureLoadRequest*> cancelled;
+    Loader& loader = *g_loader;
     {
-        std::lock_guard<std::mutex> hold(g_loader->lock);
-        for (auto it = g_loader->cancelled.begin(); it != g_loader->cancelled.end();) {
-            if (erase(g_loader->inbox, *it)) {
+        std::lock_guard<std::mutex> hold(loader.lock);
+        for (auto it = loader.cancelled.begin(); it != loader.cancelled.end();) {
+            if (erase(loader.inbox, *it)) {
                 delete *it;
-                it = g_loader->cancelled.erase(it);
+                it = loader.cancelled.erase(it);
             } else {
                 ++it;
             }
         }
-        g_loader->handedOver.insert(g_loader->handedOver.end(), g_loader->inbox.begin(), g_loader->inbox.end());
-        g_loader->inbox.clear();
-        g_loader->inFlight.insert(g_loader->inFlight.end(), g_loader->done.begin(), g_loader->done.end());
-        g_loader->done.clear();
-        cancelled = g_loader->cancelled;
+        loader.handedOver.insert(loader.handedOver.end(), loader.inbox.begin(), loader.inbox.end());
+        loader.inbox.clear();
+        loader.arrived.insert(loader.arrived.end(), loader.done.begin(), loader.done.end());
+        loader.done.clear();
+        loader.cancelledSeen.assign(loader.cancelled.begin(), loader.cancelled.end());
     }
-    for (TextureLoadRequest* request : cancelled) {
-        if (erase(g_loader->inFlight, request)) {
-            std::lock_guard<std::mutex> hold(g_loader->lock);
-            erase(g_loader->cancelled, request);
+    // The worker's results are the render thread's now: the entries' textures are built from their levels.
+    for (TextureLoadRequest* request : loader.arrived) {
+        loader.inFlight.push_back(request);
+        if (request->entry && !contains(loader.cancelledSeen, request)) {
+            finish(*request);
+        }
+    }
+    loader.arrived.clear();
+    for (TextureLoadRequest* request : loader.cancelledSeen) {
+        if (erase(loader.inFlight, request)) {
+            std::lock_guard<std::mutex> hold(loader.lock);
+            erase(loader.cancelled, request);
             delete request;
         }
     }
+    loader.cancelledSeen.clear();
 }
 
 bool TTextureLoader::Cancel(TextureLoadRequest* request) {

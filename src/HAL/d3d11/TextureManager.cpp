@@ -115,6 +115,33 @@ void DownsampleBox2x2(uint32_t width, uint32_t height, uint32_t bpp, const uint8
     }
 }
 
+uint32_t MipChainLevels(uint32_t width, uint32_t height) {
+    uint32_t levels = 0;
+    for (uint32_t largest = std::max(width, height); largest; largest >>= 1) {
+        ++levels;
+    }
+    return levels;
+}
+
+void AppendMipChain(std::vector<uint8_t>& image, size_t levelZero, uint32_t width, uint32_t height, uint32_t bpp,
+                    uint32_t levels) {
+    size_t end = levelZero + size_t(width) * height * bpp;
+    for (uint32_t level = 1, w = width, h = height; level < levels; ++level) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        end += size_t(w) * h * bpp;
+    }
+    image.resize(end);  // once, so that the levels being read stay where they are
+    size_t from = levelZero;
+    for (uint32_t level = 1, w = width, h = height; level < levels; ++level) {
+        const size_t to = from + size_t(w) * h * bpp;
+        DownsampleBox2x2(w, h, bpp, image.data() + from, image.data() + to);
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        from = to;
+    }
+}
+
 I_TextureManager::~I_TextureManager() {
     std::lock_guard<std::recursive_mutex> hold(TextureManagerLock());
     for (I_Texture* texture = head; texture; texture = texture->prev) {
@@ -265,18 +292,14 @@ I_Texture* I_TextureManager::CreateTextureWithData(const void* data, HALFORMAT f
     }
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (levels == 0) {
-        uint32_t bpp = format == HALFMT_R8G8B8A8 ? 4 : 1;
-        texture->SetLevelData(0, bytes, width, height, 1, 6, HALFMT_UNKNOWN);
-        std::vector<uint8_t> previous(bytes, bytes + size_t(width) * height * bpp);
-        std::vector<uint8_t> next;
-        uint32_t w = width, h = height;
-        for (uint32_t level = 1; level < texture->levels; ++level) {
-            next.assign(size_t(std::max(1u, w / 2)) * std::max(1u, h / 2) * bpp, 0);
-            DownsampleBox2x2(w, h, bpp, previous.data(), next.data());
-            w = std::max(1u, w / 2);
-            h = std::max(1u, h / 2);
-            texture->SetLevelData(level, next.data(), w, h, 1, 6, HALFMT_UNKNOWN);
-            previous.swap(next);
+        const uint32_t bpp = format == HALFMT_R8G8B8A8 ? 4 : 1;
+        std::vector<uint8_t> chain(bytes, bytes + size_t(width) * height * bpp);
+        AppendMipChain(chain, 0, width, height, bpp, texture->levels);
+        const uint8_t* level = chain.data();
+        for (uint32_t l = 0; l < texture->levels; ++l) {
+            const uint32_t w = std::max(1u, width >> l), h = std::max(1u, height >> l);
+            texture->SetLevelData(l, level, w, h, 1, 6, HALFMT_UNKNOWN);
+            level += size_t(w) * h * bpp;
         }
         return texture;
     }

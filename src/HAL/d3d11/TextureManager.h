@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace corelib {
 
@@ -105,6 +106,14 @@ extern uint32_t g_textureStreamBudgetMiB;
 /// pairs as (a + b + 1) / 2.
 void DownsampleBox2x2(uint32_t width, uint32_t height, uint32_t bytesPerPixel, const uint8_t* source,
                       uint8_t* destination);
+
+/// The levels of a whole chain from width x height down to 1 x 1.
+uint32_t MipChainLevels(uint32_t width, uint32_t height);
+
+/// Appends levels 1 to levels - 1 of the chain that `DownsampleBox2x2` makes from level 0, which is the last
+/// thing in `image` and starts at `levelZero`; the levels follow one after another, tightly packed.
+void AppendMipChain(std::vector<uint8_t>& image, size_t levelZero, uint32_t width, uint32_t height,
+                    uint32_t bytesPerPixel, uint32_t levels);
 
 /// The sampler record of a parameter file's sampler settings.
 HALTexSamplerState SamplerOf(const TexSamplerFields& fields);

@@ -1,6 +1,6 @@
 // The streaming texture cache on a created context: first loads at level 5, the drift of levels towards
-// what is asked and away under memory pressure, damped reloads, releases, the clear border and the
-// device going away. Time comes from a tick source of the test's own.
+// what is asked and away under memory pressure, damped reloads made on the loader's worker, releases, the
+// clear border and the device going away. Time comes from a tick source of the test's own.
 #include "TextureFixture.h"
 
 #include "HAL/d3d11/TextureCache.h"
@@ -77,11 +77,47 @@ protected:
         m_entries.push_back(e);
         return e;
     }
-    /// One frame: time moves on by ms and the frame counter by one.
-    void frame(uint32_t ms = 16) {
+    /// One frame: time moves on by ms and the frame counter by one; reloads it queues stay on the worker.
+    void pass(uint32_t ms = 16) {
         g_now += ms;
         ++g_frameCounter;
         cache->Process(false);
+    }
+    /// One frame, and then passes within it until the reloads it queued are swapped in.
+    void frame(uint32_t ms = 16) {
+        pass(ms);
+        settle();
+    }
+    void settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!cache->IsStable() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cache->Process(false);  // the same frame: collection and swap only
+        }
+        ASSERT_TRUE(cache->IsStable());
+    }
+    /// A load that gave no texture: the entry shows what it showed, is settled (so that waits for the cache
+    /// end), and its file was named in the log once.
+    void expectSettledFailure(const TextureCacheEntry* e, const I_Texture* shown,
+                              const dornel::test::LogCapture& log, const std::string& file) {
+        EXPECT_EQ(e->texture, shown);
+        EXPECT_EQ(e->request, nullptr);
+        EXPECT_TRUE(e->failed);
+        EXPECT_TRUE(cache->IsAllLoaded());
+        EXPECT_TRUE(cache->IsStable());
+        size_t tries = 0;
+        for (const std::string& line : log.lines()) {
+            tries += line.find(file) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(tries, 1u);
+    }
+    /// Asks for the finest level until a reload is queued; false when none was.
+    bool queueAReload(TextureCacheEntry* e) {
+        for (int i = 0; i < 40 && !e->request; ++i) {
+            TTextureCache::Want(e, 0.0f);
+            pass(50);
+        }
+        return e->request != nullptr;
     }
     TTextureCache* cache = nullptr;
     TexParameters_t* params = nullptr;
@@ -186,6 +222,135 @@ TEST_F(TextureCacheTest, AReleasedEntryWithALoadInProgressIsFreedAfterItsSwap) {
     EXPECT_EQ(cache->EntryCount(), count - 1);
 }
 
+/// Each level of a whole chain made the plain way: every texel the mean of the texels of its 2 x 2 box (of
+/// its pair where the level above is one texel high or wide), rounded half up; an odd last row or column
+/// is left out.
+std::vector<std::vector<uint8_t>> plainChain(std::vector<uint8_t> level, uint32_t w, uint32_t h) {
+    std::vector<std::vector<uint8_t>> chain{level};
+    while (w > 1 || h > 1) {
+        const uint32_t ow = std::max(1u, w / 2), oh = std::max(1u, h / 2);
+        std::vector<uint8_t> next(size_t(ow) * oh * 4);
+        for (uint32_t y = 0; y < oh; ++y) {
+            for (uint32_t x = 0; x < ow; ++x) {
+                for (uint32_t c = 0; c < 4; ++c) {
+                    unsigned sum = 0, n = 0;
+                    for (uint32_t sy = h == 1 ? 0 : 2 * y; sy <= (h == 1 ? 0 : 2 * y + 1); ++sy) {
+                        for (uint32_t sx = w == 1 ? 0 : 2 * x; sx <= (w == 1 ? 0 : 2 * x + 1); ++sx) {
+                            sum += level[(size_t(sy) * w + sx) * 4 + c];
+                            ++n;
+                        }
+                    }
+                    next[(size_t(y) * ow + x) * 4 + c] = static_cast<uint8_t>((sum + n / 2) / n);
+                }
+            }
+        }
+        chain.push_back(next);
+        level = std::move(next);
+        w = ow;
+        h = oh;
+    }
+    return chain;
+}
+
+TEST_F(TextureCacheTest, AReloadIsReadOnTheWorkerWhileTheEntryKeepsItsTextureAndALaterPassSwapsItIn) {
+    TextureCacheEntry* e = entry();
+    frame();
+    cache->SetBudget(1ull << 40);
+    I_Texture* first = e->texture;
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(queueAReload(e)) << "the pass that decided the reload made it at once";
+    EXPECT_EQ(e->texture, first);
+    EXPECT_EQ(e->newTexture, nullptr);
+    EXPECT_FALSE(cache->IsStable());
+    const int level = e->loadLod;
+    ASSERT_LT(level, 5);
+    settle();
+    EXPECT_EQ(e->request, nullptr);
+    ASSERT_NE(e->texture, first);
+    EXPECT_EQ(e->loadLod, level);
+    auto* texture = static_cast<TTexture_D3D11*>(e->texture);
+    ASSERT_EQ(texture->width, 64u >> level);
+    ASSERT_EQ(texture->levels, 7u - uint32_t(level));
+    for (uint32_t l = 0; l < texture->levels; ++l) {
+        const std::vector<uint8_t> texels = stored(texture, l);
+        EXPECT_EQ(texels, std::vector<uint8_t>(texels.size(), uint8_t(40 * (uint32_t(level) + l)))) << l;
+    }
+}
+
+TEST_F(TextureCacheTest, ASingleLevelGetsTheWholeBoxChainMadeAtOnceAndOnTheWorker) {
+    constexpr uint32_t w = 12, h = 5;  // odd sizes: rows and columns left out, pairs at the end
+    const std::vector<uint8_t> rgba = pattern(w, h, 1, 4);
+    const RgbaImage picture{int(w), int(h), rgba};
+    put("$core/tst_cache/single.dds", writeDds(DdsLayout{DdsFormat::BGRA32, int(w), int(h), 1, false, false, 1},
+                                               [&](int, int) { return packDdsPixels(picture, DdsFormat::BGRA32); }));
+    const std::vector<std::vector<uint8_t>> chain = plainChain(rgba, w, h);
+    ASSERT_EQ(chain.size(), 4u);  // 12 x 5, 6 x 2, 3 x 1, 1 x 1
+    TextureCacheEntry* e = entry("$core/tst_cache/single.dds");
+    cache->SetBudget(1ull << 40);
+    frame();
+    for (const char* made : {"at once", "on the worker"}) {
+        SCOPED_TRACE(made);
+        auto* texture = static_cast<TTexture_D3D11*>(e->texture);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->levels, chain.size());
+        for (uint32_t l = 0; l < texture->levels; ++l) {
+            EXPECT_EQ(stored(texture, l), chain[l]) << l;
+        }
+        if (made[0] == 'a') {
+            ASSERT_TRUE(queueAReload(e));
+            settle();
+            ASSERT_NE(e->texture, texture);
+        }
+    }
+}
+
+TEST_F(TextureCacheTest, AReloadOnTheWorkerOutlivesNeitherItsEntryNorTheDevice) {
+    cache->SetBudget(1ull << 40);
+    TextureCacheEntry* released = entry();
+    frame();
+    ASSERT_TRUE(queueAReload(released));
+    m_entries.clear();
+    cache->ReleaseEntry(released);
+    const int count = cache->EntryCount();
+    settle();  // swapped in first
+    EXPECT_EQ(cache->EntryCount(), count);
+    pass();
+    EXPECT_EQ(cache->EntryCount(), count - 1);
+
+    TextureCacheEntry* kept = entry();
+    frame();
+    ASSERT_TRUE(queueAReload(kept));
+    d3d11context.destroy(true);  // the worker's image is dropped when it comes back
+    EXPECT_EQ(kept->request, nullptr);
+    EXPECT_EQ(kept->texture, nullptr);
+    ASSERT_NO_FATAL_FAILURE(dornel::test::openOffscreen(u"texture test", 64, 48));
+    frame();
+    frame();
+    ASSERT_NE(kept->texture, nullptr);
+    EXPECT_EQ(kept->texture->width, 2u);  // loaded again from level 5, at once
+}
+
+TEST_F(TextureCacheTest, AReloadThatFailsOnTheWorkerLeavesTheTextureShownAndIsWarnedOnce) {
+    const char* file = "$core/tst_cache/damaged.dds";
+    put(file, ddsChain(64));
+    TextureCacheEntry* e = entry(file);
+    frame();
+    cache->SetBudget(1ull << 40);
+    I_Texture* shown = e->texture;
+    ASSERT_NE(shown, nullptr);
+    SFS_delMemFile(file);
+    const std::string damaged = "DDS nonsense";
+    std::memcpy(SFS_newMemFile(file, nullptr, int(damaged.size())), damaged.data(), damaged.size());
+    dornel::test::LogCapture log(2);
+    ASSERT_TRUE(queueAReload(e));
+    settle();
+    for (int i = 0; i < 5; ++i) {
+        TTextureCache::Want(e, 0.0f);
+        frame(400);
+    }
+    expectSettledFailure(e, shown, log, file);
+}
+
 TEST_F(TextureCacheTest, TgaFilesGetTheClearBordersAlpha) {
     RgbaImage picture{8, 8, std::vector<uint8_t>(8 * 8 * 4, 200)};
     TgaOptions options;
@@ -258,16 +423,7 @@ TEST_F(TextureCacheTest, NamesUpTo255CharactersAndFilesThatCannotLoad) {
         for (int i = 0; i < 5; ++i) {
             frame(400);
         }
-        EXPECT_EQ(failing->texture, nullptr);
-        EXPECT_EQ(failing->request, nullptr);
-        EXPECT_TRUE(failing->failed);
-        EXPECT_TRUE(cache->IsAllLoaded());
-        EXPECT_TRUE(cache->IsStable());
-        size_t tries = 0;
-        for (const std::string& line : log.lines()) {
-            tries += line.find(file) != std::string::npos ? 1 : 0;
-        }
-        EXPECT_EQ(tries, 1u);
+        expectSettledFailure(failing, nullptr, log, file);
     }
 }
 
