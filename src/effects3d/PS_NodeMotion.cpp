@@ -379,8 +379,8 @@ public:
     bool movesQuads(float dt) const { return dt >= kMinSubStep && dt <= kMaxSubStep; }
 
     /// Moves four live particles side by side, one in each lane, by the same operations as advance, when
-    /// each of them takes the common path: it lives on, one sub-step of dt covers its move and it takes no
-    /// drift step of length 0. Otherwise it writes nothing and answers false.
+    /// each of them takes the common path: it lives on and one sub-step of dt covers its move. Otherwise it
+    /// writes nothing and answers false.
     bool advanceQuad(TParticle* q, float dt, const Vector3<float>& origin, QuadBounds& bounds) const {
         float* const row[4] = {&q[0].pos.x, &q[1].pos.x, &q[2].pos.x, &q[3].pos.x};
         const auto columns = [&row](int at, Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
@@ -411,9 +411,6 @@ public:
         columns(kRecordWind, windY, windZ, angle, sizeFactor);
         Lanes cx, cy, cz, rot;
         columns(kRecordGravityChange, cx, cy, cz, rot);
-        if (m_drag && any(abs(rot) > Lanes::all(kMinSpin))) {
-            return false;  // a drift step of length 0 follows
-        }
         const Lanes ox = Lanes::all(origin.x), oy = Lanes::all(origin.y), oz = Lanes::all(origin.z);
         Lanes relX = px - ox, relY = py - oy, relZ = pz - oz;
         // The wind is sampled again, lane by lane, where a particle has left the place of its last sample.
@@ -467,12 +464,37 @@ public:
                 }
             }
             vx = vx + h * ax, vy = vy + h * ay, vz = vz + h * az;
-            // Without spin (checked above) a particle does not drift.
+            if (m_spinDrifts) {
+                driftLanes(vx, vy, vz, speed, rot);
+            }
         }
         gx = gx + h * cx, gy = gy + h * cy, gz = gz + h * cz;
         angle = angle + h * rot;
         if (m_wind) {
             refreshWinds();
+        }
+        if (m_drag) {
+            // A spinning particle under gas resistance takes the last sub-step of length 0, where it drifts.
+            const Lanes spinning = abs(rot) > Lanes::all(kMinSpin);
+            if (any(spinning)) {
+                const Lanes none = Lanes::all(0.0f);
+                age = select(spinning, age + none, age);
+                relX = select(spinning, relX + none * vx, relX), relY = select(spinning, relY + none * vy, relY);
+                relZ = select(spinning, relZ + none * vz, relZ);
+                const Lanes speed = sqrt(vx * vx + vy * vy + vz * vz);
+                const Lanes drag = Lanes::all(m_resist[0]) * speed + Lanes::all(m_resist[1]);
+                const Lanes windK = Lanes::all(m_halfWindK);
+                Lanes wx = vx + none * (windK * windX + gx - drag * vx);
+                Lanes wy = vy + none * (windK * windY + gy - drag * vy);
+                Lanes wz = vz + none * (windK * windZ + gz - drag * vz);
+                if (m_spinDrifts) {
+                    driftLanes(wx, wy, wz, speed, rot);
+                }
+                vx = select(spinning, wx, vx), vy = select(spinning, wy, vy), vz = select(spinning, wz, vz);
+                gx = select(spinning, gx + none * cx, gx), gy = select(spinning, gy + none * cy, gy);
+                gz = select(spinning, gz + none * cz, gz);
+                angle = select(spinning, angle + none * rot, angle);
+            }
         }
         const Lanes t = clamp(age / life, Lanes::all(0.0f), Lanes::all(1.0f));
         Lanes red, green, blue, opacity;
@@ -552,6 +574,25 @@ private:
             }
             part.colour[k] = std::clamp(channel[k], 0.0f, 1.0f);
         }
+    }
+
+    /// The sideways drift of spinning particles (spinDrift) lane by lane: speed is each one's speed before
+    /// its velocity changed to (vx, vy, vz).
+    void driftLanes(Lanes& vx, Lanes& vy, Lanes& vz, Lanes speed, Lanes rot) const {
+        const Lanes v2 = vx * vx + vy * vy + vz * vz;
+        const Lanes drifts = (speed > Lanes::all(kSpinDriftSpeed)) & (abs(rot) > Lanes::all(kMinSpin)) &
+                             (v2 > Lanes::all(kMinVelSq));
+        if (!any(drifts)) {
+            return;
+        }
+        const Vector3<float>& axis = spin();
+        const Lanes wx = Lanes::all(axis.x), wy = Lanes::all(axis.y), wz = Lanes::all(axis.z);
+        const Lanes hx = vx / speed, hy = vy / speed, hz = vz / speed;
+        const Lanes along = wx * hx + wy * hy + wz * hz;
+        const Lanes f = Lanes::all(-kSpinDrift) * speed * rot;
+        vx = select(drifts, vx + f * (wx - along * hx), vx);
+        vy = select(drifts, vy + f * (wy - along * hy), vy);
+        vz = select(drifts, vz + f * (wz - along * hz), vz);
     }
 
     /// The colour line at the lanes' t, or the keyed curve asked lane by lane.

@@ -303,7 +303,9 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
         // no drag, a changing gravity, fading out over the system's life
         "ParticlesPerSec 600\nLife 2 4\nSpeed 3 7\nSize 0.5 1\nGravity -9.8\nGravityEnd 0 0 3\nWindK 0\n"
         "SystemLife 5\nFadeTime 4\n",
-        // spinning, and some too fast for one sub-step: they move one at a time
+        // spinning and drifting sideways, with the last sub-step of length 0 that spin under drag takes
+        "ParticlesPerSec 600\nLife 2 4\nSpeed 5 9\nTheta 40\nSize 1 1.5\nGasResist 0 0.1\nRotSpeed 2 1\n",
+        // small, fast and spinning: too fast for one sub-step, they move one at a time
         "ParticlesPerSec 600\nLife 2 4\nSpeed 26 34\nSize 0.05 0.2\nGasResist 0.01 0.3\nRotSpeed 2 1\n",
     };
     TEffect3D::_globalWind[0] = 3.0f;
