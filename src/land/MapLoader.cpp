@@ -7,6 +7,7 @@
 #include <thread>
 #include <cstring>
 
+#include "context/Context.h"
 #include "core/Error.h"
 #include "land/LandConf.h"
 #include "image/ImageBuffers.h"
@@ -32,6 +33,16 @@ const char* const kRangeError = "load.ini: Can`t find [range] section {IMin, JMi
 void progress(double dt) {
     if (g_progress) {
         g_progress(dt, kProgressSteps);
+    }
+}
+
+/// What the load recorded for the device (the uploads and clears of the textures it made, the targets it
+/// made) goes to the device at its end, so that the device works through it while the host prepares its
+/// first frame. Left in the first frame's commands, all of it would be paid by the frame that waits for
+/// that one, two frames later.
+void handLoadWorkToDevice() {
+    if (corelib::context) {
+        corelib::context->flushCommands();
     }
 }
 
@@ -220,6 +231,7 @@ void LoadMapInto(MapLandscape& landscape) {
     loadTextures(landscape);
     progress(1.0 / 7);
     loadSplines(landscape);
+    handLoadWorkToDevice();
     progress(1.0 / 7);
 }
 

@@ -37,14 +37,19 @@ struct MapLayout {
     std::function<bool(int i, int j, int cx, int cy)> water;  ///< 2-unit cells; none when empty
 };
 
-class LandTest : public ::testing::Test {
+/// The file system started before the base fixture's set-up (a device's, for a load that makes device
+/// objects) and stopped after its tear-down.
+template <class Base>
+class LandTestOn : public Base {
 protected:
     void SetUp() override {
         ASSERT_EQ(SFS_Init(), 1);
         SFS_ClearPathMap();
         SFS_SetDirsMerged(nullptr, 0);
+        Base::SetUp();
     }
     void TearDown() override {
+        Base::TearDown();
         corelib::LandConf::Shutdown();
         SFS_Done();
     }
@@ -75,5 +80,7 @@ protected:
 
     dornel::test::TempFolder m_dir;
 };
+
+class LandTest : public LandTestOn<::testing::Test> {};
 
 }  // namespace landtest

@@ -2,9 +2,11 @@
 #include <cstring>
 
 #include "../file/FatalError.h"
+#include "LandDevice.h"
 #include "MapFixture.h"
 #include "land/MapLoader.h"
 #include "land/water/WaterLighting.h"
+#include "platform/gpu/Device.h"
 #include "support/LogCapture.h"
 
 namespace landtest {
@@ -19,16 +21,20 @@ lw::Bytes goodSplines() {
                             {lw::kTagLabels, lw::labelBlob({{"towns", 0xFF00FF00, {{"Arden", 100, 200, 3}}}})}});
 }
 
-class MapLoad : public LandTest {
+template <class Base>
+class MapLoadOn : public LandTestOn<Base> {
 protected:
     std::string writeFullMap(const std::string& folder = "map", const lw::Bytes& splines = goodSplines()) {
         MapLayout layout;
         layout.heights = [](int gx, int gy) { return 10 + (gx + gy) % 50; };
-        const std::string ini = writeMap(layout, folder);
-        lw::writeFile(m_dir.path() / folder / "splines.tbin", splines);
+        const std::string ini = this->writeMap(layout, folder);
+        lw::writeFile(this->m_dir.path() / folder / "splines.tbin", splines);
         return ini;
     }
 };
+using MapLoad = MapLoadOn<::testing::Test>;
+/// The same loads with a headless device.
+using MapLoadOnDevice = MapLoadOn<LandDevice>;
 
 struct Loaded {
     static inline land::MapData* current = nullptr;
@@ -91,6 +97,19 @@ TEST_F(MapLoad, WaterOptionsAndTextureFailuresDoNotStopTheLoad) {
     EXPECT_EQ(corelib::g_waterLighting.density, 0.3f);
     EXPECT_EQ(map.labels().GetLabelCount(), 1);
     corelib::g_waterLighting.Reset();
+}
+
+TEST_F(MapLoadOnDevice, HandsWhatTheLoadRecordedToTheDeviceBeforeTheFirstFrame) {
+    const std::string ini = writeFullMap();
+    land::MapData map;
+    Loaded::current = &map;
+    land::setLandscapeFactory(Loaded::make);
+    const dornel::platform::gpu::Device& device = *corelib::d3d11context.device();
+    const uint64_t before = device.stats().submissions;
+    EXPECT_EQ(corelib::wLand_LoadMap(ini.c_str()), 1);
+    land::setLandscapeFactory(nullptr);
+    // Left for the first frame, the load's uploads would be paid by the frame that waits for that one.
+    EXPECT_GT(device.stats().submissions, before);
 }
 
 TEST_F(MapLoad, WithoutALandscapeTheLoadAnswersMinusOne) {
