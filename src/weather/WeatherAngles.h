@@ -7,6 +7,7 @@
 
 #include "core/FastMath.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace WeatherBase {
@@ -14,15 +15,27 @@ namespace WeatherBase {
 /// Binary angle units per degree.
 inline constexpr double kBinaryPerDegree = 11930464.708333334;
 
+/// The cast of values of 2^63 and more in size, and of non-finite ones (0): the remainder of 2^32.
+uint32_t WrapLargeToUint32(double value);
+
 /// The float-to-integer cast of the weather module: truncation toward zero, wrapped to 32 bits; 0 for a
-/// non-finite value.
-uint32_t WrapToUint32(double value);
+/// non-finite value. Below 2^63 in size the truncating cast to 64 bits is exact and its low 32 bits are the
+/// wrapped value: the many angles of a frame of animated clouds are an inline compare and cast.
+inline uint32_t WrapToUint32(double value) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::fabs(value) < kTwoTo63) {
+        return static_cast<uint32_t>(static_cast<int64_t>(value));
+    }
+    return WrapLargeToUint32(value);
+}
 inline int32_t WrapToInt32(double value) {
     return static_cast<int32_t>(WrapToUint32(value));
 }
 
 /// Degrees as a binary angle.
-uint32_t BinaryAngle(double degrees);
+inline uint32_t BinaryAngle(double degrees) {
+    return WrapToUint32(degrees * kBinaryPerDegree);
+}
 
 /// Table sine and cosine of a binary angle: its top 12 bits index the table.
 inline float SinBinary(uint32_t angle) {

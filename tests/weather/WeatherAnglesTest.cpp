@@ -27,6 +27,10 @@ TEST(WeatherAnglesTest, TheCastWrapsAsThePlainRuleAtEveryEdge) {
                             -1.0,       -1.5,        two32 - 1,   two32 - 0.5,  two32,
                             two32 + 1,  -(two32 - 1), -two32,     -two32 - 1,   3 * two32 + 7,
                             -5 * two32 - 9, 1e300,   -1e300,      std::numeric_limits<double>::infinity(),
+                            // Where the exact 64-bit cast ends and the remainder takes over.
+                            9223372036854774784.0, -9223372036854774784.0, 9223372036854775808.0,
+                            -9223372036854775808.0, 9223372036854777856.0, -9223372036854777856.0,
+                            18446744073709551616.0, 1e19 + 4096.0, -1e19 - 4096.0,
                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (double v : edges) {
         EXPECT_EQ(WeatherBase::WrapToUint32(v), plainWrap(v)) << v;
