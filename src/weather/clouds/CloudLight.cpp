@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace CloudsMan {
@@ -58,16 +59,47 @@ void ResetCloudLight() {
     l.axis[1] = 0;
     l.axis[2] = 1;
     l.azimuth = 0xBAD00BADu;
+    ++l.tableGeneration;
 }
 
 void SetSunDirection(const float s[3]) {
     SCloudLight& l = CloudLight();
+    bool changed = false;
+    auto store = [&changed](SCloudLight::Entry& entry, float w) {
+        const SCloudLight::Entry fresh{w, w >= 0};
+        // Compared bit for bit: a value that only compares equal (0 and -0) may shade otherwise.
+        changed = changed || std::memcmp(&entry.w, &fresh.w, sizeof(float)) != 0 || entry.lit != fresh.lit;
+        entry = fresh;
+    };
     for (int a = 0; a < SCloudLight::kDegrees; ++a) {
-        float w = WeatherBase::SinWholeDegrees(a + 90) * s[0] + WeatherBase::SinWholeDegrees(a) * s[1];
-        l.table[a] = {w, w >= 0};
+        store(l.table[a], WeatherBase::SinWholeDegrees(a + 90) * s[0] + WeatherBase::SinWholeDegrees(a) * s[1]);
     }
-    float w = -dot3(l.axis, s);
-    l.centre = {w, w >= 0};
+    store(l.centre, -dot3(l.axis, s));
+    if (changed) {
+        ++l.tableGeneration;
+    }
+}
+
+uint32_t ShadingGeneration() {
+    struct Seen {
+        uint32_t table = 0;
+        float sun[3] = {0, 0, 0};
+        float ambient = 0;
+        uint32_t generation = 0;
+    };
+    static Seen seen;
+    const SCloudLight& l = CloudLight();
+    if (seen.table != l.tableGeneration || std::memcmp(seen.sun, l.sun, sizeof(seen.sun)) != 0 ||
+        std::memcmp(&seen.ambient, &l.ambient, sizeof(float)) != 0) {
+        seen.table = l.tableGeneration;
+        std::memcpy(seen.sun, l.sun, sizeof(seen.sun));
+        seen.ambient = l.ambient;
+        ++seen.generation;
+        if (seen.generation == kNotShaded) {
+            ++seen.generation;
+        }
+    }
+    return seen.generation;
 }
 
 CDistInfo::CDistInfo() {
@@ -133,6 +165,7 @@ void ColourVisibleParts(const InstanceList& list, float timeMs) {
 void CCloudPart::SetSelfShadow(float value) {
     m_selfShadow = value;
     m_selfShadowRoot = std::sqrt(std::max(value, 0.0f));
+    m_shading.generation = kNotShaded;
 }
 
 float CCloudPart::ComputeSelfShadowPower(int count) const {
@@ -189,6 +222,17 @@ void CCloudPart::shadeCorners(uint32_t cornerOffset, float gain) {
     float f = m_selfShadow;
     float root = m_selfShadowRoot;
     const uint32_t first = GetAngle() + l.azimuth + cornerOffset;
+    // Corner k reads the table at the whole degree of first + k quarter turns, that is (d + 90 k) mod 360 for
+    // the whole degree d of first: with d, the light, the gain and the smoothed light as before, the shading
+    // comes out as it is (the passes of a frame, and the frames between light samples of a still part).
+    const int degree = wholeDegreeOf(first);
+    const uint32_t generation = ShadingGeneration();
+    if (generation == m_shading.generation && degree == m_shading.degree &&
+        std::memcmp(&gain, &m_shading.gain, sizeof(float)) == 0 &&
+        std::memcmp(&m_smoothedLight, &m_shading.light, sizeof(float)) == 0) {
+        return;
+    }
+    m_shading = {generation, degree, gain, m_smoothedLight};
     for (int k = 0; k < 5; ++k) {
         SCloudLight::Entry e = l.centre;
         if (k < 4) {

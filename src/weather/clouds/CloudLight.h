@@ -40,6 +40,8 @@ struct SCloudLight {
     float scratch[3] = {0, 0, 0};
     Entry table[kDegrees];
     Entry centre;
+    /// Changes whenever the table or the centre entry changes (`SetSunDirection`, `ResetCloudLight`).
+    uint32_t tableGeneration = 1;
 };
 
 SCloudLight& CloudLight();
@@ -47,6 +49,11 @@ SCloudLight& CloudLight();
 void ResetCloudLight();
 /// Rebuilds the direction table and the centre entry for the sun direction s (a unit vector of the frame).
 void SetSunDirection(const float s[3]);
+/// A number that stays the same while the shading of a part can only come out as before: the table, the centre
+/// entry, the sun colour and the ambient light unchanged. A part keeps the shading it computed under it.
+uint32_t ShadingGeneration();
+/// The generation no shading is computed under.
+inline constexpr uint32_t kNotShaded = 0;
 
 /// The parts a ray passes, with t along the ray and the distance from it.
 class CDistInfo {

@@ -2,6 +2,7 @@
 
 #include "weather/WeatherAngles.h"
 #include "weather/clouds/CloudFrame.h"
+#include "weather/clouds/CloudLight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,7 @@ void CCloudPart::ApplyPointLight(const float lightPos[3], float reach, float rea
             c[i] = std::min(1.0f, c[i] + colour[i] * falloff);
         }
     }
+    m_shading.generation = kNotShaded;  // the colours are no longer the shading's alone
 }
 
 // The flat layer's part.

@@ -98,7 +98,9 @@ public:
 
 protected:
     /// The sun shading of the five colours with a corner offset (binary angle) added to every corner angle;
-    /// each colour channel is multiplied by gain after its clamp.
+    /// each colour channel is multiplied by gain after its clamp. Computed again only when what it reads has
+    /// changed (`ShadingGeneration`, the corners' whole degree, the gain, the smoothed light); a new self-shadow
+    /// or a point light's colour makes the next one compute.
     void shadeCorners(uint32_t cornerOffset, float gain);
     /// The density of the part's own sphere (the fade of parts in front of the camera included).
     float sphereDensity(const float point[3], float& light);
@@ -116,6 +118,13 @@ protected:
     float m_baseColours[5][4] = {};
     float m_drawColours[5][4] = {};
     float m_shades[5] = {1, 1, 1, 1, 1};
+    /// What the last sun shading of the corners was computed from (`shadeCorners`).
+    struct ShadingKey {
+        uint32_t generation = 0;  // none yet
+        int degree = 0;
+        float gain = 0;
+        float light = 0;
+    } m_shading;
     float m_refresh = 1.0f;
     float m_baseLight = -1.0f;
     float m_radius = 0;

@@ -12,7 +12,9 @@
 #include "CloudTreeFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace CloudsMan;
 
@@ -107,6 +109,76 @@ TEST_F(CloudLightTest, AnAnimatedPartsCornersFollowItsSpinOnce) {
     EXPECT_NEAR(dyn.Shades()[0], 0.5f, 1e-3);
     EXPECT_NEAR(dyn.Shades()[3], 1.0f, 1e-3);
     EXPECT_NEAR(dyn.Shades()[1], 0.25f, 1e-3);
+}
+
+/// The corner colours of the shading rule, computed afresh: the part's angle with the azimuth and 45 degrees,
+/// the table entry of each corner's whole degree (the centre's own entry), the self-shadow's lit and dark
+/// sides, the sun colour, the smoothed light and the ambient light.
+std::vector<float> plainShading(const CCloudPart& p) {
+    const SCloudLight& l = CloudLight();
+    const float f = p.SelfShadow();
+    const float root = std::sqrt(f);
+    std::vector<float> out;
+    for (int k = 0; k < 5; ++k) {
+        SCloudLight::Entry e = l.centre;
+        if (k < 4) {
+            const uint32_t a = p.GetAngle() + l.azimuth + WeatherBase::BinaryAngle(45.0) + uint32_t(k) * 0x40000000u;
+            e = l.table[(uint64_t(a) * 360u) >> 32];
+        }
+        const float shade = e.lit ? root + (1 - root) * e.w : root + (root - f) * e.w;
+        for (int c = 0; c < 3; ++c) {
+            out.push_back(std::min(1.0f, l.sun[c] * shade * p.SmoothedLight() + l.ambient));
+        }
+    }
+    return out;
+}
+
+std::vector<float> drawnShading(const CCloudPart& p) {
+    std::vector<float> out;
+    for (int k = 0; k < 5; ++k) {
+        out.insert(out.end(), p.GetColors() + 4 * k, p.GetColors() + 4 * k + 3);
+    }
+    return out;
+}
+
+// A part shades its corners again only when something its shading reads has changed, and then as the rule
+// gives: each change below, made after the part was shaded, must show in its colours.
+TEST_F(CloudLightTest, APartsShadingFollowsEveryChangeOfWhatItReads) {
+    whiteSunAlongX();
+    auto p = part(0, 0, 0, 10);
+    p->SetSelfShadow(0.3f);
+    p->SetAngle(WeatherBase::BinaryAngle(10.4));
+    const float north[3] = {0, 1, 0};
+    const float slant[3] = {0.6f, 0.0f, 0.8f};
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"the angle within its whole degree", [&] { p->SetAngle(WeatherBase::BinaryAngle(10.9)); }},
+        {"the angle past it", [&] { p->SetAngle(WeatherBase::BinaryAngle(11.1)); }},
+        {"the view's azimuth", [] { CloudLight().azimuth = WeatherBase::BinaryAngle(-30.0); }},
+        {"the sun's direction", [&] { SetSunDirection(north); }},
+        {"the sun's height only (the centre entry)", [&] { SetSunDirection(slant); }},
+        {"the sun's colour", [] { CloudLight().sun[1] = 0.5f; }},
+        {"the ambient light", [] { CloudLight().ambient = 0.2f; }},
+        {"the self-shadow", [&] { p->SetSelfShadow(0.6f); }},
+        {"the smoothed light", [&] { p->SetLightAttenuation(1.5f, kFactors, 0.2f); }},
+        {"a light reset", [] { ResetCloudLight(); }},
+    };
+    for (const Change& change : changes) {
+        p->ComputeColors();
+        change.apply();
+        p->ComputeColors();
+        EXPECT_EQ(drawnShading(*p), plainShading(*p)) << change.what;
+    }
+    // A point light adds to the colours; the next shading starts from the sun's light again.
+    p->ComputeColors();
+    const float colour[3] = {0.5f, 0.5f, 0.5f};
+    p->ApplyPointLight(kOrigin, 20, 400, colour);
+    p->ComputeColors();
+    EXPECT_EQ(drawnShading(*p), plainShading(*p)) << "after a point light";
 }
 
 TEST_F(CloudLightTest, FlatLayersAreDarkerSeenFromBelowOrLevel) {
