@@ -33,8 +33,8 @@ using namespace std::chrono_literals;
 constexpr auto kStartWithin = 120s;  // Mono, the map load, the first frames
 constexpr auto kSettle = 3s;         // the first frames, slow with first draws, before the steady flight
 constexpr auto kEndWithin = 1s;      // from the signal to the end of the process, at a cheap frame
-constexpr int kFramesInFlight = 3;   // recorded frames the device may still be drawing
-constexpr int kFramesToEnd = 5;      // or at a dear one: the frame in hand, those in flight, the shutdown
+constexpr int kFramesInFlight = 1;   // recorded frames the device may still be drawing: on a processor, the last
+constexpr int kFramesToEnd = 3;      // or at a dear one: the frame in hand, the shutdown, one to spare
 constexpr auto kHangAfter = 20s;     // still running then: the signal did not end it
 constexpr const char* kFrames = "1000000";
 constexpr const char* kSize = "320x180";

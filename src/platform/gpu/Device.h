@@ -50,6 +50,14 @@ enum class DeviceKind : uint8_t { DiscreteCard, IntegratedCard, VirtualCard, Pro
 /// rasteriser walks every texel of a pixel's footprint and so pays for a grazing view with the whole of it.
 uint32_t samplerAnisotropy(uint32_t asked, DeviceKind kind, float limit);
 
+/// Frames a device of `kind` holds at most once a frame is presented: the one the processor records next and
+/// those presented that the device is still drawing. A graphics card draws while the processor records, so it
+/// takes three (Direct3D's default frame latency). A processor draws with its own cores and records the next
+/// frame in a small part of the time it draws one, so a queue of frames gains it nearly nothing, while whoever
+/// waits for the device (a read-back, a query asked for at once, the end of the device when the host closes)
+/// waits for the whole queue: there `present` returns once its frame is drawn.
+uint32_t frameLatency(DeviceKind kind);
+
 struct DeviceOptions {
     int validation = -1; ///< -1: as DORNEL_VALIDATION says; 0 off; 1 on
     bool dynamicConstants = true; ///< bind constant buffers with dynamic offsets where the device's limits allow

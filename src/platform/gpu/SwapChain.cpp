@@ -243,15 +243,17 @@ void SwapChain::present(bool vsync)
 {
     Context::Impl& c = impl_->core->context->impl();
     std::lock_guard guard(c.mutex);
+    const uint64_t frame = c.frame.serial;
     if (!impl_->surface) {
         c.submit();
-        return;
+    } else {
+        if (vsync != impl_->vsync) {
+            impl_->vsync = vsync;
+            impl_->stale = true;
+        }
+        impl_->blitAndPresent();
     }
-    if (vsync != impl_->vsync) {
-        impl_->vsync = vsync;
-        impl_->stale = true;
-    }
-    impl_->blitAndPresent();
+    c.presented(frame);
 }
 
 void SwapChain::resize(uint32_t width, uint32_t height)

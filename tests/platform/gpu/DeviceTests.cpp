@@ -3,6 +3,7 @@
 
 #include "platform/gpu/GpuError.h"
 #include "platform/gpu/SwapChain.h"
+#include "platform/gpu/detail/Core.h"
 
 #include <vulkan/vulkan.h>
 
@@ -55,6 +56,38 @@ TEST_F(DeviceTest, SwapChainWithoutAWindowHasAReadableBackBuffer)
     EXPECT_TRUE(chain->setFullScreen(false, error));
     EXPECT_FALSE(chain->fullScreen());
     EXPECT_THROW(device().createSwapChain(0, 4), GpuError);
+}
+
+TEST_F(DeviceTest, APresentLeavesTheDeviceFewerFramesToDrawThanItsFrameLatency)
+{
+    // Frames dear enough that the device is still drawing one when the next is handed over: every pixel of a
+    // full target loops. On a processor (latency 1) each present returns with its frame drawn, so a read-back
+    // or the end of the device after it waits for nothing; a card may still draw the two frames before.
+    auto chain = device().createSwapChain(4, 4);
+    auto view = target(256, 256);
+    usePositions();
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, R"(
+        float4 main(float4 p : SV_Position) : SV_Target {
+            float v = p.x * 0.01 + p.y;
+            [loop] for (int i = 0; i < 1000; ++i)
+                v = frac(sin(v) * 43758.5);
+            return v;
+        })"));
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    const size_t latency = frameLatency(device().kind());
+    std::vector<uint64_t> frames;
+    for (int f = 0; f < 4; ++f) {
+        frames.push_back(device().core().recording.load());
+        context().draw(6);
+        chain->present(false);
+        if (frames.size() >= latency) {
+            const uint64_t drawn = frames[frames.size() - latency];
+            EXPECT_GE(device().core().completed(), drawn) << "frame " << f << " of a device of kind "
+                                                          << int(device().kind()) << ", latency " << latency;
+        }
+    }
+    EXPECT_EQ(frameLatency(DeviceKind::Processor), 1u);
+    EXPECT_EQ(frameLatency(DeviceKind::DiscreteCard), 3u) << "a card keeps Direct3D's default";
 }
 
 /// The largest device-local heap of the adapter of that name, as Vulkan reports it to an instance of our own.

@@ -109,6 +109,10 @@ struct Context::Impl {
     Frame frame;
     std::vector<Frame> inFlight; ///< oldest first; a few at most, so a vector spares the allocations of a deque
     std::vector<Frame> spareFrames;
+    /// Presented frames not yet known to be drawn, oldest first; fewer than the device's frame latency once
+    /// `presented` returns.
+    std::vector<uint64_t> presentedFrames;
+    const size_t frameLatency;
     bool passOpen = false;
     VkExtent2D passExtent{};
     bool queryOpen = false;
@@ -146,6 +150,9 @@ struct Context::Impl {
     void beginFrame();
     void submit(VkSemaphore wait = VK_NULL_HANDLE, VkSemaphore signal = VK_NULL_HANDLE);
     void waitFor(uint64_t serial);
+    /// After the frame of `serial` was presented: waits for the oldest presented frames until fewer than the
+    /// frame latency may still be drawn. Nothing when the frame was not handed to the device.
+    void presented(uint64_t serial);
     void closePass();
     void barrier();
     void openPass();

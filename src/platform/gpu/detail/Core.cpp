@@ -35,6 +35,17 @@ DeviceCore::~DeviceCore() { --g_liveCores; } // Device::create's teardown destro
 
 int Device::liveDevices() { return g_liveCores.load(); }
 
+DeviceKind DeviceCore::kind() const
+{
+    switch (properties.deviceType) {
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return DeviceKind::DiscreteCard;
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return DeviceKind::IntegratedCard;
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return DeviceKind::VirtualCard;
+    case VK_PHYSICAL_DEVICE_TYPE_CPU: return DeviceKind::Processor;
+    default: return DeviceKind::Other;
+    }
+}
+
 uint64_t DeviceCore::completed() const
 {
     uint64_t value = 0;

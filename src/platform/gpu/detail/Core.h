@@ -55,6 +55,7 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
     DeviceCore();
     ~DeviceCore();
 
+    DeviceKind kind() const;
     uint64_t completed() const;
     void wait(uint64_t serial) const;
     /// Runs `destroy` once everything recorded so far is done.

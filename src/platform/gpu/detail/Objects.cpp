@@ -509,17 +509,6 @@ VkSamplerAddressMode addressMode(Address a)
     return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
 }
 
-DeviceKind kindOf(VkPhysicalDeviceType type)
-{
-    switch (type) {
-    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return DeviceKind::DiscreteCard;
-    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return DeviceKind::IntegratedCard;
-    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return DeviceKind::VirtualCard;
-    case VK_PHYSICAL_DEVICE_TYPE_CPU: return DeviceKind::Processor;
-    default: return DeviceKind::Other;
-    }
-}
-
 VkSampler makeSampler(DeviceCore& core, const SamplerDesc& d, bool point)
 {
     VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
@@ -532,7 +521,7 @@ VkSampler makeSampler(DeviceCore& core, const SamplerDesc& d, bool point)
     info.addressModeV = addressMode(d.addressV);
     info.addressModeW = addressMode(d.addressW);
     info.mipLodBias = d.mipLodBias;
-    const uint32_t anisotropy = samplerAnisotropy(d.maxAnisotropy, kindOf(core.properties.deviceType),
+    const uint32_t anisotropy = samplerAnisotropy(d.maxAnisotropy, core.kind(),
                                                   core.properties.limits.maxSamplerAnisotropy);
     info.anisotropyEnable = !point && anisotropy > 1;
     info.maxAnisotropy = float(anisotropy);
@@ -831,7 +820,7 @@ uint64_t Device::adapterMemoryBytes() const
 
 std::string Device::adapterName() const { return core_->properties.deviceName; }
 
-DeviceKind Device::kind() const { return kindOf(core_->properties.deviceType); }
+DeviceKind Device::kind() const { return core_->kind(); }
 
 uint32_t samplerAnisotropy(uint32_t asked, DeviceKind kind, float limit)
 {
@@ -839,6 +828,11 @@ uint32_t samplerAnisotropy(uint32_t asked, DeviceKind kind, float limit)
         return 1;
     const float anisotropy = std::min({float(asked), 16.0f, limit});
     return anisotropy > 1.0f ? uint32_t(anisotropy) : 1;
+}
+
+uint32_t frameLatency(DeviceKind kind)
+{
+    return kind == DeviceKind::Processor ? 1 : 3;
 }
 
 DeviceStats Device::stats() const

@@ -29,7 +29,7 @@ VkDescriptorPool makeDescriptorPool(VkDevice device)
 
 } // namespace
 
-Context::Impl::Impl(DeviceCore& c) : core(c)
+Context::Impl::Impl(DeviceCore& c) : core(c), frameLatency(gpu::frameLatency(c.kind()))
 {
     zeroBuffer = core.pool.acquire(kZeroBufferBytes);
     std::memset(zeroBuffer.data(), 0, kZeroBufferBytes);
@@ -136,6 +136,17 @@ void Context::Impl::waitFor(uint64_t serial)
     if (serial >= frame.serial)
         submit();
     core.wait(serial);
+}
+
+void Context::Impl::presented(uint64_t serial)
+{
+    if (serial >= frame.serial)
+        return;
+    presentedFrames.push_back(serial);
+    while (presentedFrames.size() >= frameLatency) {
+        core.wait(presentedFrames.front());
+        presentedFrames.erase(presentedFrames.begin());
+    }
 }
 
 void Context::Impl::closePass()
