@@ -288,6 +288,9 @@ void InstallCrashHandler() {
         return;
     }
     dornel::platform::warmUpStackTrace();
+    // A report's name holds the local time: read the time zone now, since its first reading allocates, which a
+    // signal handler must not.
+    ::tzset();
     installSignalStack();
     for (int i = 0; i < kFatalSignalCount; ++i) {
         struct sigaction ours {};
