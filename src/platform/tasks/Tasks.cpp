@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <thread>
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(DORNEL_TSAN_ANNOTATE)  // this file is built uninstrumented under ThreadSanitizer: see CMakeLists.txt
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 #define DORNEL_TSAN_ACQUIRE(address) __tsan_acquire(address)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -68,3 +70,57 @@ TEST(Tasks, GroupRunsEveryTaskBeforeWaitReturns) {
     group.run([] { throw "INTERNAL ERROR"; });
     EXPECT_THROW(group.wait(), const char*);
 }
+
+#if defined(__SANITIZE_THREAD__)
+namespace {
+
+/// Work that races on purpose: every piece adds to one plain counter, with pauses so that the pool's threads
+/// take part.
+struct RacyWork {
+    const char* name;
+    void (*run)(int& counter);
+};
+
+void pause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+const RacyWork kRacyWork[] = {
+    {"the bodies of one loop",
+     [](int& counter) {
+         parallelFor(0, 64, [&](int i) {
+             counter += i;
+             pause();
+         });
+     }},
+    {"the tasks of one group",
+     [](int& counter) {
+         TaskGroup group;
+         for (int i = 0; i < 16; ++i) {
+             group.run([&counter] {
+                 counter += 1;
+                 pause();
+             });
+         }
+         group.wait();
+     }},
+};
+
+}  // namespace
+
+// The pool's own synchronisation is hidden from ThreadSanitizer (and its reports suppressed); that must not hide
+// a race in the work the tasks do.
+TEST(Tasks, ARaceInTheWorkIsStillReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const RacyWork& work : kRacyWork) {
+        SCOPED_TRACE(work.name);
+        EXPECT_EXIT(
+            {
+                int counter = 0;
+                work.run(counter);
+                std::exit(counter >= 0 ? 0 : 1);  // ThreadSanitizer's exit code, when it saw the race
+            },
+            ::testing::ExitedWithCode(66), "ThreadSanitizer: data race");
+    }
+}
+#endif
