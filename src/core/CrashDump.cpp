@@ -113,18 +113,21 @@ void writeBacktrace(ReportWriter& out, const CrashCause& cause) {
             break;
         }
     }
+    // Inside a signal handler nothing may allocate, so a signal's report names functions as the modules store them.
+    const auto names =
+        cause.context ? dornel::platform::SymbolNames::asStored : dornel::platform::SymbolNames::readable;
     out.text("Backtrace:\n");
     char line[1024];
     int number = 0;
     if (faulting && !faultingListed) {
-        dornel::platform::describeAddress(faulting, line, sizeof line);
+        dornel::platform::describeAddress(faulting, line, sizeof line, names);
         out.printf("  #%d %p %s\n", number++, faulting, line);
     }
     for (int i = first; i < count; ++i) {
         // A return address points after its call: name the function of the call instruction.
         bool exact = faultingListed && i == first;
         const void* where = exact ? frames[i] : static_cast<const char*>(frames[i]) - 1;
-        dornel::platform::describeAddress(where, line, sizeof line);
+        dornel::platform::describeAddress(where, line, sizeof line, names);
         out.printf("  #%d %p %s\n", number++, frames[i], line);
     }
 }

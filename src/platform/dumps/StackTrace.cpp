@@ -129,7 +129,11 @@ bool lookUpInFile(const char* path, uint64_t address, char* name, size_t size, u
 }
 
 /// The demangled form of a symbol name when the runtime gives one, else the name itself.
-void demangleInto(const char* symbol, char* out, size_t size) {
+void nameInto(const char* symbol, char* out, size_t size, SymbolNames names) {
+    if (names == SymbolNames::asStored) {
+        std::snprintf(out, size, "%s", symbol);
+        return;
+    }
     int status = 0;
     char* readable = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
     std::snprintf(out, size, "%s", status == 0 && readable ? readable : symbol);
@@ -201,7 +205,7 @@ const void* contextInstruction(const void* context) {
 #endif
 }
 
-void describeAddress(const void* address, char* out, size_t size) {
+void describeAddress(const void* address, char* out, size_t size, SymbolNames names) {
     Dl_info info{};
     if (!::dladdr(address, &info) || !info.dli_fbase) {
         std::snprintf(out, size, "%p (no module)", address);
@@ -221,11 +225,11 @@ void describeAddress(const void* address, char* out, size_t size) {
     char readable[1024];
     uint64_t offset = 0;
     if (lookUpInFile(path, relative, symbol, sizeof symbol, &offset)) {
-        demangleInto(symbol, readable, sizeof readable);
+        nameInto(symbol, readable, sizeof readable, names);
         std::snprintf(out, size, "%s+0x%llx %s+0x%llx", baseName(path), static_cast<unsigned long long>(pc - base),
                       readable, static_cast<unsigned long long>(offset));
     } else if (info.dli_sname) {
-        demangleInto(info.dli_sname, readable, sizeof readable);
+        nameInto(info.dli_sname, readable, sizeof readable, names);
         std::snprintf(out, size, "%s+0x%llx %s+0x%llx", baseName(path), static_cast<unsigned long long>(pc - base),
                       readable, static_cast<unsigned long long>(pc - reinterpret_cast<uint64_t>(info.dli_saddr)));
     } else {
@@ -302,7 +306,7 @@ void warmUpStackTrace() {
     void* frames[4];
     captureFrames(frames, 4);  // loads the unwinder now rather than inside a handler
     char text[256];
-    describeAddress(reinterpret_cast<const void*>(&warmUpStackTrace), text, sizeof text);
+    describeAddress(reinterpret_cast<const void*>(&warmUpStackTrace), text, sizeof text, SymbolNames::asStored);
 }
 
 }  // namespace dornel::platform

@@ -5,7 +5,7 @@
 /// Everything here may run inside a fatal-signal handler: output goes straight to a file descriptor through
 /// `ReportWriter`'s fixed buffer, names are read from the modules' own symbol tables (mapped read-only from
 /// their files, so hidden and static functions are named too), and nothing takes a lock of its own. Names
-/// are demangled where the C++ runtime can do it without failing.
+/// are demangled only when asked for: the C++ runtime's demangler allocates, which a signal handler must not.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +37,14 @@ int captureFrames(void** frames, int max);
 /// The instruction address saved in a signal's machine context (ucontext_t*); null when unknown.
 const void* contextInstruction(const void* context);
 
+/// How a report names functions.
+enum class SymbolNames {
+    asStored,  ///< the symbol as the module holds it (mangled for C++): safe inside a signal handler
+    readable,  ///< demangled where the C++ runtime can: allocates
+};
+
 /// "module+0xoffset function+0xoffset" for a code address (the function part when a symbol covers it).
-void describeAddress(const void* address, char* out, size_t size);
+void describeAddress(const void* address, char* out, size_t size, SymbolNames names);
 
 /// True when the address lies in a module the dynamic loader mapped (code the runtime generated does not).
 bool inLoadedModule(const void* address);
