@@ -31,13 +31,16 @@ void (*g_invalidateCallback)() = nullptr;
 /// The result code a refused device creation reports.
 constexpr unsigned long kCreationFailed = 0x80004005ul;
 
-/// The name of the result code a failed buffer resize reports.
+/// The name of the result code a failed buffer resize reports, or null for a code that is not reported (a
+/// lost device).
 const char* failureName(gpu::GpuFailure failure) {
     switch (failure) {
         case gpu::GpuFailure::OutOfMemory:
             return "E_OUTOFMEMORY";
         case gpu::GpuFailure::BadArgument:
             return "E_INVALIDARG";
+        case gpu::GpuFailure::DeviceLost:
+            return nullptr;
         case gpu::GpuFailure::Refused:
             break;
     }
@@ -395,7 +398,9 @@ bool D3D11context::resizeBuffers(int width, int height) {
         m_swapChain->resize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         return true;
     } catch (const gpu::GpuError& error) {
-        WARNING("Resize: %s (%s)", failureName(error.failure()), error.what());
+        if (const char* name = failureName(error.failure())) {
+            WARNING("Resize: %s (%s)", name, error.what());
+        }
         return false;
     } catch (const std::bad_alloc&) {
         WARNING("Resize: %s (%d x %d)", "E_OUTOFMEMORY", width, height);

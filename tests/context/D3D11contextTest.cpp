@@ -5,7 +5,9 @@
 #include "context/DeviceResources.h"
 #include "render/ShaderParamRegistry.h"
 #include "support/LogCapture.h"
+#include "support/ViewCreationFault.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,16 +161,30 @@ TEST_F(D3D11contextTest, ResizeThatCannotBeDoneReturnsFalseAndKeepsTheOldSize) {
     open(16, 8);
     struct Case {
         int cx, cy;
-        const char* warning;  ///< how the log line begins: what really failed
+        VkResult viewFault;   ///< what the driver answers for the new back buffer's view
+        const char* warning;  ///< how the log line begins: what really failed; null for a code not reported
     };
-    for (Case c : {Case{0, 8, "WARNING: Resize: E_INVALIDARG (0 x 8)"},
-                   Case{16, -3, "WARNING: Resize: E_INVALIDARG (16 x -3)"},
-                   Case{1 << 20, 8, "WARNING: Resize: E_INVALIDARG (impossible texture size"}}) {
+    for (Case c : {Case{0, 8, VK_SUCCESS, "WARNING: Resize: E_INVALIDARG (0 x 8)"},
+                   Case{16, -3, VK_SUCCESS, "WARNING: Resize: E_INVALIDARG (16 x -3)"},
+                   Case{1 << 20, 8, VK_SUCCESS, "WARNING: Resize: E_INVALIDARG (impossible texture size"},
+                   Case{24, 10, VK_ERROR_OUT_OF_DEVICE_MEMORY, "WARNING: Resize: E_OUTOFMEMORY (vkCreateImageView"},
+                   Case{24, 10, VK_ERROR_INITIALIZATION_FAILED,
+                        "WARNING: Resize: D3DERR_INVALIDCALL (vkCreateImageView"},
+                   Case{24, 10, VK_ERROR_DEVICE_LOST, nullptr}}) {  // a lost device's code is not reported
         d3d11context.mode().cx = c.cx;
         d3d11context.mode().cy = c.cy;
         dornel::test::LogCapture log(1);
+        std::optional<dornel::test::ViewCreationFault> fault;
+        if (c.viewFault != VK_SUCCESS) {
+            fault.emplace(c.viewFault);
+        }
         EXPECT_FALSE(d3d11context.Resize()) << c.cx << " x " << c.cy;
-        EXPECT_EQ(log.onlyLine().rfind(c.warning, 0), 0u) << log.onlyLine();
+        EXPECT_TRUE(!fault || fault->fired());
+        if (c.warning) {
+            EXPECT_EQ(log.onlyLine().rfind(c.warning, 0), 0u) << log.onlyLine();
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        }
         EXPECT_TRUE(d3d11context.isCreated());
         EXPECT_EQ(d3d11context.mode().cx, 16);
         EXPECT_EQ(d3d11context.mode().cy, 8);

@@ -8,8 +8,9 @@
 
 namespace dornel::platform::gpu {
 
-/// What failed: a description the device cannot make, memory that ran out, or a call the driver refused.
-enum class GpuFailure { BadArgument, OutOfMemory, Refused };
+/// What failed: a description the device cannot make, memory that ran out, a call the driver refused, or a
+/// device that was lost (every later call on it fails too).
+enum class GpuFailure { BadArgument, OutOfMemory, Refused, DeviceLost };
 
 class GpuError : public std::runtime_error {
 public:

@@ -25,6 +25,7 @@ struct SwapChain::Impl {
     std::shared_ptr<Texture> backBuffer;
     std::shared_ptr<TargetView> backBufferView;
 
+    /// A new back buffer and its view; on failure the old ones stay.
     void makeBackBuffer(uint32_t width, uint32_t height);
     void destroySwapchain();
     bool buildSwapchain();
@@ -68,16 +69,19 @@ void SwapChain::Impl::makeBackBuffer(uint32_t width, uint32_t height)
     desc.height = height;
     desc.format = Format::RGBA8;
     desc.bind = Bind::RenderTarget | Bind::ShaderResource;
-    backBuffer = createTextureOn(core, desc, {});
+    std::shared_ptr<Texture> texture = createTextureOn(core, desc, {});
     auto view = std::make_unique<TargetView::Impl>();
-    view->texture = backBuffer;
+    view->texture = texture;
     VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
-    info.image = backBuffer->impl().image;
+    info.image = texture->impl().image;
     info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    info.format = backBuffer->impl().vkFormat;
+    info.format = texture->impl().vkFormat;
     info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCheck(vkCreateImageView(core->device, &info, nullptr, &view->view), "vkCreateImageView");
-    backBufferView = std::make_shared<TargetView>(std::move(view));
+    auto targetView = std::make_shared<TargetView>(std::move(view));
+    // Both are made before either is kept: a failure leaves the old buffer, its view and its size.
+    backBuffer = std::move(texture);
+    backBufferView = std::move(targetView);
 }
 
 void SwapChain::Impl::destroySwapchain()

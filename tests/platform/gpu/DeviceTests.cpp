@@ -4,6 +4,7 @@
 #include "platform/gpu/GpuError.h"
 #include "platform/gpu/SwapChain.h"
 #include "platform/gpu/detail/Core.h"
+#include "support/ViewCreationFault.h"
 
 #include <vulkan/vulkan.h>
 
@@ -88,6 +89,30 @@ TEST_F(DeviceTest, APresentLeavesTheDeviceFewerFramesToDrawThanItsFrameLatency)
     }
     EXPECT_EQ(frameLatency(DeviceKind::Processor), 1u);
     EXPECT_EQ(frameLatency(DeviceKind::DiscreteCard), 3u) << "a card keeps Direct3D's default";
+}
+
+TEST_F(DeviceTest, SwapChainResizeThatFailsHalfWayKeepsTheOldBackBufferWhole)
+{
+    auto chain = device().createSwapChain(4, 2);
+    const auto buffer = chain->backBuffer();
+    const auto view = chain->backBufferView();
+    for (VkResult refused : {VK_ERROR_OUT_OF_DEVICE_MEMORY, VK_ERROR_DEVICE_LOST}) {
+        test::ViewCreationFault fault(refused); // the new texture is made, its view is not
+        EXPECT_THROW(chain->resize(8, 6), GpuError);
+        ASSERT_TRUE(fault.fired());
+        EXPECT_EQ(chain->width(), 4u);
+        EXPECT_EQ(chain->height(), 2u);
+        EXPECT_EQ(chain->backBuffer(), buffer);
+        EXPECT_EQ(chain->backBufferView(), view);
+    }
+    context().clearTarget(*chain->backBufferView(), {0, 0, 1, 1}); // the view still draws into the buffer
+    chain->present(false);
+    const std::vector<uint8_t> pixels = context().readBack(*chain->backBuffer());
+    ASSERT_EQ(pixels.size(), 4u * 2 * 4);
+    EXPECT_EQ(pixels[4 * 7 + 2], 255);
+    chain->resize(8, 6); // and the next resize works
+    EXPECT_EQ(chain->width(), 8u);
+    EXPECT_EQ(chain->backBufferView()->texture(), chain->backBuffer());
 }
 
 /// The largest device-local heap of the adapter of that name, as Vulkan reports it to an instance of our own.

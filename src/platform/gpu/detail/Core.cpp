@@ -15,8 +15,10 @@ void vkCheck(VkResult result, const char* what)
         return;
     const bool memory = result == VK_ERROR_OUT_OF_HOST_MEMORY || result == VK_ERROR_OUT_OF_DEVICE_MEMORY ||
                         result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL;
-    throw GpuError(std::string(what) + " failed with Vulkan result " + std::to_string(int(result)),
-                   memory ? GpuFailure::OutOfMemory : GpuFailure::Refused);
+    const GpuFailure failure = memory                           ? GpuFailure::OutOfMemory
+                               : result == VK_ERROR_DEVICE_LOST ? GpuFailure::DeviceLost
+                                                                : GpuFailure::Refused;
+    throw GpuError(std::string(what) + " failed with Vulkan result " + std::to_string(int(result)), failure);
 }
 
 namespace {
