@@ -7,6 +7,7 @@
 #include "render/Camera.h"
 #include "render/MatRenderState.h"
 #include "render/MeshMaterial.h"
+#include "sky/HostLight.h"
 #include "sky/Sun.h"
 #include "core/Clock.h"
 #include "weather/clouds/CloudFrame.h"
@@ -576,7 +577,7 @@ void CCloudsWrapper::draw() {
     if (corelib::context) {
         corelib::context->SetTransform(corelib::HALTS_VIEW, corelib::Cam.GetMatrix().m);
     }
-    WeatherBase::ApplyHostLight(m_nearMaterial);
+    corelib::ApplyHostLight(m_nearMaterial);
     m_holder.reset();
     m_holder.setFirstBatchLimit(CTriangleListHolder::firstBatchLimitFor(m_model->visibleCount()));
     const uint32_t word = WeatherBase::CloudsFlagsWord();

@@ -4,6 +4,7 @@
 #include "core/FastMath.h"
 #include "render/Camera.h"
 #include "render/MeshMaterial.h"
+#include "sky/HostLight.h"
 #include "weather/WeatherAngles.h"
 #include "weather/facade/CloudEngine.h"
 #include "weather/facade/CloudMaterials.h"
@@ -111,7 +112,7 @@ void SpriteFog::Render(CCloudEngine* engine) {
     }
     const float forward[3] = {corelib::Cam.nose.x, corelib::Cam.nose.y, corelib::Cam.nose.z};
     Lattice(m_camera, forward, m_density, m_colour, &m_sprites);
-    ApplyHostLight(m_material);
+    corelib::ApplyHostLight(m_material);
     corelib::Context::drawBeginSprites(kSpriteMode, m_material->Queued());
     for (const Sprite& s : m_sprites) {
         corelib::Context::drawPushSprite(s.centre[0], s.centre[1], s.centre[2], kSize, kSize, s.colour, 0, 0, 0, 1, 1,

@@ -17,6 +17,7 @@
 #include "render/ShaderParamSources.h"
 #include "render/TFlagStates.h"
 #include "render/TRenderManager.h"
+#include "sky/HostLight.h"
 #include "sky/Sun.h"
 #include "sfs/SFS.h"
 #include "support/LogCapture.h"
@@ -216,11 +217,11 @@ TEST_F(CloudDrawTest, TheHostsLightDimsTheCloudsByDayOnly) {
     MeshMaterial_t* material = WeatherBase::LoadCloudMaterial(WeatherBase::kCloudDataFile, "Cloud4x4.mma Near");
     ASSERT_NE(material, nullptr);
     float engine[3];
-    WeatherBase::HostLight(engine);
+    HostLight(engine);
     EXPECT_THAT(engine, ::testing::Each(::testing::FloatEq(1.0f)));
     auto brightestRed = [&](float elevation) {
         placeSun(elevation);
-        WeatherBase::ApplyHostLight(material);
+        ApplyHostLight(material);
         d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
         Context::drawBeginSprites(Context::kDrawNone, material->Queued());
         // A dim opaque part over the whole view, 100 m ahead: nothing saturates.
