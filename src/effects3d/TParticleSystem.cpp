@@ -18,6 +18,7 @@
 #include "render/MeshMaterial.h"
 #include "render/RenderSettings.h"
 #include "render/TSliderStates.h"
+#include "sky/HostLight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,9 +444,11 @@ void TParticleSystem::Render(const I_Clipper* clipper, int, int, const uint32_t*
     for (PS_Node* n : m_buckets[b]) {
         auto* material = dynamic_cast<MeshMaterial_t*>(n->params().material.get());
         if (material && n->visibleCounts[b] > 0) {  // without a material: nothing
+            ApplyHostLight(material);
             ContextGeometrySink sink(material->Queued());
             auto* spriteMaterial = dynamic_cast<MeshMaterial_t*>(n->params().trailMaterial.get());
             if (n->type() == kNodeTrail && spriteMaterial) {
+                ApplyHostLight(spriteMaterial);
                 ContextGeometrySink sprites(spriteMaterial->Queued());
                 auto& trail = static_cast<PS_NodeTrail&>(*n);
                 trail.spriteSink = &sprites;

@@ -242,7 +242,8 @@ std::string moonMaterials() {
     for (int i = 0; i < kMoonPhases; ++i) {
         char section[160];
         std::snprintf(section, sizeof section,
-                      "[Moon%04d]\nPainter Particle\nDiffuseTexture @asis Sprite $core/effects/SunGlare/Moon%04d.tga\n\n",
+                      "[Moon%04d]\nPainter Particle\nDiffuseTexture @asis Sprite $core/effects/SunGlare/Moon%04d.tga\n"
+                      "HostLight 1 1 1\n\n",
                       i, i);
         text += section;
     }

@@ -5,6 +5,7 @@
 #include "effects3d/legacy/TGeneralParticlesSystemParams.h"
 #include "render/Camera.h"
 #include "render/MeshMaterial.h"
+#include "sky/HostLight.h"
 #include "sky/Sun.h"
 
 #include <algorithm>
@@ -122,6 +123,7 @@ void TGeneralParticlesSystem::Render(const I_Clipper* clipper, int, int, const u
     if (!material || m_state == kEffectFinished) {
         return;  // a system without a material moves but draws nothing
     }
+    ApplyHostLight(material);
     ContextGeometrySink sink(material->Queued());
     Draw(sink);
 }

@@ -1,6 +1,7 @@
 // The stock effect files on a created device: each class loads from its file, the sprites of a smoke
-// spiral, an animated sprite and the particle files (exhaust, trail, tracer) reach the picture, and the
-// beams share their device resources until the last beam is gone.
+// spiral, an animated sprite and the particle files (exhaust, trail, tracer) reach the picture, smoke and
+// vapour take the host's light by day, and the beams share their device resources until the last beam is
+// gone.
 #include "HAL/d3d11/ShaderManager.h"
 #include "HAL/d3d11/TextureManager.h"
 #include "HAL/d3d11/VertexArrayManager.h"
@@ -16,13 +17,17 @@
 #include "frame/RenderWorld.h"
 #include "frame/hdr/HDR.h"
 #include "render/Camera.h"
+#include "render/ShaderParamSources.h"
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
+#include "sky/Sun.h"
 #include "../EffectFixture.h"
 #include "support/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -82,7 +87,50 @@ protected:
         return lit;
     }
 
+    /// The sum of each colour channel (red, green, blue) after the queued geometry is drawn over black.
+    static std::array<double, 3> channelSums() {
+        Context::renderFlush();
+        const std::vector<uint8_t> bytes = dornel::test::readBgra(kWidth, kHeight);
+        std::array<double, 3> sums{};
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            sums[0] += bytes[i + 2];
+            sums[1] += bytes[i + 1];
+            sums[2] += bytes[i];
+        }
+        return sums;
+    }
+
     ContextHooks m_savedHooks;
+};
+
+/// The light state's factors and colours, put back when the scope ends; meanwhile the shaders see the sun
+/// where `placeSun` puts it.
+class TestLightState {
+public:
+    TestLightState()
+        : m_ambientK(Sun::ambientK), m_diffuseK(Sun::diffuseK), m_ambient(Sun::ambientColor),
+          m_diffuse(Sun::diffuseColor), m_source(shaderParamSources().sun) {
+        shaderParamSources().sun = []() -> const SunParamView* { return &s_view; };
+    }
+    ~TestLightState() {
+        Sun::ambientK = m_ambientK;
+        Sun::diffuseK = m_diffuseK;
+        Sun::ambientColor = m_ambient;
+        Sun::diffuseColor = m_diffuse;
+        shaderParamSources().sun = m_source;
+    }
+    static void placeSun(float degrees) {
+        const float e = degrees * 3.14159265f / 180.0f;
+        s_view.toSun[0] = 0;
+        s_view.toSun[1] = std::cos(e);
+        s_view.toSun[2] = std::sin(e);
+    }
+
+private:
+    static inline SunParamView s_view{};
+    float m_ambientK, m_diffuseK;
+    Tuple3_<float> m_ambient, m_diffuse;
+    const SunParamView* (*m_source)();
 };
 
 TEST_F(LegacyEffectsOnDeviceTest, EveryStockFileMakesItsClass) {
@@ -143,6 +191,56 @@ TEST_F(LegacyEffectsOnDeviceTest, ParticleFilesReachThePicture) {
         RenderWorld::AddDynamicSharedEffObj(tracer.get(), head, tail);  // as the host lists its rounds
         RenderWorld::RenderDynamic(&Cam, false);
         EXPECT_GT(litPixels(), 3) << "tracer";
+    }
+}
+
+// By day the host's light state dims or tints smoke and vapour as it does the clouds: under the storm's grey
+// deck they take its light over the clear day's, channel by channel; at night its light leaves them as they
+// were. The sun stands low (5 degrees) so that the light of the hour saturates no channel.
+TEST_F(LegacyEffectsOnDeviceTest, SmokeAndVapourTakeTheHostsLightByDay) {
+    const TestLightState light;
+    auto clearDay = [] {
+        Sun::ambientK = Sun::kClearAmbientK;
+        Sun::diffuseK = Sun::kClearDiffuseK;
+        Sun::ambientColor = Tuple3_<float>(0.9f, 0.9f, 1.0f);
+        Sun::diffuseColor = Tuple3_<float>(1.0f, 1.0f, 1.0f);
+    };
+    auto storm = [] {  // the sample's storm
+        Sun::ambientK = 0.55f;
+        Sun::diffuseK = 0.12f;
+        Sun::ambientColor = Tuple3_<float>(0.78f, 0.80f, 0.84f);
+        Sun::diffuseColor = Tuple3_<float>(0.85f, 0.85f, 0.86f);
+    };
+    const float stormShare[3] = {(0.78f * 0.55f + 0.85f * 0.12f) / (0.9f * 0.5f + 0.5f),
+                                 (0.80f * 0.55f + 0.85f * 0.12f) / (0.9f * 0.5f + 0.5f),
+                                 (0.84f * 0.55f + 0.86f * 0.12f) / (1.0f * 0.5f + 0.5f)};
+    for (const char* file : {"$core/3do/sfx/SmokeTrail.eff", "$core/3do/sfx/Trail.eff"}) {
+        Ref<TEffect3D> effect = make(file);
+        ASSERT_TRUE(effect) << file;
+        for (int i = 0; i < 20; ++i) {  // across the view at 15 m/s, near enough for a wide ribbon
+            effect->setPos({8.0, -15.0 + 1.5 * i, 0.0});
+            frames(*effect, 1);
+        }
+        auto drawn = [&] {
+            d3d11context.clear(true, 0, 0, 0, 1, true, 1.0f, false);
+            effect->Render(&Cam, 0, 0, nullptr);
+            return channelSums();
+        };
+        light.placeSun(5.0f);
+        clearDay();
+        const std::array<double, 3> clear = drawn();
+        storm();
+        const std::array<double, 3> grey = drawn();
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_GT(clear[c], 1000.0) << file << " channel " << c;
+            EXPECT_NEAR(grey[c] / clear[c], stormShare[c], 0.01) << file << " channel " << c;
+        }
+        light.placeSun(-30.0f);
+        clearDay();
+        const std::array<double, 3> night = drawn();
+        ASSERT_GT(night[2], 100.0) << file << ": the night's dim light reaches the picture";
+        storm();
+        EXPECT_EQ(drawn(), night) << file;
     }
 }
 
