@@ -291,7 +291,8 @@ TEST_F(ParticleMotionTest, TheShortPathMovesAsTheWholeRule) {
 
 // A frame moves the particles of a system on the shorter path four at a time where it can: every particle
 // that lives on must come out of the frame exactly as out of the whole rule, the ones sampling the wind, held
-// back by the deceleration limit, fading, emissive or on keyed curves too, and the node's box must hold them.
+// back by the deceleration limit, fading, emissive or on keyed curves too, and the node's box must hold them;
+// every one whose life ends in the frame must be gone from its slot.
 TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
     const char* systems[] = {
         // the benchmark's system: drag, the default wind factor (a sample every metre up or down)
@@ -310,6 +311,7 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
     };
     TEffect3D::_globalWind[0] = 3.0f;
     int round = 0;
+    int freed = 0;
     for (const char* system : systems) {
         const std::string path = "$fx/frame" + std::to_string(round++) + ".eff";
         auto effect = make(path.c_str(), system);
@@ -327,10 +329,17 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
             const float dt = effect->timeStep();
             for (size_t i = 0; i < before.size(); ++i) {
                 TParticle whole = before[i];
-                if (!whole.alive || !n.advanceInFull(whole, dt)) {
-                    continue;  // free, or freed in the frame and maybe born again
+                if (!whole.alive) {
+                    continue;
                 }
                 const TParticle& moved = n.particles[i];
+                if (!n.advanceInFull(whole, dt)) {
+                    // Freed in the frame: its slot is free or holds a particle born since, never this one.
+                    EXPECT_TRUE(!moved.alive || moved.age < before[i].age)
+                        << path << " frame " << f << " particle " << i << " outlived its life";
+                    ++freed;
+                    continue;
+                }
                 ASSERT_TRUE(sameMotion(moved, whole))
                     << path << " frame " << f << " particle " << i << " age " << moved.age;
                 const Vector3<float> at = n.worldPos();
@@ -344,6 +353,7 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
         }
         EXPECT_GT(compared, 1000) << path;
     }
+    EXPECT_GT(freed, 200);  // the first two systems' particles end within the frames compared
     TEffect3D::_globalWind[0] = 0.0f;
 }
 
