@@ -111,10 +111,12 @@ TEST_F(CloudLightTest, AnAnimatedPartsCornersFollowItsSpinOnce) {
     EXPECT_NEAR(dyn.Shades()[1], 0.25f, 1e-3);
 }
 
-/// The corner colours of the shading rule, computed afresh: the part's angle with the azimuth and 45 degrees,
-/// the table entry of each corner's whole degree (the centre's own entry), the self-shadow's lit and dark
-/// sides, the sun colour, the smoothed light and the ambient light.
-std::vector<float> plainShading(const CCloudPart& p) {
+/// The corner colours of the shading rule, computed afresh: the part's angle with the azimuth and the corner
+/// offset (45 degrees for a still part), the table entry of each corner's whole degree (the centre's own
+/// entry), the self-shadow's lit and dark sides, the sun colour, the smoothed light and the ambient light,
+/// each channel times the gain after its clamp.
+std::vector<float> plainShading(const CCloudPart& p, uint32_t offset = WeatherBase::BinaryAngle(45.0),
+                                float gain = 1.0f) {
     const SCloudLight& l = CloudLight();
     const float f = p.SelfShadow();
     const float root = std::sqrt(f);
@@ -122,12 +124,12 @@ std::vector<float> plainShading(const CCloudPart& p) {
     for (int k = 0; k < 5; ++k) {
         SCloudLight::Entry e = l.centre;
         if (k < 4) {
-            const uint32_t a = p.GetAngle() + l.azimuth + WeatherBase::BinaryAngle(45.0) + uint32_t(k) * 0x40000000u;
+            const uint32_t a = p.GetAngle() + l.azimuth + offset + uint32_t(k) * 0x40000000u;
             e = l.table[(uint64_t(a) * 360u) >> 32];
         }
         const float shade = e.lit ? root + (1 - root) * e.w : root + (root - f) * e.w;
         for (int c = 0; c < 3; ++c) {
-            out.push_back(std::min(1.0f, l.sun[c] * shade * p.SmoothedLight() + l.ambient));
+            out.push_back(std::min(1.0f, l.sun[c] * shade * p.SmoothedLight() + l.ambient) * gain);
         }
     }
     return out;
@@ -179,6 +181,31 @@ TEST_F(CloudLightTest, APartsShadingFollowsEveryChangeOfWhatItReads) {
     p->ApplyPointLight(kOrigin, 20, 400, colour);
     p->ComputeColors();
     EXPECT_EQ(drawnShading(*p), plainShading(*p)) << "after a point light";
+}
+
+// An animated part's brightness along its orbit is the gain of its shading: a part that only changed its
+// brightness since it was shaded must show the new one, at every time of its orbit.
+TEST_F(CloudLightTest, AnAnimatedPartsShadingFollowsItsBrightness) {
+    whiteSunAlongX();
+    const float at[3] = {0, 0, 0};
+    CDynamicCloudPart dyn(at, kOrigin, 10, 0, 0);
+    dyn.SetAngle(WeatherBase::BinaryAngle(10.4));
+    SAnimationValues v;
+    v.orbitSpeed = 0.1f;  // no spin: the corners stay where they are while the brightness moves
+    v.orbitRadiusFactor = 0.5f;
+    v.brightnessDepth = 0.8f;
+    v.tiltDegrees = -45;  // corner offset 0
+    dyn.setAnimation(v);
+    dyn.setupOrbit(kOrigin);
+    dyn.SetSelfShadow(0.3f);
+    float previous = -1.0f;
+    for (float ms : {0.0f, 400.0f, 900.0f, 1700.0f}) {
+        dyn.Animate(ms);
+        ASSERT_NE(dyn.Brightness(), previous) << ms;
+        previous = dyn.Brightness();
+        dyn.ComputeColors();
+        EXPECT_EQ(drawnShading(dyn), plainShading(dyn, 0, dyn.Brightness())) << ms;
+    }
 }
 
 TEST_F(CloudLightTest, FlatLayersAreDarkerSeenFromBelowOrLevel) {
