@@ -289,6 +289,10 @@ void ErrorAction(int action, const char* kind, const char* line) {
     if (action == kActionAsk && showMessageBox(line, "Error", BoxButtons::AbortRetryIgnore) == BoxAnswer::Ignore) {
         return;
     }
+    RaiseLoggedError(kind, line);
+}
+
+void RaiseLoggedError(const char* kind, const char* line) {
     rememberFatalLine(line);
     DumpThrownError(kind, line);
     throw kind;

@@ -72,6 +72,10 @@ void ErrorReport(int flags, const char* fmt, ...) __attribute__((format(printf, 
 /// Writes the line, then returns (0x100), asks (0x300) or throws kindText (every other action).
 void ErrorAction(int action, const char* kindText, const char* line);
 
+/// Raises on the calling thread a fatal error that another thread has already logged: its line becomes this
+/// thread's `lastFatalLine()` and kindText is thrown, without writing the line again.
+[[noreturn]] void RaiseLoggedError(const char* kindText, const char* line);
+
 /// The path of the error-only log file; a path of more than 259 bytes is a fatal error (the old one stays).
 void setErrorOnlyLog(const char* path);
 /// Logs the text as a warning, then appends it (and, with newline, one line feed) to the error-only log.

@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <string>
-#include <thread>
 #include <cstring>
 
 #include "context/Context.h"
@@ -13,6 +11,7 @@
 #include "image/ImageBuffers.h"
 #include "land/LandScale.h"
 #include "land/MapIniKeys.h"
+#include "land/TaskFailure.h"
 #include "land/water/WaterLighting.h"
 #include "platform/tasks/Tasks.h"
 
@@ -60,40 +59,6 @@ void triangulate(HFLand& land, const MapRange& r) {
     land.LoadTriangulation(r.iMin, r.jMin, r.iMax, r.jMax);
     land.CreateQuadTree();
 }
-
-/// What a task threw, kept so that the loading thread raises it with the error's line, wherever it ran.
-class TaskFailure {
-public:
-    template <class F>
-    void run(F&& body) {
-        try {
-            body();
-        } catch (...) {
-            m_error = std::current_exception();
-            m_line = corelib::lastFatalLine();
-            m_thread = std::this_thread::get_id();
-        }
-    }
-    void raiseHere() {
-        if (!m_error) {
-            return;
-        }
-        if (m_thread == std::this_thread::get_id() || m_line.empty()) {
-            std::rethrow_exception(m_error);
-        }
-        try {
-            std::rethrow_exception(m_error);
-        } catch (const char* kind) {
-            // The line was logged on the task's thread; the loading thread takes it over for the host.
-            corelib::ErrorAction(corelib::kActionThrow, kind, m_line.c_str());
-        }
-    }
-
-private:
-    std::exception_ptr m_error;
-    std::string m_line;
-    std::thread::id m_thread;
-};
 
 void loadSplines(MapLandscape& landscape) {
     char name[corelib::LandConf::kFolderSize + 1];

@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 
 #include "../file/FatalError.h"
 #include "LandDevice.h"
 #include "MapFixture.h"
 #include "land/MapLoader.h"
+#include "land/TaskFailure.h"
 #include "land/water/WaterLighting.h"
 #include "platform/gpu/Device.h"
 #include "support/LogCapture.h"
@@ -179,14 +183,62 @@ TEST_F(MapLoad, ADamagedCacheNamesItselfAndAGoodMapLoadsAfterwards) {
         land::MapData map;
         Loaded::current = &map;
         land::setLandscapeFactory(Loaded::make);
-        const std::string line = fatalLine([&] { corelib::wLand_LoadMap(bad.c_str()); });
+        std::vector<std::string> logged;
+        const std::string line = [&] {
+            dornel::test::LogCapture log(2);
+            const std::string fatal = fatalLine([&] { corelib::wLand_LoadMap(bad.c_str()); });
+            logged = log.lines();
+            return fatal;
+        }();
         EXPECT_NE(line.find("landcache.dat"), std::string::npos) << d.what << ": " << line;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), line), 1) << d.what;  // whichever thread met it
         land::MapData next;
         Loaded::current = &next;
         EXPECT_EQ(corelib::wLand_LoadMap(good.c_str()), 1) << d.what;
         EXPECT_EQ(next.heightField().HQ(32, 0), float(10 + 1));
         land::setLandscapeFactory(nullptr);
     }
+}
+
+/// What a load task threw, raised by the thread that waits for it: an engine error met on another thread was
+/// logged there, and is raised with its kind and line for the host's error without being logged again;
+/// anything else, and what the waiting thread met itself, is rethrown as it was.
+TEST(TaskFailure, AnErrorOfAnotherThreadIsLoggedOnceAndRaisedWithItsLine) {
+    const char* const kLine = "ERROR: Failed to load landcache.dat of map (blocks/landcache.dat)";
+    const auto fail = [] { corelib::CoreERROR("Failed to load landcache.dat of map (%s)", "blocks/landcache.dat"); };
+    struct Raised {
+        std::string kind, line, foreign;
+    };
+    const auto raise = [](land::TaskFailure& failure) {
+        Raised raised;
+        try {
+            failure.raiseHere();
+        } catch (const char* kind) {
+            raised = {kind, corelib::lastFatalLine(), ""};
+        } catch (const std::exception& error) {
+            raised.foreign = error.what();
+        }
+        return raised;
+    };
+    for (bool elsewhere : {true, false}) {
+        SCOPED_TRACE(elsewhere ? "on another thread" : "on the waiting thread");
+        dornel::test::LogCapture log(2);
+        land::TaskFailure failure;
+        if (elsewhere) {
+            std::thread([&] { failure.run(fail); }).join();
+        } else {
+            failure.run(fail);
+        }
+        const Raised raised = raise(failure);
+        EXPECT_EQ(raised.kind, "ERROR");
+        EXPECT_EQ(raised.line, kLine);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{kLine});
+    }
+
+    land::TaskFailure foreign, none;
+    std::thread([&] { foreign.run([] { throw std::runtime_error("no room"); }); }).join();
+    EXPECT_EQ(raise(foreign).foreign, "no room");
+    EXPECT_EQ(raise(none).kind, "");
 }
 
 TEST_F(MapLoad, CacheRecordsWithoutDataOrUserHeightsKeepTheirDefaults) {
