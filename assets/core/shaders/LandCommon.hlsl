@@ -49,6 +49,17 @@ float3 landNormal(float3 virt) {
 #endif
 }
 
+// The ground's colour from the whole-map texture ("GlobalDiffuseMap", as the caller samples it), over a plain
+// ground colour where the map has no cover.
+static const float3 kGroundColour = float3(0.20, 0.24, 0.13);
+float3 wholeMapAlbedo(float4 map) {
+    return lerp(kGroundColour, map.rgb, map.a);
+}
+
+// Type-mask texels from here up hold no layer's index: 128 / 255 is the selector of a layer record without a
+// texture, and the white default texture stands for a missing mask.
+static const float kNoLayerMask = 127.5 / 255.0;
+
 // Bilinear weights of the four texels around a mask coordinate, for the four layers whose selectors are sel.
 float4 layerWeights(sampler2D typeMask, float2 maskUV, float4 sel) {
     const float side = PackedParams.z;

@@ -26,6 +26,7 @@
 #include "render/RenderSettings.h"
 #include "render/ShaderParamRegistry.h"
 #include "render/ShaderParamTypes.h"
+#include "render/TRenderManager.h"
 #include "render/TSliderStates.h"
 
 namespace land {
@@ -105,13 +106,6 @@ bool drawable(const halShaderProgram2* p) {
 corelib::I_Texture* bundleTexture(const char* bundle, int index) {
     corelib::I_RenderBundle* b = corelib::context ? corelib::context->findRenderBundle(bundle) : nullptr;
     return b ? b->GetColorTexture(uint32_t(index)) : nullptr;
-}
-
-void dropTexture(corelib::I_Texture*& t) {
-    if (t && corelib::TexMan) {
-        corelib::TexMan->DeleteTexture(&t);
-    }
-    t = nullptr;
 }
 
 int registryId(const char* name, int kind) { return corelib::ShaderParamRegistry::FindByName(name, kind); }
@@ -318,33 +312,17 @@ void LandTextureRenderer::CreatePrograms() {
     }
 }
 
-void LandTextureRenderer::makeEmptyMask() {
-    dropTexture(m_emptyMask);
-    if (!corelib::TexMan) {
-        return;
-    }
-    corelib::HALTexSamplerState point;
-    point.address = corelib::HALTADDRESS_CLAMP;
-    point.magFilter = point.minFilter = corelib::HALTFILTER_NEAREST;
-    point.mipFilter = corelib::HALTMIPFILTER_NONE;
-    const uint8_t zeros[16] = {};
-    m_emptyMask = corelib::TexMan->CreateTextureWithData(zeros, corelib::HALFMT_A8, 0x200000, point, 4, 4, 1,
-                                                         "$$LandEmptyTypeMask", 1);
-}
-
 void LandTextureRenderer::RestoreDevice() {
     makeStates();
     CreatePrograms();
     m_detail.Release();
     m_detail.CreateDetailTextures();
-    makeEmptyMask();
 }
 
 void LandTextureRenderer::ReleaseDevice() {
     InvalidateGroundMask();
     deletePrograms();
     m_detail.Release();
-    dropTexture(m_emptyMask);
     for (corelib::MatRenderState_t* s : {&m_mainState, &m_firstLayerState, &m_laterLayerState, &m_composeState,
                                          &m_miscState}) {
         s->ReleaseStateBlocks();
@@ -585,7 +563,10 @@ void LandTextureRenderer::drawBlock(THFBlock& drawn, int column, int row, int mo
         ++m_passesDrawn;
         return;
     }
-    setTextureAndSize(program->shaders[kPixelStage], "sTypeMask", data.typeMask ? data.typeMask : m_emptyMask);
+    // A block without a type mask (no ground textures, or its mask not made) reads the default texture, whose
+    // white holds no layer's index: no layer covers it, and the shaders put the whole map's colour there.
+    setTextureAndSize(program->shaders[kPixelStage], "sTypeMask",
+                      data.typeMask ? data.typeMask : corelib::GetRenderManager().GetWhiteTexture());
     const int perPass = m_owner.GetLayersPerPass();
     const int passes = (std::max(data.layerCount, 1) + perPass - 1) / perPass;
     for (int p = 0; p < passes; ++p) {

@@ -91,7 +91,6 @@ private:
     DefineInputs currentInputs() const;
     void deletePrograms();
     void makeStates();
-    void makeEmptyMask();
     bool renderGroundMask();
     void drawBlock(THFBlock& drawn, int column, int row, int mode, corelib::halShaderProgram2* program);
     /// The block's water table and pages for the land shaders' water.
@@ -112,7 +111,6 @@ private:
     corelib::MatRenderState_t m_composeState;
     corelib::MatRenderState_t m_miscState;
     LandDetailTextures m_detail;
-    corelib::I_Texture* m_emptyMask = nullptr;
     int m_groundMaskCounts[2] = {-1, -1};
     int m_blocksDrawn = 0;
     int m_passesDrawn = 0;

@@ -10,6 +10,7 @@
 #include "render/Camera.h"
 #include "render/MatRenderState.h"
 #include "render/ShaderParamTypes.h"
+#include "render/TRenderManager.h"
 
 namespace land {
 
@@ -104,7 +105,9 @@ int CacheDrawing::RenderBlockToCache(LandCacheServices& land, int column, int ro
     auto orDefault = [&](corelib::I_Texture* t, Defaults d) { return t ? t : manager->defaultTexture(d); };
     corelib::I_Texture* waterTable = orDefault(textures.waterTable, TBlockManager::kWaterTable);
     corelib::I_Texture* waterMap = orDefault(textures.waterMap, TBlockManager::kDefaultWaterMap);
-    corelib::I_Texture* typeMask = orDefault(textures.typeMask, TBlockManager::kDefaultHeightMap);
+    // Without a type mask, the default texture: its white holds no layer's index, so no layer covers the block.
+    corelib::I_Texture* typeMask =
+        textures.typeMask ? textures.typeMask : corelib::GetRenderManager().GetWhiteTexture();
     corelib::I_Texture* heightMap = orDefault(textures.heightMap, TBlockManager::kDefaultHeightMap);
     corelib::I_Texture* riverMap = orDefault(textures.riverMap, TBlockManager::kDefaultRiverMap);
     SetLandParam(program, "WaterTableTex", SPT_SAMPLER, waterTable);

@@ -66,6 +66,17 @@ protected:
         m_object->Render();
         hdr().SetRenderStage(2);
     }
+    /// The mean albedo of the ground at the foot of the picture, seen over the seam in the second frame of one
+    /// layer pass; the picture is saved under the name.
+    Rgba nearAlbedo(const std::string& picture) {
+        lookAtSeam();
+        drawFrame();
+        drawFrame();
+        EXPECT_EQ(m_object->renderer().passesDrawn(), 1);
+        const std::vector<Rgba> albedo = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(0));
+        save(albedo, picture);
+        return meanOf(albedo, 8, kHeight - 16, kWidth - 8, kHeight - 2);
+    }
 };
 
 TEST_F(LandDraw, NearGroundShowsEachTextureOnItsSideOfTheSeam) {
@@ -145,6 +156,11 @@ TEST_F(LandDraw, FiveTexturesTakeTwoPassesAndTheSecondAddsItsLayer) {
     EXPECT_LT(west[2], 0.1f);
 }
 
+/// A value of the sRGB transfer function, in linear terms.
+double linearOf(double srgb) {
+    return std::pow((srgb / 255.0 + 0.055) / 1.055, 2.4);
+}
+
 TEST_F(LandDraw, FarGroundTakesTheWholeMapColourAsLinearAlbedo) {
     // The whole-map colour is stored in sRGB like the ground textures; the far ground's albedo is linear:
     // 188, 128 and 64 decode to about 0.503, 0.216 and 0.051 by the sRGB transfer function.
@@ -153,17 +169,34 @@ TEST_F(LandDraw, FarGroundTakesTheWholeMapColourAsLinearAlbedo) {
     ASSERT_TRUE(m_object->LoadGlobalTextures2());
     ASSERT_NE(m_object->clipmapDiffuse(), nullptr);
     corelib::renderManagerSettings().LandShading->setState(0);  // every block is far ground
-    lookAtSeam();
-    drawFrame();
-    drawFrame();
-    EXPECT_EQ(m_object->renderer().passesDrawn(), 1);
-    const std::vector<Rgba> albedo = texels(hdr().bundle(corelib::HDR::kDeffered)->GetColorTexture(0));
-    save(albedo, "land-far");
-    const Rgba ground = meanOf(albedo, 8, kHeight - 16, kWidth - 8, kHeight - 2);
-    auto linear = [](double srgb) { return std::pow((srgb / 255.0 + 0.055) / 1.055, 2.4); };
-    EXPECT_NEAR(ground[0], linear(188), 0.02);
-    EXPECT_NEAR(ground[1], linear(128), 0.02);
-    EXPECT_NEAR(ground[2], linear(64), 0.02);
+    const Rgba ground = nearAlbedo("land-far");
+    EXPECT_NEAR(ground[0], linearOf(188), 0.02);
+    EXPECT_NEAR(ground[1], linearOf(128), 0.02);
+    EXPECT_NEAR(ground[2], linearOf(64), 0.02);
+}
+
+/// A block whose ground-texture map is missing (or was left out as damaged): the texture list is there, but
+/// no cell names a texture, so the block has no layers and no type mask.
+class UntexturedLandDraw : public LandDraw {
+protected:
+    void writeTextures(const std::filesystem::path& map) override {
+        writePlainTextures(map, {{"red", 200, 40, 40, 1}});
+        lw::writeText(map / "clipmap.dds", plainDds(60, 160, 90));
+        lw::writeText(map / "clipmap_h.dds", plainDds(128, 128, 128));
+    }
+};
+
+/// Such a block takes the whole map's colour on the near ground, as the far ground shows it, where it drew the
+/// stand-in of missing layers (a flat grey of 128, near white once lit) over all of it.
+TEST_F(UntexturedLandDraw, ABlockWithoutGroundTexturesTakesTheWholeMapColour) {
+    ASSERT_TRUE(m_object->LoadGlobalTextures2());
+    ASSERT_EQ(block().GetData()->layerCount, 0);
+    ASSERT_EQ(block().GetData()->typeMask, nullptr);
+    const Rgba near = nearAlbedo("land-untextured");
+    EXPECT_NEAR(near[0], linearOf(60), 0.02);
+    EXPECT_NEAR(near[1], linearOf(160), 0.02);
+    EXPECT_NEAR(near[2], linearOf(90), 0.02);
+    EXPECT_NEAR(near[3], 1.0f, 0.01f);
 }
 
 TEST_F(LandDraw, BlockTexturesHoldTheirMaps) {

@@ -12,6 +12,7 @@
 #include "render/TRenderManager.h"
 #include "sfs/SFS.h"
 
+#include "HAL/d3d11/Shader.h"
 #include "HAL/d3d11/ShaderManager.h"
 #include "land/HFLand.h"
 #include "land/blocks/TBlockManager.h"
@@ -143,6 +144,20 @@ TEST_F(CacheDraw, BeyondTheRangeTheNearestBlockDrawsAtTheAskedPlace) {
     m_fake.program = nullptr;
     EXPECT_EQ(CacheDrawing::RenderBlockToCache(m_fake, 1, 0, *m_clipmaps, m_batch), 0);
     EXPECT_EQ(m_fake.prepared.size(), 1u);
+}
+
+/// A block without a type mask (no ground textures) is drawn over the default texture, whose white holds no
+/// layer's index: no layer covers it, and the cache takes the whole map's colour there.
+TEST_F(CacheDraw, ABlockWithoutATypeMaskDrawsOverTheDefaultTexture) {
+    corelib::I_Texture* white = corelib::GetRenderManager().GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    for (int column : {0, 1}) {  // without heights and with them
+        SCOPED_TRACE(column);
+        ASSERT_EQ(CacheDrawing::RenderBlockToCache(m_fake, column, 0, *m_clipmaps, m_batch), 0);
+        corelib::halShaderParameter2* mask = m_program->shaders[1]->FindParameter("sTypeMask", SPT_SAMPLER);
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(corelib::ShaderParamRegistry::GetValue(mask->registryId, nullptr), white);
+    }
 }
 
 TEST_F(CacheDraw, ARegionBindsItsProgramAndDrawsTheBlocksUnderIt) {
