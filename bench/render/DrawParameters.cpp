@@ -74,10 +74,8 @@ void BM_DrawParametersOurs(benchmark::State& state) {
             for (const Variable& v : vars) {
                 R::SetValue(R::kTemporaryLevel, v.id, source, 0);
             }
-            for (const Variable& v : vars) {
-                uint32_t bytes = 0;
-                const void* value = R::GetValueForCopy(v.id, v.bytes, &bytes);
-                std::memcpy(image + v.offset, value, bytes);
+            for (const Variable& v : vars) {  // as a shader fills its constant buffer's image
+                R::CopyValueTo(v.id, v.bytes, image + v.offset);
             }
             R::ClearLevel(R::kTemporaryLevel);
             sum += image[draw % 64];

@@ -21,9 +21,9 @@
 /// handed out never moves, and once grown a steady frame allocates nothing. The render type of every
 /// context here is 2, so resource views stay resource views.
 ///
-/// Setting a value at level 2 with the registered count, reading a value for a copy and the clear of level 2
-/// after a draw are inline: a draw's
-/// parameters cost a few loads and stores and the copy into the arena, with no call; everything else, and
+/// Setting a value at level 2 with the registered count, reading or copying a value for a constant buffer and
+/// the clear of level 2 after a draw are inline: a draw's parameters cost a few loads and stores and the two
+/// copies (into the arena, out to the buffer), with no call; everything else, and
 /// every case those paths do not take (a first arena block, a full block, a count, a bad id), goes to the
 /// checked out-of-line form. A clear moves the level's generation on instead of visiting its values.
 ///
@@ -67,10 +67,11 @@ struct ValueStore {
 extern ValueStore g_values;
 
 // Inlined into a caller that passes a short array for an id the compiler cannot see, the fixed sizes below
-// look like over-reads of that array; the registered size of the id is what decides, as for any value.
+// look like over-reads or over-writes of that array; the id's sizes decide, as for any value.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 /// A value's bytes, with the sizes of single values copied in place instead of by a library call.
 inline void copyValue(uint8_t* to, const void* from, uint32_t bytes) {
     switch (bytes) {
@@ -153,6 +154,8 @@ public:
     /// The effective value and, in copyBytes, how much of it goes into a variable of declaredBytes: the
     /// recorded count's size (else declaredBytes), no more than the variable and the value hold.
     static inline const void* GetValueForCopy(int id, uint32_t declaredBytes, uint32_t* copyBytes);
+    /// GetValueForCopy's bytes copied to to, the sizes of single values in place; answers how many (0: no value).
+    static inline uint32_t CopyValueTo(int id, uint32_t declaredBytes, uint8_t* to);
     /// The value at one level, or null.
     static const void* GetLevelValue(int level, int id);
     /// The count recorded at one level (0: none).
@@ -248,6 +251,15 @@ inline const void* ShaderParamRegistry::GetValueForCopy(int id, uint32_t declare
     }
     *copyBytes = source.held[level] < bytes ? source.held[level] : bytes;
     return source.value[level];
+}
+
+inline uint32_t ShaderParamRegistry::CopyValueTo(int id, uint32_t declaredBytes, uint8_t* to) {
+    uint32_t bytes = 0;
+    const void* value = GetValueForCopy(id, declaredBytes, &bytes);
+    if (value) {
+        shader_param_detail::copyValue(to, value, bytes);
+    }
+    return bytes;
 }
 
 inline void ShaderParamRegistry::ClearLevel(int level) {

@@ -128,7 +128,10 @@ TEST_F(RegistryTest, RecordedCountsStayUntilTheLevelIsCleared) {
 
 TEST_F(RegistryTest, CopiesNeverExceedTheVariableTheCountOrTheHeldValue) {
     int array = R::Register("arr", SPT_FLOAT4, nullptr, 8);
-    float values[32] = {};
+    float values[32];
+    for (int i = 0; i < 32; ++i) {
+        values[i] = float(i + 1);
+    }
     struct Case {
         int level;
         unsigned count;
@@ -154,6 +157,12 @@ TEST_F(RegistryTest, CopiesNeverExceedTheVariableTheCountOrTheHeldValue) {
         uint32_t copy = 0;
         EXPECT_NE(nullptr, R::GetValueForCopy(array, c.declared, &copy));
         EXPECT_EQ(c.expected, copy) << "level " << c.level;
+        // The copy into a constant buffer's image writes those bytes of the value and nothing past them.
+        uint8_t image[160];
+        std::memset(image, 0xAB, sizeof image);
+        EXPECT_EQ(c.expected, R::CopyValueTo(array, c.declared, image)) << "level " << c.level;
+        EXPECT_EQ(0, std::memcmp(image, values, c.expected)) << "level " << c.level;
+        EXPECT_EQ(0xAB, image[c.expected]) << "level " << c.level;
     }
 }
 
@@ -270,6 +279,9 @@ TEST_F(RegistryTest, AValueNeverComesBackAfterAnyNumberOfClears) {
         uint32_t bytes = 99;
         EXPECT_EQ(nullptr, R::GetValueForCopy(id, 16, &bytes));
         EXPECT_EQ(0u, bytes);
+        float image[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(0u, R::CopyValueTo(id, 16, reinterpret_cast<uint8_t*>(image)));
+        EXPECT_EQ(-1.0f, image[0]) << "a gone value leaves the buffer as it was";
         R::SetValue(R::kObjectLevel, id, object, 0);  // a count from before the clears is not recorded
         EXPECT_EQ(0u, R::GetLevelCount(R::kObjectLevel, id));
         R::ClearLevel(R::kObjectLevel);

@@ -278,10 +278,8 @@ void halShader_HLSLD3D11::RefreshGlobalConstant(halConstantBuffer* buffer, int r
 
 void halShader_HLSLD3D11::refillBuffer(halConstantBuffer& buffer) {
     for (const auto& variable : buffer.variables) {
-        uint32_t bytes = 0;
-        const void* value = ShaderParamRegistry::GetValueForCopy(variable->registryId, variable->size, &bytes);
-        if (value && !IsTextureParamType(variable->kind)) {
-            std::memcpy(buffer.values() + variable->reg, value, bytes);
+        if (!IsTextureParamType(variable->kind)) {
+            ShaderParamRegistry::CopyValueTo(variable->registryId, variable->size, buffer.values() + variable->reg);
         }
     }
 }
