@@ -133,13 +133,14 @@ void HFLand::SetScaleSize(float size) {
     m_manager->RefreshLodDistances();
 }
 
-const THFBlock* HFLand::blockAt(double x, double y, double blockSize, int* pi, int* pj) const {
+inline const THFBlock* HFLand::blockAt(double x, double y, double blockSize, int* pi, int* pj) const {
     if (!finite2(x, y) || !(blockSize > 0.0)) {
         return nullptr;
     }
-    const double fi = std::floor(x / blockSize);
-    const double fj = std::floor(y / blockSize);
-    if (fi < 0 || fj < 0 || fi >= kGridSide || fj >= kGridSide) {
+    // Only quotients in [0, 48) name a block, and there truncation is the floor.
+    const double fi = x / blockSize;
+    const double fj = y / blockSize;
+    if (!(fi >= 0 && fj >= 0 && fi < kGridSide && fj < kGridSide)) {
         return nullptr;
     }
     if (pi) {

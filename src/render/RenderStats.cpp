@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,10 +26,51 @@ struct LogEntry {
     uint32_t stamp = 0;
 };
 
+/// A count that any thread raises, often in tight loops (height queries). Each thread raises a slot of its
+/// own with a plain load and store: a locked add would wait for the thread's earlier loads, so that loops
+/// of queries missing the cache would each wait for the one before. Threads past the slots share one
+/// atomic; reading adds everything up.
+class SpreadCount {
+public:
+    static constexpr int kSlots = 64;
+
+    void add(int& slot) {
+        if (slot < 0) {
+            slot = m_claimed.load(std::memory_order_relaxed) < kSlots
+                       ? std::min(m_claimed.fetch_add(1, std::memory_order_relaxed), kSlots)
+                       : kSlots;
+        }
+        if (slot < kSlots) {
+            std::atomic<uint32_t>& own = m_slots[slot].count;
+            own.store(own.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        } else {
+            m_shared.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    uint32_t total() const {
+        uint32_t sum = m_shared.load(std::memory_order_relaxed);
+        for (const Slot& s : m_slots) {
+            sum += s.count.load(std::memory_order_relaxed);
+        }
+        return sum;
+    }
+
+private:
+    struct alignas(64) Slot {
+        std::atomic<uint32_t> count{0};
+    };
+    Slot m_slots[kSlots];
+    std::atomic<int> m_claimed{0};
+    std::atomic<uint32_t> m_shared{0};
+};
+
+constinit SpreadCount g_heightQueries;
+/// This thread's slot of g_heightQueries, -1 before its first query.
+constinit thread_local int t_heightQuerySlot = -1;
+
 struct StatsState {
     RenderStats::Counters counters;
     std::atomic<uint32_t> subtypeQueries{0};
-    std::atomic<uint32_t> heightQueries{0};
     std::atomic<uint32_t> traces{0};
     MemCounters memAtReset = mem_counters();
     std::mutex logLock;
@@ -98,7 +140,7 @@ RenderStats::Counters& RenderStats::counters() {
     StatsState& s = state();
     refreshAllocations(s);
     s.counters.subtype = s.subtypeQueries.load(std::memory_order_relaxed);
-    s.counters.heightQueries = s.heightQueries.load(std::memory_order_relaxed);
+    s.counters.heightQueries = g_heightQueries.total();
     s.counters.traces = s.traces.load(std::memory_order_relaxed);
     return s.counters;
 }
@@ -115,7 +157,7 @@ void RenderStats::CountSubtypeQuery() {
 }
 
 void RenderStats::CountHeightQuery() {
-    state().heightQueries.fetch_add(1, std::memory_order_relaxed);
+    g_heightQueries.add(t_heightQuerySlot);
 }
 
 void RenderStats::CountTrace() {

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "MapFixture.h"
 #include "land/HFLand.h"
@@ -183,6 +185,30 @@ TEST_F(HeightQueries, QueriesAndTracesAreCountedForTheOverlay) {
     const corelib::RenderStats::Counters traced = corelib::RenderStats::counters();
     EXPECT_EQ(traced.traces - before.traces, 1u) << "a new frame keeps the count";
     EXPECT_GE(traced.heightQueries, queried.heightQueries);
+}
+
+// Queries from many threads at once, more threads than the counter keeps apart and threads that have ended,
+// are each counted once.
+TEST_F(HeightQueries, QueriesFromManyThreadsAreEachCounted) {
+    MapLayout layout;
+    layout.heights = [](int, int) { return 300; };
+    land::MapData map;
+    loadHeights(map, writeMap(layout), layout);
+    const HFLand& hf = map.heightField();
+    constexpr int kThreads = 80, kQueries = 20000;
+    const uint32_t before = corelib::RenderStats::counters().heightQueries;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&hf, t] {
+            for (int q = 0; q < kQueries; ++q) {
+                hf.HQ(float(100 + t), float(100 + q % 50));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(uint32_t(kThreads * kQueries), corelib::RenderStats::counters().heightQueries - before);
 }
 
 TEST_F(HeightQueries, EightBitStorageStartsAtRange256) {

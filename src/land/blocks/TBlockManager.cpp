@@ -483,14 +483,6 @@ void TBlockManager::destroyBlocks() {
     }
 }
 
-bool TBlockManager::inRange(int i, int j) const {
-    return i >= 0 && i < kGridSide && j >= 0 && j < kGridSide;
-}
-
-THFBlock* TBlockManager::block(int i, int j) const {
-    return inRange(i, j) ? m_grid[j * kGridSide + i].get() : nullptr;
-}
-
 THFBlock* TBlockManager::GetBlockClamped(int i, int j) const {
     return block(std::clamp(i, m_iMin, m_iMax), std::clamp(j, m_jMin, m_jMax));
 }

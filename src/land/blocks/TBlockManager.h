@@ -101,7 +101,7 @@ public:
     void GetViewRange(int* i0, int* j0, int* i1, int* j1) const;
     void SetViewRange(int i0, int j0, int i1, int j1);
     void GetLoadedBlocks(int* i0, int* j0, int* i1, int* j1) const;
-    THFBlock* block(int i, int j) const;
+    THFBlock* block(int i, int j) const { return inRange(i, j) ? m_grid[j * kGridSide + i].get() : nullptr; }
     /// The block at (i, j), null outside 0..47 or when absent.
     THFBlock* GetBlock(int i, int j) const { return block(i, j); }
     THFBlock* GetBlockClamped(int i, int j) const;
@@ -179,7 +179,7 @@ private:
                         const std::vector<uint32_t>& indices);
     void releaseGridMesh(GridMesh& mesh);
     void createDefaultTextures();
-    bool inRange(int i, int j) const;
+    bool inRange(int i, int j) const { return i >= 0 && i < kGridSide && j >= 0 && j < kGridSide; }
 
     HFLand* m_owner;
     land::BlockDataStorage* m_storage = nullptr;

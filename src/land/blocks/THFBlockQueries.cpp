@@ -17,9 +17,10 @@ constexpr int kWaterCells = 4096;
 constexpr int kWaterRowTable = 2;
 constexpr int kWaterSpans = 2 + 2 * (kWaterCells + 1);
 
-int cellOf(double v) {
-    const double c = std::floor(v / kCell);
-    return c < 0.0 ? 0 : c > kLastCell ? kLastCell : int(c);
+/// The cell holding v, clamped to the block: the floor of v / kCell, taken by truncation where it is not clamped.
+[[gnu::always_inline]] inline int cellOf(double v) {
+    const double c = v / kCell;
+    return c < 0.0 ? 0 : c >= THFBlock::kCells ? kLastCell : int(c);
 }
 
 /// The four corner heights of a cell.
@@ -27,19 +28,19 @@ struct Corners {
     double h00, h10, h01, h11;
 };
 
-Corners cornersOf(const THFBlock& b, int ci, int cj) {
+[[gnu::always_inline]] inline Corners cornersOf(const THFBlock& b, int ci, int cj) {
     return {b.sample(ci, cj), b.sample(ci + 1, cj), b.sample(ci, cj + 1), b.sample(ci + 1, cj + 1)};
 }
 
 /// The cell rule's split: along (1, 0)-(0, 1) when the other diagonal's ends differ more.
-bool splitsAntiDiagonal(const Corners& h) {
+[[gnu::always_inline]] inline bool splitsAntiDiagonal(const Corners& h) {
     return std::fabs(h.h11 - h.h00) > std::fabs(h.h01 - h.h10);
 }
 
 /// The two triangles of a cell: which one holds (fx, fy), and the height of its plane there.
 enum Triangle { kAntiLow, kAntiHigh, kDiagUpper, kDiagLower };
 
-double planeHeight(Triangle t, const Corners& h, double fx, double fy) {
+[[gnu::always_inline]] inline double planeHeight(Triangle t, const Corners& h, double fx, double fy) {
     switch (t) {
         case kAntiLow:
             return h.h00 + fx * (h.h10 - h.h00) + fy * (h.h01 - h.h00);
@@ -53,7 +54,7 @@ double planeHeight(Triangle t, const Corners& h, double fx, double fy) {
     }
 }
 
-Triangle triangleAt(bool anti, double fx, double fy) {
+[[gnu::always_inline]] inline Triangle triangleAt(bool anti, double fx, double fy) {
     if (anti) {
         return 1.0 - fy > fx ? kAntiLow : kAntiHigh;
     }
@@ -150,11 +151,15 @@ double cliffHeight(const land::CliffRecord& r, const Corners& h, double fx, doub
     return plain;
 }
 
+[[gnu::always_inline]] inline double plainHeight(const THFBlock& b, int ci, int cj, double fx, double fy) {
+    const Corners h = cornersOf(b, ci, cj);
+    return planeHeight(triangleAt(splitsAntiDiagonal(h), fx, fy), h, fx, fy);
+}
+
 }  // namespace
 
 double THFBlock::PlainHeight(int ci, int cj, double fx, double fy) const {
-    const Corners h = cornersOf(*this, ci, cj);
-    return planeHeight(triangleAt(splitsAntiDiagonal(h), fx, fy), h, fx, fy);
+    return plainHeight(*this, ci, cj, fx, fy);
 }
 
 double THFBlock::GetHeight(double x, double y) const {
@@ -165,7 +170,7 @@ double THFBlock::GetHeight(double x, double y) const {
     const int cj = cellOf(y);
     const double fx = x / kCell - ci;
     const double fy = y / kCell - cj;
-    const double plain = PlainHeight(ci, cj, fx, fy);
+    const double plain = plainHeight(*this, ci, cj, fx, fy);
     if (m_cliffs) {
         const land::CliffRecord* r = m_cliffs->at(ci, cj);
         if (r) {
