@@ -297,7 +297,7 @@ void Context::drawPushSprite(float x, float y, float z, float w, float h, uint32
         WARNING("drawPushSprite: %s; nothing drawn", "the sprite material has no pass for the current technique");
         return;
     }
-    ++RenderStats::counters().sprites;
+    RenderStats::CountSprite();
     uMin = uMin * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
     uMax = uMax * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
     vMin = vMin * g_sprites.atlasScale[1] + g_sprites.atlasOffset[1];

@@ -164,6 +164,10 @@ void RenderStats::CountTrace() {
     state().traces.fetch_add(1, std::memory_order_relaxed);
 }
 
+void RenderStats::CountSprite() {
+    ++state().counters.sprites;
+}
+
 void RenderStats::CountVertexLock(uint32_t bytes) {
     Counters& c = state().counters;
     ++c.lockCount;
