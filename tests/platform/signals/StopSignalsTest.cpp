@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -20,6 +21,14 @@ using dornel::test::setAction;
 volatile sig_atomic_t g_hostCalls = 0;
 void hostHandler(int) {
     g_hostCalls = g_hostCalls + 1;
+}
+
+/// A signal sent to the process is handled on any of its threads, not always before `kill` returns (ThreadSanitizer
+/// holds a signal back until its thread next calls into the system): the sender waits for the request, at most 5 s.
+void waitForDelivery() {
+    for (int i = 0; i < 5000 && StopSignals::armed(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 /// Every case starts and ends with both signals at their default action and the engine's catch let go.
@@ -46,7 +55,13 @@ TEST_P(StopSignalsTest, TheFirstSignalIsOneRequestAndTheNextHasTheDefaultAction)
     EXPECT_TRUE(StopSignals::armed());
     EXPECT_EQ(StopSignals::take(), 0);
     // From another thread, as a terminal or `kill` may reach any thread of the process.
-    std::thread([] { kill(getpid(), GetParam()); }).join();
+    // ThreadSanitizer starts a thread of its own with the process's first other thread, and a signal that comes
+    // meanwhile can be lost: that thread is started first.
+    std::thread([] {}).join();
+    std::thread([] {
+        kill(getpid(), GetParam());
+        waitForDelivery();
+    }).join();
     EXPECT_FALSE(StopSignals::armed());
     EXPECT_EQ(actionOf(signal), SIG_DFL) << "a second one of the kind ends the process";
     EXPECT_EQ(StopSignals::take(), signal);
