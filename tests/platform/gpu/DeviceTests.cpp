@@ -183,7 +183,10 @@ TEST_F(DeviceTest, ASteadyFrameCreatesNothing)
         frame();
     // Each frame in flight keeps its own descriptor pools, and how many are in flight at once depends on how
     // fast the device is: the frames measured wait for the last, so that they need no frame record (and no
-    // pool) the warm-up did not make.
+    // pool) the warm-up did not make. The record the warm-up's last flush began may be new, with no pool yet
+    // when the device was slow, so one more frame fills it before counting.
+    context().finish();
+    frame();
     context().finish();
     const DeviceStats before = device().stats();
     frame();
