@@ -119,6 +119,7 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
     if (whole >= 0 && !shadows && !mirror) {
         flagWholeNode(whole == 1, hidden[0]);
     } else {
+        float alpha = 0.0f;  // summed in a local: the flags written through the records cannot touch it
         for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
             TParticle& part = particles[static_cast<size_t>(i)];
             part.visibility = 0;
@@ -143,10 +144,11 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
             const bool seen = whole >= 0 ? whole == 1 : clipper->IsSphereVisibleRel(rel, radius);
             if (seen) {
                 part.visibility |= kFlags[0];
-                visibleAlpha += part.colour[3];
+                alpha += part.colour[3];
             }
             hidden[0] += seen ? 0 : 1;
         }
+        visibleAlpha = alpha;
     }
     visibleCounts[0] = liveCount - hidden[0];
     visibleCounts[1] = mirror ? liveCount - hidden[1] : 0;
@@ -156,9 +158,12 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
 
 void PS_Node::flagWholeNode(bool seen, int& hidden) {
     // The particles' places are not read: the pass touches only the flags and the alpha of each record.
+    // The sums are kept in locals, which the flags written through the records cannot touch.
     constexpr int kAhead = 16;
     const int end = std::min(lastLive + 1, static_cast<int>(particles.size()));
     TParticle* const records = particles.data();
+    float alpha = visibleAlpha;
+    int unseen = hidden;
     for (int i = firstLive; i < end; ++i) {
         if (i + kAhead < end) {
             __builtin_prefetch(&records[i + kAhead].colour, 1);
@@ -170,11 +175,13 @@ void PS_Node::flagWholeNode(bool seen, int& hidden) {
         }
         if (seen) {
             part.visibility = static_cast<uint8_t>(kFlags[0]);
-            visibleAlpha += part.colour[3];
+            alpha += part.colour[3];
         } else {
-            ++hidden;
+            ++unseen;
         }
     }
+    visibleAlpha = alpha;
+    hidden = unseen;
 }
 
 PS_Node::Frame PS_Node::frameOf(const TParticle& part) const {
