@@ -32,11 +32,21 @@ struct Twister {
         index = kWords;
     }
 
+    /// Word i from words i and i + 1 and the word kShift on, which lies past the end (wrapped) for the last
+    /// kShift words; the loops split there so that no index is wrapped.
     void twist() {
-        for (int i = 0; i < kWords; ++i) {
-            const uint32_t y = (words[i] & kUpper) | (words[(i + 1) % kWords] & kLower);
-            words[i] = words[(i + kShift) % kWords] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+        const auto mix = [this](int i, int next, int far) {
+            const uint32_t y = (words[i] & kUpper) | (words[next] & kLower);
+            words[i] = words[far] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+        };
+        int i = 0;
+        for (; i < kWords - kShift; ++i) {
+            mix(i, i + 1, i + kShift);
         }
+        for (; i < kWords - 1; ++i) {
+            mix(i, i + 1, i + kShift - kWords);
+        }
+        mix(kWords - 1, 0, kShift - 1);
         index = 0;
     }
 
