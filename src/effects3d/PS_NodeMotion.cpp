@@ -707,13 +707,17 @@ void PS_Node::stepParticles() {
     m_free.resize(particles.size());
     int* const free = m_free.data();
     int freed = 0;
+    // A dead record is free; the child of a dead particle lives on, stepped and counted until it ends.
+    const auto freeOne = [&](int i) {
+        TEffect3D* const child = records[i].child;
+        children += child && child->PreRender() ? 1 : 0;
+        free[freed++] = i;
+    };
     const auto stepOne = [&](int i) {
         TParticle& particle = records[i];
         const bool lives = particle.alive && (kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt));
         if (!lives) {
-            // The child of a dead particle lives on: it is stepped and counted until it ends.
-            children += particle.child && particle.child->PreRender() ? 1 : 0;
-            free[freed++] = i;
+            freeOne(i);
             return;
         }
         const Vector3<float> rel{particle.pos.x - origin.x, particle.pos.y - origin.y, particle.pos.z - origin.z};
@@ -740,10 +744,17 @@ void PS_Node::stepParticles() {
                     __builtin_prefetch(ahead + 128, 1);
                 }
             }
-            if (q[0].alive && q[1].alive && q[2].alive && q[3].alive && plain.advanceQuad(q, dt, origin, quads)) {
+            const bool alive[4] = {q[0].alive, q[1].alive, q[2].alive, q[3].alive};
+            if (alive[0] && alive[1] && alive[2] && alive[3] && plain.advanceQuad(q, dt, origin, quads)) {
                 first = first < 0 ? i : first;
                 last = i + 3;
                 live += 4;
+                continue;
+            }
+            if (!(alive[0] || alive[1] || alive[2] || alive[3])) {
+                for (int k = i; k < i + 4; ++k) {
+                    freeOne(k);
+                }
                 continue;
             }
             for (int k = i; k < i + 4; ++k) {
