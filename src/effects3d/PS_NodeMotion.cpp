@@ -343,7 +343,8 @@ public:
           m_resist{p.GasResist[0], p.GasResist[1]},
           m_limit{p.LimitDeccel[0], p.LimitDeccel[1]},
           m_emissive(p.Emissive > kMinEmissive ? p.Emissive : 0.0f),
-          m_effect(effect) {}
+          m_effect(effect),
+          m_lanes(*this) {}
 
     [[gnu::always_inline]] bool advance(TParticle& part, float dt, const Vector3<float>& origin) const {
         if (part.age + dt >= part.life) {
@@ -414,6 +415,7 @@ public:
         const Lanes ox = Lanes::all(origin.x), oy = Lanes::all(origin.y), oz = Lanes::all(origin.z);
         Lanes relX = px - ox, relY = py - oy, relZ = pz - oz;
         // The wind is sampled again, lane by lane, where a particle has left the place of its last sample.
+        bool sampled = false;
         const auto refreshWinds = [&]() __attribute__((always_inline)) {
             const Lanes atX = ox + relX, atY = oy + relY, atZ = oz + relZ;
             const Lanes dx = atX - windAtX;
@@ -424,6 +426,7 @@ public:
             if (lanes == 0) {
                 return;
             }
+            sampled = true;
             alignas(16) float at[3][4], sample[3][4];
             atX.store(at[0]), atY.store(at[1]), atZ.store(at[2]);
             windX.store(sample[0]), windY.store(sample[1]), windZ.store(sample[2]);
@@ -446,16 +449,16 @@ public:
             vx = vx + h * gx, vy = vy + h * gy, vz = vz + h * gz;
         } else {
             const Lanes speed = sqrt(v2);
-            const Lanes drag = Lanes::all(m_resist[0]) * speed + Lanes::all(m_resist[1]);
-            const Lanes windK = Lanes::all(m_halfWindK);
+            const Lanes drag = m_lanes.resist[0] * speed + m_lanes.resist[1];
+            const Lanes windK = m_lanes.halfWindK;
             Lanes ax = windK * windX + gx - drag * vx;
             Lanes ay = windK * windY + gy - drag * vy;
             Lanes az = windK * windZ + gz - drag * vz;
             if (dt > 0.0f && m_limit[1] > 0.0f) {
                 const Lanes against =
-                    (speed > Lanes::all(m_limit[0])) & (ax * vx + ay * vy + az * vz < Lanes::all(0.0f));
+                    (speed > m_lanes.limit[0]) & (ax * vx + ay * vy + az * vz < Lanes::all(0.0f));
                 if (any(against)) {
-                    const Lanes most = speed * Lanes::all(m_limit[1]) / h;
+                    const Lanes most = speed * m_lanes.limit[1] / h;
                     const Lanes length = sqrt(ax * ax + ay * ay + az * az);
                     const Lanes over = against & (length > most);
                     const Lanes ratio = most / length;
@@ -482,8 +485,8 @@ public:
                 relX = select(spinning, relX + none * vx, relX), relY = select(spinning, relY + none * vy, relY);
                 relZ = select(spinning, relZ + none * vz, relZ);
                 const Lanes speed = sqrt(vx * vx + vy * vy + vz * vz);
-                const Lanes drag = Lanes::all(m_resist[0]) * speed + Lanes::all(m_resist[1]);
-                const Lanes windK = Lanes::all(m_halfWindK);
+                const Lanes drag = m_lanes.resist[0] * speed + m_lanes.resist[1];
+                const Lanes windK = m_lanes.halfWindK;
                 Lanes wx = vx + none * (windK * windX + gx - drag * vx);
                 Lanes wy = vy + none * (windK * windY + gy - drag * vy);
                 Lanes wz = vz + none * (windK * windZ + gz - drag * vz);
@@ -505,7 +508,7 @@ public:
         size = clamp(sizeLanes(t) * sizeFactor, Lanes::all(kMinSize), Lanes::all(kMaxSize));
         opacity = opacity * Lanes{_mm_set_ps(q[3].alphaFactor, q[2].alphaFactor, q[1].alphaFactor, q[0].alphaFactor)};
         if (m_emissive != 0.0f) {
-            const Lanes e = Lanes::all(m_emissive);
+            const Lanes e = m_lanes.emissive;
             red = red * e, green = green * e, blue = blue * e, opacity = opacity * e;
         }
         const Lanes zero = Lanes::all(0.0f), one = Lanes::all(1.0f);
@@ -516,8 +519,17 @@ public:
         rows(kRecordVel, vx, vy, vz, life);
         rows(kRecordGravity, gx, gy, gz, size);
         rows(kRecordColour, red, green, blue, opacity);
-        rows(kRecordWindAt, windAtX, windAtY, windAtZ, windX);
-        rows(kRecordWind, windY, windZ, angle, sizeFactor);
+        if (sampled) {
+            rows(kRecordWindAt, windAtX, windAtY, windAtZ, windX);
+            rows(kRecordWind, windY, windZ, angle, sizeFactor);
+        } else {
+            // The wind and its place are as they were: of those rows only the angle changed.
+            alignas(16) float turned[4];
+            angle.store(turned);
+            for (int k = 0; k < 4; ++k) {
+                q[k].angle = turned[k];
+            }
+        }
         steps += 8;
         bounds.add(px - ox, py - oy, pz - oz, size);
         return true;
@@ -598,10 +610,10 @@ private:
     /// The colour line at the lanes' t, or the keyed curve asked lane by lane.
     void colourLanes(Lanes t, Lanes& red, Lanes& green, Lanes& blue, Lanes& opacity) const {
         if (!m_colour.keyed()) {
-            red = Lanes::all(m_colour.start()[0]) + Lanes::all(m_colour.slope()[0]) * t;
-            green = Lanes::all(m_colour.start()[1]) + Lanes::all(m_colour.slope()[1]) * t;
-            blue = Lanes::all(m_colour.start()[2]) + Lanes::all(m_colour.slope()[2]) * t;
-            opacity = Lanes::all(m_colour.start()[3]) + Lanes::all(m_colour.slope()[3]) * t;
+            red = m_lanes.colourStart[0] + m_lanes.colourSlope[0] * t;
+            green = m_lanes.colourStart[1] + m_lanes.colourSlope[1] * t;
+            blue = m_lanes.colourStart[2] + m_lanes.colourSlope[2] * t;
+            opacity = m_lanes.colourStart[3] + m_lanes.colourSlope[3] * t;
             return;
         }
         alignas(16) float c[4][4];
@@ -616,7 +628,7 @@ private:
 
     Lanes sizeLanes(Lanes t) const {
         if (!m_size.keyed()) {
-            return Lanes::all(m_size.start()) + Lanes::all(m_size.slope()) * t;
+            return m_lanes.sizeStart + m_lanes.sizeSlope * t;
         }
         return {_mm_set_ps(m_size.at(t.lane(3)), m_size.at(t.lane(2)), m_size.at(t.lane(1)), m_size.at(t.lane(0)))};
     }
@@ -634,6 +646,30 @@ private:
     /// The emissive factor, 0 when the colour is not scaled.
     float m_emissive;
     const TEffect3D& m_effect;
+    /// The system's values that the moves four at a time use, each in all four lanes once for all quads.
+    struct Broadcast {
+        explicit Broadcast(const PlainMotion& m)
+            : resist{Lanes::all(m.m_resist[0]), Lanes::all(m.m_resist[1])},
+              limit{Lanes::all(m.m_limit[0]), Lanes::all(m.m_limit[1])},
+              halfWindK(Lanes::all(m.m_halfWindK)),
+              emissive(Lanes::all(m.m_emissive)),
+              sizeStart(Lanes::all(m.m_size.start())),
+              sizeSlope(Lanes::all(m.m_size.slope())) {
+            for (size_t c = 0; c < 4; ++c) {
+                colourStart[c] = Lanes::all(m.m_colour.start()[c]);
+                colourSlope[c] = Lanes::all(m.m_colour.slope()[c]);
+            }
+        }
+        Lanes resist[2];
+        Lanes limit[2];
+        Lanes halfWindK;
+        Lanes emissive;
+        Lanes sizeStart;
+        Lanes sizeSlope;
+        Lanes colourStart[4];
+        Lanes colourSlope[4];
+    };
+    const Broadcast m_lanes;
     mutable Vector3<float> m_spin{0, 0, 0};
     mutable bool m_spinKnown = false;
 
