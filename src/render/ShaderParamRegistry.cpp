@@ -29,6 +29,9 @@ alignas(16) uint8_t g_firstArenaBlock[ShaderParamRegistry::kArenaBytes];
 
 using shader_param_detail::g_values;
 using shader_param_detail::IdValues;
+using shader_param_detail::stampCount;
+using shader_param_detail::stampGeneration;
+using shader_param_detail::stampOf;
 using shader_param_detail::ValueStore;
 
 struct RegistryState {
@@ -162,17 +165,16 @@ IdValues& valuesOf(int id) {
 /// The id's record made current at a level: values of an earlier generation are gone.
 IdValues& valuesToSet(int level, int id) {
     IdValues& values = valuesOf(id);
-    if (values.generation[level] != g_values.generation[level]) {
-        values.generation[level] = g_values.generation[level];
+    if (stampGeneration(values.stamp[level]) != g_values.generation[level]) {
+        values.stamp[level] = stampOf(g_values.generation[level], 0);
         values.value[level] = nullptr;
-        values.count[level] = 0;
         values.held[level] = 0;
     }
     return values;
 }
 
 bool isCurrent(const IdValues& values, int level) {
-    return values.generation[level] == g_values.generation[level];
+    return stampGeneration(values.stamp[level]) == g_values.generation[level];
 }
 
 void markUsed(int id) {
@@ -281,7 +283,7 @@ void ShaderParamRegistry::setValueChecked(int level, int id, const void* value, 
     uint32_t bytes = target.bytes;
     if (count != 0) {
         bytes = ShaderParamBytes(target.type, count);
-        target.count[level] = count;
+        target.stamp[level] = stampOf(g_values.generation[level], count);
     }
     if (level == kTemporaryLevel && value && !target.texture) {
         uint8_t* copy = arenaPlace(bytes);
@@ -311,8 +313,8 @@ const void* ShaderParamRegistry::GetValue(int id, unsigned* bytes) {
     if (level < 0) {
         return nullptr;
     }
-    if (source.count[level] != 0 && bytes) {
-        *bytes = ShaderParamBytes(source.type, source.count[level]);
+    if (stampCount(source.stamp[level]) != 0 && bytes) {
+        *bytes = ShaderParamBytes(source.type, stampCount(source.stamp[level]));
     }
     return source.value[level];
 }
@@ -326,10 +328,11 @@ const void* ShaderParamRegistry::getValueForCopyChecked(int id, uint32_t declare
         return nullptr;
     }
     uint32_t bytes = declaredBytes;
-    if (source.count[level] != 0) {
-        bytes = std::min(bytes, ShaderParamBytes(source.type, source.count[level]));
+    const uint32_t count = stampCount(source.stamp[level]);
+    if (count != 0) {
+        bytes = std::min(bytes, ShaderParamBytes(source.type, count));
     }
-    *copyBytes = std::min(bytes, source.held[level]);
+    *copyBytes = std::min(bytes, shader_param_detail::heldBytes(source, level, count));
     return source.value[level];
 }
 
@@ -344,14 +347,14 @@ uint32_t ShaderParamRegistry::GetLevelCount(int level, int id) {
     checkLevel(level);
     checkId(id);
     const IdValues& values = valuesOf(id);
-    return isCurrent(values, level) ? values.count[level] : 0;
+    return isCurrent(values, level) ? stampCount(values.stamp[level]) : 0;
 }
 
 void ShaderParamRegistry::clearLevelChecked(int level) {
     checkLevel(level);
     if (++g_values.generation[level] == 0) {  // once in 65,536 clears: no record may keep an old number
         for (IdValues& values : g_state.values) {
-            values.generation[level] = 0;
+            values.stamp[level] = 0;
             values.value[level] = nullptr;
         }
         g_values.generation[level] = 1;

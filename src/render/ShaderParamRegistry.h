@@ -41,18 +41,31 @@ namespace corelib {
 namespace shader_param_detail {
 
 inline constexpr int kLevels = 3;
+inline constexpr int kDrawLevel = 2;  ///< the temporary level
 
 /// One id's values at the three levels, with what setting and reading them need of its descriptor. A
-/// level's value, count and held bytes count only while the level's generation is the registry's.
+/// level's value, count and held bytes count only while the level's generation is the registry's. The
+/// generation and the count of a level share one word (`stampOf`), so that a draw's first value for an id
+/// makes both current with one store and a copy checks both with one compare.
 struct IdValues {
     const void* value[kLevels];
-    uint32_t count[kLevels];  ///< recorded element count, 0: none
-    uint32_t held[kLevels];   ///< bytes behind the value
+    uint64_t stamp[kLevels];  ///< the level's generation and recorded element count (0: none)
+    uint32_t held[kLevels];   ///< bytes behind the value; at level 2 only while a count is recorded
     uint32_t bytes;           ///< the registered count's size
-    uint16_t generation[kLevels];
     int8_t type;
     bool texture;  ///< a texture type: values are the texture objects
 };
+
+/// A level's stamp: its generation above its recorded element count.
+inline constexpr uint64_t stampOf(uint16_t generation, uint32_t count) {
+    return uint64_t{generation} << 32 | count;
+}
+inline constexpr uint16_t stampGeneration(uint64_t stamp) {
+    return static_cast<uint16_t>(stamp >> 32);
+}
+inline constexpr uint32_t stampCount(uint64_t stamp) {
+    return static_cast<uint32_t>(stamp);
+}
 
 /// What the inline paths read and write; the registry's code keeps it, nothing else touches it.
 struct ValueStore {
@@ -72,8 +85,19 @@ extern ValueStore g_values;
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+/// The bytes behind a current level's value. At level 2 a value set without a count since the draw began
+/// holds the registered size (every such value is), so only a counted one keeps its size in the record.
+inline uint32_t heldBytes(const IdValues& values, int level, uint32_t count) {
+    return level == kDrawLevel && count == 0 ? values.bytes : values.held[level];
+}
+
 /// A value's bytes, with the sizes of single values copied in place instead of by a library call.
 inline void copyValue(uint8_t* to, const void* from, uint32_t bytes) {
+    // Most values are one register (float4), then matrices and single numbers: test in that order.
+    if (bytes == 16) {
+        std::memcpy(to, from, 16);
+        return;
+    }
     switch (bytes) {
         case 4:
             std::memcpy(to, from, 4);
@@ -83,9 +107,6 @@ inline void copyValue(uint8_t* to, const void* from, uint32_t bytes) {
             return;
         case 12:
             std::memcpy(to, from, 12);
-            return;
-        case 16:
-            std::memcpy(to, from, 16);
             return;
         case 64:
             std::memcpy(to, from, 64);
@@ -207,23 +228,25 @@ inline void ShaderParamRegistry::SetValue(int level, int id, const void* value, 
         return;
     }
     IdValues& target = values[id];
+    const uint64_t stamp = target.stamp[kTemporaryLevel];
     const uint32_t bytes = target.bytes;
-    if (value && !target.texture) {
-        if (store.arenaSize - fill < bytes) {
-            setValueChecked(level, id, value, count);
-            return;
-        }
+    const bool copies = value && !target.texture;
+    // A count recorded in this draw stays, and with it the held size only the checked form keeps.
+    const bool counted = stampGeneration(stamp) == generation && stampCount(stamp) != 0;
+    if (counted || (copies && store.arenaSize - fill < bytes)) {
+        setValueChecked(level, id, value, count);
+        return;
+    }
+    if (copies) {
         uint8_t* copy = store.arena + fill;
         store.arenaFill = fill + bytes;
         copyValue(copy, value, bytes);
         value = copy;
     }
-    if (target.generation[kTemporaryLevel] != generation) {
-        target.generation[kTemporaryLevel] = generation;
-        target.count[kTemporaryLevel] = 0;
+    if (stamp != stampOf(generation, 0)) {
+        target.stamp[kTemporaryLevel] = stampOf(generation, 0);
     }
     target.value[kTemporaryLevel] = value;
-    target.held[kTemporaryLevel] = bytes;
 }
 
 inline const void* ShaderParamRegistry::GetValueForCopy(int id, uint32_t declaredBytes, uint32_t* copyBytes) {
@@ -234,7 +257,7 @@ inline const void* ShaderParamRegistry::GetValueForCopy(int id, uint32_t declare
     }
     const IdValues& source = store.values[id];
     auto current = [&](int level) {
-        return source.value[level] && source.generation[level] == store.generation[level];
+        return source.value[level] && stampGeneration(source.stamp[level]) == store.generation[level];
     };
     const int level = current(kTemporaryLevel) ? kTemporaryLevel
                       : current(kObjectLevel)  ? kObjectLevel
@@ -245,19 +268,33 @@ inline const void* ShaderParamRegistry::GetValueForCopy(int id, uint32_t declare
         return nullptr;
     }
     uint32_t bytes = declaredBytes;
-    if (source.count[level] != 0) {
-        const uint32_t counted = ShaderParamBytes(source.type, source.count[level]);
+    const uint32_t count = stampCount(source.stamp[level]);
+    if (count != 0) {
+        const uint32_t counted = ShaderParamBytes(source.type, count);
         bytes = counted < bytes ? counted : bytes;
     }
-    *copyBytes = source.held[level] < bytes ? source.held[level] : bytes;
+    const uint32_t held = heldBytes(source, level, count);
+    *copyBytes = held < bytes ? held : bytes;
     return source.value[level];
 }
 
 inline uint32_t ShaderParamRegistry::CopyValueTo(int id, uint32_t declaredBytes, uint8_t* to) {
+    using namespace shader_param_detail;
+    const ValueStore& store = g_values;
+    // A draw's own value without a count, the usual case, in one compare; every other goes the whole way.
+    if (static_cast<uint32_t>(id) < store.ids) {
+        const IdValues& source = store.values[id];
+        const void* value = source.value[kTemporaryLevel];
+        if (value && source.stamp[kTemporaryLevel] == stampOf(store.generation[kTemporaryLevel], 0)) {
+            const uint32_t bytes = source.bytes < declaredBytes ? source.bytes : declaredBytes;
+            copyValue(to, value, bytes);
+            return bytes;
+        }
+    }
     uint32_t bytes = 0;
     const void* value = GetValueForCopy(id, declaredBytes, &bytes);
     if (value) {
-        shader_param_detail::copyValue(to, value, bytes);
+        copyValue(to, value, bytes);
     }
     return bytes;
 }

@@ -166,6 +166,46 @@ TEST_F(RegistryTest, CopiesNeverExceedTheVariableTheCountOrTheHeldValue) {
     }
 }
 
+TEST_F(RegistryTest, ADrawsLastValueDecidesTheBytesItHoldsWhateverCountCameFirst) {
+    // An 8-element array in a 16-element variable: a count of 16 set first stays recorded for the draw,
+    // but a later value of the registered count holds only its own 128 bytes, and the copy takes no more.
+    int array = R::Register("arr", SPT_FLOAT4, nullptr, 8);
+    float first[64], second[64];
+    for (int i = 0; i < 64; ++i) {
+        first[i] = float(i + 1);
+        second[i] = float(-i - 1);
+    }
+    struct Case {
+        unsigned firstCount, secondCount;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {16, 0, 128},  // the recorded 16 stays; the value holds the registered 8
+        {0, 16, 256},  // the second value holds 16 elements
+        {2, 0, 32},    // the recorded 2 limits the registered 8
+        {0, 0, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstCount << " then " << c.secondCount);
+        R::ClearLevel(R::kTemporaryLevel);
+        R::SetValue(R::kTemporaryLevel, array, first, c.firstCount);
+        R::SetValue(R::kTemporaryLevel, array, second, c.secondCount);
+        uint8_t image[320];
+        std::memset(image, 0xAB, sizeof image);
+        EXPECT_EQ(c.expected, R::CopyValueTo(array, 256, image));
+        EXPECT_EQ(0, std::memcmp(image, second, c.expected));
+        EXPECT_EQ(0xAB, image[c.expected]);
+        uint32_t bytes = 0;
+        EXPECT_NE(nullptr, R::GetValueForCopy(array, 256, &bytes));
+        EXPECT_EQ(c.expected, bytes);
+    }
+    // The next draw starts without the count: the registered size again.
+    R::ClearLevel(R::kTemporaryLevel);
+    R::SetValue(R::kTemporaryLevel, array, second, 0);
+    uint8_t image[256];
+    EXPECT_EQ(128u, R::CopyValueTo(array, 256, image));
+}
+
 TEST_F(RegistryTest, ArraysOfShortTypesLieSixteenBytesApart) {
     struct Case {
         int type;
