@@ -1,7 +1,8 @@
 // The forest's per-frame update (ours) against a plain pass over every tree of the map that chooses the same
 // trees (peer): cells in range and on the seen side, trees nearer than the species' last billboard distance.
 // The map holds 10,000 to 1,000,000 trees, of which the same woods of 10,000 stand around the camera and the
-// rest far away, so the ratio shows whether the update follows the trees in view or those on the map. The
+// rest far away, so the ratio shows whether the update follows the trees in view or those on the map; one more
+// map holds its 10,000 trees all far away, so that its row shows what a frame costs with no tree in range. The
 // camera turns a quarter each frame, so that cells come into view and leave it; both count the chosen trees.
 
 #include <benchmark/benchmark.h>
@@ -36,14 +37,14 @@ struct Tree {
 /// Trees on a 48 x 48 block map: the woods around the camera, the rest spread over the far part of the map.
 class BenchLand : public ForestLand {
 public:
-    explicit BenchLand(int total) : m_tiles(size_t(kSide) * kSide) {
+    BenchLand(int total, int woodsTrees) : m_tiles(size_t(kSide) * kSide) {
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> inTile(4.0f, 252.0f), heading(0.0f, 360.0f);
         std::uniform_int_distribution<int> woods(kCameraCell - kWoodsSide / 2, kCameraCell + kWoodsSide / 2 - 1);
         std::uniform_int_distribution<int> far(0, kSide - 1);
         for (int k = 0; k < total; ++k) {
             int tx = woods(rng), ty = woods(rng);
-            if (k >= kWoodsTrees) {
+            if (k >= woodsTrees) {
                 do {
                     tx = far(rng);
                     ty = far(rng);
@@ -118,7 +119,7 @@ const double kCamera[3] = {kCameraCell * 256.0 + 128.0, kCameraCell * 256.0 + 12
 
 /// The map, the species file and a forest over them, made once for each tree count.
 struct Scene {
-    explicit Scene(int total) : land(total) {
+    Scene(int total, int woodsTrees) : land(total, woodsTrees) {
         SFS_Init();
         SFS_ClearPathMap();
         const std::string bytes = speciesFile();
@@ -149,8 +150,8 @@ struct Scene {
     float final = 0.0f;
 };
 
-void BM_UpdateOurs(benchmark::State& state, int trees) {
-    Scene scene(trees);
+void BM_UpdateOurs(benchmark::State& state, int trees, int woodsTrees) {
+    Scene scene(trees, woodsTrees);
     View view{0};
     scene.forest->UpdateCellsAt(kCamera, 4, View::test, &view);  // the first fill of the cells in range
     size_t chosen = 0;
@@ -180,8 +181,8 @@ size_t choose(const Scene& scene, int side) {
     return chosen;
 }
 
-void BM_UpdatePeer(benchmark::State& state, int trees) {
-    Scene scene(trees);
+void BM_UpdatePeer(benchmark::State& state, int trees, int woodsTrees) {
+    Scene scene(trees, woodsTrees);
     View view{0};
     size_t chosen = 0;
     for (auto _ : state) {
@@ -195,11 +196,22 @@ void BM_UpdatePeer(benchmark::State& state, int trees) {
 }  // namespace
 
 const bool kRegistered = [] {
-    const std::pair<const char*, int> counts[] = {{"10k", 10000}, {"100k", 100000}, {"1M", 1000000}};
-    for (const auto& [name, trees] : counts) {
-        const std::string base = std::string("ForestUpdate") + name;
-        benchmark::RegisterBenchmark((base + "/ours").c_str(), BM_UpdateOurs, trees)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((base + "/peer").c_str(), BM_UpdatePeer, trees)->Unit(benchmark::kMicrosecond);
+    struct Map {
+        const char* name;
+        int trees, woodsTrees;
+    };
+    const Map maps[] = {
+        {"10k", 10000, kWoodsTrees},
+        {"100k", 100000, kWoodsTrees},
+        {"1M", 1000000, kWoodsTrees},
+        {"10kAllFar", 10000, 0},
+    };
+    for (const Map& map : maps) {
+        const std::string base = std::string("ForestUpdate") + map.name;
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), BM_UpdateOurs, map.trees, map.woodsTrees)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((base + "/peer").c_str(), BM_UpdatePeer, map.trees, map.woodsTrees)
+            ->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();
