@@ -336,6 +336,15 @@ const void* ShaderParamRegistry::getValueForCopyChecked(int id, uint32_t declare
     return source.value[level];
 }
 
+uint32_t ShaderParamRegistry::copyValueToChecked(int id, uint32_t declaredBytes, uint8_t* to) {
+    uint32_t bytes = 0;
+    const void* value = GetValueForCopy(id, declaredBytes, &bytes);
+    if (value) {
+        shader_param_detail::copyValue(to, value, bytes);
+    }
+    return bytes;
+}
+
 const void* ShaderParamRegistry::GetLevelValue(int level, int id) {
     checkLevel(level);
     checkId(id);

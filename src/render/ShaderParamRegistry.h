@@ -213,6 +213,7 @@ public:
 private:
     static void setValueChecked(int level, int id, const void* value, unsigned count);
     static const void* getValueForCopyChecked(int id, uint32_t declaredBytes, uint32_t* copyBytes);
+    static uint32_t copyValueToChecked(int id, uint32_t declaredBytes, uint8_t* to);
     static void clearLevelChecked(int level);
 };
 
@@ -229,22 +230,21 @@ inline void ShaderParamRegistry::SetValue(int level, int id, const void* value, 
     }
     IdValues& target = values[id];
     const uint64_t stamp = target.stamp[kTemporaryLevel];
+    const uint64_t fresh = stampOf(generation, 0);
     const uint32_t bytes = target.bytes;
     const bool copies = value && !target.texture;
     // A count recorded in this draw stays, and with it the held size only the checked form keeps.
-    const bool counted = stampGeneration(stamp) == generation && stampCount(stamp) != 0;
+    const bool counted = stamp != fresh && stampGeneration(stamp) == generation;
     if (counted || (copies && store.arenaSize - fill < bytes)) {
         setValueChecked(level, id, value, count);
         return;
     }
+    target.stamp[kTemporaryLevel] = fresh;
     if (copies) {
         uint8_t* copy = store.arena + fill;
         store.arenaFill = fill + bytes;
         copyValue(copy, value, bytes);
         value = copy;
-    }
-    if (stamp != stampOf(generation, 0)) {
-        target.stamp[kTemporaryLevel] = stampOf(generation, 0);
     }
     target.value[kTemporaryLevel] = value;
 }
@@ -291,12 +291,7 @@ inline uint32_t ShaderParamRegistry::CopyValueTo(int id, uint32_t declaredBytes,
             return bytes;
         }
     }
-    uint32_t bytes = 0;
-    const void* value = GetValueForCopy(id, declaredBytes, &bytes);
-    if (value) {
-        copyValue(to, value, bytes);
-    }
-    return bytes;
+    return copyValueToChecked(id, declaredBytes, to);
 }
 
 inline void ShaderParamRegistry::ClearLevel(int level) {
