@@ -58,6 +58,13 @@ uint32_t samplerAnisotropy(uint32_t asked, DeviceKind kind, float limit);
 /// waits for the whole queue: there `present` returns once its frame is drawn.
 uint32_t frameLatency(DeviceKind kind);
 
+/// Bytes of transfers (uploads and the clears of new textures) after which a device of `kind` is handed the
+/// commands recorded so far, 0 for never before the caller submits. A processor copies on one thread of its
+/// own, which otherwise waits for the commands until the next present or flush: a map load's hundreds of
+/// megabytes then sit in front of the first frame, and its staging memory is all held at once. A graphics card
+/// copies in its own time and keeps the frame's commands whole.
+uint64_t transferHandOverBytes(DeviceKind kind);
+
 struct DeviceOptions {
     int validation = -1; ///< -1: as DORNEL_VALIDATION says; 0 off; 1 on
     bool dynamicConstants = true; ///< bind constant buffers with dynamic offsets where the device's limits allow

@@ -91,6 +91,44 @@ TEST_F(DeviceTest, APresentLeavesTheDeviceFewerFramesToDrawThanItsFrameLatency)
     EXPECT_EQ(frameLatency(DeviceKind::DiscreteCard), 3u) << "a card keeps Direct3D's default";
 }
 
+TEST_F(DeviceTest, AProcessorHandsItsTransfersToTheDeviceEverySixteenMegabytesAndKeepsTheirOrder)
+{
+    // Five 4 MiB textures, each cleared when made and then uploaded whole: 8 MiB of transfers apiece. The
+    // second texture's upload completes the first 16 MiB, so its row written after that lands in the next
+    // record, behind the upload it overwrites.
+    EXPECT_EQ(transferHandOverBytes(DeviceKind::Processor), 16u << 20);
+    for (DeviceKind card : {DeviceKind::DiscreteCard, DeviceKind::IntegratedCard, DeviceKind::VirtualCard})
+        EXPECT_EQ(transferHandOverBytes(card), 0u) << "a card keeps the caller's records whole";
+    constexpr uint32_t kSide = 1024, kTextures = 5;
+    const uint64_t handOver = transferHandOverBytes(device().kind());
+    context().flush();
+    const uint64_t before = device().stats().submissions;
+    std::vector<std::shared_ptr<Texture>> textures;
+    std::vector<uint8_t> whole(size_t(kSide) * kSide * 4), row(size_t(kSide) * 4, 0xee);
+    for (uint32_t i = 0; i < kTextures; ++i) {
+        TextureDesc desc;
+        desc.width = desc.height = kSide;
+        textures.push_back(device().createTexture(desc));
+        std::fill(whole.begin(), whole.end(), uint8_t(0x10 + i));
+        context().update(*textures.back(), 0, 0, nullptr, whole.data());
+        if (i == 1) {
+            const Box third{0, 2, 0, kSide, 3, 1};
+            context().update(*textures.back(), 0, 0, &third, row.data());
+        }
+    }
+    const uint64_t transfers = uint64_t(kTextures) * 2 * kSide * kSide * 4 + row.size();
+    EXPECT_EQ(device().stats().submissions - before, handOver ? transfers / handOver : 0)
+        << "handed over before any flush, on a device of kind " << int(device().kind());
+    for (uint32_t i = 0; i < kTextures; ++i) {
+        const std::vector<uint8_t> back = context().readBack(*textures[i]);
+        ASSERT_EQ(back.size(), whole.size());
+        for (size_t at = 0; at < back.size(); at += 4093) {
+            const bool written = i == 1 && at / row.size() == 2;
+            ASSERT_EQ(back[at], written ? 0xee : 0x10 + i) << "texture " << i << ", byte " << at;
+        }
+    }
+}
+
 TEST_F(DeviceTest, SwapChainResizeThatFailsHalfWayKeepsTheOldBackBufferWhole)
 {
     auto chain = device().createSwapChain(4, 2);

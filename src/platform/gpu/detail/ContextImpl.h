@@ -17,6 +17,7 @@ struct Frame {
     uint64_t serial = 0;
     std::vector<VkDescriptorPool> descriptorPools;
     size_t poolInUse = 0;
+    uint64_t transferBytes = 0; ///< uploads and clears of new textures recorded since the frame record began
 };
 
 struct PipelineKey {
@@ -113,6 +114,7 @@ struct Context::Impl {
     /// `presented` returns.
     std::vector<uint64_t> presentedFrames;
     const size_t frameLatency;
+    const uint64_t handOverBytes;
     bool passOpen = false;
     VkExtent2D passExtent{};
     bool queryOpen = false;
@@ -154,6 +156,9 @@ struct Context::Impl {
     /// frame latency may still be drawn. Nothing when the frame was not handed to the device.
     void presented(uint64_t serial);
     void closePass();
+    /// Counts the bytes of a transfer just recorded (no pass open) and hands the record to the device once
+    /// they reach the device's hand-over size.
+    void transferred(uint64_t bytes);
     void barrier();
     void openPass();
 

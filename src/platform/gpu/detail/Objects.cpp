@@ -139,6 +139,14 @@ size_t Texture::Impl::subresourceBytes(uint32_t level) const
     return sliceBytes(desc.format, e.width, e.height) * e.depth;
 }
 
+uint64_t Texture::Impl::bytes() const
+{
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < desc.levels; ++level)
+        total += subresourceBytes(level);
+    return total * slices;
+}
+
 template <ViewUse Use>
 TextureView<Use>::TextureView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 template <ViewUse Use>
@@ -828,6 +836,12 @@ uint32_t samplerAnisotropy(uint32_t asked, DeviceKind kind, float limit)
         return 1;
     const float anisotropy = std::min({float(asked), 16.0f, limit});
     return anisotropy > 1.0f ? uint32_t(anisotropy) : 1;
+}
+
+uint64_t transferHandOverBytes(DeviceKind kind)
+{
+    constexpr uint64_t kProcessorHandOver = 16ull << 20;
+    return kind == DeviceKind::Processor ? kProcessorHandOver : 0;
 }
 
 uint32_t frameLatency(DeviceKind kind)

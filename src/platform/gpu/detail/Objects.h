@@ -46,6 +46,7 @@ struct Texture::Impl {
     uint32_t subresource(uint32_t level, uint32_t slice) const { return slice * desc.levels + level; }
     VkExtent3D extent(uint32_t level) const;
     size_t subresourceBytes(uint32_t level) const; ///< packed bytes of one slice of a level (a whole volume level)
+    uint64_t bytes() const; ///< packed bytes of every level and slice
     ~Impl();
 };
 

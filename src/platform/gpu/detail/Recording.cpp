@@ -29,7 +29,8 @@ VkDescriptorPool makeDescriptorPool(VkDevice device)
 
 } // namespace
 
-Context::Impl::Impl(DeviceCore& c) : core(c), frameLatency(gpu::frameLatency(c.kind()))
+Context::Impl::Impl(DeviceCore& c)
+    : core(c), frameLatency(gpu::frameLatency(c.kind())), handOverBytes(transferHandOverBytes(c.kind()))
 {
     zeroBuffer = core.pool.acquire(kZeroBufferBytes);
     std::memset(zeroBuffer.data(), 0, kZeroBufferBytes);
@@ -88,6 +89,7 @@ void Context::Impl::beginFrame()
     for (VkDescriptorPool pool : frame.descriptorPools)
         vkResetDescriptorPool(core.device, pool, 0);
     frame.poolInUse = 0;
+    frame.transferBytes = 0;
     frameSets.clear();
     frame.serial = core.recording.load();
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
@@ -147,6 +149,13 @@ void Context::Impl::presented(uint64_t serial)
         core.wait(presentedFrames.front());
         presentedFrames.erase(presentedFrames.begin());
     }
+}
+
+void Context::Impl::transferred(uint64_t bytes)
+{
+    frame.transferBytes += bytes;
+    if (handOverBytes && frame.transferBytes >= handOverBytes)
+        submit();
 }
 
 void Context::Impl::closePass()

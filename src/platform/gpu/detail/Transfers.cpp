@@ -123,9 +123,11 @@ void Context::Impl::prepare(Texture& texture, std::span<const SubresourceData> i
         const VkClearDepthStencilValue zero{0, 0};
         vkCmdClearDepthStencilImage(frame.commands, t.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1,
                                     &toGeneral.subresourceRange);
+        transferred(t.bytes());
     } else if (!isCompressed(t.desc.format)) {
         const VkClearColorValue zero{};
         vkCmdClearColorImage(frame.commands, t.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &toGeneral.subresourceRange);
+        transferred(t.bytes());
     }
     for (size_t i = 0; i < initial.size(); ++i) {
         const uint32_t level = uint32_t(i % t.desc.levels), slice = uint32_t(i / t.desc.levels);
@@ -165,6 +167,7 @@ void Context::Impl::upload(Texture::Impl& t, uint32_t level, uint32_t slice, con
     region.imageExtent = {width, height, depth};
     vkCmdCopyBufferToImage(frame.commands, slot.buffer(), t.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
     core.pool.release(slot, frame.serial);
+    transferred(uint64_t(row) * rows * depth);
 }
 
 void Context::update(Buffer& buffer, const void* data, uint32_t offset, uint32_t bytes)
