@@ -65,6 +65,13 @@ uint32_t frameLatency(DeviceKind kind);
 /// copies in its own time and keeps the frame's commands whole.
 uint64_t transferHandOverBytes(DeviceKind kind);
 
+/// Whether a device of `kind` is handed the commands recorded so far when a pass ends (the targets change) and
+/// it has drawn everything handed to it before. A processor then draws the frame's first passes while the
+/// caller records the rest, where it would otherwise wait for the whole frame; a frame that makes its
+/// pipelines and geometry as it goes (the first) costs the longer of the two instead of their sum. A graphics
+/// card draws while the processor records the next frame, and keeps the caller's records whole.
+bool handsOverAtPassEnds(DeviceKind kind);
+
 struct DeviceOptions {
     int validation = -1; ///< -1: as DORNEL_VALIDATION says; 0 off; 1 on
     bool dynamicConstants = true; ///< bind constant buffers with dynamic offsets where the device's limits allow

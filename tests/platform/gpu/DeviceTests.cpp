@@ -129,6 +129,46 @@ TEST_F(DeviceTest, AProcessorHandsItsTransfersToTheDeviceEverySixteenMegabytesAn
     }
 }
 
+TEST_F(DeviceTest, AProcessorDrawsTheEndedPassesOfAFrameWhileTheRestIsRecorded)
+{
+    // A dear pass, then a cheap one that reads it, then a third: the first pass goes to the idle device when
+    // it ends; the second ends while the device still draws the first, so it stays with the caller; what the
+    // second pass reads is what the first drew.
+    EXPECT_TRUE(handsOverAtPassEnds(DeviceKind::Processor));
+    for (DeviceKind card : {DeviceKind::DiscreteCard, DeviceKind::IntegratedCard, DeviceKind::VirtualCard})
+        EXPECT_FALSE(handsOverAtPassEnds(card));
+    const bool handsOver = handsOverAtPassEnds(device().kind());
+    auto dear = target(256, 256);
+    usePositions();
+    context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+    context().setShader(Stage::Pixel, compile(Stage::Pixel, R"(
+        float4 main(float4 p : SV_Position) : SV_Target {
+            float v = p.x * 0.01 + p.y;
+            [loop] for (int i = 0; i < 4000; ++i)
+                v = frac(sin(v) * 43758.5);
+            return float4(0.2, 0.6, v * 0.001, 1);
+        })"));
+    auto copy = compile(Stage::Pixel, R"(
+        Texture2D t : register(t0); SamplerState s : register(s0);
+        float4 main() : SV_Target { return t.Sample(s, 0.5); })");
+    auto copied = device().createTexture({TextureKind::Tex2D, 4, 4, 1, 1, Format::RGBA8, Usage::Default,
+                                          Bind::ShaderResource | Bind::RenderTarget});
+    std::shared_ptr<TargetView> second[] = {device().createTargetView(copied)};
+    auto dearView = device().createShaderView(dear->texture());
+    context().finish();
+    const uint64_t before = device().stats().submissions;
+    context().draw(6);
+    context().setTargets(second, nullptr);
+    EXPECT_EQ(device().stats().submissions - before, handsOver ? 1u : 0u) << "the first pass, to the idle device";
+    context().setViewport({0, 0, 4, 4, 0, 1});
+    context().setShader(Stage::Pixel, copy);
+    context().setShaderView(Stage::Pixel, 0, dearView);
+    context().draw(6);
+    context().setTargets(std::span<const std::shared_ptr<TargetView>>{}, nullptr);
+    EXPECT_EQ(device().stats().submissions - before, handsOver ? 1u : 0u) << "the device was still drawing";
+    EXPECT_EQ(pixel(*second[0], 1, 1), (std::array<uint8_t, 4>{51, 153, 0, 255}));
+}
+
 TEST_F(DeviceTest, SwapChainResizeThatFailsHalfWayKeepsTheOldBackBufferWhole)
 {
     auto chain = device().createSwapChain(4, 2);

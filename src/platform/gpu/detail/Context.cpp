@@ -150,6 +150,7 @@ void Context::setTargets(std::span<const std::shared_ptr<TargetView>> colors, st
     if (next == impl_->state.colors && depth == impl_->state.depth)
         return;
     impl_->closePass();
+    impl_->passEnded();
     impl_->state.colors = std::move(next);
     impl_->state.depth = std::move(depth);
     for (auto& contents : impl_->recorded.setContents)

@@ -18,6 +18,7 @@ struct Frame {
     std::vector<VkDescriptorPool> descriptorPools;
     size_t poolInUse = 0;
     uint64_t transferBytes = 0; ///< uploads and clears of new textures recorded since the frame record began
+    uint32_t draws = 0;
 };
 
 struct PipelineKey {
@@ -115,6 +116,7 @@ struct Context::Impl {
     std::vector<uint64_t> presentedFrames;
     const size_t frameLatency;
     const uint64_t handOverBytes;
+    const bool handOverPasses;
     bool passOpen = false;
     VkExtent2D passExtent{};
     bool queryOpen = false;
@@ -159,6 +161,9 @@ struct Context::Impl {
     /// Counts the bytes of a transfer just recorded (no pass open) and hands the record to the device once
     /// they reach the device's hand-over size.
     void transferred(uint64_t bytes);
+    /// After a pass is closed for new targets: hands the record to the device when the device hands passes
+    /// over, the record draws something and the device has done every record before it.
+    void passEnded();
     void barrier();
     void openPass();
 

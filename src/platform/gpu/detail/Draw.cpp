@@ -620,6 +620,7 @@ bool Context::Impl::prepareDraw(bool indexed)
         vkCmdBeginQuery(frame.commands, activeQuery->segments.back(), 0, VK_QUERY_CONTROL_PRECISE_BIT);
         queryOpen = true;
     }
+    ++frame.draws;
     return true;
 }
 

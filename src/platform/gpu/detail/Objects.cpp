@@ -844,6 +844,8 @@ uint64_t transferHandOverBytes(DeviceKind kind)
     return kind == DeviceKind::Processor ? kProcessorHandOver : 0;
 }
 
+bool handsOverAtPassEnds(DeviceKind kind) { return kind == DeviceKind::Processor; }
+
 uint32_t frameLatency(DeviceKind kind)
 {
     return kind == DeviceKind::Processor ? 1 : 3;

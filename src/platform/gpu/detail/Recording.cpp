@@ -30,7 +30,8 @@ VkDescriptorPool makeDescriptorPool(VkDevice device)
 } // namespace
 
 Context::Impl::Impl(DeviceCore& c)
-    : core(c), frameLatency(gpu::frameLatency(c.kind())), handOverBytes(transferHandOverBytes(c.kind()))
+    : core(c), frameLatency(gpu::frameLatency(c.kind())), handOverBytes(transferHandOverBytes(c.kind())),
+      handOverPasses(handsOverAtPassEnds(c.kind()))
 {
     zeroBuffer = core.pool.acquire(kZeroBufferBytes);
     std::memset(zeroBuffer.data(), 0, kZeroBufferBytes);
@@ -90,6 +91,7 @@ void Context::Impl::beginFrame()
         vkResetDescriptorPool(core.device, pool, 0);
     frame.poolInUse = 0;
     frame.transferBytes = 0;
+    frame.draws = 0;
     frameSets.clear();
     frame.serial = core.recording.load();
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
@@ -155,6 +157,12 @@ void Context::Impl::transferred(uint64_t bytes)
 {
     frame.transferBytes += bytes;
     if (handOverBytes && frame.transferBytes >= handOverBytes)
+        submit();
+}
+
+void Context::Impl::passEnded()
+{
+    if (handOverPasses && frame.draws > 0 && core.completed() + 1 >= frame.serial)
         submit();
 }
 
