@@ -157,7 +157,8 @@ int CCloudCellGrid::shadeAt(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) {
         return 0;
     }
-    CShadowCells* grid = findGrid(m_squares->SquareOf(x, y));
+    // Only reads: the clouds' light samples ask from the visible collection's shares at once.
+    CShadowCells* grid = findGrid(SquareKeyOf(x, y, m_squares->InverseSize()));
     return grid ? grid->cellValue(x, y) : 0;
 }
 

@@ -3,8 +3,10 @@
 #include "core/Error.h"
 #include "weather/CloudNoise.h"
 #include "weather/SquareKey.h"
+#include "platform/tasks/Tasks.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudGenerator.h"
+#include "weather/clouds/CloudLight.h"
 #include "weather/clouds/CloudPart.h"
 #include "weather/clouds/CloudTypes.h"
 #include "weather/clouds/ScreenCoverage.h"
@@ -359,17 +361,17 @@ float CCloudsGroup::densityInSquare(const float point[3], uint32_t key, float& e
     return total;
 }
 
-bool CCloudsGroup::collectSquare(uint32_t key, InstanceList& out, bool mirror) {
-    int first = FirstIndexOf(key);
+void CCloudsGroup::seeSquare(uint32_t key, float fade, bool fades, std::vector<SeenCloud>& seen) const {
+    const int first = FirstIndexOf(key);
     if (first < 0) {
-        return false;
+        return;
     }
     const SCloudFrame& frame = CloudFrame();
     for (int i = first; i < ChildCount(); ++i) {
         PrefetchAheadOf(m_children, static_cast<size_t>(i));
         CSkyInstance* cloud = Child(i);
         if (!cloud) {
-            corelib::WARNING("CollectVisiblePartsForRender_SQList_2 : pcSkyInstance = NULL");
+            seen.push_back({});  // warned of by the caller's thread
             break;
         }
         if (static_cast<uint32_t>(cloud->GetSquareId()) != key) {
@@ -380,40 +382,129 @@ bool CCloudsGroup::collectSquare(uint32_t key, InstanceList& out, bool mirror) {
         float centre[3] = {c[0] + frame.shifts.dx(shift), c[1] + frame.shifts.dy(shift), c[2]};
         cloud->SetShiftIndex(shift);
         if (cameraSeesSphere(centre, cloud->GetBoundRadius())) {
-            if (frame.coverage) {
-                const float rel[3] = {centre[0] - frame.viewOrigin[0], centre[1] - frame.viewOrigin[1],
-                                      centre[2] - frame.viewOrigin[2]};
-                frame.coverage->markSphere(rel, cloud->GetBoundRadius());
+            SeenCloud s;
+            s.cloud = cloud;
+            for (int a = 0; a < 3; ++a) {
+                s.centre[a] = centre[a] - frame.viewOrigin[a];
             }
-            cloud->CollectVisible(out, mirror);
+            s.radius = cloud->GetBoundRadius();
+            s.parts = std::max(cloud->GetDrawListCount(), 1);
+            s.fade = fade;
+            s.fades = fades;
+            seen.push_back(s);
         }
     }
-    return true;
+}
+
+void CCloudsGroup::seeSquares(const uint32_t* keys, int n, float fade, bool fades) {
+    m_seen.clear();
+    const int runs = ChildCount() < kShareClouds ? 1 : std::clamp(n / kSquaresPerRun, 1, kMaxShares);
+    if (runs == 1) {
+        for (int k = 0; k < n; ++k) {
+            if (keys[k] != 0) {
+                seeSquare(keys[k], fade, fades, m_seen);
+            }
+        }
+    } else {
+        if (static_cast<int>(m_seenRuns.size()) < runs) {
+            m_seenRuns.resize(static_cast<size_t>(runs));
+        }
+        dornel::platform::tasks::parallelFor(0, runs, [&](int run) {
+            std::vector<SeenCloud>& seen = m_seenRuns[static_cast<size_t>(run)];
+            seen.clear();
+            const int begin = static_cast<int>(static_cast<int64_t>(n) * run / runs);
+            const int end = static_cast<int>(static_cast<int64_t>(n) * (run + 1) / runs);
+            for (int k = begin; k < end; ++k) {
+                if (keys[k] != 0) {
+                    seeSquare(keys[k], fade, fades, seen);
+                }
+            }
+        });
+        for (int run = 0; run < runs; ++run) {
+            const std::vector<SeenCloud>& seen = m_seenRuns[static_cast<size_t>(run)];
+            m_seen.insert(m_seen.end(), seen.begin(), seen.end());
+        }
+    }
+    CScreenCoverage* coverage = CloudFrame().coverage;
+    size_t kept = 0;
+    for (const SeenCloud& seen : m_seen) {
+        if (!seen.cloud) {
+            corelib::WARNING("CollectVisiblePartsForRender_SQList_2 : pcSkyInstance = NULL");
+            continue;
+        }
+        if (coverage) {
+            coverage->markSphere(seen.centre, seen.radius);
+        }
+        m_seen[kept++] = seen;
+    }
+    m_seen.resize(kept);
+}
+
+void CCloudsGroup::collectCloud(const SeenCloud& seen, InstanceList& out, bool mirror) {
+    const size_t before = out.size();
+    seen.cloud->CollectVisible(out, mirror);
+    if (seen.fades) {
+        for (size_t i = before; i < out.size(); ++i) {
+            out[i]->SetAlpha(seen.fade);
+        }
+    }
+}
+
+void CCloudsGroup::collectSeen(InstanceList& out, bool mirror) {
+    int parts = 0;
+    for (const SeenCloud& seen : m_seen) {
+        parts += seen.parts;
+    }
+    if (parts < 2 * kShareParts) {
+        for (const SeenCloud& seen : m_seen) {
+            collectCloud(seen, out, mirror);
+        }
+        return;
+    }
+    // Whole clouds to a share, about the same number of parts in each.
+    const int perShare = std::max(kShareParts, (parts + kMaxShares - 1) / kMaxShares);
+    m_shareStarts.clear();
+    int inShare = perShare;
+    for (int i = 0; i < static_cast<int>(m_seen.size()); ++i) {
+        if (inShare >= perShare) {
+            m_shareStarts.push_back(i);
+            inShare = 0;
+        }
+        inShare += m_seen[static_cast<size_t>(i)].parts;
+    }
+    const int shares = static_cast<int>(m_shareStarts.size());
+    m_shareStarts.push_back(static_cast<int>(m_seen.size()));
+    if (static_cast<int>(m_shareLists.size()) < shares) {
+        m_shareLists.resize(static_cast<size_t>(shares));
+    }
+    // The shading reads the light's generation: it is settled here, before the shares read it at once.
+    ShadingGeneration();
+    dornel::platform::tasks::parallelFor(0, shares, [&](int share) {
+        InstanceList& list = m_shareLists[static_cast<size_t>(share)];
+        list.clear();
+        for (int i = m_shareStarts[static_cast<size_t>(share)]; i < m_shareStarts[static_cast<size_t>(share) + 1];
+             ++i) {
+            if (i + kPrefetchAhead < m_shareStarts[static_cast<size_t>(share) + 1]) {
+                PrefetchInstance(m_seen[static_cast<size_t>(i + kPrefetchAhead)].cloud);
+            }
+            collectCloud(m_seen[static_cast<size_t>(i)], list, mirror);
+        }
+    });
+    for (int share = 0; share < shares; ++share) {
+        const InstanceList& list = m_shareLists[static_cast<size_t>(share)];
+        out.insert(out.end(), list.begin(), list.end());
+    }
 }
 
 void CCloudsGroup::collectVisibleInSquares(const uint32_t* keys, int n, InstanceList& out, bool mirror,
                                            float fade) {
-    for (int k = 0; k < n; ++k) {
-        if (keys[k] == 0) {
-            continue;
-        }
-        size_t before = out.size();
-        if (!collectSquare(keys[k], out, mirror)) {
-            continue;
-        }
-        for (size_t i = before; i < out.size(); ++i) {
-            out[i]->SetAlpha(fade);
-        }
-    }
+    seeSquares(keys, n, fade, true);
+    collectSeen(out, mirror);
 }
 
 void CCloudsGroup::collectVisibleInKeyList(int n, InstanceList& out, bool mirror) {
-    int count = std::min(n, static_cast<int>(m_keyList.size()));
-    for (int k = 0; k < count; ++k) {
-        if (m_keyList[static_cast<size_t>(k)] != 0) {
-            collectSquare(m_keyList[static_cast<size_t>(k)], out, mirror);
-        }
-    }
+    seeSquares(m_keyList.data(), std::min(n, static_cast<int>(m_keyList.size())), 1.0f, false);
+    collectSeen(out, mirror);
 }
 
 bool CCloudsGroup::cameraSeesSphere(const float centre[3], float radius) {

@@ -9,8 +9,13 @@
 ///   1 - (1 - a)(1 - b); the occlusion stops at 0.97 and then answers 1.
 /// - Dropping a square deletes its clouds and leaves null entries until `RebuildSquareIndex` compacts the
 ///   children; nothing walks the group in between.
+/// - The visible collection tests the clouds of the listed squares in order, then walks the parts of the
+///   clouds it kept. A long walk is cut into shares of whole clouds that the engine's task pool walks at
+///   once, each into a list of its own; the lists are joined in the clouds' order, so the result is the
+///   one-thread walk's. A cloud's parts are its own, and the walk only reads the frame values and the
+///   light state, so the shares touch nothing in common.
 ///
-/// Render thread only.
+/// Render thread only: the caller's thread waits for the shares (and walks some of them itself).
 
 #include "core/Hash.h"
 #include "weather/CloudTypeParams.h"
@@ -48,6 +53,15 @@ struct SSquareRequest {
 class CCloudsGroup : public CCloud {
 public:
     static constexpr uint32_t kUnsetMarker = 0xBAD00BADu;
+    /// A walk over parts is shared out from twice this many parts, at least this many a share (tens of
+    /// microseconds of walking, against a microsecond or two of the pool's hand-over), in at most
+    /// `kMaxShares` shares.
+    static constexpr int kShareParts = 256;
+    static constexpr int kMaxShares = 64;
+    /// The clouds' tests are shared out in runs of `kSquaresPerRun` squares once the group holds
+    /// `kShareClouds` clouds.
+    static constexpr int kShareClouds = 128;
+    static constexpr int kSquaresPerRun = 4;
 
     CCloudsGroup();
 
@@ -98,7 +112,32 @@ private:
     /// Appends a built cloud and takes its bounds and draw list into account.
     void adopt(std::unique_ptr<CCloud> cloud);
     void enterSquare(uint32_t key, int index, bool keepFirst);
-    bool collectSquare(uint32_t key, InstanceList& out, bool mirror);
+
+    /// A cloud that the camera sees, the centre and radius it was seen with (relative to the view origin), its
+    /// parts (at least 1, the weight of its walk) and the fade they take (when they take one). A null cloud
+    /// marks a square whose list held one.
+    struct SeenCloud {
+        CSkyInstance* cloud = nullptr;
+        float centre[3] = {0, 0, 0};
+        float radius = 0;
+        int parts = 1;
+        float fade = 1.0f;
+        bool fades = false;
+    };
+    /// Tests the clouds of the listed squares, in order, into `m_seen`, and marks the screen coverage with
+    /// those seen; over the pool in runs of squares when the group is large.
+    void seeSquares(const uint32_t* keys, int n, float fade, bool fades);
+    /// Tests the clouds of one square and lists those the camera sees.
+    void seeSquare(uint32_t key, float fade, bool fades, std::vector<SeenCloud>& seen) const;
+    /// Collects the parts of the seen clouds into out, in their order, on the pool when the walk is long.
+    void collectSeen(InstanceList& out, bool mirror);
+    static void collectCloud(const SeenCloud& seen, InstanceList& out, bool mirror);
+
+    // The visible collection's scratch, kept from pass to pass so that a still frame allocates nothing.
+    std::vector<SeenCloud> m_seen;
+    std::vector<std::vector<SeenCloud>> m_seenRuns;
+    std::vector<int> m_shareStarts;
+    std::vector<InstanceList> m_shareLists;
 
     std::vector<uint32_t> m_keyList;
     InstDistList m_distList;

@@ -132,6 +132,14 @@ FrontMan::CEllipticFrontSystem* CFrontCloudSet::front() {
     return system;
 }
 
+FrontMan::CEllipticFrontSystem* CFrontCloudSet::boundFront() const {
+    if (!m_inUse || !m_bound) {
+        return nullptr;
+    }
+    FrontMan::CEllipticFrontSystem* system = systemWithId(m_frontId);
+    return system && system->GetGenerator() && m_generator->front() == system->GetGenerator() ? system : nullptr;
+}
+
 void CFrontCloudSet::toSet(const float world[3], float out[3]) {
     FrontMan::CEllipticFrontSystem* system = front();
     out[0] = world[0] - (system ? system->DriftX() : 0.0f);

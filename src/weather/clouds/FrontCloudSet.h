@@ -95,6 +95,10 @@ public:
     int frontId() const { return m_frontId; }
     /// The front of the id, or null when there is none (the set is then released).
     FrontMan::CEllipticFrontSystem* front();
+    /// The front the set is bound to while it is still the front of the id, or null; changes nothing (the
+    /// light samples of the clouds' walk ask from several threads at once). A set whose front is gone or
+    /// new is released or bound again by the next `front`.
+    FrontMan::CEllipticFrontSystem* boundFront() const;
 
     /// Follows the camera (world position); posts builds and lights for index's set. True when squares were
     /// registered.

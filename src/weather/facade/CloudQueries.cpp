@@ -316,18 +316,30 @@ int CCloudsWrapper::getFrontFlagAt(const float p[3]) {
 }
 
 float CCloudsWrapper::frontalShadowFactor(const float p[3]) {
-    if (!finite3(p) || p[2] >= m_sets->highestTop()) {
+    if (!finite3(p)) {
+        return 1.0f;
+    }
+    // Read-only, for the light samples of the clouds' walk: a set whose front is gone or new has an empty
+    // shadow until `front` releases or binds it again, so it is skipped.
+    float top = 0;
+    for (int i = 0; i < m_sets->count(); ++i) {
+        if (FrontMan::CEllipticFrontSystem* system = m_sets->at(i)->boundFront()) {
+            top = std::max(top, system->TopHeight());
+        }
+    }
+    if (p[2] >= top) {
         return 1.0f;
     }
     float factor = 1.0f;
     for (int i = 0; i < m_sets->count(); ++i) {
         CFrontCloudSet* set = m_sets->at(i);
-        if (!set->inUse() || !set->front() || !(set->grid().planeHeight() > p[2])) {
+        FrontMan::CEllipticFrontSystem* system = set->boundFront();
+        if (!system || !(set->grid().planeHeight() > p[2])) {
             continue;
         }
-        float local[3];
-        set->toSet(p, local);
-        factor *= 1.0f - static_cast<float>(set->grid().shadeAt(local[0], local[1])) / 256.0f;
+        const float x = p[0] - system->DriftX();
+        const float y = p[1] - system->DriftY();
+        factor *= 1.0f - static_cast<float>(set->grid().shadeAt(x, y)) / 256.0f;
     }
     return std::min(factor, 1.0f);
 }

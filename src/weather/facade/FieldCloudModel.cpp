@@ -1,6 +1,7 @@
 #include "weather/facade/FieldCloudModel.h"
 
 #include "core/Error.h"
+#include "platform/tasks/Tasks.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudLight.h"
 #include "weather/clouds/CloudRay.h"
@@ -204,14 +205,32 @@ void FieldCloudModel::collectVisible(const uint32_t* keys, int count) {
 
 void FieldCloudModel::computeColors() {
     const float now = CloudFrame().gameTimeMs;
-    for (size_t i = std::min(m_coloured, m_visible.size()); i < m_visible.size(); ++i) {
-        PrefetchAheadOf(m_visible, i);
-        CSkyInstance* part = m_visible[i];
-        if (part->IsDynamicPart()) {
-            part->Animate(now);
+    const size_t first = std::min(m_coloured, m_visible.size());
+    const int count = static_cast<int>(m_visible.size() - first);
+    // Each part animates and shades only itself: a long list is shared out over the pool, in even runs.
+    const int shares = count < 2 * CCloudsGroup::kShareParts
+                           ? 1
+                           : std::min(CCloudsGroup::kMaxShares, count / CCloudsGroup::kShareParts);
+    auto colourRun = [&](int share) {
+        const size_t begin = first + static_cast<size_t>(static_cast<int64_t>(count) * share / shares);
+        const size_t end = first + static_cast<size_t>(static_cast<int64_t>(count) * (share + 1) / shares);
+        for (size_t i = begin; i < end; ++i) {
+            if (i + kPrefetchAhead < end) {
+                PrefetchInstance(m_visible[i + kPrefetchAhead]);
+            }
+            CSkyInstance* part = m_visible[i];
+            if (part->IsDynamicPart()) {
+                part->Animate(now);
+            }
+            part->ComputeColors();
         }
-        part->ComputeColors();
+    };
+    if (shares == 1) {
+        colourRun(0);
+        return;
     }
+    ShadingGeneration();  // settled before the runs read it at once
+    dornel::platform::tasks::parallelFor(0, shares, colourRun);
 }
 
 void FieldCloudModel::drawVisible(const CloudDrawRequest& request) {

@@ -1,6 +1,7 @@
 // The cloud group by square: population through the generator, the per-type cloud counts against their closed
 // forms, dropping and re-indexing squares, and the one-square queries on every side of the origin.
 #include "weather/clouds/CloudGenerator.h"
+#include "weather/clouds/CloudLight.h"
 #include "weather/clouds/CloudPart.h"
 #include "weather/clouds/CloudTypes.h"
 #include "weather/clouds/CloudsGroup.h"
@@ -47,7 +48,8 @@ protected:
     }
 
     /// Populates the square of (x, y) and answers the count.
-    int populate(float x, float y, int kind) {
+    int populate(float x, float y, int kind) { return populate(x, y, kind, group); }
+    int populate(float x, float y, int kind, CCloudsGroup& into) {
         uint32_t key = SquareKeyOf(x, y, kInverse);
         SquareIndex ix = UnpackSquareKey(key);
         CLogicSqIndexes::Bounds b = generator.SquareBounds(key);
@@ -62,7 +64,7 @@ protected:
         request.kind = kind;
         request.squareKey = key;
         uint8_t count = 0;
-        group.populateSquare(request, &count);
+        into.populateSquare(request, &count);
         return count;
     }
 
@@ -285,6 +287,110 @@ TEST_F(CloudsGroupTest, VisibleCollectionTakesOnlyTheListedSquares) {
     out.clear();
     group.collectVisibleInKeyList(2, out);
     EXPECT_EQ(out.size(), 2u);
+}
+
+/// What the visible collection leaves in a part, and where the part stands.
+std::vector<float> collectedState(CSkyInstance* inst) {
+    auto* part = dynamic_cast<CCloudPart*>(inst);
+    if (!part) {
+        return {};
+    }
+    std::vector<float> v(part->GetCenter(), part->GetCenter() + 3);
+    v.insert(v.end(), part->GetColors(), part->GetColors() + 20);
+    v.insert(v.end(), {part->RawAlpha(), part->SmoothedLight(), static_cast<float>(part->GetShiftIndex()),
+                       static_cast<float>(part->GetAngle()), static_cast<float>(part->GetId()), part->GetRadius()});
+    return v;
+}
+
+/// The visible collection as a plain walk: square by square, each cloud tested and collected whole, then the
+/// square's parts given its fade.
+void plainCollection(CCloudsGroup& g, const std::vector<uint32_t>& keys, InstanceList& out, bool mirror,
+                     float fade) {
+    const CShiftTable& shifts = CloudFrame().shifts;
+    for (uint32_t key : keys) {
+        int first = 0;
+        int end = 0;
+        if (!g.SquareRange(key, &first, &end)) {
+            continue;
+        }
+        const size_t before = out.size();
+        for (int i = first; i < end; ++i) {
+            CCloud* cloud = g.CloudAt(i);
+            const float* c = cloud->GetBoundCenter();
+            const float centre[3] = {c[0] + shifts.currentDx(), c[1] + shifts.currentDy(), c[2]};
+            cloud->SetShiftIndex(shifts.current());
+            if (FrameSeesSphere(centre, cloud->GetBoundRadius())) {
+                cloud->CollectVisible(out, mirror);
+            }
+        }
+        for (size_t i = before; i < out.size(); ++i) {
+            out[i]->SetAlpha(fade);
+        }
+    }
+}
+
+// A long collection is shared out over the task pool. The parts, their order and everything the walk sets in
+// them (the animation, the frame tag's light samples, the colours, the shift index, the fade) must be a plain
+// walk's over a twin group, in passes of other phases, times, shifts, fades and the mirror.
+TEST_F(CloudsGroupTest, ASharedCollectionIsThePlainWalkPartForPart) {
+    generator.setCloudType(3);
+    seededDraws(11);
+    CCloudsGroup twin;
+    twin.setupFromGenerator(&generator, field);
+    group.setupFromGenerator(&generator, field);
+    std::vector<uint32_t> keys;
+    for (CCloudsGroup* g : {&group, &twin}) {
+        generator.refresh();  // part ids from 0 again, so that the twins' frame tags agree
+        keys.clear();
+        for (int ix = -3; ix <= 3; ++ix) {
+            for (int iy = -3; iy <= 3; ++iy) {
+                const float x = static_cast<float>(ix) * kSize + 100;
+                const float y = static_cast<float>(iy) * kSize + 100;
+                keys.push_back(SquareKeyOf(x, y, kInverse));
+                populate(x, y, SSquareRequest::kCumulus, *g);
+            }
+        }
+    }
+    group.RebuildSquareIndex();
+    twin.RebuildSquareIndex();
+    ASSERT_EQ(group.CountParts(), twin.CountParts());
+    ASSERT_GT(group.CountParts(), 8 * CCloudsGroup::kShareParts);
+    ASSERT_GE(group.ChildCount(), CCloudsGroup::kShareClouds);  // the clouds' tests are shared out too
+
+    SCloudFrame& frame = CloudFrame();
+    // Some clouds are culled whole, some parts inside the seen ones; the light varies over the field.
+    frame.sphereVisible = [](const float* c, float r) { return c[0] + r > -6000 && c[1] - r < 5000; };
+    frame.lightSample = [](const float* p) { return 0.5f + 0.5f * std::sin(p[0] * 0.001f + p[2] * 0.002f); };
+    frame.colourOnCollect = true;
+    const float sun[3] = {0.6f, 0.0f, 0.8f};
+    SetSunDirection(sun);
+    struct Pass {
+        int phase;
+        float timeMs;
+        bool mirror;
+        int shifts;
+        float fade;
+    };
+    const Pass passes[] = {{0, 1000, false, 0, 1.0f}, {3, 1000, false, 1, 0.5f}, {3, 2500, true, 0, 0.25f},
+                           {1, 4000, false, 2, 1.0f}};
+    for (const Pass& pass : passes) {
+        frame.framePhase = pass.phase;
+        frame.gameTimeMs = pass.timeMs;
+        frame.shifts.reset();
+        for (int s = 0; s < pass.shifts; ++s) {
+            frame.shifts.push(700.0f * static_cast<float>(s + 1), -300.0f);
+        }
+        InstanceList shared;
+        InstanceList plain;
+        group.collectVisibleInSquares(keys.data(), static_cast<int>(keys.size()), shared, pass.mirror, pass.fade);
+        plainCollection(twin, keys, plain, pass.mirror, pass.fade);
+        ASSERT_EQ(shared.size(), plain.size()) << "phase " << pass.phase;
+        ASSERT_GT(shared.size(), 4u * CCloudsGroup::kShareParts);
+        ASSERT_LT(shared.size(), static_cast<size_t>(group.CountParts()));
+        for (size_t i = 0; i < shared.size(); ++i) {
+            ASSERT_EQ(collectedState(shared[i]), collectedState(plain[i])) << "part " << i << ", phase " << pass.phase;
+        }
+    }
 }
 
 TEST_F(CloudsGroupTest, SkippingTheFadeInCompletesEveryPart) {

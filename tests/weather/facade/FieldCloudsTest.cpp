@@ -11,6 +11,7 @@
 #include "weather/SquareKey.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudLight.h"
+#include "weather/clouds/DynamicCloudPart.h"
 #include "weather/facade/FieldCloudModel.h"
 #include "weather/wind/fronts/FrontMan.h"
 #include "writers/CloudDataWriter.h"
@@ -130,6 +131,67 @@ TEST_F(FieldCloudsTest, APassLeavesThePartsColouredAsAPlainSweepColoursThem) {
         }
     }
     corelib::Sun::setMainLight(0.0f, 0.0f, 1.0f);
+}
+
+// The parts listed after the field's own collection (the frontal sets add theirs) are animated and coloured by
+// the model's sweep, shared out over the pool when there are many: each must come out as a plain sweep
+// colours its twin, plain and animated parts alike.
+TEST_F(FieldCloudsTest, ALongListOfPartsIsColouredAsAPlainSweepColoursIt) {
+    const float sun[3] = {0.6f, 0.0f, 0.8f};
+    CloudsMan::SetSunDirection(sun);
+    CloudsMan::CloudFrame().gameTimeMs = 12345.0f;
+    constexpr int kParts = 10 * CloudsMan::CCloudsGroup::kShareParts;
+    const float none[3] = {0, 0, 0};
+    std::vector<std::unique_ptr<CloudsMan::CCloudPart>> twins[2];
+    for (auto& parts : twins) {
+        for (int i = 0; i < kParts; ++i) {
+            const float p[3] = {37.0f * static_cast<float>(i), 11.0f * static_cast<float>(i % 50), 1000.0f};
+            if (i % 3 == 0) {
+                parts.push_back(std::make_unique<CloudsMan::CCloudPart>(p, none, 200.0f, 17.0f * i, i % 16));
+            } else {
+                auto part = std::make_unique<CloudsMan::CDynamicCloudPart>(p, none, 200.0f, 0.0f, i % 16);
+                CloudsMan::SAnimationValues v;
+                v.orbitSpeed = 0.001f * static_cast<float>(i % 9);
+                v.spinRate = 0.0003f * static_cast<float>(i % 5);
+                v.pulsationRate = 0.0026667f;
+                v.minScale = 0.1f;
+                v.pulsationPhase = static_cast<float>(i % 360);
+                v.orbitPhase = static_cast<float>((7 * i) % 359);
+                v.orbitRadiusFactor = 0.3f;
+                v.brightnessDepth = 0.15f;
+                v.tiltDegrees = static_cast<float>(i % 15);
+                part->setAnimation(v, 1.0f);
+                const float cloudCentre[3] = {p[0] + 100, p[1] - 50, p[2]};
+                part->setupOrbit(cloudCentre);
+                parts.push_back(std::move(part));
+            }
+            parts.back()->SetSelfShadow(0.2f + 0.06f * static_cast<float>(i % 10));
+        }
+    }
+    CloudsMan::FieldCloudModel model;
+    model.collectVisible(nullptr, 0);
+    for (auto& part : twins[0]) {
+        model.visibleParts()->push_back(part.get());
+    }
+    model.computeColors();
+    CloudsMan::InstanceList plain;
+    for (auto& part : twins[1]) {
+        plain.push_back(part.get());
+    }
+    CloudsMan::ColourVisibleParts(plain, CloudsMan::CloudFrame().gameTimeMs);
+    std::set<float> shades;
+    for (int i = 0; i < kParts; ++i) {
+        const CloudsMan::CCloudPart& a = *twins[0][static_cast<size_t>(i)];
+        const CloudsMan::CCloudPart& b = *twins[1][static_cast<size_t>(i)];
+        ASSERT_EQ(std::vector<float>(a.GetColors(), a.GetColors() + 20),
+                  std::vector<float>(b.GetColors(), b.GetColors() + 20)) << "part " << i;
+        ASSERT_EQ(std::vector<float>(a.GetCenter(), a.GetCenter() + 3),
+                  std::vector<float>(b.GetCenter(), b.GetCenter() + 3)) << "part " << i;
+        shades.insert(a.GetColors()[0]);
+    }
+    EXPECT_GT(shades.size(), 100u);  // the parts are shaded, each its own way
+    CloudsMan::ResetCloudFrame();
+    CloudsMan::ResetCloudLight();
 }
 
 // Each frame's first pass lights the parts with the frame's white light and no ambient, whatever light
