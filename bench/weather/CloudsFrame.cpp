@@ -8,12 +8,20 @@
 // Pre-render: a camera flying east at 250 m/s for 2000 frames, the manager building and lighting the squares
 // that come into its window through its queue, a few a frame, against building every square the moment
 // it is registered (the whole queue run every frame). The checksum is the number of clouds built.
+//
+// Pass: 200 frames of one drawing pass each (`prepareRender`: the near collection, the parts animated and
+// shaded as they are listed; the pre-render is not timed) over the built window, seen from above as the
+// clouds' shadow pass sees it, the view turning a little and the clock moving 33 ms a frame: the walk shared
+// out over the task pool against the same walk on one thread. The checksum sums the last pass's part
+// colours, the same on both sides.
 
 #include "core/Clock.h"
 #include "context/Context.h"
+#include "platform/tasks/Tasks.h"
 #include "render/Camera.h"
 #include "support/TempFolder.h"
 #include "weather/CloudNoise.h"
+#include "weather/facade/CloudsSettings.h"
 #include "weather/facade/CloudsWrapper.h"
 #include "weather/facade/FieldCloudModel.h"
 #include "weather/wind/WindMan.h"
@@ -23,6 +31,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -152,6 +161,49 @@ void runFlight(benchmark::State& state, float origin, bool drainQueue) {
     state.counters["checksum"] = clouds;
 }
 
+constexpr int kPassFrames = 200;
+
+double colourSum(CloudsMan::CCloudsWrapper& m) {
+    double sum = 0;
+    for (CloudsMan::CSkyInstance* part : *m.model().visibleParts()) {
+        const float* c = part->GetColors();
+        for (int i = 0; c && i < 20; ++i) {
+            sum += c[i];
+        }
+    }
+    return sum;
+}
+
+void runPass(benchmark::State& state, float origin, bool oneThread) {
+    WeatherBase::RegisterCloudsSliders();  // the "Clouds" setting, which lets the near collection run
+    corelib::Cam.SetViewport(1.0f, 640, 360, 0, 0, 640, 360, 0, 0, 640, 360, 0.0f, 1.0f);
+    corelib::Cam.SetProjection_Ortho(40000.0f, 1.0f, 20000.0f);
+    auto m = builtField(origin);
+    std::optional<dornel::platform::tasks::ThreadLimit> limit;
+    if (oneThread) {
+        limit.emplace(1);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        const double p[3] = {origin + 100, origin + 100, 9000};
+        const float a = 0.002f * static_cast<float>(frame);
+        const float nose[3] = {0, 0, -1};
+        const float up[3] = {std::cos(a), std::sin(a), 0};
+        corelib::Cam.SetPos(p, nose, up, 0, nullptr);
+        rts::SetTime(1.0 + frame / 30.0, 1.0 + frame / 30.0);
+        ++corelib::g_frameCounter;
+        state.PauseTiming();  // the pass alone
+        m->preRender();
+        state.ResumeTiming();
+        m->prepareRender();
+    }
+    state.counters["parts"] = m->model().visibleCount();
+    state.counters["checksum"] = rounded(colourSum(*m));
+    m.reset();
+    WeatherBase::ResetCloudsSliders();
+}
+
 void BM_VisibilityNearOurs(benchmark::State& state) { runVisibilityOurs(state, kNear); }
 void BM_VisibilityNearPeer(benchmark::State& state) { runVisibilityPeer(state, kNear); }
 void BM_VisibilityFarOurs(benchmark::State& state) { runVisibilityOurs(state, kFarOut); }
@@ -160,6 +212,8 @@ void BM_PreRenderNearOurs(benchmark::State& state) { runFlight(state, kNear, fal
 void BM_PreRenderNearPeer(benchmark::State& state) { runFlight(state, kNear, true); }
 void BM_PreRenderFarOurs(benchmark::State& state) { runFlight(state, kFarOut, false); }
 void BM_PreRenderFarPeer(benchmark::State& state) { runFlight(state, kFarOut, true); }
+void BM_PassNearOurs(benchmark::State& state) { runPass(state, kNear, false); }
+void BM_PassNearPeer(benchmark::State& state) { runPass(state, kNear, true); }
 
 }  // namespace
 
@@ -171,3 +225,5 @@ BENCHMARK(BM_PreRenderNearOurs)->Name("CloudsPreRenderNear/ours")->Iterations(2)
 BENCHMARK(BM_PreRenderNearPeer)->Name("CloudsPreRenderNear/peer")->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreRenderFarOurs)->Name("CloudsPreRenderFar/ours")->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreRenderFarPeer)->Name("CloudsPreRenderFar/peer")->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassNearOurs)->Name("CloudsPassNear/ours")->Iterations(kPassFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassNearPeer)->Name("CloudsPassNear/peer")->Iterations(kPassFrames)->Unit(benchmark::kMicrosecond);

@@ -410,7 +410,7 @@ void CCloudsGroup::seeSquares(const uint32_t* keys, int n, float fade, bool fade
             m_seenRuns.resize(static_cast<size_t>(runs));
         }
         dornel::platform::tasks::parallelFor(0, runs, [&](int run) {
-            std::vector<SeenCloud>& seen = m_seenRuns[static_cast<size_t>(run)];
+            std::vector<SeenCloud>& seen = m_seenRuns[static_cast<size_t>(run)].items;
             seen.clear();
             const int begin = static_cast<int>(static_cast<int64_t>(n) * run / runs);
             const int end = static_cast<int>(static_cast<int64_t>(n) * (run + 1) / runs);
@@ -421,7 +421,7 @@ void CCloudsGroup::seeSquares(const uint32_t* keys, int n, float fade, bool fade
             }
         });
         for (int run = 0; run < runs; ++run) {
-            const std::vector<SeenCloud>& seen = m_seenRuns[static_cast<size_t>(run)];
+            const std::vector<SeenCloud>& seen = m_seenRuns[static_cast<size_t>(run)].items;
             m_seen.insert(m_seen.end(), seen.begin(), seen.end());
         }
     }
@@ -480,7 +480,7 @@ void CCloudsGroup::collectSeen(InstanceList& out, bool mirror) {
     // The shading reads the light's generation: it is settled here, before the shares read it at once.
     ShadingGeneration();
     dornel::platform::tasks::parallelFor(0, shares, [&](int share) {
-        InstanceList& list = m_shareLists[static_cast<size_t>(share)];
+        InstanceList& list = m_shareLists[static_cast<size_t>(share)].items;
         list.clear();
         for (int i = m_shareStarts[static_cast<size_t>(share)]; i < m_shareStarts[static_cast<size_t>(share) + 1];
              ++i) {
@@ -491,7 +491,7 @@ void CCloudsGroup::collectSeen(InstanceList& out, bool mirror) {
         }
     });
     for (int share = 0; share < shares; ++share) {
-        const InstanceList& list = m_shareLists[static_cast<size_t>(share)];
+        const InstanceList& list = m_shareLists[static_cast<size_t>(share)].items;
         out.insert(out.end(), list.begin(), list.end());
     }
 }

@@ -56,7 +56,7 @@ public:
     /// A walk over parts is shared out from twice this many parts, at least this many a share (tens of
     /// microseconds of walking, against a microsecond or two of the pool's hand-over), in at most
     /// `kMaxShares` shares.
-    static constexpr int kShareParts = 256;
+    static constexpr int kShareParts = 128;
     static constexpr int kMaxShares = 64;
     /// The clouds' tests are shared out in runs of `kSquaresPerRun` squares once the group holds
     /// `kShareClouds` clouds.
@@ -133,11 +133,17 @@ private:
     void collectSeen(InstanceList& out, bool mirror);
     static void collectCloud(const SeenCloud& seen, InstanceList& out, bool mirror);
 
+    /// A list that one thread fills while others fill theirs: each on a cache line of its own.
+    template <typename T>
+    struct alignas(64) ShareList {
+        std::vector<T> items;
+    };
+
     // The visible collection's scratch, kept from pass to pass so that a still frame allocates nothing.
     std::vector<SeenCloud> m_seen;
-    std::vector<std::vector<SeenCloud>> m_seenRuns;
+    std::vector<ShareList<SeenCloud>> m_seenRuns;
     std::vector<int> m_shareStarts;
-    std::vector<InstanceList> m_shareLists;
+    std::vector<ShareList<CSkyInstance*>> m_shareLists;
 
     std::vector<uint32_t> m_keyList;
     InstDistList m_distList;
