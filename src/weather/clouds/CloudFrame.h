@@ -18,7 +18,9 @@
 /// - Whether a collection colours as it goes: the field's near collection animates and colours each part
 ///   as it lists it, while the part's memory is at hand, instead of in a second sweep over the list.
 ///
-/// Process-wide, render thread only. `ResetCloudFrame` restores everything, hooks included.
+/// Process-wide, written on the render thread only; a group's visible collection reads it from the task pool
+/// while the render thread waits, so the hooks must answer from any thread and change nothing.
+/// `ResetCloudFrame` restores everything, hooks included.
 
 #include <cstdint>
 

@@ -11,7 +11,9 @@
 ///   sqrt f + (sqrt f - f) w.
 /// - Colour: min(1, sun colour x shade x smoothed light + ambient) per channel.
 ///
-/// The light state and the ray-hit list are process-wide. Render thread only.
+/// The light state and the ray-hit list are process-wide. Render thread only, but for the shading of the parts
+/// that a group's visible collection hands to the task pool: it reads the light state, which the render thread
+/// does not change meanwhile, and settles `ShadingGeneration` before it shares the walk out.
 
 #include "weather/clouds/CloudRay.h"
 #include "weather/clouds/SkyInstance.h"

@@ -10,7 +10,10 @@
 /// dropping a square and rebuilding its square index, and no walk runs in between.
 ///
 /// Units are metres with z up. Render thread only: the walks read the frame values of `CloudFrame.h` and draw
-/// from the shared noise table.
+/// from the shared noise table. The exception is a group's visible collection, which hands whole clouds to
+/// the task pool while the render thread waits (`CCloudsGroup`): the walk of a cloud's parts (`CollectVisible`,
+/// `CollectAll`, `Animate`, `UpdateLightSample`, `ComputeColors`) writes only those parts and reads only the
+/// frame values, the light state and the hooks, none of which changes during a collection.
 
 #include "weather/clouds/CloudBounds.h"
 #include "weather/clouds/CloudRay.h"
