@@ -5,10 +5,19 @@
 // copied into one dynamic buffer and drawn with one call. The triangles lie outside the view, so the
 // rasteriser adds little to either side. "allocs" counts the operator-new calls of one steady frame (after
 // the first frames have grown every buffer); the checksum is the number of triangles of the last frame's draws.
+//
+// Pushing sprites into the sprite batch: 10,000 cloud-like sprites (squares over a cell of a 4 x 4 atlas, five
+// colours each, turned by the view) in spans of 256, as the clouds push theirs, into the blended bucket, which is
+// then emptied without drawing. Items per second are sprites. The "peer" is a plain loop that writes the same
+// five vertices a sprite (the view transform, the table's corners, the normal and size, the colours), its
+// record and its depth key into arrays of its own. The checksum of each side is a hash of the vertex bytes it
+// wrote, so equal checksums mean the same vertices to the bit.
 #include "support/AllocationCount.h"
 
+#include "context/Context.h"
 #include "context/ContextHooks.h"
 #include "context/D3D11context.h"
+#include "core/FastMath.h"
 #include "frame/DrawPass.h"
 #include "frame/RenderQueue.h"
 #include "platform/gpu/Buffer.h"
@@ -20,8 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -96,14 +107,14 @@ private:
 
 class OneMaterial : public QueuedMaterial {
 public:
-    explicit OneMaterial(BlendPass* pass) : m_pass(pass) {}
+    explicit OneMaterial(DrawPass* pass) : m_pass(pass) {}
     DrawPass* currentPass() override { return m_pass; }
     void bindParams(DrawPass&, float) override {}
     void drawPending() override {}
     void clearPending() override {}
 
 private:
-    BlendPass* m_pass;
+    DrawPass* m_pass;
 };
 
 /// The objects: one triangle each beyond the right edge of the view, at random depths.
@@ -227,6 +238,124 @@ void QueueFlushPeer(benchmark::State& state, size_t n) {
     state.counters["checksum"] = double(n);
 }
 
+constexpr size_t kSprites = 10000;
+constexpr int kSpan = 256;
+/// A view turned about z and moved, as the clouds' sprites are turned by the view alone.
+constexpr float kView[16] = {0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 12, -7, 30, 1};
+
+std::vector<PushedSprite> sprites() {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-3000.0f, 3000.0f), radius(40.0f, 400.0f), turn(-3.2f, 3.2f);
+    std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFFFFu);
+    std::uniform_int_distribution<int> cell(0, 15);
+    std::vector<PushedSprite> out(kSprites);
+    for (PushedSprite& s : out) {
+        const float r = radius(random);
+        const int c = cell(random);
+        const float u = static_cast<float>(c % 4) * 0.25f, v = static_cast<float>(c / 4) * 0.25f;
+        s = {place(random), place(random), place(random), r, r, turn(random), u, v, u + 0.25f, v + 0.25f, {}};
+        for (uint32_t& k : s.colours) {
+            k = colour(random);
+        }
+    }
+    return out;
+}
+
+double hashOf(const void* bytes, size_t size) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        h = (h ^ static_cast<const uint8_t*>(bytes)[i]) * 16777619u;
+    }
+    return static_cast<double>(h);
+}
+
+template <typename Frame>
+void timeFrames(benchmark::State& state, Frame frame, const std::function<double()>& checksum) {
+    for (int i = 0; i < kWarmFrames; ++i) {
+        frame();
+    }
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = dornel::test::allocationCount();
+        frame();
+        allocations = dornel::test::allocationCount() - before;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kSprites));
+    state.counters["allocs"] = double(allocations);
+    state.counters["checksum"] = checksum();
+}
+
+void SpritePushOurs(benchmark::State& state) {
+    Scene scene;
+    d3d11context.SetTransform(HALTS_VIEW, kView);
+    BlendPass pass;
+    OneMaterial material(&pass);
+    const std::vector<PushedSprite> source = sprites();
+    DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
+    const auto frame = [&] {
+        bucket.ClearImmediate();
+        Context::drawBeginSprites(Context::kDrawRenderView, &material);
+        for (size_t i = 0; i < source.size(); i += kSpan) {
+            Context::drawPushSprites(&source[i], static_cast<int>(std::min<size_t>(kSpan, source.size() - i)));
+        }
+    };
+    timeFrames(state, frame, [&] { return hashOf(bucket.vertexBytes().data(), bucket.vertexBytes().size()); });
+}
+
+/// The sprite as the plain loop writes it.
+float plainSprite(const PushedSprite& s, ImmediateVertex* out) {
+    const float* m = kView;
+    const float c[3] = {s.x * m[0] + s.y * m[4] + s.z * m[8] + m[12], s.x * m[1] + s.y * m[5] + s.z * m[9] + m[13],
+                        s.x * m[2] + s.y * m[6] + s.z * m[10] + m[14]};
+    // A square's corners start 45 degrees past its angle and turn by a quarter each; none of these angles
+    // passes a turn.
+    const float degrees = static_cast<float>(s.angle * 57.29577951308232) + 45.0f;
+    double turn = static_cast<double>(degrees) * 11930464.708333334;
+    if (turn < 0) {
+        turn += 4294967296.0;
+    }
+    const uint32_t entry = static_cast<uint32_t>(static_cast<uint64_t>(turn)) >> 20;
+    float cs = static_cast<float>(SinCosTable4096.cos[entry]), sn = static_cast<float>(SinCosTable4096.sin[entry]);
+    const float du = s.uMax - s.uMin, dv = s.vMax - s.vMin;
+    const float cornerU[4] = {0, 1, 1, 0}, cornerV[4] = {0, 0, 1, 1};
+    const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + 0.05f * 0.05f);
+    const float n[3] = {c[0] / length, c[1] / length, 0.05f / length};
+    const auto size = static_cast<uint16_t>(std::min(std::max(s.w, 0.01f), 255.0f) * 256.0f);
+    out[0] = {c[0], c[1], c[2], s.colours[0], (s.uMin + s.uMax) / 2, (s.vMin + s.vMax) / 2, {}, size};
+    for (int k = 0; k < 4; ++k) {
+        // The corner's offset about a centre of 0, then moved to the sprite's centre.
+        const float ox = 0.0f + s.w * cs, oy = 0.0f + s.w * sn;
+        out[k + 1] = {c[0] + ox, c[1] + oy, c[2] + 0.0f, s.colours[k + 1], s.uMin + du * cornerU[k],
+                      s.vMin + dv * cornerV[k], {}, size};
+        const float turned = -sn;
+        sn = cs;
+        cs = turned;
+    }
+    for (int k = 0; k < 5; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            out[k].normal[i] = static_cast<int16_t>(std::clamp(n[i], -1.0f, 1.0f) * 32767.0f);
+        }
+    }
+    return c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+}
+
+void SpritePushPeer(benchmark::State& state) {
+    const std::vector<PushedSprite> source = sprites();
+    std::vector<ImmediateVertex> vertices(5 * kSprites);
+    std::vector<DrawRecord> records(kSprites);
+    std::vector<float> keys(kSprites);
+    const auto frame = [&] {
+        for (size_t i = 0; i < kSprites; ++i) {
+            const auto first = static_cast<uint32_t>(5 * i);
+            keys[i] = plainSprite(source[i], &vertices[first]);
+            records[i] = {nullptr, nullptr, {DrawRecord::kSpriteMarker, first, 0}};
+        }
+        benchmark::DoNotOptimize(records.data());
+        benchmark::DoNotOptimize(keys.data());
+    };
+    timeFrames(state, frame, [&] { return hashOf(vertices.data(), vertices.size() * sizeof(ImmediateVertex)); });
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(QueueFlushOurs, 1k, 1000)->Name("QueueFlush1k/ours");
@@ -235,3 +364,5 @@ BENCHMARK_CAPTURE(QueueFlushOurs, 10k, 10000)->Name("QueueFlush10k/ours");
 BENCHMARK_CAPTURE(QueueFlushPeer, 10k, 10000)->Name("QueueFlush10k/peer");
 BENCHMARK_CAPTURE(QueueFlushOurs, 100k, 100000)->Name("QueueFlush100k/ours");
 BENCHMARK_CAPTURE(QueueFlushPeer, 100k, 100000)->Name("QueueFlush100k/peer");
+BENCHMARK(SpritePushOurs)->Name("SpritePush10k/ours");
+BENCHMARK(SpritePushPeer)->Name("SpritePush10k/peer");

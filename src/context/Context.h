@@ -45,6 +45,15 @@ struct ImmediateVertex {
 };
 static_assert(sizeof(ImmediateVertex) == 32);
 
+/// One sprite of `Context::drawPushSprites`: what `drawPushSprite` takes, with the five colours given.
+struct PushedSprite {
+    float x, y, z;
+    float w, h;  ///< half sizes
+    float angle;  ///< radians
+    float uMin, vMin, uMax, vMax;
+    uint32_t colours[5];  ///< the centre's, then the four corners'
+};
+
 /// Bits of `loopMsgs`'s result.
 enum WindowEventBits : int {
     kWindowClose = 4,
@@ -255,6 +264,9 @@ public:
     static void drawPushSprite(float x, float y, float z, float w, float h, uint32_t colour, float angle,
                                float uMin, float vMin, float uMax, float vMax, const void* extra,
                                const uint32_t* colours);
+    /// The sprites in their order, queued as that many calls of `drawPushSprite` would queue them (the same
+    /// vertices, records and counts; a pending offset goes to the first), with the view read once for all.
+    static void drawPushSprites(const PushedSprite* sprites, int count);
     /// The offset a particle system sets for the next sprite: a validity mark (valid when not above 9998,
     /// used once) and a distance along the sprite's angle.
     static float pendingSpriteOffset[3];

@@ -56,7 +56,7 @@ const float* matrixOf(int mode, float storage[16]) {
 }
 
 /// p becomes p . m (row vectors, translation in elements 12 to 14).
-void transform(float* p, const float* m) {
+[[gnu::always_inline]] inline void transform(float* p, const float* m) {
     const float x = p[0], y = p[1], z = p[2];
     p[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
     p[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
@@ -240,43 +240,74 @@ void Context::drawBeginSprites(int mode, QueuedMaterial* material) {
 
 namespace {
 
-/// The sprite's normal: out from the centre for untextured sprites, else the main light in view space.
-void spriteNormal(const ImmediateVertex& centre, int16_t out[3]) {
-    float n[3];
-    if (centre.u <= kTextureSpriteU) {
-        const float length = std::sqrt(centre.x * centre.x + centre.y * centre.y + kSpriteNormalZ * kSpriteNormalZ);
-        n[0] = centre.x / length, n[1] = centre.y / length, n[2] = kSpriteNormalZ / length;
-    } else {
-        float light[3] = {0.0f, 0.0f, 1.0f};
-        callHook(g_contextHooks.mainLightDirection, light);
-        float view[16];
-        context->GetTransform(HALTS_VIEW, view);
-        for (int i = 0; i < 3; ++i) {
-            n[i] = light[0] * view[i] + light[1] * view[4 + i] + light[2] * view[8 + i];
+/// What every sprite of one push reads: the mode's camera offset and matrix, the flat sprites' rows and the
+/// textured sprites' normal (the main light in view space, looked up at the first such sprite).
+class SpriteView {
+public:
+    SpriteView() {
+        const int mode = g_sprites.mode;
+        if (mode == Context::kDrawWorldView) {
+            Cam.GetPos_Float(m_eye);
+        }
+        if (mode != Context::kDrawNone && context) {
+            context->GetTransform(HALTS_VIEW, m_matrix);
+            m_transformed = true;
+        }
+        m_flatAllowed = mode != Context::kDrawNone;
+    }
+
+    /// The sprite's centre in view space, before its offset.
+    void centre(const PushedSprite& s, float c[3]) const {
+        c[0] = s.x, c[1] = s.y, c[2] = s.z;
+        if (g_sprites.mode == Context::kDrawWorldView) {
+            c[0] -= m_eye.x, c[1] -= m_eye.y, c[2] -= m_eye.z;
+        }
+        if (m_transformed) {
+            transform(c, m_matrix);
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        out[i] = static_cast<int16_t>(std::clamp(n[i], -1.0f, 1.0f) * kNormalScale);
-    }
-}
 
-/// The sine-table entry of an angle in degrees: the top 12 bits of its 32-bit turn fraction (0 when the
-/// angle is not finite).
-uint32_t tableEntryOf(float degrees) {
-    constexpr double kTurn = 4294967296.0;
-    // A product within one turn is its own remainder: only larger ones pay for the division.
-    double turn = static_cast<double>(degrees) * RotatedSpriteCorners::kTurnPerDegree;
-    if (!(std::fabs(turn) < kTurn)) {
-        turn = std::fmod(turn, kTurn);
+    /// A negative width with a mode other than -1 lays the sprite in the world's horizontal plane.
+    bool flat(float w) const { return m_flatAllowed && w < 0; }
+
+    /// The sprite's normal: out from the centre for untextured sprites, else the main light in view space.
+    void normal(const ImmediateVertex& centre, int16_t out[3]) {
+        if (centre.u <= kTextureSpriteU) {
+            const float length =
+                std::sqrt(centre.x * centre.x + centre.y * centre.y + kSpriteNormalZ * kSpriteNormalZ);
+            packNormal(centre.x / length, centre.y / length, kSpriteNormalZ / length, out);
+            return;
+        }
+        if (!m_lightKnown) {
+            float light[3] = {0.0f, 0.0f, 1.0f};
+            callHook(g_contextHooks.mainLightDirection, light);
+            float view[16];
+            context->GetTransform(HALTS_VIEW, view);
+            float n[3];
+            for (int i = 0; i < 3; ++i) {
+                n[i] = light[0] * view[i] + light[1] * view[4 + i] + light[2] * view[8 + i];
+            }
+            packNormal(n[0], n[1], n[2], m_light);
+            m_lightKnown = true;
+        }
+        std::copy(m_light, m_light + 3, out);
     }
-    if (!std::isfinite(turn)) {
-        return 0;
+
+private:
+    static void packNormal(float x, float y, float z, int16_t out[3]) {
+        const float n[3] = {x, y, z};
+        for (int i = 0; i < 3; ++i) {
+            out[i] = static_cast<int16_t>(std::clamp(n[i], -1.0f, 1.0f) * kNormalScale);
+        }
     }
-    if (turn < 0) {
-        turn += kTurn;
-    }
-    return static_cast<uint32_t>(static_cast<uint64_t>(turn) & 0xFFFFFFFFu) >> 20;
-}
+
+    Vector3<float> m_eye;
+    float m_matrix[16] = {};
+    bool m_transformed = false;
+    bool m_flatAllowed = false;
+    int16_t m_light[3] = {};
+    bool m_lightKnown = false;
+};
 
 /// The pending offset's distance, used once; 0 when none is pending.
 float takeSpriteOffset() {
@@ -288,47 +319,36 @@ float takeSpriteOffset() {
     return offset[1];
 }
 
-}  // namespace
-
-void Context::drawPushSprite(float x, float y, float z, float w, float h, uint32_t colour, float angle, float uMin,
-                             float vMin, float uMax, float vMax, const void*, const uint32_t* colours) {
-    constexpr uint32_t kSpriteVertices = 5;
-    if (g_sprites.bucket < 0) {
-        WARNING("drawPushSprite: %s; nothing drawn", "the sprite material has no pass for the current technique");
+/// Moves the centre by d along the sprite's angle. With d of 0 the sum is the centre itself unless a
+/// coordinate is zero (a zero of either sign added can change its sign), so only then is it formed.
+void offsetCentre(float c[2], float d, float degrees) {
+    if (d == 0 && c[0] != 0 && c[1] != 0) {
         return;
     }
-    RenderStats::CountSprite();
-    uMin = uMin * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
-    uMax = uMax * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
-    vMin = vMin * g_sprites.atlasScale[1] + g_sprites.atlasOffset[1];
-    vMax = vMax * g_sprites.atlasScale[1] + g_sprites.atlasOffset[1];
-    const float d = takeSpriteOffset();
-    ImmediateVertex* out = openBatch(g_sprites.bucket, g_sprites.material, kSpriteVertices, "drawPushSprite");
-    if (!out) {
-        return;
-    }
-    float c[3] = {x, y, z};
-    if (g_sprites.mode == kDrawWorldView) {
-        Vector3<float> eye;
-        Cam.GetPos_Float(eye);
-        c[0] -= eye.x, c[1] -= eye.y, c[2] -= eye.z;
-    }
-    float storage[16];
-    if (g_sprites.mode != kDrawNone && context) {
-        context->GetTransform(HALTS_VIEW, storage);
-        transform(c, storage);
-    }
-    const float degrees = static_cast<float>(angle * kRadiansToDegrees);
-    const uint32_t entry = tableEntryOf(degrees);
+    const int entry = RotatedSpriteCorners::TableEntry(degrees);
     c[0] += d * static_cast<float>(SinCosTable4096.sin[entry]);
     c[1] -= d * static_cast<float>(SinCosTable4096.cos[entry]);
+}
 
+/// The five vertices of one sprite, made in place and then stored whole; its depth key.
+float writeSprite(const PushedSprite& s, float d, SpriteView& view, ImmediateVertex* queued) {
+    constexpr uint32_t kSpriteVertices = DrawBucket::kSpriteVertices;
+    const float uMin = s.uMin * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
+    const float uMax = s.uMax * g_sprites.atlasScale[0] + g_sprites.atlasOffset[0];
+    const float vMin = s.vMin * g_sprites.atlasScale[1] + g_sprites.atlasOffset[1];
+    const float vMax = s.vMax * g_sprites.atlasScale[1] + g_sprites.atlasOffset[1];
+    float c[3];
+    view.centre(s, c);
+    const float degrees = static_cast<float>(s.angle * kRadiansToDegrees);
+    offsetCentre(c, d, degrees);
+
+    ImmediateVertex out[kSpriteVertices];
     ImmediateVertex& centre = out[0];
     centre.x = c[0], centre.y = c[1], centre.z = c[2];
     centre.u = (uMin + uMax) / 2, centre.v = (vMin + vMax) / 2;
     RotatedSpriteCorners corners;
-    RotatedSpriteCorners::Init(corners, 0, 0, 0, degrees, std::fabs(w), uMin, vMin, uMax, vMax, h);
-    const bool flat = g_sprites.mode != kDrawNone && w < 0;
+    RotatedSpriteCorners::Init(corners, 0, 0, 0, degrees, std::fabs(s.w), uMin, vMin, uMax, vMax, s.h);
+    const bool flat = view.flat(s.w);
     for (uint32_t i = 1; i < kSpriteVertices; ++i) {
         float offset[3], uv[2];
         RotatedSpriteCorners::Next(corners, offset, uv);
@@ -342,14 +362,53 @@ void Context::drawPushSprite(float x, float y, float z, float w, float h, uint32
         out[i].u = uv[0], out[i].v = uv[1];
     }
     int16_t normal[3];
-    spriteNormal(centre, normal);
-    const auto size = static_cast<uint16_t>(std::min(std::max(std::fabs(w), kMinSpriteSize), kMaxSpriteSize) * kSizeOne);
+    view.normal(centre, normal);
+    const auto size =
+        static_cast<uint16_t>(std::min(std::max(std::fabs(s.w), kMinSpriteSize), kMaxSpriteSize) * kSizeOne);
     for (uint32_t i = 0; i < kSpriteVertices; ++i) {
         std::copy(normal, normal + 3, out[i].normal);
         out[i].size = size;
-        out[i].colour = colours ? colours[i] : colour;
+        out[i].colour = s.colours[i];
     }
-    GetRenderQueue().bucket(g_sprites.bucket).AddSprite(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    std::memcpy(queued, out, sizeof out);
+    return c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+}
+
+}  // namespace
+
+void Context::drawPushSprite(float x, float y, float z, float w, float h, uint32_t colour, float angle, float uMin,
+                             float vMin, float uMax, float vMax, const void*, const uint32_t* colours) {
+    PushedSprite s{x, y, z, w, h, angle, uMin, vMin, uMax, vMax, {colour, colour, colour, colour, colour}};
+    if (colours) {
+        std::copy(colours, colours + DrawBucket::kSpriteVertices, s.colours);
+    }
+    drawPushSprites(&s, 1);
+}
+
+void Context::drawPushSprites(const PushedSprite* sprites, int count) {
+    constexpr uint32_t kSpriteVertices = DrawBucket::kSpriteVertices;
+    for (int i = 0; i < count && g_sprites.bucket < 0; ++i) {
+        WARNING("drawPushSprite: %s; nothing drawn", "the sprite material has no pass for the current technique");
+    }
+    if (count <= 0 || g_sprites.bucket < 0) {
+        return;
+    }
+    RenderStats::CountSprites(static_cast<uint32_t>(count));
+    const float d = takeSpriteOffset();
+    ImmediateVertex* out =
+        openBatch(g_sprites.bucket, g_sprites.material, kSpriteVertices * static_cast<uint32_t>(count), "drawPushSprite");
+    if (!out) {
+        for (int i = 1; i < count; ++i) {
+            openBatch(g_sprites.bucket, g_sprites.material, kSpriteVertices, "drawPushSprite");  // warns as each would
+        }
+        return;
+    }
+    SpriteView view;
+    DrawBucket& bucket = GetRenderQueue().bucket(g_sprites.bucket);
+    for (int i = 0; i < count; ++i) {
+        const float key = writeSprite(sprites[i], i == 0 ? d : 0.0f, view, out + kSpriteVertices * i);
+        bucket.AddSprite(key, kSpriteVertices * static_cast<uint32_t>(i));
+    }
 }
 
 void Context::renderFlush() {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include <emmintrin.h>
+
 namespace corelib {
 namespace {
 
@@ -228,6 +230,35 @@ void setColorPacker(ColorPacker packer) { g_colorPacker.store(packer ? packer : 
 
 uint32_t PackColor(float r, float g, float b, float a) {
     return g_colorPacker.load()(channelByte(r), channelByte(g), channelByte(b), channelByte(a));
+}
+
+namespace {
+
+/// channelByte of four channels at once, as 32-bit lanes. max answers its second operand for NaN, so NaN
+/// and values below 0 give 0 and those above 1 give 255; within [0, 1] the product and its truncation are
+/// channelByte's own.
+__m128i channelBytes(const float* rgba) {
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(rgba), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    return _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)));
+}
+
+}  // namespace
+
+void PackColors(const float* rgba, int count, uint32_t* out) {
+    const ColorPacker packer = g_colorPacker.load();
+    if (packer == &deviceColor) {
+        for (int i = 0; i < count; ++i) {
+            const __m128i words = _mm_packs_epi32(channelBytes(rgba + 4 * i), _mm_setzero_si128());
+            out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        alignas(16) int32_t b[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), channelBytes(rgba + 4 * i));
+        out[i] = packer(static_cast<uint8_t>(b[0]), static_cast<uint8_t>(b[1]), static_cast<uint8_t>(b[2]),
+                        static_cast<uint8_t>(b[3]));
+    }
 }
 
 }  // namespace corelib

@@ -161,5 +161,8 @@ using ColorPacker = uint32_t (*)(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 void setColorPacker(ColorPacker packer);
 /// Each channel: above 1 gives 255, below 0 (or NaN) 0, else trunc(channel * 255); packed by the context.
 uint32_t PackColor(float r, float g, float b, float a);
+/// out[i] = PackColor of the four floats at rgba + 4 i (r, g, b, a), for count colours: the packing is
+/// looked up once for them all.
+void PackColors(const float* rgba, int count, uint32_t* out);
 
 }  // namespace corelib

@@ -146,13 +146,13 @@ void DrawBucket::AddLine(uint32_t firstVertex) {
     m_keys.push_back(0.0f);
 }
 
-void DrawBucket::AddSprite(float depthKey) {
-    const uint64_t last = uint64_t(m_batchBase) + kSpriteVertices - 1;
-    if (last >= vertexCount()) {
-        INTERNAL_ERROR("AddSprite: vertex %llu of a bucket of %u vertices", static_cast<unsigned long long>(last),
-                       vertexCount());
+void DrawBucket::AddSprite(float depthKey, uint32_t firstVertex) {
+    const uint64_t centre = uint64_t(m_batchBase) + firstVertex;
+    if ((centre + kSpriteVertices) * m_vertexSize > m_vertices.size()) {
+        INTERNAL_ERROR("AddSprite: vertex %llu of a bucket of %u vertices",
+                       static_cast<unsigned long long>(centre + kSpriteVertices - 1), vertexCount());
     }
-    m_records.push_back({m_material, m_extra, {DrawRecord::kSpriteMarker, m_batchBase, 0}});
+    m_records.push_back({m_material, m_extra, {DrawRecord::kSpriteMarker, static_cast<uint32_t>(centre), 0}});
     m_keys.push_back(depthKey);
 }
 
@@ -227,6 +227,7 @@ void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass)
     const auto baseVertex = static_cast<int32_t>(m_ring->offset() / m_vertexSize);
     m_ring->Advance();
     fillOrder(depthSort);
+    cutRuns();
     if (byPass) {
         FlushScratch& s = scratch();
         s.sortScratch.resize(m_sortValues.size());
@@ -242,45 +243,58 @@ void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass)
     applyFillMode();
 }
 
-void DrawBucket::sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing) {
-    m_filter = filter;
+void DrawBucket::cutRuns() {
     const std::vector<uint32_t>& order = scratch().order;
     // The runs are cut in the order the records are taken: from the end of the order array to its start.
-    std::vector<DrawRecord>& runRecords = m_runRecords;
-    runRecords.clear();
-    for (size_t k = order.size(); k-- > 0;) {
-        runRecords.push_back(m_records[order[k]]);
+    m_runRecords.resize(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        m_runRecords[k] = m_records[order[order.size() - 1 - k]];
     }
+    m_runs.clear();
     size_t start = 0;
-    while (start < runRecords.size()) {
-        const DrawRecord& head = runRecords[start];
+    while (start < m_runRecords.size()) {
+        const DrawRecord& head = m_runRecords[start];
         size_t end = start + 1;
-        while (end < runRecords.size() && end - start < kMaxRunRecords && runRecords[end].material == head.material &&
-               runRecords[end].extra == head.extra && runRecords[end].isLine() == head.isLine()) {
+        while (end < m_runRecords.size() && end - start < kMaxRunRecords &&
+               m_runRecords[end].material == head.material && m_runRecords[end].extra == head.extra &&
+               m_runRecords[end].isLine() == head.isLine()) {
             ++end;
         }
-        DrawRun(head.material, head.extra, start, end - start, baseVertex, indexRing);
+        m_runs.push_back({start, end - start});
         start = end;
+    }
+}
+
+void DrawBucket::sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing) {
+    m_filter = filter;
+    for (const Run& run : m_runs) {
+        const DrawRecord& head = m_runRecords[run.start];
+        DrawRun(head.material, head.extra, run.start, run.count, baseVertex, indexRing);
     }
 }
 
 uint32_t DrawBucket::expandIndices(size_t start, size_t count, bool& hasLine) {
     std::vector<uint32_t>& indices = scratch().indices;
-    indices.clear();
+    constexpr size_t kMostIndices = 12;  // a sprite's fan
+    if (indices.size() < count * kMostIndices) {
+        indices.resize(count * kMostIndices);  // kept from flush to flush: it is written, never cleared
+    }
+    uint32_t* out = indices.data();
     hasLine = false;
     for (size_t i = start; i < start + count; ++i) {
         const DrawRecord& r = m_runRecords[i];
         if (r.isLine()) {
             hasLine = true;
-            indices.insert(indices.end(), {r.v[1], r.v[1] + 1});
+            *out++ = r.v[1], *out++ = r.v[1] + 1;
         } else if (r.isSprite()) {
             const uint32_t c = r.v[1];
-            indices.insert(indices.end(), {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1});
+            const uint32_t fan[kMostIndices] = {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1};
+            out = std::copy(fan, fan + kMostIndices, out);
         } else {
-            indices.insert(indices.end(), {r.v[0], r.v[1], r.v[2]});
+            *out++ = r.v[0], *out++ = r.v[1], *out++ = r.v[2];
         }
     }
-    return static_cast<uint32_t>(indices.size());
+    return static_cast<uint32_t>(out - indices.data());
 }
 
 void DrawBucket::DrawRun(QueuedMaterial* material, const PersonalParams* extra, size_t start, size_t count,

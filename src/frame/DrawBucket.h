@@ -52,7 +52,8 @@ public:
     /// Each records a primitive of the current batch; a vertex past the bucket's is an internal error.
     void AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2);
     void AddLine(uint32_t firstVertex);
-    void AddSprite(float depthKey);
+    /// A sprite whose centre is the batch's vertex firstVertex (its first by default).
+    void AddSprite(float depthKey, uint32_t firstVertex = 0);
 
     /// Draws the records (see above) and empties the immediate geometry.
     void DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass);
@@ -77,6 +78,8 @@ private:
     /// The view-space position of an absolute vertex.
     const float* position(uint32_t vertex) const;
     void fillOrder(bool depthSort);
+    /// The records in drawing order and their runs, the same for every sweep.
+    void cutRuns();
     void sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing);
     void DrawRun(QueuedMaterial* material, const PersonalParams* extra, size_t start, size_t count,
                  int32_t baseVertex, DynamicRing& indexRing);
@@ -95,7 +98,11 @@ private:
     const PersonalParams* m_extra = nullptr;
     uint32_t m_filter = kNoFilter;
     std::vector<QueuedMaterial*> m_queued;
-    std::vector<DrawRecord> m_runRecords;  ///< a sweep's records in drawing order
+    struct Run {
+        size_t start, count;  ///< in m_runRecords
+    };
+    std::vector<DrawRecord> m_runRecords;  ///< the records in drawing order
+    std::vector<Run> m_runs;
 };
 
 }  // namespace corelib

@@ -1,7 +1,8 @@
 #pragma once
 /// Least-significant-digit radix sort of 32-bit unsigned keys: four stable passes of eight bits, each
 /// counting the 256 digits, turning the counts into start offsets and scattering into the other buffer.
-/// After the four passes the result is back in the buffer it started in. The keyed form carries a parallel
+/// The sorts count all four digits in one read and skip a pass whose digit is the same in every key (it
+/// would leave the order as it is). The result is back in the buffer it started in. The keyed form carries a parallel
 /// array of record indices along. Floats that are not negative sort by their bits as unsigned numbers.
 
 #include <cstdint>

@@ -164,8 +164,8 @@ void RenderStats::CountTrace() {
     state().traces.fetch_add(1, std::memory_order_relaxed);
 }
 
-void RenderStats::CountSprite() {
-    ++state().counters.sprites;
+void RenderStats::CountSprites(uint32_t count) {
+    state().counters.sprites += count;
 }
 
 void RenderStats::CountVertexLock(uint32_t bytes) {

@@ -48,8 +48,8 @@ public:
     /// Count one vertex-buffer lock, creation or SetData call with its bytes, for the overlay's "vb" line
     /// (lock, sd and ssd in that order); render thread, per frame.
     static void CountVertexLock(uint32_t bytes);
-    /// Count one sprite pushed; render thread, per frame.
-    static void CountSprite();
+    /// Count the sprites pushed; render thread, per frame.
+    static void CountSprites(uint32_t count);
     static void CountVertexCreation(uint32_t bytes);
     static void CountVertexSetData(uint32_t bytes);
     static void ResetFrame();

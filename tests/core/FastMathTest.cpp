@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -192,6 +193,38 @@ TEST(PackColor, ClampsScalesAndPacksInTheContextsOrder) {
     EXPECT_EQ(seen[1], 0);
     EXPECT_EQ(seen[2], 127);
     EXPECT_EQ(seen[3], 0);
+    corelib::setColorPacker(nullptr);
+}
+
+TEST(PackColor, ManyAtOnceAgreeWithOneAtATimeForEveryPacking) {
+    // The edges of the clamp and of the truncation, then a sweep of bit patterns over the whole float range.
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f),
+                                 1.0f / 255, std::nextafter(1.0f / 255, 0.0f), 0.5f, -1e-30f, 1e-45f,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+    for (uint32_t bits = 0; bits < 0xFFFFF000u; bits += 0x1003u) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    while (values.size() % 4) {
+        values.push_back(0.25f);
+    }
+    const int count = static_cast<int>(values.size() / 4);
+    const auto expectAgreement = [&](const char* packing) {
+        std::vector<uint32_t> many(static_cast<size_t>(count));
+        corelib::PackColors(values.data(), count, many.data());
+        for (int i = 0; i < count; ++i) {
+            const float* c = &values[4 * static_cast<size_t>(i)];
+            ASSERT_EQ(many[static_cast<size_t>(i)], corelib::PackColor(c[0], c[1], c[2], c[3]))
+                << packing << ", colour " << i << ": " << c[0] << " " << c[1] << " " << c[2] << " " << c[3];
+        }
+    };
+    expectAgreement("the device's packing");
+    corelib::setColorPacker([](uint8_t r, uint8_t g, uint8_t b, uint8_t a) -> uint32_t {
+        return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | uint32_t(a ^ 0x5A) << 24;
+    });
+    expectAgreement("a context's own packing");
     corelib::setColorPacker(nullptr);
 }
 

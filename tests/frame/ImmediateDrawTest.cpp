@@ -3,10 +3,14 @@
 #include "FrameFixture.h"
 
 #include "../file/FatalError.h"
+#include "core/FastMath.h"
 #include "render/RenderStats.h"
 #include "support/LogCapture.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace corelib::testing {
@@ -269,6 +273,88 @@ TEST_F(SpriteDrawTest, SquaresOblongsAndTheOffsetUsedOnce) {
     }
     EXPECT_EQ(Context::pendingSpriteOffset[0], 9999.0f) << "the offset is used once";
     EXPECT_EQ(RenderStats::counters().sprites - before, 5u);
+}
+
+/// What a push left in bucket 0: the vertex bytes, each record's vertices and material, the keys.
+struct QueuedSprites {
+    std::vector<uint8_t> bytes;
+    std::vector<std::array<uint32_t, 3>> records;
+    std::vector<float> keys;
+    uint32_t counted = 0;
+
+    static QueuedSprites take(uint32_t countedBefore) {
+        const DrawBucket& b = GetRenderQueue().bucket(0);
+        QueuedSprites q{b.vertexBytes(), {}, b.keys(), RenderStats::counters().sprites - countedBefore};
+        for (const DrawRecord& r : b.records()) {
+            q.records.push_back({r.v[0], r.v[1], r.v[2]});
+        }
+        ResetDrawBuckets();
+        return q;
+    }
+};
+
+TEST_F(SpriteDrawTest, ASpanQueuesWhatItsSpritesQueueOneAtATime) {
+    ASSERT_NE(context, nullptr);
+    const float view[16] = {0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 3, -2, 7, 1};
+    context->SetTransform(HALTS_VIEW, view);
+    const float textured = 2.0f;  // a centre u above 1.001 takes the main light as its normal
+    // Squares, oblongs, flat sprites (a negative width), textured ones, angles past a turn and not finite,
+    // centres on the axes (where a zero offset still sets the sign of a zero coordinate).
+    std::vector<PushedSprite> sprites = {
+        {0.5f, 0.25f, 0.5f, 0.3f, 0.3f, 0.7f, 0, 0, 1, 1, {1, 2, 3, 4, 5}},
+        {-0.0f, -0.0f, 0.4f, 0.2f, 0.1f, 2.0f, 0.25f, 0.25f, 0.5f, 0.5f, {6, 7, 8, 9, 10}},
+        {0.0f, -0.75f, 0.6f, -0.4f, 0.4f, 40.0f, 0, 0, 1, 1, {11, 12, 13, 14, 15}},
+        {0.1f, 0.2f, 0.3f, 0.25f, 0.25f, 3.0f, textured, textured, textured, textured, {16, 17, 18, 19, 20}},
+        {-0.3f, 0.0f, 0.9f, 0.5f, 0.2f, std::numeric_limits<float>::infinity(), 0, 0, 1, 1, {21, 22, 23, 24, 25}},
+        {0.2f, 0.3f, 0.1f, -0.1f, -0.1f, 1e9f, textured, 0, textured, 1, {26, 27, 28, 29, 30}},
+        {-0.6f, -0.4f, 0.2f, 0.15f, 0.15f, -1e-20f, 0, 0, 1, 1, {31, 32, 33, 34, 35}},
+    };
+    for (int mode : {Context::kDrawNone, Context::kDrawWorldView, Context::kDrawRenderView}) {
+        const auto push = [&](bool asSpan) {
+            Context::drawBeginSprites(mode, &material);
+            Context::pendingSpriteOffset[0] = 0;
+            Context::pendingSpriteOffset[1] = 0.125f;
+            const uint32_t before = RenderStats::counters().sprites;
+            if (asSpan) {
+                Context::drawPushSprites(sprites.data(), static_cast<int>(sprites.size()));
+            } else {
+                for (const PushedSprite& s : sprites) {
+                    Context::drawPushSprite(s.x, s.y, s.z, s.w, s.h, 0, s.angle, s.uMin, s.vMin, s.uMax, s.vMax,
+                                            nullptr, s.colours);
+                }
+            }
+            EXPECT_EQ(Context::pendingSpriteOffset[0], 9999.0f) << "the offset is used once";
+            return QueuedSprites::take(before);
+        };
+        const QueuedSprites single = push(false), span = push(true);
+        ASSERT_EQ(single.records.size(), sprites.size());
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            EXPECT_EQ(single.records[i][1], 5 * i) << "sprite " << i << " names its own centre";
+        }
+        EXPECT_EQ(span.bytes, single.bytes) << "mode " << mode;
+        EXPECT_EQ(span.records, single.records) << "mode " << mode;
+        EXPECT_EQ(span.keys, single.keys) << "mode " << mode;
+        EXPECT_EQ(span.counted, single.counted);
+        EXPECT_EQ(span.counted, sprites.size());
+        if (mode == Context::kDrawNone) {
+            // The centres against the rule: the first sprite moved by the offset along its angle, the rest
+            // by an offset of 0, which leaves a coordinate as it is unless it is a zero.
+            const auto* v = reinterpret_cast<const ImmediateVertex*>(single.bytes.data());
+            for (size_t i = 0; i < sprites.size(); ++i) {
+                const float d = i == 0 ? 0.125f : 0.0f;
+                const float degrees = static_cast<float>(sprites[i].angle * 57.29577951308232);
+                double turn = std::fmod(static_cast<double>(degrees) * 11930464.708333334, 4294967296.0);
+                turn = std::isfinite(turn) ? (turn < 0 ? turn + 4294967296.0 : turn) : 0;
+                const uint32_t entry = static_cast<uint32_t>(turn) >> 20;
+                const float x = sprites[i].x + d * static_cast<float>(SinCosTable4096.sin[entry]);
+                const float y = sprites[i].y - d * static_cast<float>(SinCosTable4096.cos[entry]);
+                EXPECT_EQ(std::bit_cast<uint32_t>(v[5 * i].x), std::bit_cast<uint32_t>(x)) << "sprite " << i;
+                EXPECT_EQ(std::bit_cast<uint32_t>(v[5 * i].y), std::bit_cast<uint32_t>(y)) << "sprite " << i;
+            }
+        }
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    context->SetTransform(HALTS_VIEW, identity);
 }
 
 }  // namespace

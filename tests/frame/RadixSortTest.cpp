@@ -57,6 +57,22 @@ TEST(RadixSortTest, KeysAloneAndNonNegativeFloats) {
     }
 }
 
+TEST(RadixSortTest, KeysAloneWhoseDigitsAreTheSameInEveryKey) {
+    // The passes of such digits are skipped: an odd number of them leaves the sorted keys in the scratch
+    // until they are copied back.
+    std::mt19937 random(3);
+    for (uint32_t mask : {0x000000FFu, 0x0000FF00u, 0xFF00FF00u, 0x00FFFFFFu, 0u, ~0u}) {
+        std::vector<uint32_t> keys(3000), scratch(3000);
+        for (uint32_t& k : keys) {
+            k = (uint32_t(random()) & mask) | (0x12345678u & ~mask);
+        }
+        std::vector<uint32_t> expected(keys);
+        std::sort(expected.begin(), expected.end());
+        RadixSortKeys(keys, scratch);
+        EXPECT_EQ(keys, expected) << std::hex << mask;
+    }
+}
+
 TEST(RadixSortTest, OnePassScattersByOneDigit) {
     const std::vector<uint32_t> keys = {0x0201, 0x0102, 0x0301, 0x0002};
     const uint32_t indices[] = {0, 1, 2, 3};

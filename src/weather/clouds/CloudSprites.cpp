@@ -1,6 +1,7 @@
 #include "weather/clouds/CloudSprites.h"
 
 #include "context/Context.h"
+#include "core/Error.h"
 #include "core/FastMath.h"
 #include "frame/RenderPassMode.h"
 #include "frame/RotatedSpriteCorners.h"
@@ -62,6 +63,33 @@ const CornerUv& cornerUv() {
     return table;
 }
 
+/// The gathered direct-way sprites of the living span.
+struct GatheredSprites {
+    static constexpr int kSpan = 256;  ///< sprites a push: their vertices stay in the first cache levels
+    corelib::PushedSprite sprites[kSpan];
+    int count = 0;
+    bool open = false;
+
+    void push() {
+        corelib::Context::drawPushSprites(sprites, count);
+        count = 0;
+    }
+};
+GatheredSprites g_gathered;
+
+/// The sprite into the context's sprite batch: at once, or with the living span's.
+void pushDirect(const corelib::PushedSprite& sprite) {
+    GatheredSprites& g = g_gathered;
+    if (!g.open) {
+        corelib::Context::drawPushSprites(&sprite, 1);
+        return;
+    }
+    g.sprites[g.count++] = sprite;
+    if (g.count == GatheredSprites::kSpan) {
+        g.push();
+    }
+}
+
 /// The common routine: the holder way or the context's sprite batch, with the flat layers' edge-on fade.
 bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool flat) {
     const SCloudFrame& frame = CloudFrame();
@@ -91,8 +119,10 @@ bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool f
     const float* colours = part.GetColors();
     float radius = part.GetRadius();
     if (holder) {
+        uint32_t five[5];
+        SpriteColours(colours, a, shade, five);
         SCloudVertex v[5];
-        v[0] = {q[0], q[1], q[2], SpriteColour(colours + 16, a, shade), cell.uc, cell.vc};
+        v[0] = {q[0], q[1], q[2], five[0], cell.uc, cell.vc};
         // The corners keep the centre's depth, as the sprite batch's do: pulled toward the eye they would make
         // the triangle-list picture larger than the sprite one, the more the nearer the part.
         corelib::RotatedSpriteCorners corners;
@@ -102,7 +132,7 @@ bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool f
             float pos[3];
             float uv[2];
             corelib::RotatedSpriteCorners::Next(corners, pos, uv);
-            v[k + 1] = {pos[0], pos[1], pos[2], SpriteColour(colours + 4 * k, a, shade), uv[0], uv[1]};
+            v[k + 1] = {pos[0], pos[1], pos[2], five[k + 1], uv[0], uv[1]};
         }
         holder->appendSprite(v);
         return true;
@@ -112,12 +142,10 @@ bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool f
     } else if (a == 0) {
         return false;
     }
-    uint8_t darken = camSpace ? 0 : shade;
-    uint32_t five[5] = {SpriteColour(colours + 16, a, darken), SpriteColour(colours, a, darken),
-                        SpriteColour(colours + 4, a, darken), SpriteColour(colours + 8, a, darken),
-                        SpriteColour(colours + 12, a, darken)};
-    corelib::Context::drawPushSprite(q[0], q[1], q[2], radius, radius, five[0], degrees * kDegToRad, cell.u0,
-                                     cell.v0, cell.u1, cell.v1, nullptr, five);
+    corelib::PushedSprite sprite{q[0], q[1], q[2], radius, radius, degrees * kDegToRad,
+                                 cell.u0, cell.v0, cell.u1, cell.v1, {}};
+    SpriteColours(colours, a, camSpace ? 0 : shade, sprite.colours);
+    pushDirect(sprite);
     return true;
 }
 
@@ -164,6 +192,30 @@ uint32_t SpriteColour(const float rgb[4], float alpha, uint8_t shade) {
     return corelib::PackColor(rgb[0] * k, rgb[1] * k, rgb[2] * k, alpha);
 }
 
+void SpriteColours(const float colours[20], float alpha, uint8_t shade, uint32_t out[5]) {
+    constexpr int kCentreFirst[5] = {4, 0, 1, 2, 3};
+    const float k = static_cast<float>(255 - shade) / 256.0f;
+    float rgba[20];
+    for (int i = 0; i < 5; ++i) {
+        const float* rgb = colours + 4 * kCentreFirst[i];
+        rgba[4 * i] = rgb[0] * k, rgba[4 * i + 1] = rgb[1] * k, rgba[4 * i + 2] = rgb[2] * k;
+        rgba[4 * i + 3] = alpha;
+    }
+    corelib::PackColors(rgba, 5, out);
+}
+
+DirectSpriteSpan::DirectSpriteSpan() {
+    if (g_gathered.open) {
+        corelib::INTERNAL_ERROR("DirectSpriteSpan: %s", "a span is already open");
+    }
+    g_gathered.open = true;
+}
+
+DirectSpriteSpan::~DirectSpriteSpan() {
+    g_gathered.push();
+    g_gathered.open = false;
+}
+
 // The holder way of plain and base parts.
 
 bool CCloudPart::EmitSprites(CSpriteHolder* holder, uint8_t shade) {
@@ -178,8 +230,10 @@ bool CCloudPart::EmitSprites(CSpriteHolder* holder, uint8_t shade) {
     float q[3];
     toView(moved, q);
     SAtlasRect cell = AtlasCellRect(GetAtlasCell());
+    uint32_t five[5];
+    SpriteColours(colours, a, shade, five);
     SCloudVertex v[5];
-    v[0] = {q[0], q[1], q[2], SpriteColour(colours + 16, a, shade), cell.uc, cell.vc};
+    v[0] = {q[0], q[1], q[2], five[0], cell.uc, cell.vc};
     uint32_t theta = GetAngle() - frame.azimuth + WeatherBase::BinaryAngle(225.0);
     bool growBox = (frame.cloudsFlags & kSpriteRenderFlag) != 0;
     float cs = WeatherBase::CosBinary(theta);
@@ -199,8 +253,7 @@ bool CCloudPart::EmitSprites(CSpriteHolder* holder, uint8_t shade) {
         if (growBox) {
             holder->growBounds(pos);
         }
-        v[k + 1] = {pos[0], pos[1], pos[2], SpriteColour(colours + 4 * k, a, shade), cell.uc + uv.du[k],
-                    cell.vc + uv.dv[k]};
+        v[k + 1] = {pos[0], pos[1], pos[2], five[k + 1], cell.uc + uv.du[k], cell.vc + uv.dv[k]};
     }
     holder->appendSprite(v);
     return true;

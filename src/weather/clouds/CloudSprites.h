@@ -53,5 +53,19 @@ bool DrawFarPart(CSkyInstance& part, CSpriteHolder* holder);
 float EdgeOnFade(const float camera[3], const float centre[3]);
 /// A colour with its alpha, darkened by the shade, packed.
 uint32_t SpriteColour(const float rgb[4], float alpha, uint8_t shade);
+/// The five colours of a part's sprite (draw colours of four floats each), each as `SpriteColour` gives it:
+/// the centre's (draw colour 4) first, then the corners' (0 to 3).
+void SpriteColours(const float colours[20], float alpha, uint8_t shade, uint32_t out[5]);
+
+/// While one lives, the parts' sprites that go straight into the sprite batch are gathered and pushed a span
+/// at a time, in their order (the rest when it ends), so that the batch reads the view once a span. Nothing
+/// else may draw sprites while one lives; one at a time, render thread only.
+class DirectSpriteSpan {
+public:
+    DirectSpriteSpan();
+    ~DirectSpriteSpan();
+    DirectSpriteSpan(const DirectSpriteSpan&) = delete;
+    DirectSpriteSpan& operator=(const DirectSpriteSpan&) = delete;
+};
 
 }  // namespace CloudsMan

@@ -5,6 +5,7 @@
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudLight.h"
 #include "weather/clouds/CloudRay.h"
+#include "weather/clouds/CloudSprites.h"
 #include "weather/clouds/LogicSqIndexes.h"
 #include "weather/facade/CloudsWrapper.h"
 #include "weather/facade/QVWeather.h"
@@ -235,6 +236,7 @@ void FieldCloudModel::computeColors() {
 
 void FieldCloudModel::drawVisible(const CloudDrawRequest& request) {
     CSpriteHolder* holder = request.sprites ? nullptr : request.holder;
+    DirectSpriteSpan span;
     for (int i = static_cast<int>(m_visible.size()) - 1; i >= 0; --i) {
         if (i >= kPrefetchAhead) {
             PrefetchInstance(m_visible[static_cast<size_t>(i - kPrefetchAhead)]);
