@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace corelib {
 
 namespace {
@@ -275,7 +277,9 @@ public:
         if (centre.u <= kTextureSpriteU) {
             const float length =
                 std::sqrt(centre.x * centre.x + centre.y * centre.y + kSpriteNormalZ * kSpriteNormalZ);
-            packNormal(centre.x / length, centre.y / length, kSpriteNormalZ / length, out);
+            // The three quotients in one division of lanes, each rounded as its own division is.
+            const __m128 n = _mm_div_ps(_mm_setr_ps(centre.x, centre.y, kSpriteNormalZ, 0.0f), _mm_set1_ps(length));
+            packNormal(n, out);
             return;
         }
         if (!m_lightKnown) {
@@ -287,17 +291,24 @@ public:
             for (int i = 0; i < 3; ++i) {
                 n[i] = light[0] * view[i] + light[1] * view[4 + i] + light[2] * view[8 + i];
             }
-            packNormal(n[0], n[1], n[2], m_light);
+            packNormal(_mm_setr_ps(n[0], n[1], n[2], 0.0f), m_light);
             m_lightKnown = true;
         }
         std::copy(m_light, m_light + 3, out);
     }
 
 private:
-    static void packNormal(float x, float y, float z, int16_t out[3]) {
-        const float n[3] = {x, y, z};
+    /// Each of the first three lanes clamped to [-1, 1] (NaN stays NaN, as std::clamp leaves it), times
+    /// 32767, truncated, its low 16 bits kept.
+    static void packNormal(__m128 n, int16_t out[3]) {
+        const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f);
+        const __m128 nan = _mm_cmpunord_ps(n, n);
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(n, lo), hi);
+        const __m128 kept = _mm_or_ps(_mm_and_ps(nan, n), _mm_andnot_ps(nan, clamped));
+        alignas(16) int32_t whole[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(whole), _mm_cvttps_epi32(_mm_mul_ps(kept, _mm_set1_ps(kNormalScale))));
         for (int i = 0; i < 3; ++i) {
-            out[i] = static_cast<int16_t>(std::clamp(n[i], -1.0f, 1.0f) * kNormalScale);
+            out[i] = static_cast<int16_t>(whole[i]);
         }
     }
 
