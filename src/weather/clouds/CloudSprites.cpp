@@ -63,32 +63,31 @@ const CornerUv& cornerUv() {
     return table;
 }
 
-/// The gathered direct-way sprites of the living span.
+/// The gathered direct-way sprites of the living span; without one, a single sprite pushed at once.
 struct GatheredSprites {
     static constexpr int kSpan = 256;  ///< sprites a push: their vertices stay in the first cache levels
     corelib::PushedSprite sprites[kSpan];
     int count = 0;
     bool open = false;
 
+    /// Where the next sprite is made (in place: a copy of it made elsewhere would wait on its own stores).
+    corelib::PushedSprite& next() { return sprites[open ? count : 0]; }
+    /// Takes the sprite made at next().
+    void add() {
+        if (!open) {
+            corelib::Context::drawPushSprites(sprites, 1);
+            return;
+        }
+        if (++count == kSpan) {
+            push();
+        }
+    }
     void push() {
         corelib::Context::drawPushSprites(sprites, count);
         count = 0;
     }
 };
 GatheredSprites g_gathered;
-
-/// The sprite into the context's sprite batch: at once, or with the living span's.
-void pushDirect(const corelib::PushedSprite& sprite) {
-    GatheredSprites& g = g_gathered;
-    if (!g.open) {
-        corelib::Context::drawPushSprites(&sprite, 1);
-        return;
-    }
-    g.sprites[g.count++] = sprite;
-    if (g.count == GatheredSprites::kSpan) {
-        g.push();
-    }
-}
 
 /// The common routine: the holder way or the context's sprite batch, with the flat layers' edge-on fade.
 bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool flat) {
@@ -142,10 +141,13 @@ bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool f
     } else if (a == 0) {
         return false;
     }
-    corelib::PushedSprite sprite{q[0], q[1], q[2], radius, radius, degrees * kDegToRad,
-                                 cell.u0, cell.v0, cell.u1, cell.v1, {}};
+    corelib::PushedSprite& sprite = g_gathered.next();
+    sprite.x = q[0], sprite.y = q[1], sprite.z = q[2];
+    sprite.w = sprite.h = radius;
+    sprite.angle = degrees * kDegToRad;
+    sprite.uMin = cell.u0, sprite.vMin = cell.v0, sprite.uMax = cell.u1, sprite.vMax = cell.v1;
     SpriteColours(colours, a, camSpace ? 0 : shade, sprite.colours);
-    pushDirect(sprite);
+    g_gathered.add();
     return true;
 }
 
