@@ -131,6 +131,21 @@ int Str_EndsWithNoCase(const char* s, const char* tail, int n) {
 
 int Str_SameNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0 ? 1 : 0; }
 
+uint32_t Str_NoCaseHash(const char* s) {
+    constexpr uint32_t kFoldedTogether = 0x80;
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (; s && *s; ++s) {
+        uint32_t c = static_cast<unsigned char>(*s);
+        if (c >= 0x80 || c == 'i' || c == 'I') {
+            c = kFoldedTogether;
+        } else if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        }
+        hash = (hash ^ c) * 16777619u;
+    }
+    return hash;
+}
+
 int Str_WildMatchNoCase(const char* text, const char* pattern) {
     const char* t = text;
     const char* q = pattern;

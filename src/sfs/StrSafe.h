@@ -8,6 +8,7 @@
 /// has no failure and expects valid pointers. All are safe from any thread.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace corelib {
 
@@ -49,6 +50,10 @@ void Str_Trim(char* s);
 int Str_EndsWithNoCase(const char* s, const char* tail, int n);
 /// 1 when a and b are equal ignoring case, else 0.
 int Str_SameNoCase(const char* a, const char* b);
+/// A hash that is the same for any two texts Str_SameNoCase finds equal, whatever the locale: ASCII letters
+/// count without their case, and 'i', 'I' and every byte above 127 count as one (a locale may fold those
+/// into one another). For hashed indexes of names; equal hashes still need Str_SameNoCase.
+uint32_t Str_NoCaseHash(const char* s);
 /// 1 when text matches pattern ('*' any run, '?' one character), ignoring case.
 int Str_WildMatchNoCase(const char* text, const char* pattern);
 /// 1 when the n bytes are equal ignoring case.

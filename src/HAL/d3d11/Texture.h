@@ -88,6 +88,8 @@ public:
     uint32_t mipsDirty = 0;
     I_Texture* next = nullptr;  ///< the newer neighbour in the manager's list
     I_Texture* prev = nullptr;  ///< the older neighbour
+    uint64_t listedOrder = 0;   ///< rises with each texture the manager lists
+    uint32_t nameHash = 0;      ///< Str_NoCaseHash of the name the manager indexed it under
     /// Changes whenever the content changes (an upload, a written lock, a slice load, mips made).
     uint32_t contentCounter = 0;
     /// The mip level wanted by the materials that use the texture (the streaming cache reads it).

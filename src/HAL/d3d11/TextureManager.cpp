@@ -13,6 +13,7 @@
 #include "image/ImageFormats.h"
 #include "platform/gpu/Context.h"
 #include "render/MatTexture.h"
+#include "sfs/StrSafe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +153,7 @@ I_TextureManager::~I_TextureManager() {
     }
     head = nullptr;
     count = 0;
+    m_byName.clear();
 }
 
 void I_TextureManager::Link(TTexture_D3D11* texture) {
@@ -163,6 +165,8 @@ void I_TextureManager::Link(TTexture_D3D11* texture) {
     }
     head = texture;
     texture->owner = this;
+    texture->listedOrder = ++m_listed;
+    indexName(texture);
     ++count;
 }
 
@@ -178,7 +182,35 @@ void I_TextureManager::Unlink(TTexture_D3D11* texture) {
     }
     texture->next = texture->prev = nullptr;
     texture->owner = nullptr;
+    unindexName(texture);
     --count;
+}
+
+void I_TextureManager::indexName(I_Texture* texture) {
+    texture->nameHash = Str_NoCaseHash(texture->name.c_str());
+    m_byName.emplace(texture->nameHash, texture);
+}
+
+void I_TextureManager::unindexName(I_Texture* texture) {
+    auto [first, last] = m_byName.equal_range(texture->nameHash);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == texture) {
+            m_byName.erase(entry);
+            return;
+        }
+    }
+}
+
+void I_TextureManager::rename(I_Texture* texture, const String_<char, 32>& name) {
+    std::lock_guard<std::recursive_mutex> hold(TextureManagerLock());
+    I_TextureManager* list = static_cast<TTexture_D3D11*>(texture)->owner;  // the manager that listed it
+    if (list) {
+        list->unindexName(texture);
+    }
+    texture->name = name;
+    if (list) {
+        list->indexName(texture);
+    }
 }
 
 I_Texture* I_TextureManager::CreateTexture2(HALTEXTURETYPE type, uint32_t levels, uint32_t width, uint32_t height,
@@ -230,8 +262,7 @@ I_Texture* I_TextureManager::CreateTexture2(HALTEXTURETYPE type, uint32_t levels
     I_Texture* texture = newTexture(type, levels, width, height, depth, format, flags, sampler);
     if (texture) {
         // Already listed: a search on another thread reads the names under the lock.
-        std::lock_guard<std::recursive_mutex> hold(TextureManagerLock());
-        texture->name = name;
+        rename(texture, name);
     }
     return texture;
 }
@@ -248,13 +279,19 @@ void I_TextureManager::DeleteTexture(I_Texture** texture) {
 }
 
 I_Texture* I_TextureManager::FindTexture(const char* name) {
+    if (!name) {
+        return nullptr;
+    }
     std::lock_guard<std::recursive_mutex> hold(TextureManagerLock());
-    for (I_Texture* texture = head; texture && name; texture = texture->prev) {
-        if (strcasecmp(texture->name.c_str(), name) == 0) {
-            return texture;
+    I_Texture* newest = nullptr;
+    auto [first, last] = m_byName.equal_range(Str_NoCaseHash(name));
+    for (auto entry = first; entry != last; ++entry) {
+        I_Texture* texture = entry->second;
+        if ((!newest || texture->listedOrder > newest->listedOrder) && Str_SameNoCase(texture->name.c_str(), name)) {
+            newest = texture;
         }
     }
-    return nullptr;
+    return newest;
 }
 
 I_Texture* I_TextureManager::FindTextureByIdx(int n) {

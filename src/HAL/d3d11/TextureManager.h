@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace corelib {
@@ -48,6 +49,7 @@ public:
     void DeleteTexture(I_Texture** texture);
     /// Texture lifetime is by reference: nothing is deleted here.
     void DeleteAllTextures() {}
+    /// The newest texture of that name ignoring case, through a hashed index of the names beside the list.
     I_Texture* FindTexture(const char* name);
     /// The n-th texture from the newest; null out of range.
     I_Texture* FindTextureByIdx(int n);
@@ -72,6 +74,16 @@ public:
     uint32_t count = 0;
 
 private:
+    /// Gives a listed texture its name and moves it to that name in the index.
+    void rename(I_Texture* texture, const String_<char, 32>& name);
+    void indexName(I_Texture* texture);
+    void unindexName(I_Texture* texture);
+
+    /// The listed textures by Str_NoCaseHash of their names (under the lock); each knows its hash and the
+    /// order it was listed in, so that a search finds the newest of a name as the list walk would.
+    std::unordered_multimap<uint32_t, I_Texture*> m_byName;
+    uint64_t m_listed = 0;
+
     I_Texture* LoadDdsFile(const char* name, const HALTexSamplerState& sampler, const TexParameters_t* parameters);
     I_Texture* LoadImageFile(const char* name, const HALTexSamplerState& sampler, bool generateMips,
                              const TexParameters_t* parameters);

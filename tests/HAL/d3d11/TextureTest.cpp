@@ -8,6 +8,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Dds.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -186,6 +187,53 @@ TEST_F(TextureTest, ListFindsByNameAndPositionAndCountsReferences) {
     EXPECT_EQ(TexMan->FindTextureByIdx(0), older);
     release(older);
     EXPECT_EQ(TexMan->getNumTextures(), 0u);
+}
+
+namespace {
+
+/// The search as the list gives it: the first texture from the newest whose name equals name ignoring case.
+I_Texture* walkForName(const char* name) {
+    for (int n = 0; I_Texture* texture = TexMan->FindTextureByIdx(n); ++n) {
+        if (strcasecmp(texture->name.c_str(), name) == 0) {
+            return texture;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(TextureTest, SearchByNameFindsWhatTheListWalkFindsAsTexturesComeAndGo) {
+    const char* const names[] = {"$$WhiteTexture", "$$whitetexture", "Grass.dds", "grass.DDS", "GRASS.dds",
+                                 "Ice\xc4.dds",    "ice\xc4.DDS",    "",          "sky",       "Sky"};
+    const char* const queries[] = {"$$WHITETEXTURE", "grass.dds", "ICE\xc4.DDS", "", "SKY",
+                                   "missing",        "gras.dds",  "skyy"};
+    std::vector<TTexture_D3D11*> made;
+    auto agree = [&](const char* when) {
+        for (const char* query : queries) {
+            EXPECT_EQ(TexMan->FindTexture(query), walkForName(query)) << query << " " << when;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const char* name : names) {
+            made.push_back(make(HALTEXTURE_2D, 1, 4, 4, 1, HALFMT_R8G8B8A8, 0, name));
+        }
+        agree("after listing");
+        // Drop every third, the newest of some names among them, so older namesakes must be found.
+        for (size_t i = made.size(); i-- > 0;) {
+            if (i % 3 == size_t(round)) {
+                release(made[i]);
+                made.erase(made.begin() + ptrdiff_t(i));
+            }
+        }
+        agree("after dropping");
+    }
+    EXPECT_EQ(TexMan->FindTexture(nullptr), nullptr);
+    for (TTexture_D3D11*& texture : made) {
+        release(texture);
+    }
+    agree("with none left");
+    EXPECT_EQ(TexMan->FindTexture("sky"), nullptr);
 }
 
 TEST_F(TextureTest, ManagerReportsSurvivorsAndALateReleaseIsHarmless) {
