@@ -127,7 +127,16 @@ struct Context::Impl {
     // The vertex-input descriptions being built; kept so that a steady frame allocates nothing.
     std::vector<VkVertexInputAttributeDescription2EXT> vertexAttributes;
     std::vector<VkVertexInputBindingDescription2EXT> vertexBindings;
-    std::unordered_map<PipelineKey, VkPipeline, PipelineKeyHash> pipelines;
+    /// A pipeline with the layout its shaders' sets give.
+    struct PipelineEntry {
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        VkPipelineLayout layout = VK_NULL_HANDLE;
+    };
+    std::unordered_map<PipelineKey, PipelineEntry, PipelineKeyHash> pipelines;
+    /// The last key looked up and its entry (the map's entries stay put): most draws keep the pipeline of
+    /// the draw before them, and then neither the hash nor the layouts are looked up.
+    PipelineKey lastPipelineKey;
+    const PipelineEntry* lastPipeline = nullptr;
     std::shared_ptr<RasterizerState> defaultRasterizer;
     std::shared_ptr<DepthStencilState> defaultDepthStencil;
     std::shared_ptr<BlendState> defaultBlend;
@@ -173,7 +182,7 @@ struct Context::Impl {
 
     // drawing
     bool prepareDraw(bool indexed);
-    VkPipeline pipeline();
+    const PipelineEntry& pipeline();
     PipelineKey pipelineKey() const;
     VkPipeline createPipeline();
     void shaderStages(std::array<VkDescriptorSetLayout, kGraphicsStages>& sets,

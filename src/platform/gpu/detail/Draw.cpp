@@ -249,16 +249,26 @@ PipelineKey Context::Impl::pipelineKey() const
     return key;
 }
 
-VkPipeline Context::Impl::pipeline()
+const Context::Impl::PipelineEntry& Context::Impl::pipeline()
 {
     const PipelineKey key = pipelineKey();
+    if (lastPipeline && key == lastPipelineKey)
+        return *lastPipeline;
     auto found = pipelines.find(key);
-    if (found != pipelines.end())
-        return found->second;
-    const VkPipeline result = createPipeline();
-    ++counters.pipelines;
-    pipelines.emplace(key, result);
-    return result;
+    if (found == pipelines.end()) {
+        PipelineEntry made;
+        made.pipeline = createPipeline();
+        ++counters.pipelines;
+        std::array<VkDescriptorSetLayout, kGraphicsStages> sets;
+        const VkDescriptorSetLayout empty = core.setLayout({});
+        for (int s = 0; s < kGraphicsStages; ++s)
+            sets[s] = state.stages[s].shader ? state.stages[s].shader->impl().setLayout : empty;
+        made.layout = core.pipelineLayout(sets);
+        found = pipelines.emplace(key, made).first;
+    }
+    lastPipelineKey = key;
+    lastPipeline = &found->second;
+    return found->second;
 }
 
 /// The bound shaders' stages, each stage's set layout (an empty one for a stage without a shader). Points
@@ -559,18 +569,13 @@ bool Context::Impl::prepareDraw(bool indexed)
         return false; // an empty viewport draws nothing
     if (indexed && !state.indexBuffer)
         return false;
-    VkPipeline chosen = pipeline();
+    const PipelineEntry& chosen = pipeline();
     openPass();
-    if (chosen != recorded.pipeline) {
-        vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, chosen);
-        recorded.pipeline = chosen;
-        std::array<VkDescriptorSetLayout, kGraphicsStages> sets;
-        const VkDescriptorSetLayout empty = core.setLayout({});
-        for (int s = 0; s < kGraphicsStages; ++s)
-            sets[s] = state.stages[s].shader ? state.stages[s].shader->impl().setLayout : empty;
-        const VkPipelineLayout layout = core.pipelineLayout(sets);
-        if (layout != recorded.layout) {
-            recorded.layout = layout;
+    if (chosen.pipeline != recorded.pipeline) {
+        vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, chosen.pipeline);
+        recorded.pipeline = chosen.pipeline;
+        if (chosen.layout != recorded.layout) {
+            recorded.layout = chosen.layout;
             recorded.setBound.fill(false);
         }
     }

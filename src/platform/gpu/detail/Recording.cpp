@@ -58,8 +58,8 @@ Context::Impl::~Impl()
         destroyFrame(f);
     for (auto& f : spareFrames)
         destroyFrame(f);
-    for (auto& [key, pipeline] : pipelines)
-        vkDestroyPipeline(core.device, pipeline, nullptr);
+    for (auto& [key, entry] : pipelines)
+        vkDestroyPipeline(core.device, entry.pipeline, nullptr);
     core.pool.release(zeroBuffer, 0);
 }
 
