@@ -76,14 +76,27 @@ void DeviceCore::collect(bool all)
     std::vector<std::function<void()>> ready;
     {
         std::lock_guard guard(deferMutex_);
-        auto split = std::stable_partition(deferred_.begin(), deferred_.end(),
-                                           [&](const auto& entry) { return entry.first > done; });
-        for (auto it = split; it != deferred_.end(); ++it)
-            ready.push_back(std::move(it->second));
-        deferred_.erase(split, deferred_.end());
+        ready.swap(readyStore_); // a destruction that collects again meets an empty store, not this one
+        // The entries still waiting keep their order, and the ready ones run in theirs.
+        auto kept = deferred_.begin();
+        for (auto& entry : deferred_) {
+            if (entry.first > done) {
+                if (&*kept != &entry)
+                    *kept = std::move(entry);
+                ++kept;
+            } else
+                ready.push_back(std::move(entry.second));
+        }
+        deferred_.erase(kept, deferred_.end());
     }
     for (auto& destroy : ready)
         destroy();
+    ready.clear();
+    {
+        std::lock_guard guard(deferMutex_);
+        if (ready.capacity() > readyStore_.capacity())
+            ready.swap(readyStore_);
+    }
     pool.reclaim(done);
 }
 

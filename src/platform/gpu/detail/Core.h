@@ -83,6 +83,8 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
 private:
     std::mutex deferMutex_;
     std::vector<std::pair<uint64_t, std::function<void()>>> deferred_;
+    /// The storage of the destructions `collect` runs, kept so that a frame's collection allocates nothing.
+    std::vector<std::function<void()>> readyStore_;
 };
 
 } // namespace dornel::platform::gpu
