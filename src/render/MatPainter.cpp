@@ -111,8 +111,8 @@ void MatPainterPass::releaseProgram() {
 }
 
 void MatPainterPass::RefreshProgram() {
-    if (m_shaderName.empty() || m_generation == ShaderManagerGeneration()) {
-        return;
+    if (m_generation == ShaderManagerGeneration() || m_shaderName.empty()) {
+        return;  // the common case first: the program's manager is the current one
     }
     program = nullptr;
     if (g_ShaderManager) {

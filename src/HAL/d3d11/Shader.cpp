@@ -177,8 +177,19 @@ bool halShader2::SetParameter(const char* name, int kind, const void* value, uns
 }
 
 void halShader2::SetTextureSize(const String_<char, 32>& name, void* texture) {
-    std::string sizeName = std::string(name.c_str()) + "_Size";
-    halShaderParameter2* parameter = FindParameter(sizeName.c_str(), SPT_FLOAT4);
+    static constexpr char kSuffix[] = "_Size";
+    char shortName[64];  // the usual short name and its suffix, without the heap
+    std::string longName;
+    const size_t length = std::strlen(name.c_str());
+    const char* sizeName = shortName;
+    if (length + sizeof kSuffix <= sizeof shortName) {
+        std::memcpy(shortName, name.c_str(), length);
+        std::memcpy(shortName + length, kSuffix, sizeof kSuffix);
+    } else {
+        longName = std::string(name.c_str()) + kSuffix;
+        sizeName = longName.c_str();
+    }
+    halShaderParameter2* parameter = FindParameter(sizeName, SPT_FLOAT4);
     if (!parameter || !texture) {
         return;
     }
