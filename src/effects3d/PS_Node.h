@@ -9,6 +9,7 @@
 #include "core/Vector3.h"
 #include "effects3d/PS_Params.h"
 #include "effects3d/ParticleCurve.h"
+#include "effects3d/ParticleRandom.h"
 
 #include <cfloat>
 #include <cstddef>
@@ -151,8 +152,25 @@ public:
 
 protected:
     void updatePosition();
-    void placeInEmitter(TParticle& p);
+    /// What every particle of one emission starts from, the same for all of them: the colour and the size
+    /// at age 0 (the colour clamped), the emitter, the half extent of the emitter box as placed in the
+    /// world, and the fade of the system's end.
+    struct Birth {
+        Colour4 colour{};
+        float size = 0.0f;
+        Vector3<float> origin{0, 0, 0};
+        Vector3<float> extent{0, 0, 0};
+        float alphaFactor = 1.0f;
+    };
+    Birth birth() const;
+    /// Everything of EmitParticle but the first move; false when the particle is born dead.
+    bool giveLife(TParticle& p, const Birth& b, const Vector3<float>& emitterVel, float timeOffset,
+                  const Vector3<float>* emitterWindNow);
+    void placeInEmitter(TParticle& p, const Birth& start);
     Vector3<float> direction();
+    /// The emission's random values in [0, 1) and [-1, 1): through the hold Emit took, else each one locked.
+    float draw() { return m_draws ? m_draws->uniform() : ParticleRandom::uniform(); }
+    float signedDraw() { return 2.0f * draw() - 1.0f; }
     void collide(TParticle& p, Vector3<float>& rel, const Vector3<float>& origin);
     void applyForces(TParticle& p, float h, const Vector3<float>& spinAxis);
     void integrateLong(TParticle& p, Vector3<float>& rel, float step);
@@ -184,6 +202,8 @@ protected:
     std::vector<int> m_free;
     int m_freeCount = 0;
     bool m_freeListed = false;
+    /// The generator's hold while Emit draws under one, else null.
+    ParticleRandom::Hold* m_draws = nullptr;
     /// Where the live particles' centres lie about the node position and their largest size, as the last
     /// step and its emission left them; unknown once the particles may have changed since.
     Vector3<float> m_centreMin{0, 0, 0};

@@ -57,9 +57,6 @@ constexpr int kMaxCatchUpSteps = 24;
 constexpr double kMinDecay = 1e-6;
 constexpr float kMinAttraction = 0.000001f;
 
-float r() { return ParticleRandom::uniform(); }
-float signedR() { return 2.0f * r() - 1.0f; }
-
 float sinT(float a) { return FastSin(a); }
 float cosT(float a) { return FastSin(a + kHalfPi); }
 
@@ -901,14 +898,24 @@ void PS_Node::Emit() {
     // Every draw of the emission under one hold of the generator; a child effect's loader draws too.
     std::optional<ParticleRandom::Hold> draws;
     if (p.EffectName.c_str()[0] == 0) {
-        draws.emplace();
+        m_draws = &draws.emplace();
+    }
+    const Birth start = birth();
+    // The first moves of a plain system share its values, taken once here.
+    std::optional<PlainMotion> plain;
+    if (m_plainMotion) {
+        plain.emplace(*this, p, owner, m_drag);
     }
     const auto emitInto = [&](int i) {
         ++liveCount;
         firstLive = firstLive < 0 || i < firstLive ? i : firstLive;
         lastLive = std::max(lastLive, i);
         TParticle& particle = particles[static_cast<size_t>(i)];
-        EmitParticle(particle, speed, static_cast<float>(n) * dt / static_cast<float>(count), &wind);
+        const float timeOffset = static_cast<float>(n) * dt / static_cast<float>(count);
+        if (giveLife(particle, start, speed, timeOffset, &wind)) {
+            const bool lives = plain ? plain->advance(particle, timeOffset, origin) : advance(particle, timeOffset);
+            liveCount -= lives ? 0 : 1;
+        }
         widenCentres(particle);
         --n;
     };
@@ -916,13 +923,15 @@ void PS_Node::Emit() {
         for (int k = 0; k < m_freeCount && n > 0; ++k) {
             emitInto(m_free[static_cast<size_t>(k)]);
         }
-        return;
-    }
-    for (int i = 0; i < static_cast<int>(particles.size()) && n > 0; ++i) {
-        if (!particles[static_cast<size_t>(i)].alive) {
-            emitInto(i);
+    } else {
+        for (int i = 0; i < static_cast<int>(particles.size()) && n > 0; ++i) {
+            if (!particles[static_cast<size_t>(i)].alive) {
+                emitInto(i);
+            }
         }
     }
+    integrationSteps += plain ? plain->steps : 0;
+    m_draws = nullptr;
 }
 
 void PS_Node::widenCentres(const TParticle& part) {
@@ -938,30 +947,62 @@ void PS_Node::widenCentres(const TParticle& part) {
 
 void PS_Node::EmitParticle(TParticle& part, const Vector3<float>& emitterVel, float timeOffset,
                            const Vector3<float>* emitterWindNow) {
+    if (giveLife(part, birth(), emitterVel, timeOffset, emitterWindNow) && !advance(part, timeOffset)) {
+        --liveCount;
+    }
+}
+
+PS_Node::Birth PS_Node::birth() const {
+    const PS_Params& p = params();
+    Birth b;
+    b.colour = p.colour.evaluate(0.0f);
+    for (float& c : b.colour) {
+        c = std::clamp(c, 0.0f, 1.0f);
+    }
+    b.size = p.size.evaluate(0.0f);
+    b.origin = worldPos();
+    if (systemLife > kMinSystemLife && p.FadeTime > kMinSystemLife) {
+        if (systemLife - p.FadeTime < kMinSystemLife) {
+            b.alphaFactor = 1.0f - timer / systemLife;
+        } else if (timer > systemLife - p.FadeTime) {
+            b.alphaFactor = (systemLife - timer) / p.FadeTime;
+        }
+    }
+    const int mode = owner.boxMode();
+    if (mode == 0) {
+        b.extent = rotated(owner.orientMatrix(), Vector3<float>{emitterSize[0], emitterSize[1], emitterSize[2]});
+    } else if (mode == 2) {
+        b.extent.set(owner.boxMin()[0], owner.boxMin()[1], owner.boxMin()[2]);
+    } else {
+        b.extent.set((owner.boxMax()[0] - owner.boxMin()[0]) * 0.5f, (owner.boxMax()[1] - owner.boxMin()[1]) * 0.5f,
+                     (owner.boxMax()[2] - owner.boxMin()[2]) * 0.5f);
+    }
+    return b;
+}
+
+bool PS_Node::giveLife(TParticle& part, const Birth& b, const Vector3<float>& emitterVel, float timeOffset,
+                       const Vector3<float>* emitterWindNow) {
     const PS_Params& p = params();
     ++emitted;
-    part.life = std::clamp((p.Life[0] + signedR() * p.Life[1]) * lifeScale * owner.intensity(), kMinLife, kMaxLife);
+    part.life = std::clamp((p.Life[0] + signedDraw() * p.Life[1]) * lifeScale * owner.intensity(), kMinLife, kMaxLife);
     if (timeOffset >= part.life) {
         part.alive = false;
         part.age = -1.0f;
         --liveCount;
-        return;
+        return false;
     }
     part.alive = true;
     part.age = 0.0f;
-    part.colour = p.colour.evaluate(0.0f);
-    for (float& c : part.colour) {
-        c = std::clamp(c, 0.0f, 1.0f);
-    }
+    part.colour = b.colour;
     part.colourOffset = p.colour.variation;
-    part.sizeFactor = (1.0f + signedR() * p.size.variation) * owner.intensity() * owner.size();
-    part.size = std::clamp(p.size.evaluate(0.0f) * part.sizeFactor, kMinSize, kMaxSize);
-    const float g = signedR();
+    part.sizeFactor = (1.0f + signedDraw() * p.size.variation) * owner.intensity() * owner.size();
+    part.size = std::clamp(b.size * part.sizeFactor, kMinSize, kMaxSize);
+    const float g = signedDraw();
     part.gravity.set(p.GravityStart[0] + g * p.GravityVar[0], p.GravityStart[1] + g * p.GravityVar[1],
                      p.GravityStart[2] + g * p.GravityVar[2]);
     part.gravityChange.set((p.GravityEnd[0] - part.gravity.x) / part.life, (p.GravityEnd[1] - part.gravity.y) / part.life,
                            (p.GravityEnd[2] - part.gravity.z) / part.life);
-    const Vector3<float> origin = worldPos();
+    const Vector3<float>& origin = b.origin;
     part.pos.set(origin.x - timeOffset * emitterVel.x, origin.y - timeOffset * emitterVel.y,
                  origin.z - timeOffset * emitterVel.z + p.LandOffset);
     part.wind = emitterWindNow ? *emitterWindNow : emitterWind(origin);
@@ -970,51 +1011,35 @@ void PS_Node::EmitParticle(TParticle& part, const Vector3<float>& emitterVel, fl
     part.groundNormal.set(0, 0, 1);
     part.alphaFactor = 1.0f;
     if (p.Type != kNodeTrail && p.Type != kNodeTracer) {
-        placeInEmitter(part);
+        placeInEmitter(part, b);
     }
     const Vector3<float> dir = direction();
-    const float speed = std::clamp(p.Speed[0] + signedR() * p.Speed[1], 0.0f, kMaxSpeed);
+    const float speed = std::clamp(p.Speed[0] + signedDraw() * p.Speed[1], 0.0f, kMaxSpeed);
     part.initialVel.set(dir.x * speed, dir.y * speed, dir.z * speed);
     part.vel.set(emitterVel.x + part.initialVel.x, emitterVel.y + part.initialVel.y, emitterVel.z + part.initialVel.z);
-    part.rotSpeed = std::clamp(p.RotSpeed[0] + signedR() * p.RotSpeed[1], -kMaxRotSpeed, kMaxRotSpeed);
-    part.startAngle = p.StartAngle[0] + signedR() * p.StartAngle[1];
+    part.rotSpeed = std::clamp(p.RotSpeed[0] + signedDraw() * p.RotSpeed[1], -kMaxRotSpeed, kMaxRotSpeed);
+    part.startAngle = p.StartAngle[0] + signedDraw() * p.StartAngle[1];
     part.angle = part.startAngle;
     if (std::fabs(part.rotSpeed) > 1e-9f) {
-        part.angle += signedR() * 3.1415f;
+        part.angle += signedDraw() * 3.1415f;
     }
-    part.animPhase = r() * p.AnimRandomPhase;
+    part.animPhase = draw() * p.AnimRandomPhase;
     if (p.EffectName.c_str()[0] != 0) {
         attachChild(part);
     }
-    if (!advance(part, timeOffset)) {
-        --liveCount;
-    }
+    return true;
 }
 
-void PS_Node::placeInEmitter(TParticle& part) {
+void PS_Node::placeInEmitter(TParticle& part, const Birth& start) {
     const PS_Params& p = params();
-    if (systemLife > kMinSystemLife && p.FadeTime > kMinSystemLife) {
-        if (systemLife - p.FadeTime < kMinSystemLife) {
-            part.alphaFactor = 1.0f - timer / systemLife;
-        } else if (timer > systemLife - p.FadeTime) {
-            part.alphaFactor = (systemLife - timer) / p.FadeTime;
-        }
-    }
-    Vector3<float> extent{emitterSize[0], emitterSize[1], emitterSize[2]};
+    part.alphaFactor = start.alphaFactor;
+    const Vector3<float>& extent = start.extent;
     const int mode = owner.boxMode();
-    if (mode == 0) {
-        extent = rotated(owner.orientMatrix(), extent);
-    } else if (mode == 2) {
-        extent.set(owner.boxMin()[0], owner.boxMin()[1], owner.boxMin()[2]);
-    } else {
-        extent.set((owner.boxMax()[0] - owner.boxMin()[0]) * 0.5f, (owner.boxMax()[1] - owner.boxMin()[1]) * 0.5f,
-                   (owner.boxMax()[2] - owner.boxMin()[2]) * 0.5f);
-    }
     Vector3<float> offset;
     if (!p.LineEmitter) {
-        offset.set(signedR() * extent.x * 0.5f, signedR() * extent.y * 0.5f, signedR() * extent.z * 0.5f);
+        offset.set(signedDraw() * extent.x * 0.5f, signedDraw() * extent.y * 0.5f, signedDraw() * extent.z * 0.5f);
     } else {
-        const float a = r() * kTurn;
+        const float a = draw() * kTurn;
         constexpr float kFlat = 0.0001f;
         if (std::fabs(extent.x) < kFlat) {
             offset.set(0.0f, cosT(a) * extent.y, sinT(a) * extent.z);
@@ -1023,7 +1048,7 @@ void PS_Node::placeInEmitter(TParticle& part) {
         } else if (std::fabs(extent.z) < kFlat) {
             offset.set(cosT(a) * extent.x, sinT(a) * extent.y, 0.0f);
         } else {
-            const float b = signedR() * kHalfPi;
+            const float b = signedDraw() * kHalfPi;
             offset.set(cosT(a) * cosT(b) * extent.x, sinT(a) * cosT(b) * extent.y, sinT(b) * extent.z);
         }
     }
@@ -1037,11 +1062,11 @@ Vector3<float> PS_Node::direction() {
     const PS_Params& p = params();
     float a = 0.0f;
     if (p.EmitSingleShot && budget > 1) {
-        a = (r() + static_cast<float>(emitted - 1)) * 6.28318f / static_cast<float>(budget);
+        a = (draw() + static_cast<float>(emitted - 1)) * 6.28318f / static_cast<float>(budget);
     } else {
-        a = signedR() * 3.14159f;
+        a = signedDraw() * 3.14159f;
     }
-    const float product = r() * (p.Theta[0] - p.Theta[1]);
+    const float product = draw() * (p.Theta[0] - p.Theta[1]);
     const float t = product > 0.0f ? product + p.Theta[1] : product - p.Theta[1];
     const Vector3<float> local{cosT(t), cosT(a) * sinT(t), sinT(a) * sinT(t)};
     return rotated(owner.orientMatrix(), local);

@@ -9,35 +9,33 @@ namespace {
 constexpr uint32_t kMultiplier = 214013u;
 constexpr uint32_t kIncrement = 2531011u;
 
-constexpr int kWords = 624;
+constexpr int kWords = ParticleRandom::Words::kWords;
 constexpr int kShift = 397;
 constexpr uint32_t kMatrix = 0x9908b0dfu;
 constexpr uint32_t kUpper = 0x80000000u;
 constexpr uint32_t kLower = 0x7fffffffu;
 constexpr uint32_t kInitMultiplier = 1812433253u;
-constexpr double kWordScale = 1.0 / 4294967296.0;
 
 /// MT19937's state; the words are returned as they stand after the twist, without tempering.
 struct Twister {
     std::mutex lock;
-    uint32_t words[kWords] = {};
-    int index = kWords + 1;  // not seeded yet
+    ParticleRandom::Words state;
 
     void seed(uint32_t s) {
-        words[0] = s;
+        state.word[0] = s;
         for (int i = 1; i < kWords; ++i) {
-            const uint32_t prev = words[i - 1];
-            words[i] = kInitMultiplier * (prev ^ (prev >> 30)) + static_cast<uint32_t>(i);
+            const uint32_t prev = state.word[i - 1];
+            state.word[i] = kInitMultiplier * (prev ^ (prev >> 30)) + static_cast<uint32_t>(i);
         }
-        index = kWords;
+        state.index = kWords;
     }
 
     /// Word i from words i and i + 1 and the word kShift on, which lies past the end (wrapped) for the last
     /// kShift words; the loops split there so that no index is wrapped.
     void twist() {
         const auto mix = [this](int i, int next, int far) {
-            const uint32_t y = (words[i] & kUpper) | (words[next] & kLower);
-            words[i] = words[far] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+            const uint32_t y = (state.word[i] & kUpper) | (state.word[next] & kLower);
+            state.word[i] = state.word[far] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
         };
         int i = 0;
         for (; i < kWords - kShift; ++i) {
@@ -47,17 +45,17 @@ struct Twister {
             mix(i, i + 1, i + kShift - kWords);
         }
         mix(kWords - 1, 0, kShift - 1);
-        index = 0;
+        state.index = 0;
     }
 
     uint32_t next() {
-        if (index > kWords) {
+        if (state.index > kWords) {
             seed(ParticleRandom::kTwisterSeed);
         }
-        if (index == kWords) {
+        if (state.index == kWords) {
             twist();
         }
-        return words[index++];
+        return state.word[state.index++];
     }
 };
 
@@ -89,7 +87,7 @@ uint32_t ParticleRandom::nextWord() {
     return t.next();
 }
 
-ParticleRandom::Hold::Hold() : m_outermost(!t_holding) {
+ParticleRandom::Hold::Hold() : m_outermost(!t_holding), m_words(&twister().state) {
     if (m_outermost) {
         twister().lock.lock();
         t_holding = true;
@@ -103,11 +101,7 @@ ParticleRandom::Hold::~Hold() {
     }
 }
 
-float ParticleRandom::uniform() {
-    // In double, so that a word near 2^32 does not round up to 1.
-    const auto r = static_cast<float>(static_cast<double>(nextWord()) * kWordScale);
-    return r < 1.0f ? r : 0x1.fffffep-1f;
-}
+float ParticleRandom::uniform() { return unit(nextWord()); }
 
 void ParticleRandom::seedTwister(uint32_t s) {
     Twister& t = twister();

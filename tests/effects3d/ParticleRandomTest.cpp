@@ -1,10 +1,12 @@
 // The effects' random numbers: the twister's words against the standard library's MT19937 with its
-// tempering undone, and draws from several threads that neither lose nor repeat a word.
+// tempering undone, draws through a hold that are the same values, and draws from several threads that
+// neither lose nor repeat a word.
 #include "effects3d/ParticleRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
@@ -55,6 +57,36 @@ TEST(ParticleRandomTest, TheTwisterHandsOutMt19937StateWordsUntempered) {
     EXPECT_FLOAT_EQ(r, static_cast<float>(expected[0] / 4294967296.0));
     EXPECT_GE(r, 0.0f);
     EXPECT_LT(r, 1.0f);
+}
+
+/// A word as a value in [0, 1), computed apart from the generator.
+float unitOf(uint32_t word) {
+    const auto r = static_cast<float>(word / 4294967296.0);
+    return r < 1.0f ? r : std::nextafter(1.0f, 0.0f);
+}
+
+// A hold takes its words straight from the state: across twists, nested, and between draws of the locked
+// path it must hand out the same values in the same order.
+TEST(ParticleRandomTest, DrawsThroughAHoldContinueTheSameSequence) {
+    const std::vector<uint32_t> expected = referenceWords(2000);  // past the third twist
+    ParticleRandom::seedTwister(ParticleRandom::kTwisterSeed);
+    size_t at = 0;
+    const auto viaHold = [&](size_t n) {
+        ParticleRandom::Hold hold;
+        for (size_t i = 0; i < n; ++i, ++at) {
+            ASSERT_EQ(hold.uniform(), unitOf(expected[at])) << "word " << at << " through a hold";
+        }
+    };
+    viaHold(623);  // up to the last word before a twist
+    ASSERT_EQ(ParticleRandom::uniform(), unitOf(expected[at++]));
+    viaHold(5);  // the twist falls to the hold
+    {
+        ParticleRandom::Hold outer;
+        viaHold(700);  // nested, through the next twist
+        ASSERT_EQ(outer.uniform(), unitOf(expected[at++]));
+        ASSERT_EQ(ParticleRandom::nextWord(), expected[at++]) << "a locked draw under a hold";
+    }
+    viaHold(expected.size() - at);
 }
 
 TEST(ParticleRandomTest, DrawsFromSeveralThreadsShareOneSequence) {
