@@ -341,6 +341,7 @@ public:
           m_limit{p.LimitDeccel[0], p.LimitDeccel[1]},
           m_emissive(p.Emissive > kMinEmissive ? p.Emissive : 0.0f),
           m_effect(effect),
+          m_windEverywhere(m_wind && !windVaries()),
           m_lanes(*this) {}
 
     [[gnu::always_inline]] bool advance(TParticle& part, float dt, const Vector3<float>& origin) const {
@@ -424,6 +425,13 @@ public:
                 return;
             }
             sampled = true;
+            if (m_windEverywhere) {
+                windX = select(due, m_lanes.wind[0], windX), windY = select(due, m_lanes.wind[1], windY),
+                windZ = select(due, m_lanes.wind[2], windZ);
+                windAtX = select(due, atX, windAtX), windAtY = select(due, atY, windAtY),
+                windAtZ = select(due, atZ, windAtZ);
+                return;
+            }
             alignas(16) float at[3][4], sample[3][4];
             atX.store(at[0]), atY.store(at[1]), atZ.store(at[2]);
             windX.store(sample[0]), windY.store(sample[1]), windZ.store(sample[2]);
@@ -643,6 +651,8 @@ private:
     /// The emissive factor, 0 when the colour is not scaled.
     float m_emissive;
     const TEffect3D& m_effect;
+    /// Whether every wind sample is the host's global wind, the same everywhere (see windAt).
+    bool m_windEverywhere;
     /// The system's values that the moves four at a time use, each in all four lanes once for all quads.
     struct Broadcast {
         explicit Broadcast(const PlainMotion& m)
@@ -651,7 +661,9 @@ private:
               halfWindK(Lanes::all(m.m_halfWindK)),
               emissive(Lanes::all(m.m_emissive)),
               sizeStart(Lanes::all(m.m_size.start())),
-              sizeSlope(Lanes::all(m.m_size.slope())) {
+              sizeSlope(Lanes::all(m.m_size.slope())),
+              wind{Lanes::all(TEffect3D::_globalWind[0]), Lanes::all(TEffect3D::_globalWind[1]),
+                   Lanes::all(TEffect3D::_globalWind[2])} {
             for (size_t c = 0; c < 4; ++c) {
                 colourStart[c] = Lanes::all(m.m_colour.start()[c]);
                 colourSlope[c] = Lanes::all(m.m_colour.slope()[c]);
@@ -665,6 +677,8 @@ private:
         Lanes sizeSlope;
         Lanes colourStart[4];
         Lanes colourSlope[4];
+        /// The global wind, which every sample takes while the wind is the same everywhere.
+        Lanes wind[3];
     };
     const Broadcast m_lanes;
     mutable Vector3<float> m_spin{0, 0, 0};
