@@ -46,7 +46,7 @@ struct alignas(64) TParticle {
     uint8_t visibility = 0;
     bool groundQueried = false;
     TEffect3D* child = nullptr;
-    Colour4 colourOffset{};
+    Colour4 colourOffset{};  ///< the system's colour variation, as emission gives it to every particle
     Vector3<float> groundNormal{0, 0, 1};
     Vector3<float> initialVel{0, 0, 0};  ///< relative to the emitter
     Vector3<float> accDir{0, 0, 1};      ///< `Align` 4 only

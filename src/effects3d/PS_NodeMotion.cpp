@@ -332,6 +332,7 @@ public:
     PlainMotion(PS_Node& node, const PS_Params& p, const TEffect3D& effect, bool drag)
         : m_node(node),
           m_colour(p.colour),
+          m_colourOffset(p.colour.variation),
           m_size(p.size),
           m_wind(p.WindK > 0.0f),
           m_drag(drag),
@@ -507,9 +508,10 @@ public:
         const Lanes t = clamp(age / life, Lanes::all(0.0f), Lanes::all(1.0f));
         Lanes red, green, blue, opacity;
         colourLanes(t, red, green, blue, opacity);
-        Lanes offR, offG, offB, offA;
-        columns(kRecordColourOffset, offR, offG, offB, offA);
-        red = red + offR, green = green + offG, blue = blue + offB, opacity = opacity + offA;
+        // Emission gives every particle of the system the same offset: the quads take it from the system and
+        // leave the records' third cache line alone.
+        red = red + m_lanes.colourOffset[0], green = green + m_lanes.colourOffset[1];
+        blue = blue + m_lanes.colourOffset[2], opacity = opacity + m_lanes.colourOffset[3];
         size = clamp(sizeLanes(t) * sizeFactor, Lanes::all(kMinSize), Lanes::all(kMaxSize));
         opacity = opacity * Lanes{_mm_set_ps(q[3].alphaFactor, q[2].alphaFactor, q[1].alphaFactor, q[0].alphaFactor)};
         if (m_emissive != 0.0f) {
@@ -640,6 +642,8 @@ private:
 
     PS_Node& m_node;
     LifeLine<ParticleColorCurve, Colour4> m_colour;
+    /// The colour offset emission gives each particle.
+    Colour4 m_colourOffset;
     LifeLine<ParticleCurve, float> m_size;
     bool m_wind;
     bool m_drag;
@@ -666,6 +670,7 @@ private:
                    Lanes::all(TEffect3D::_globalWind[2])} {
             for (size_t c = 0; c < 4; ++c) {
                 colourStart[c] = Lanes::all(m.m_colour.start()[c]);
+                colourOffset[c] = Lanes::all(m.m_colourOffset[c]);
                 colourSlope[c] = Lanes::all(m.m_colour.slope()[c]);
             }
         }
@@ -677,6 +682,7 @@ private:
         Lanes sizeSlope;
         Lanes colourStart[4];
         Lanes colourSlope[4];
+        Lanes colourOffset[4];
         /// The global wind, which every sample takes while the wind is the same everywhere.
         Lanes wind[3];
     };
@@ -788,7 +794,6 @@ void PS_Node::stepParticles() {
                     const char* ahead = reinterpret_cast<const char*>(q + kQuadsAhead * 4 + k);
                     __builtin_prefetch(ahead, 1);
                     __builtin_prefetch(ahead + 64, 1);
-                    __builtin_prefetch(ahead + 128, 1);
                 }
             }
             const bool alive[4] = {q[0].alive, q[1].alive, q[2].alive, q[3].alive};
