@@ -357,5 +357,56 @@ TEST_F(SpriteDrawTest, ASpanQueuesWhatItsSpritesQueueOneAtATime) {
     context->SetTransform(HALTS_VIEW, identity);
 }
 
+TEST_F(SpriteDrawTest, NormalsAndSizesFollowThePlainRuleForEveryValue) {
+    ASSERT_NE(context, nullptr);
+    constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    // The textured sprites take the main light, (0, 0, 1) with no hook, through the view: its third row,
+    // whose values lie past the clamp and include a NaN.
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 1.5f, -0.6f, nan, 0, 0, 0, 0, 1};
+    context->SetTransform(HALTS_VIEW, view);
+    /// A lane as the rule stores it: clamped to [-1, 1], times 32767, truncated; a NaN lane stores 0.
+    const auto stored = [](float n) {
+        return std::isnan(n) ? int16_t{0} : static_cast<int16_t>(std::clamp(n, -1.0f, 1.0f) * 32767.0f);
+    };
+    struct Case {
+        float x, y, w;
+        bool textured;
+    };
+    const Case cases[] = {
+        {0.5f, 0.25f, 0.3f, false},  {0.0f, 0.0f, -500.0f, false}, {-3e38f, 2e38f, 1e-5f, false},
+        {inf, 0.0f, inf, false},     {nan, 1.0f, 0.3f, false},     {1e-30f, -1e-30f, 2.0f, false},
+        {100.0f, -100.0f, 7.5f, false}, {0.2f, 0.1f, 0.25f, true},
+    };
+    std::vector<PushedSprite> sprites;
+    for (const Case& c : cases) {
+        const float u = c.textured ? 2.0f : 0.0f;
+        sprites.push_back({c.x, c.y, 0.5f, c.w, c.w, 0.3f, u, u, u + 1, u + 1, {}});
+    }
+    Context::drawBeginSprites(Context::kDrawNone, &material);
+    Context::drawPushSprites(sprites.data(), static_cast<int>(sprites.size()));
+    const std::vector<uint8_t> bytes = GetRenderQueue().bucket(0).vertexBytes();
+    ResetDrawBuckets();
+    ASSERT_EQ(bytes.size(), sizeof(ImmediateVertex) * 5 * sprites.size());
+    const auto* v = reinterpret_cast<const ImmediateVertex*>(bytes.data());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const Case& c = cases[i];
+        float n[3] = {view[8], view[9], view[10]};
+        if (!c.textured) {
+            const float length = std::sqrt(c.x * c.x + c.y * c.y + 0.05f * 0.05f);
+            n[0] = c.x / length, n[1] = c.y / length, n[2] = 0.05f / length;
+        }
+        const auto size = static_cast<uint16_t>(std::min(std::max(std::fabs(c.w), 0.01f), 255.0f) * 256.0f);
+        for (size_t k = 0; k < 5; ++k) {
+            const ImmediateVertex& got = v[5 * i + k];
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(got.normal[j], stored(n[j])) << "sprite " << i << " vertex " << k << " lane " << j;
+            }
+            EXPECT_EQ(got.size, size) << "sprite " << i << " vertex " << k;
+        }
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    context->SetTransform(HALTS_VIEW, identity);
+}
+
 }  // namespace
 }  // namespace corelib::testing
