@@ -331,9 +331,10 @@ float takeSpriteOffset() {
 }
 
 /// Moves the centre by d along the sprite's angle. With d of 0 the sum is the centre itself unless a
-/// coordinate is zero (a zero of either sign added can change its sign), so only then is it formed.
+/// coordinate is zero (a zero of either sign added can change its sign) or NaN (the sum makes it quiet), so
+/// only then is it formed.
 void offsetCentre(float c[2], float d, float degrees) {
-    if (d == 0 && c[0] != 0 && c[1] != 0) {
+    if (d == 0 && std::fabs(c[0]) > 0 && std::fabs(c[1]) > 0) {
         return;
     }
     const int entry = RotatedSpriteCorners::TableEntry(degrees);

@@ -279,14 +279,17 @@ TEST_F(SpriteDrawTest, SquaresOblongsAndTheOffsetUsedOnce) {
 struct QueuedSprites {
     std::vector<uint8_t> bytes;
     std::vector<std::array<uint32_t, 3>> records;
-    std::vector<float> keys;
+    std::vector<uint32_t> keys;  ///< their bits, so that NaN keys compare too
     uint32_t counted = 0;
 
     static QueuedSprites take(uint32_t countedBefore) {
         const DrawBucket& b = GetRenderQueue().bucket(0);
-        QueuedSprites q{b.vertexBytes(), {}, b.keys(), RenderStats::counters().sprites - countedBefore};
+        QueuedSprites q{b.vertexBytes(), {}, {}, RenderStats::counters().sprites - countedBefore};
         for (const DrawRecord& r : b.records()) {
             q.records.push_back({r.v[0], r.v[1], r.v[2]});
+        }
+        for (float key : b.keys()) {
+            q.keys.push_back(std::bit_cast<uint32_t>(key));
         }
         ResetDrawBuckets();
         return q;
@@ -299,7 +302,7 @@ TEST_F(SpriteDrawTest, ASpanQueuesWhatItsSpritesQueueOneAtATime) {
     context->SetTransform(HALTS_VIEW, view);
     const float textured = 2.0f;  // a centre u above 1.001 takes the main light as its normal
     // Squares, oblongs, flat sprites (a negative width), textured ones, angles past a turn and not finite,
-    // centres on the axes (where a zero offset still sets the sign of a zero coordinate).
+    // centres on the axes (where a zero offset still sets the sign of a zero coordinate) and not a number.
     std::vector<PushedSprite> sprites = {
         {0.5f, 0.25f, 0.5f, 0.3f, 0.3f, 0.7f, 0, 0, 1, 1, {1, 2, 3, 4, 5}},
         {-0.0f, -0.0f, 0.4f, 0.2f, 0.1f, 2.0f, 0.25f, 0.25f, 0.5f, 0.5f, {6, 7, 8, 9, 10}},
@@ -308,6 +311,8 @@ TEST_F(SpriteDrawTest, ASpanQueuesWhatItsSpritesQueueOneAtATime) {
         {-0.3f, 0.0f, 0.9f, 0.5f, 0.2f, std::numeric_limits<float>::infinity(), 0, 0, 1, 1, {21, 22, 23, 24, 25}},
         {0.2f, 0.3f, 0.1f, -0.1f, -0.1f, 1e9f, textured, 0, textured, 1, {26, 27, 28, 29, 30}},
         {-0.6f, -0.4f, 0.2f, 0.15f, 0.15f, -1e-20f, 0, 0, 1, 1, {31, 32, 33, 34, 35}},
+        // A signalling NaN comes out of the sum quiet, as any NaN the offset is added to.
+        {std::numeric_limits<float>::signaling_NaN(), 0.5f, 0.2f, 0.1f, 0.1f, 0.5f, 0, 0, 1, 1, {36, 37, 38, 39, 40}},
     };
     for (int mode : {Context::kDrawNone, Context::kDrawWorldView, Context::kDrawRenderView}) {
         const auto push = [&](bool asSpan) {
