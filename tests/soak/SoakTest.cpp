@@ -504,6 +504,31 @@ struct StillClock {
     ~StillClock() { corelib::TTextureCache::setTickSource(nullptr); }
 };
 
+// The count sees every form of operator new, the over-aligned ones among them (the particle pool's records).
+TEST(AllocationCount, CountsEveryFormOfOperatorNew) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizers keep their own operators";
+    }
+    struct alignas(64) Wide {
+        float lanes[16];
+    };
+    // Each block escapes before it is freed, so that no new and delete pair is folded away.
+    const auto kept = [](auto* block) {
+        asm volatile("" : : "g"(block) : "memory");
+        return block;
+    };
+    const uint64_t before = test::allocationCount();
+    delete kept(new int(1));
+    delete[] kept(new int[3]);
+    delete kept(new (std::nothrow) int(2));
+    Wide* wide = kept(new Wide{});
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % alignof(Wide), 0u);
+    delete wide;
+    delete[] kept(new Wide[5]);
+    delete kept(new (std::nothrow) Wide{});
+    EXPECT_EQ(test::allocationCount() - before, 6u);
+}
+
 // Once a still flight has run long enough to make its programs, targets and pools, its frames allocate nothing:
 // not in the engine's allocator and not through operator new (the landscape, the clouds and the text included).
 // Texture streaming, blocks and trees coming into view are not part of a still frame.
