@@ -6,8 +6,10 @@
 
 #include "frame/RenderStaticMeshObj.h"
 #include "land/HFLand.h"
+#include "land/VisibleBlockList.h"
 #include "land/blocks/BlockQuadTrees.h"
 #include "land/blocks/THFBlock.h"
+#include "render/I_Clipper.h"
 
 namespace landtest {
 namespace {
@@ -199,6 +201,148 @@ TEST(StaticEntities, AreFiledUnderTheirPositionAndTakenOutAgain) {
     hf.RemoveStaticObject(&a);  // not filed any more: nothing changes
     hf.ClearStatic();
     EXPECT_TRUE(block->node(b.placement1)->objects.empty());
+}
+
+}  // namespace
+}  // namespace landtest
+
+namespace landtest {
+namespace {
+
+/// Sees the half-space x < edge and counts the boxes it is asked about.
+class HalfSpace : public corelib::I_Clipper {
+public:
+    explicit HalfSpace(float edge) : m_edge(edge) {}
+    bool IsSphereVisible(const float*, float) const override { return true; }
+    bool IsSphereVisibleRel(const float*, float) const override { return true; }
+    bool IsSegmentVisible(const float*, const float*, float) const override { return true; }
+    corelib::ClipResult ClipBoxD(const float min[3], const float max[3]) const override {
+        ++asked;
+        return max[0] < m_edge ? corelib::kClipInside : min[0] >= m_edge ? corelib::kClipOutside : corelib::kClipCrossing;
+    }
+    corelib::ClipResult ClipBox(const float min[3], const float max[3]) const override { return ClipBoxD(min, max); }
+    mutable int asked = 0;
+
+private:
+    float m_edge;
+};
+
+/// The walk as it was before it skipped the empty subtrees: every child of a node in view is walked.
+void plainWalk(land::StaticObjectQuadTree& n, const corelib::I_Clipper* clipper, int clipState, double maxDistSq,
+               const double camera[3], land::VisibleBlockList& list) {
+    const float ox = n.block->x0(), oy = n.block->y0(), m = 16.0f;
+    const float min[3] = {n.box.min[0] + ox - m, n.box.min[1] + oy - m, n.box.min[2] - m};
+    const float max[3] = {n.box.max[0] + ox + m, n.box.max[1] + oy + m, n.box.max[2] + m};
+    int clip = 1;
+    if (clipState == 2 && clipper) {
+        clip = clipper->ClipBoxD(min, max);
+        if (clip == corelib::kClipOutside) {
+            return;
+        }
+    }
+    if (!n.objects.empty()) {
+        const double cx = (double(min[0]) + max[0]) / 2 - camera[0];
+        const double cy = (double(min[1]) + max[1]) / 2 - camera[1];
+        const double cz = (double(min[2]) + max[2]) / 2 - camera[2];
+        const double d2 = cx * cx + cy * cy + cz * cz;
+        if (d2 > maxDistSq) {
+            return;
+        }
+        list.staticCandidates.push_back({float(d2), int(list.staticNodes.size())});
+        list.staticNodes.push_back({&n, clip});
+    }
+    if (n.children) {
+        for (int c = 0; c < 4; ++c) {
+            plainWalk(n.children[c], clipper, clip, maxDistSq, camera, list);
+        }
+    }
+}
+
+int heldBelow(const land::StaticObjectQuadTree& n) {
+    int held = int(n.objects.size());
+    for (int c = 0; n.children && c < 4; ++c) {
+        held += heldBelow(n.children[c]);
+    }
+    return held;
+}
+
+int nodesHolding(const land::StaticObjectQuadTree& n) {
+    int count = heldBelow(n) > 0 ? 1 : 0;
+    for (int c = 0; n.children && c < 4; ++c) {
+        count += nodesHolding(n.children[c]);
+    }
+    return count;
+}
+
+TEST_F(QuadTrees, TheWalkSkipsWhatHoldsNothingAndFindsWhatThePlainWalkFinds) {
+    constexpr double kX0 = 8192.0 * 3, kY0 = 8192.0 * 5;
+    THFBlock block(nullptr, 3, 5);
+    std::vector<uint16_t> flat(257 * 257, uint16_t(20)), user(257 * 257, THFBlock::kNoUserHeight);
+    block.LoadHeightMapFromCache(flat.data(), user.data());
+    block.BuildQuadTrees();
+    land::StaticObjectQuadTree& root = block.staticTree();
+    std::vector<corelib::RenderStaticMeshObj> objects(60);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> at(0.0f, 8190.0f);
+    std::uniform_int_distribution<int> size(0, 3);
+    const auto file = [&](corelib::RenderStaticMeshObj& o) {
+        const float x = at(rng), y = at(rng), s = float(1 << (4 * size(rng)));  // 1 to 4096 wide: any depth
+        const float box[6] = {x, y, 0.0f, std::min(x + s, 8191.0f), std::min(y + s, 8191.0f), 5.0f};
+        return root.Insert(&o, box, 500.0f);
+    };
+    std::vector<land::StaticObjectQuadTree*> filedIn(objects.size(), nullptr);
+    const auto compare = [&](const char* when) {
+        ASSERT_EQ(root.Held(), heldBelow(root)) << when;
+        const double cameras[][3] = {{kX0 + 100, kY0 + 100, 60}, {kX0 + 4000, kY0 + 7000, 900}, {kX0 - 3000, kY0, 50}};
+        const double reaches[] = {1e300, 2500.0 * 2500.0, 300.0 * 300.0};
+        const float edges[] = {float(kX0 + 2000), float(kX0 + 6100), float(kX0 - 10)};
+        for (const auto& camera : cameras) {
+            for (double reach : reaches) {
+                for (float edge : edges) {
+                    for (int clipState : {1, 2}) {
+                        HalfSpace ours(edge), plain(edge);
+                        land::VisibleBlockList got, want;
+                        root.CollectVisible(&ours, clipState, reach, camera, got);
+                        plainWalk(root, &plain, clipState, reach, camera, want);
+                        ASSERT_EQ(got.staticNodes.size(), want.staticNodes.size()) << when;
+                        for (size_t k = 0; k < want.staticNodes.size(); ++k) {
+                            EXPECT_EQ(got.staticNodes[k].node, want.staticNodes[k].node) << when << " " << k;
+                            EXPECT_EQ(got.staticNodes[k].clip, want.staticNodes[k].clip) << when << " " << k;
+                            EXPECT_EQ(got.staticCandidates[k].distanceSq, want.staticCandidates[k].distanceSq);
+                            EXPECT_EQ(got.staticCandidates[k].record, want.staticCandidates[k].record);
+                        }
+                        EXPECT_LE(ours.asked, std::max(1, nodesHolding(root))) << when << ": asked below an empty node";
+                    }
+                }
+            }
+        }
+    };
+    compare("empty");
+    for (size_t k = 0; k < objects.size(); ++k) {
+        filedIn[k] = file(objects[k]);
+        ASSERT_NE(filedIn[k], nullptr);
+    }
+    compare("filed");
+    for (size_t k = 0; k < objects.size(); k += 3) {
+        ASSERT_TRUE(filedIn[k]->Remove(&objects[k]));
+        EXPECT_FALSE(filedIn[k]->Remove(&objects[k]));
+    }
+    compare("a third taken out");
+    land::StaticObjectQuadTree& quarter = root.children[2];
+    const int before = root.Held();
+    const int inQuarter = heldBelow(quarter);
+    quarter.Clear();
+    EXPECT_EQ(root.Held(), before - inQuarter);
+    compare("a quarter cleared");
+    filedIn[1]->AddToNode(&objects[1], 10.0f);  // a second filing of one object counts twice, as it is listed
+    compare("filed again");
+    root.Clear();
+    EXPECT_EQ(root.Held(), 0);
+    compare("cleared");
+    file(objects[0]);
+    block.BuildQuadTrees();  // new nodes hold nothing
+    EXPECT_EQ(block.staticTree().Held(), 0);
+    compare("built again");
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void StaticObjectQuadTree::Build(int depth, int x0, int y0, int x1, int y1, THFB
             int sq[4];
             childSquare(c, x0, y0, x1, y1, sq);
             children[c].Build(depth - 1, sq[0], sq[1], sq[2], sq[3], owner, counter, nodes, nodeCount);
+            children[c].m_parent = this;
             box.min[2] = std::min(box.min[2], children[c].box.min[2]);
             box.max[2] = std::max(box.max[2], children[c].box.max[2]);
         }
@@ -112,6 +113,7 @@ void StaticObjectQuadTree::AddToNode(corelib::RenderStaticMeshObj* object, float
     objects.push_back(object);
     dirty = true;
     farthestVisibility = std::max(farthestVisibility, visibleDistance);
+    countHeld(1);
 }
 
 bool StaticObjectQuadTree::Remove(corelib::RenderStaticMeshObj* object) {
@@ -121,22 +123,13 @@ bool StaticObjectQuadTree::Remove(corelib::RenderStaticMeshObj* object) {
     }
     objects.erase(it);
     dirty = true;
+    countHeld(-1);
     return true;
 }
 
 void StaticObjectQuadTree::ClearAndDestroy(void (*destroy)(corelib::RenderStaticMeshObj*)) {
-    if (destroy) {
-        for (corelib::RenderStaticMeshObj* object : objects) {
-            destroy(object);
-        }
-    }
-    objects.clear();
-    dirty = true;
-    if (children) {
-        for (int c = 0; c < 4; ++c) {
-            children[c].ClearAndDestroy(destroy);
-        }
-    }
+    countHeld(-m_held);
+    emptySubtree(destroy, false);
 }
 
 void StaticObjectQuadTree::Clear() {
@@ -144,13 +137,35 @@ void StaticObjectQuadTree::Clear() {
 }
 
 void StaticObjectQuadTree::Reset() {
+    countHeld(-m_held);
+    emptySubtree(nullptr, true);
+}
+
+void StaticObjectQuadTree::countHeld(int change) {
+    for (StaticObjectQuadTree* node = this; node; node = node->m_parent) {
+        node->m_held += change;
+    }
+}
+
+void StaticObjectQuadTree::emptySubtree(void (*destroy)(corelib::RenderStaticMeshObj*), bool detach) {
+    if (destroy) {
+        for (corelib::RenderStaticMeshObj* object : objects) {
+            destroy(object);
+        }
+    }
     objects.clear();
     dirty = true;
+    m_held = 0;
     if (children) {
         for (int c = 0; c < 4; ++c) {
-            children[c].Reset();
+            children[c].emptySubtree(destroy, detach);
+            if (detach) {
+                children[c].m_parent = nullptr;
+            }
         }
-        children = nullptr;
+        if (detach) {
+            children = nullptr;
+        }
     }
 }
 

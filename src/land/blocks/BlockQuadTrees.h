@@ -62,7 +62,8 @@ public:
 
     /// The frame's walk: a node in view (asked of the clipper only below a node it cut, clipState 2) that
     /// holds objects within reach (maxDistSq from the camera to its box, widened by 16) becomes a
-    /// candidate of the list, and its children are walked; 0 when the walk stops here.
+    /// candidate of the list, and its children are walked, those that hold no object below them skipped;
+    /// 0 when the walk stops here.
     int CollectVisible(const corelib::I_Clipper* clipper, int clipState, double maxDistSq, const double camera[3],
                        VisibleBlockList& list);
     /// Hands the node's objects to the frame: one by one while they fit the frame's room and individually
@@ -71,8 +72,12 @@ public:
     /// The instance matrices and single objects again from the objects.
     void RebuildInstances();
 
+    /// Objects filed here and in every node below.
+    int Held() const { return m_held; }
+
     THFBlock* block = nullptr;
     StaticObjectQuadTree* children = nullptr;
+    /// Filed through Insert, AddToNode, Remove and the clears, which keep the nodes' counts.
     std::vector<corelib::RenderStaticMeshObj*> objects;
     float farthestVisibility = 0.0f;
     Box3 box{};
@@ -82,6 +87,15 @@ public:
     StaticInstanceGroup instances;
     /// The objects whose meshes do not draw instanced.
     std::vector<corelib::RenderStaticMeshObj*> singles;
+
+private:
+    /// Adds to the count of this node and of every node above it.
+    void countHeld(int change);
+    /// Empties this node and every node below; the nodes above keep their counts.
+    void emptySubtree(void (*destroy)(corelib::RenderStaticMeshObj*), bool detach);
+
+    StaticObjectQuadTree* m_parent = nullptr;
+    int m_held = 0;
 };
 
 class HeightRangeTree {

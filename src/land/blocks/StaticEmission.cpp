@@ -101,9 +101,11 @@ int StaticObjectQuadTree::CollectVisible(const corelib::I_Clipper* clipper, int 
         }
         list.staticNodes.push_back({this, clip});
     }
-    if (children) {
+    if (children && m_held > int(objects.size())) {
         for (int c = 0; c < 4; ++c) {
-            children[c].CollectVisible(clipper, clip, maxDistSq, camera, list);
+            if (children[c].m_held > 0) {
+                children[c].CollectVisible(clipper, clip, maxDistSq, camera, list);
+            }
         }
     }
     return 1;
