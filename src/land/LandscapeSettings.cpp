@@ -1,5 +1,6 @@
 #include "land/LandscapeSettings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "context/Context.h"
@@ -155,9 +156,8 @@ corelib::accessor& listener() {
     return instance;
 }
 
-}  // namespace
-
-corelib::TSliderStates* findSetting(const char* name) {
+/// The list's first slider of that name, as a settings slider, or null.
+corelib::TSliderStates* searchSettings(const char* name) {
     for (int i = 0; i < corelib::SlidersList.GetCount(); ++i) {
         corelib::GenericSlider* slider = corelib::SlidersList.Get(i);
         if (slider && std::strcmp(slider->name(), name) == 0) {
@@ -165,6 +165,47 @@ corelib::TSliderStates* findSetting(const char* name) {
         }
     }
     return nullptr;
+}
+
+/// The last answers of `findSetting`, misses too, under one generation of the settings list: the frame's
+/// readers ask for the same few names in every pass.
+struct SettingAnswers {
+    static constexpr int kKept = 16;
+    struct Answer {
+        char name[32];
+        corelib::TSliderStates* slider;
+    };
+    Answer kept[kKept];
+    int count = 0;
+    int next = 0;
+    unsigned generation = ~0u;
+};
+SettingAnswers g_settingAnswers;
+
+}  // namespace
+
+corelib::TSliderStates* findSetting(const char* name) {
+    SettingAnswers& answers = g_settingAnswers;
+    const unsigned generation = corelib::SlidersList.Generation();
+    if (answers.generation != generation) {
+        answers.count = 0;
+        answers.next = 0;
+        answers.generation = generation;
+    }
+    for (int k = 0; k < answers.count; ++k) {
+        if (std::strcmp(answers.kept[k].name, name) == 0) {
+            return answers.kept[k].slider;
+        }
+    }
+    corelib::TSliderStates* found = searchSettings(name);
+    if (std::strlen(name) < sizeof answers.kept[0].name) {
+        SettingAnswers::Answer& kept = answers.kept[answers.next];
+        std::strcpy(kept.name, name);
+        kept.slider = found;
+        answers.next = (answers.next + 1) % SettingAnswers::kKept;
+        answers.count = std::min(answers.count + 1, SettingAnswers::kKept);
+    }
+    return found;
 }
 
 int settingState(const char* name, int fallback) {

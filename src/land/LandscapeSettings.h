@@ -7,7 +7,8 @@
 /// the listener marks the states that may be chosen ("UseFog" 1 stays unavailable) and follows changes of
 /// "MegaTexture" (the virtual texture is made again), "Forest" (a forest is made for the loaded map) and
 /// "LandShading" (the land programs are rebuilt); "Sky" changes nothing. Readers look a setting up by name
-/// each time, so a settings list cleared between start-ups leaves nothing dangling. Render thread only.
+/// each time; the answers are kept while the settings list keeps its generation, so a list cleared between
+/// start-ups leaves nothing dangling. Render thread only.
 
 namespace corelib {
 class TSliderStates;

@@ -22,12 +22,14 @@ bool TSlidersList::Add(GenericSlider* slider) {
         return false;
     }
     m_sliders[m_count++] = slider;
+    ++m_generation;
     return true;
 }
 
 void TSlidersList::ClearAll() {
     int count = m_count;
     m_count = 0;
+    ++m_generation;
     for (int i = 0; i < count; ++i) {
         GObj::UnlinkB(m_sliders[i]);
         m_sliders[i] = nullptr;

@@ -3,7 +3,7 @@
 ///
 /// `SlidersList` holds at most 256 sliders and one reference to each; a registration beyond that, or of
 /// null, is dropped without a message. The list offers no lookup by name: each subsystem keeps its own
-/// pointers. `ClearAll` gives every reference back in list order (library unload, and between the
+/// pointers, or its answers under the list's generation. `ClearAll` gives every reference back in list order (library unload, and between the
 /// start-ups of tests). `g_InitSliders` is raised by the host's `WCfgCore.Init`; late subsystems register
 /// their sliders on it.
 ///
@@ -31,10 +31,14 @@ public:
     bool Add(GenericSlider* slider);
     /// Unlinks every slider in list order and empties the list.
     void ClearAll();
+    /// Changes with every slider added and every clear: a name looked up under one generation names the
+    /// same slider while it lasts.
+    unsigned Generation() const { return m_generation; }
 
 private:
     GenericSlider* m_sliders[kCapacity] = {};
     int m_count = 0;
+    unsigned m_generation = 0;
 };
 
 extern constinit TSlidersList SlidersList;

@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../file/FatalError.h"
@@ -428,6 +429,45 @@ TEST_F(Landscape, SettingsRegisterWithTheirStatesAndTheDeviceStepMarksTheChoosab
         EXPECT_TRUE(grass->getStateStatus(st) & corelib::kStatusAvailable) << st;
     }
     EXPECT_EQ(fog->setState(1), 0);
+}
+
+/// The answers by name follow the list: a slider added after a miss, a list cleared and filled again, a
+/// name in a reused buffer, a name too long to keep and more names than are kept.
+TEST(LandscapeSettings, AFoundSettingIsTheListsSliderOfThatNameWhateverChangedSince) {
+    corelib::SlidersList.ClearAll();
+    auto* alpha = new corelib::TSliderStates(0, 1, 0, 0, "Alpha", nullptr);
+    EXPECT_EQ(land::findSetting("Alpha"), alpha);
+    EXPECT_EQ(land::findSetting("Beta"), nullptr);
+    auto* beta = new corelib::TSliderStates(0, 1, 0, 0, "Beta", nullptr);
+    EXPECT_EQ(land::findSetting("Beta"), beta) << "a miss before the slider came";
+    char asked[8] = "Alpha";
+    EXPECT_EQ(land::findSetting(asked), alpha);
+    std::strcpy(asked, "Beta");
+    EXPECT_EQ(land::findSetting(asked), beta) << "the same buffer holding another name";
+    const char* longName = "ANameLongerThanAnyKeptNameOfTheList";
+    auto* named = new corelib::TSliderStates(0, 1, 0, 0, longName, nullptr);
+    std::vector<corelib::TSliderStates*> many;
+    std::vector<std::string> names;
+    for (int k = 0; k < 40; ++k) {
+        names.push_back("S" + std::to_string(k));
+    }
+    for (const std::string& name : names) {
+        many.push_back(new corelib::TSliderStates(0, 1, 0, 0, name.c_str(), nullptr));
+    }
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(land::findSetting(longName), named);
+        for (size_t k = 0; k < names.size(); ++k) {
+            ASSERT_EQ(land::findSetting(names[k].c_str()), many[k]) << names[k] << " in round " << round;
+        }
+        EXPECT_EQ(land::findSetting("Alpha"), alpha);
+    }
+    corelib::SlidersList.ClearAll();
+    EXPECT_EQ(land::findSetting("Alpha"), nullptr) << "nothing listed after a clear";
+    auto* again = new corelib::TSliderStates(0, 2, 1, 0, "Alpha", nullptr);
+    EXPECT_EQ(land::findSetting("Alpha"), again);
+    EXPECT_EQ(land::settingState("Alpha", -5), 1);
+    EXPECT_EQ(land::settingState("Beta", -5), -5);
+    corelib::SlidersList.ClearAll();
 }
 
 }  // namespace
