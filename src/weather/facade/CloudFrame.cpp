@@ -330,6 +330,7 @@ void CCloudsWrapper::registerMissingSquares() {
         record.cameraFlag = key == m_camKey;
         cameraNew = cameraNew || record.cameraFlag;
         m_squares[key] = record;
+        ++m_squaresVersion;
         listForLighting(s.x, s.y, &toLight);
     }
     for (uint32_t key : toLight) {
@@ -470,6 +471,7 @@ void CCloudsWrapper::cleanUp() {
         if (now - it->second.frameStamp > kCleanUpFrames && !inWindow(s.x, s.y)) {
             m_model->removeSquare(it->first);
             it = m_squares.erase(it);
+            ++m_squaresVersion;
             removed = true;
         } else {
             ++it;
@@ -547,20 +549,43 @@ void CCloudsWrapper::takeFrameLight() {
     light.ambient = g_frame.lightColour[3];
 }
 
+void CCloudsWrapper::listNearSquares() {
+    const int r = m_preset.r;
+    const int32_t frame = corelib::g_frameCounter;
+    NearWindow& w = m_near;
+    if (!w.valid || w.x != m_camX || w.y != m_camY || w.r != r || w.version != m_squaresVersion) {
+        w.keys.clear();
+        w.records.clear();
+        for (int dy = 1 - r; dy <= r - 1; ++dy) {
+            for (int dx = 1 - r; dx <= r - 1; ++dx) {
+                auto it = m_squares.find(PackSquareKey(StepSquareIndex(m_camX, dx), StepSquareIndex(m_camY, dy)));
+                if (it != m_squares.end()) {
+                    it->second.frameStamp = frame;
+                    w.keys.push_back(it->first);
+                    w.records.push_back(&it->second);
+                }
+            }
+        }
+        w.x = m_camX;
+        w.y = m_camY;
+        w.r = r;
+        w.version = m_squaresVersion;
+        w.valid = true;
+        w.stamped = frame;
+    } else if (w.stamped != frame) {
+        for (SquareRecord* record : w.records) {
+            record->frameStamp = frame;
+        }
+        w.stamped = frame;
+    }
+    m_visibleSquares.assign(w.keys.begin(), w.keys.end());
+}
+
 void CCloudsWrapper::nearCollection() {
     if (m_camX == kNoSquare) {
         return;
     }
-    const int r = m_preset.r;
-    for (int dy = 1 - r; dy <= r - 1; ++dy) {
-        for (int dx = 1 - r; dx <= r - 1; ++dx) {
-            auto it = m_squares.find(PackSquareKey(StepSquareIndex(m_camX, dx), StepSquareIndex(m_camY, dy)));
-            if (it != m_squares.end()) {
-                it->second.frameStamp = corelib::g_frameCounter;
-                m_visibleSquares.push_back(it->first);
-            }
-        }
-    }
+    listNearSquares();
     m_model->collectVisible(m_visibleSquares.data(), static_cast<int>(m_visibleSquares.size()));
     if (InstanceList* parts = m_model->visibleParts()) {
         const bool shadowPass = corelib::GetRenderPassMode() == kShadowPassKind;

@@ -246,6 +246,7 @@ void CCloudsWrapper::driftStep() {
 void CCloudsWrapper::destroyField() {
     m_model->clear();
     m_squares.clear();
+    ++m_squaresVersion;
     m_visibleSquares.clear();
     dropFieldCommands();
     m_grid->reset(m_height);

@@ -144,6 +144,8 @@ public:
     QualityPreset fieldPreset() const { return m_preset; }
     int squareCount() const { return static_cast<int>(m_squares.size()); }
     const SquareRecord* findSquare(uint32_t key) const;
+    /// The squares the last near collection listed, in its order.
+    const std::vector<uint32_t>& nearSquares() const { return m_visibleSquares; }
     int16_t cameraSquareX() const { return m_camX; }
     int16_t cameraSquareY() const { return m_camY; }
     CCommandQueue& queue() { return m_queue; }
@@ -190,6 +192,8 @@ private:
     bool updateWindow();
     void registerMissingSquares();
     void listForLighting(int ix, int iy, std::vector<uint32_t>* out);
+    /// Stamps the near window's records with the frame and lists their keys in `m_visibleSquares`.
+    void listNearSquares();
     bool neighboursRegistered(int ix, int iy) const;
     void post(int kind, uint32_t key, int8_t priority, int relight = 0);
     void relightCheck();
@@ -233,7 +237,22 @@ private:
     std::array<uint8_t, CScreenCoverage::kCells> m_coverageCells{};
     CScreenCoverage m_coverage;
     SquareTable m_squares;
+    /// Raised by every insertion into the square table and every removal from it.
+    uint32_t m_squaresVersion = 0;
     std::vector<uint32_t> m_visibleSquares;
+    /// The near collection's window: the squares with records within R - 1 steps of the camera square, in
+    /// the window's order, and their records. Kept while the camera square, R and the table stay as they
+    /// were, so that the passes of a frame, and the frames in one square, list them without a look-up.
+    struct NearWindow {
+        int16_t x = kNoSquare;
+        int16_t y = kNoSquare;
+        int r = -1;
+        uint32_t version = 0;
+        bool valid = false;
+        int32_t stamped = 0;  ///< the frame the records were last stamped with
+        std::vector<uint32_t> keys;
+        std::vector<SquareRecord*> records;
+    } m_near;
     std::vector<uint32_t> m_scratchKeys;
     /// The squares a visibility segment crosses (emptied after each query).
     std::vector<uint32_t> m_crossed;

@@ -171,6 +171,51 @@ TEST_F(CloudsWrapperTest, CleanUpDropsStaleSquaresButSparesTheWindow) {
     EXPECT_EQ(m.findSquare(keyAt(100, 100)), nullptr);
 }
 
+TEST_F(CloudsWrapperTest, TheNearCollectionListsAndStampsTheSquaresATableLookUpFinds) {
+    CCloudsWrapper& m = load();
+    // The plain rule, looked up square by square: the records within R - 1 steps of the camera square, row by
+    // row, each stamped with the frame.
+    auto expectWindow = [&m](const char* step) {
+        m.prepareRender();
+        const int r = m.fieldPreset().r;
+        std::vector<uint32_t> want;
+        for (int dy = 1 - r; dy <= r - 1; ++dy) {
+            for (int dx = 1 - r; dx <= r - 1; ++dx) {
+                const uint32_t key = CloudsMan::PackSquareKey(CloudsMan::StepSquareIndex(m.cameraSquareX(), dx),
+                                                              CloudsMan::StepSquareIndex(m.cameraSquareY(), dy));
+                if (const CCloudsWrapper::SquareRecord* record = m.findSquare(key)) {
+                    want.push_back(key);
+                    EXPECT_EQ(record->frameStamp, corelib::g_frameCounter) << step;
+                }
+            }
+        }
+        EXPECT_EQ(m.nearSquares(), want) << step;
+        EXPECT_FALSE(want.empty()) << step;
+    };
+    frames(3);
+    expectWindow("the first pass");
+    expectWindow("another pass of the frame");
+    frames(1);
+    expectWindow("the next frame in the same square");
+    placeCamera(4100, 100, 500);
+    frames(30);
+    expectWindow("one square east");
+    placeCamera(-100, 100, 500);
+    frames(30);
+    expectWindow("back across x = 0");
+    weather().cloudsSetHeight(1500);  // the field built again: new records in the same camera square
+    frames(3);
+    expectWindow("the field built again");
+    placeCamera(100 + 20 * 4000, 100, 500);
+    frames(3);
+    corelib::g_frameCounter = 3100;
+    frames(2001);  // the squares left behind are dropped
+    expectWindow("after the clean-up");
+    placeCamera(100, 100, 500);
+    frames(3);
+    expectWindow("back where the dropped squares were");
+}
+
 TEST_F(CloudsWrapperTest, ALowSunStillRelightsOnlyWhenItMoves) {
     CCloudsWrapper& m = load();
     const float low = std::sin(10 * 3.14159265f / 180);
