@@ -5,6 +5,7 @@
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudPart.h"
 #include "weather/clouds/CloudsGroup.h"
+#include "platform/tasks/Tasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,30 @@ constexpr float kFlatSelfShadow = 0.5f;
 /// trunc(angle x 360 / 2^32): exact in integers, since angle x 360 needs 41 bits; at most 359.
 int wholeDegreeOf(uint32_t angle) {
     return static_cast<int>((static_cast<uint64_t>(angle) * 360u) >> 32);
+}
+
+/// A square's parts are lit over the task pool from twice this many, at least this many a share (each part's
+/// ray crosses the clouds of nine squares: some microseconds).
+constexpr int kLightShareParts = 16;
+constexpr int kMaxLightShares = 64;
+
+/// The parts of a square that a light command lights, with their clouds, and a hit list for each share: kept
+/// from command to command, so that lighting allocates only while the lists grow.
+struct SquareLighting {
+    struct Item {
+        CCloudPart* part;
+        CCloud* cloud;
+    };
+    struct alignas(64) ShareHits {
+        CDistInfo hits;
+    };
+    std::vector<Item> items;
+    std::vector<ShareHits> shares;
+};
+
+SquareLighting& squareLighting() {
+    static SquareLighting lighting;
+    return lighting;
 }
 
 /// Every child of the cloud without a base light collects its hits.
@@ -294,8 +319,12 @@ float OccluderDepth(const CDistInfo& hits, float radius) {
 }
 
 void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SLightRequest& request) {
+    LightPart(part, ownCloud, group, request, CloudHits());
+}
+
+void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SLightRequest& request,
+               CDistInfo& hits) {
     CRay ray(part.GetCenter(), request.lightDirection);
-    CDistInfo& hits = CloudHits();
     hits.clear();
     collectFromCloud(ownCloud, ray, part.GetId(), hits);
     for (int s = 0; s < request.squareCount; ++s) {
@@ -317,6 +346,35 @@ void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SL
     hits.clear();
 }
 
+namespace {
+
+/// Lights the listed parts, over the pool when there are many: a part's light reads only the clouds' shapes
+/// and writes only that part, so the shares touch nothing in common and each keeps its own hit list.
+void lightListed(CCloudsGroup& group, const SLightRequest& request, SquareLighting& work) {
+    const int n = static_cast<int>(work.items.size());
+    const int shares = n < 2 * kLightShareParts ? 1 : std::min(kMaxLightShares, n / kLightShareParts);
+    if (shares == 1) {
+        for (const SquareLighting::Item& item : work.items) {
+            LightPart(*item.part, *item.cloud, group, request);
+        }
+        return;
+    }
+    if (static_cast<int>(work.shares.size()) < shares) {
+        work.shares.resize(static_cast<size_t>(shares));
+    }
+    dornel::platform::tasks::parallelFor(0, shares, [&](int share) {
+        CDistInfo& hits = work.shares[static_cast<size_t>(share)].hits;
+        const int begin = static_cast<int>(static_cast<int64_t>(n) * share / shares);
+        const int end = static_cast<int>(static_cast<int64_t>(n) * (share + 1) / shares);
+        for (int i = begin; i < end; ++i) {
+            const SquareLighting::Item& item = work.items[static_cast<size_t>(i)];
+            LightPart(*item.part, *item.cloud, group, request, hits);
+        }
+    });
+}
+
+}  // namespace
+
 void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGrid* grid) {
     int first = 0;
     int end = 0;
@@ -325,6 +383,8 @@ void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGr
     }
     // A square dropped and built again within one pass would cast the same shadows a second time.
     const bool shadows = request.shadows && grid && grid->firstShadowsOfPass(request.squareKey, request.stamp);
+    SquareLighting& work = squareLighting();
+    work.items.clear();
     for (int i = first; i < end; ++i) {
         CCloud& cloud = *group.CloudAt(i);
         InstanceList& list = cloud.DrawList();
@@ -339,12 +399,15 @@ void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGr
             if (!part || part->IsLit()) {
                 continue;
             }
-            LightPart(*part, cloud, group, request);
             part->SetLit();
-            if (shadows) {
-                grid->addPartShadow(part->GetBoundCenter(), kShadowRadius * part->GetRadius(), request.stamp,
-                                    static_cast<uint8_t>(part->GetVertexCount()));
-            }
+            work.items.push_back({part, &cloud});
+        }
+    }
+    lightListed(group, request, work);
+    if (shadows) {
+        for (const SquareLighting::Item& item : work.items) {
+            grid->addPartShadow(item.part->GetBoundCenter(), kShadowRadius * item.part->GetRadius(), request.stamp,
+                                static_cast<uint8_t>(item.part->GetVertexCount()));
         }
     }
 }

@@ -13,7 +13,8 @@
 ///
 /// The light state and the ray-hit list are process-wide. Render thread only, but for the shading of the parts
 /// that a group's visible collection hands to the task pool: it reads the light state, which the render thread
-/// does not change meanwhile, and settles `ShadingGeneration` before it shares the walk out.
+/// does not change meanwhile, and settles `ShadingGeneration` before it shares the walk out; and for the rays
+/// of a square's parts, which `LightSquare` shares out with a hit list for each share.
 
 #include "weather/clouds/CloudRay.h"
 #include "weather/clouds/SkyInstance.h"
@@ -108,10 +109,15 @@ struct SLightRequest {
 
 /// The depth of the occluders the hit list holds, for a lit part of radius r.
 float OccluderDepth(const CDistInfo& hits, float radius);
-/// The transmittance of one part from its square's clouds (its own cloud first).
+/// The transmittance of one part from its square's clouds (its own cloud first), gathering the ray's hits in the
+/// shared hit list or in the one given.
 void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SLightRequest& request);
+void LightPart(CCloudPart& part, CCloud& ownCloud, CCloudsGroup& group, const SLightRequest& request,
+               CDistInfo& hits);
 /// Lights the parts of a square's clouds not yet lit, from each cloud's lighting cursor on; with shadows the
-/// parts are added to the cell grid too, the first time the square is lit in the pass of the request's stamp.
+/// parts are added to the cell grid too, in the same order, the first time the square is lit in the pass of the
+/// request's stamp. Many parts are lit over the task pool while the caller takes part and waits: each part's
+/// light is what one thread would give it.
 void LightSquare(CCloudsGroup& group, const SLightRequest& request, CCloudCellGrid* grid);
 
 }  // namespace CloudsMan

@@ -18,8 +18,9 @@ struct BoxScratch {
     bool hit = false;
 };
 
+/// One for each thread: the rays of a square's parts are tested on the task pool at once.
 BoxScratch& scratch() {
-    static BoxScratch s;
+    static thread_local BoxScratch s;
     return s;
 }
 
@@ -44,13 +45,13 @@ float lineDistSq(const CRay& ray, const float c[3], float* t) {
     return dot3(q, q);
 }
 
-bool planeAt(const CRay& ray, int axis, float v) {
+bool planeAt(const CRay& ray, int axis, float v, BoxScratch& scratch) {
     float d = ray.direction[axis];
     if (std::fabs(d) < kParallel) {
         return false;
     }
     float s = (v - ray.origin[axis]) / d;
-    float* out = scratch().intersection;
+    float* out = scratch.intersection;
     for (int i = 0; i < 3; ++i) {
         out[i] = ray.origin[i] + s * ray.direction[i];
     }
@@ -63,11 +64,11 @@ bool within(float v, float lo, float hi) {
 }
 
 /// The face on plane axis = v holds the intersection on the two other axes.
-bool faceHit(const CBounds& box, const CRay& ray, int axis, float v) {
-    if (!planeAt(ray, axis, v)) {
+bool faceHit(const CBounds& box, const CRay& ray, int axis, float v, BoxScratch& scratch) {
+    if (!planeAt(ray, axis, v, scratch)) {
         return false;
     }
-    const float* p = scratch().intersection;
+    const float* p = scratch.intersection;
     for (int i = 0; i < 3; ++i) {
         if (i != axis && !within(p[i], box.min[i], box.max[i])) {
             return false;
@@ -163,13 +164,13 @@ bool raySphereTest(const CRay& ray, const float p[3], float r, float* t, float* 
 }
 
 bool rayPlaneX(const CRay& ray, float v) {
-    return planeAt(ray, 0, v);
+    return planeAt(ray, 0, v, scratch());
 }
 bool rayPlaneY(const CRay& ray, float v) {
-    return planeAt(ray, 1, v);
+    return planeAt(ray, 1, v, scratch());
 }
 bool rayPlaneZ(const CRay& ray, float v) {
-    return planeAt(ray, 2, v);
+    return planeAt(ray, 2, v, scratch());
 }
 
 bool rayBoxTest(const CBounds& box, const CRay& ray) {
@@ -180,7 +181,7 @@ bool rayBoxTest(const CBounds& box, const CRay& ray) {
         s.hit = true;
         return true;
     }
-    directionTo(ray.origin, box.centre);
+    normalizedDifference(ray.origin, box.centre, s.direction);
     if (dot3(s.direction, ray.direction) <= 0) {
         s.hit = true;
         s.running = false;
@@ -196,7 +197,7 @@ bool rayBoxTest(const CBounds& box, const CRay& ray) {
         bool upper;
     } faces[] = {{2, true}, {2, false}, {1, false}, {0, false}, {1, true}, {0, true}};
     for (const auto& f : faces) {
-        if (faceHit(box, ray, f.axis, f.upper ? box.max[f.axis] : box.min[f.axis])) {
+        if (faceHit(box, ray, f.axis, f.upper ? box.max[f.axis] : box.min[f.axis], s)) {
             return true;
         }
     }

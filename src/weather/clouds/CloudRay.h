@@ -8,7 +8,7 @@
 /// - `raySphereTestSq` / `raySphereTest`: a sphere ahead of the origin against the ray's line.
 /// - `rayBoxTest`: a box the ray starts in, or whose faces it crosses ahead of its origin.
 ///
-/// The box test keeps its intersection point and flags in shared scratch: render thread only.
+/// The box test keeps its intersection point and flags in scratch of the calling thread's own.
 
 #include "weather/clouds/CloudBounds.h"
 

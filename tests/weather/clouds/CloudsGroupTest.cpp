@@ -1,5 +1,6 @@
 // The cloud group by square: population through the generator, the per-type cloud counts against their closed
 // forms, dropping and re-indexing squares, and the one-square queries on every side of the origin.
+#include "weather/clouds/CloudCellGrid.h"
 #include "weather/clouds/CloudGenerator.h"
 #include "weather/clouds/CloudLight.h"
 #include "weather/clouds/CloudPart.h"
@@ -11,6 +12,7 @@
 #include "CloudTreeFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace CloudsMan;
@@ -66,6 +68,30 @@ protected:
         uint8_t count = 0;
         into.populateSquare(request, &count);
         return count;
+    }
+
+    /// Populates the group and a twin alike with the cumulus of the 7 x 7 squares around the origin, whose keys
+    /// go to keys, row by row.
+    void populateTwins(CCloudsGroup& twin, std::vector<uint32_t>& keys) {
+        generator.setCloudType(3);
+        seededDraws(11);
+        twin.setupFromGenerator(&generator, field);
+        group.setupFromGenerator(&generator, field);
+        for (CCloudsGroup* g : {&group, &twin}) {
+            generator.refresh();  // part ids from 0 again, so that the twins' frame tags agree
+            keys.clear();
+            for (int ix = -3; ix <= 3; ++ix) {
+                for (int iy = -3; iy <= 3; ++iy) {
+                    const float x = static_cast<float>(ix) * kSize + 100;
+                    const float y = static_cast<float>(iy) * kSize + 100;
+                    keys.push_back(SquareKeyOf(x, y, kInverse));
+                    populate(x, y, SSquareRequest::kCumulus, *g);
+                }
+            }
+        }
+        group.RebuildSquareIndex();
+        twin.RebuildSquareIndex();
+        ASSERT_EQ(group.CountParts(), twin.CountParts());
     }
 
     /// A cloud of one part in a square.
@@ -333,27 +359,9 @@ void plainCollection(CCloudsGroup& g, const std::vector<uint32_t>& keys, Instanc
 // them (the animation, the frame tag's light samples, the colours, the shift index, the fade) must be a plain
 // walk's over a twin group, in passes of other phases, times, shifts, fades and the mirror.
 TEST_F(CloudsGroupTest, ASharedCollectionIsThePlainWalkPartForPart) {
-    generator.setCloudType(3);
-    seededDraws(11);
     CCloudsGroup twin;
-    twin.setupFromGenerator(&generator, field);
-    group.setupFromGenerator(&generator, field);
     std::vector<uint32_t> keys;
-    for (CCloudsGroup* g : {&group, &twin}) {
-        generator.refresh();  // part ids from 0 again, so that the twins' frame tags agree
-        keys.clear();
-        for (int ix = -3; ix <= 3; ++ix) {
-            for (int iy = -3; iy <= 3; ++iy) {
-                const float x = static_cast<float>(ix) * kSize + 100;
-                const float y = static_cast<float>(iy) * kSize + 100;
-                keys.push_back(SquareKeyOf(x, y, kInverse));
-                populate(x, y, SSquareRequest::kCumulus, *g);
-            }
-        }
-    }
-    group.RebuildSquareIndex();
-    twin.RebuildSquareIndex();
-    ASSERT_EQ(group.CountParts(), twin.CountParts());
+    populateTwins(twin, keys);
     ASSERT_GT(group.CountParts(), 8 * CCloudsGroup::kShareParts);
     ASSERT_GE(group.ChildCount(), CCloudsGroup::kShareClouds);  // the clouds' tests are shared out too
 
@@ -391,6 +399,101 @@ TEST_F(CloudsGroupTest, ASharedCollectionIsThePlainWalkPartForPart) {
             ASSERT_EQ(collectedState(shared[i]), collectedState(plain[i])) << "part " << i << ", phase " << pass.phase;
         }
     }
+}
+
+/// The lighting of a square as a plain walk: each cloud's parts from its lighting cursor on, each lit with the
+/// shared hit list and its shadow cast before the next part is lit.
+void plainLighting(CCloudsGroup& g, const SLightRequest& request, CCloudCellGrid& grid) {
+    int first = 0;
+    int end = 0;
+    if (!g.SquareRange(request.squareKey, &first, &end)) {
+        return;
+    }
+    const bool shadows = grid.firstShadowsOfPass(request.squareKey, request.stamp);
+    for (int i = first; i < end; ++i) {
+        CCloud& cloud = *g.CloudAt(i);
+        for (int cursor = cloud.LightingCursor(); cursor < static_cast<int>(cloud.DrawList().size()); ++cursor) {
+            cloud.SetLightingCursor(cursor + 1);
+            auto* part = dynamic_cast<CCloudPart*>(cloud.DrawList()[static_cast<size_t>(cursor)]);
+            if (!part || part->IsLit()) {
+                continue;
+            }
+            LightPart(*part, cloud, g, request);
+            part->SetLit();
+            if (shadows) {
+                grid.addPartShadow(part->GetBoundCenter(), 0.85f * part->GetRadius(), request.stamp,
+                                  static_cast<uint8_t>(part->GetVertexCount()));
+            }
+        }
+    }
+}
+
+/// What the lighting leaves in a part, bit for bit.
+std::vector<uint32_t> litState(CSkyInstance* inst) {
+    auto* part = dynamic_cast<CCloudPart*>(inst);
+    const float values[5] = {part->Transmittance(), part->SmoothedLight(), part->UnitAxis()[0], part->UnitAxis()[1],
+                             part->UnitAxis()[2]};
+    std::vector<uint32_t> bits(5);
+    std::memcpy(bits.data(), values, sizeof(values));
+    bits.push_back(part->IsLit() ? 1u : 0u);
+    return bits;
+}
+
+// A square of many parts is lit over the task pool. Every part's light, the clouds' cursors and the shadow
+// cells must be the plain walk's over a twin group, square after square, the squares lit first shading those
+// lit after them.
+TEST_F(CloudsGroupTest, ASquareLitOverThePoolIsLitAsThePlainWalkLightsIt) {
+    CCloudsGroup twin;
+    std::vector<uint32_t> keys;
+    populateTwins(twin, keys);
+    CLogicSqIndexes squares;
+    squares.SetSquareSize(kSize);
+    CCloudCellGrid grid(&squares, 64, 0);
+    CCloudCellGrid twinGrid(&squares, 64, 0);
+    const float toSun[3] = {0.6f, 0.0f, 0.8f};
+    const float down[3] = {-0.6f, 0.0f, -0.8f};
+    grid.setSunDirection(down);
+    twinGrid.setSunDirection(down);
+    SLightRequest request;
+    std::copy(toSun, toSun + 3, request.lightDirection);
+    std::copy(group.Absorption(), group.Absorption() + 4, request.factors);
+    request.stamp = 1;
+    request.squares = keys.data();
+    request.squareCount = static_cast<int>(keys.size());
+    int most = 0;
+    for (uint32_t key : keys) {
+        request.squareKey = key;
+        LightSquare(group, request, &grid);
+        plainLighting(twin, request, twinGrid);
+        int first = 0;
+        int end = 0;
+        group.SquareRange(key, &first, &end);
+        int parts = 0;
+        for (int i = first; i < end; ++i) {
+            parts += group.CloudAt(i)->GetDrawListCount();
+        }
+        most = std::max(most, parts);
+    }
+    ASSERT_GT(most, 4 * 16);  // shared out
+    int shaded = 0;
+    for (int i = 0; i < group.ChildCount(); ++i) {
+        CCloud* cloud = group.CloudAt(i);
+        CCloud* other = twin.CloudAt(i);
+        ASSERT_EQ(cloud->LightingCursor(), other->LightingCursor()) << "cloud " << i;
+        for (size_t k = 0; k < cloud->DrawList().size(); ++k) {
+            ASSERT_EQ(litState(cloud->DrawList()[k]), litState(other->DrawList()[k])) << "cloud " << i << ", part " << k;
+            shaded += static_cast<CCloudPart*>(cloud->DrawList()[k])->Transmittance() < 1.0f;
+        }
+    }
+    EXPECT_GT(shaded, 0);
+    int shadowed = 0;
+    for (float x = -3.5f * kSize; x <= 3.5f * kSize; x += 250) {
+        for (float y = -3.5f * kSize; y <= 3.5f * kSize; y += 250) {
+            ASSERT_EQ(grid.shadeAt(x, y), twinGrid.shadeAt(x, y)) << x << ", " << y;
+            shadowed += grid.shadeAt(x, y) > 0;
+        }
+    }
+    EXPECT_GT(shadowed, 0);
 }
 
 TEST_F(CloudsGroupTest, SkippingTheFadeInCompletesEveryPart) {
