@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include <xmmintrin.h>
+
 namespace CloudsMan {
 
 namespace {
@@ -56,6 +58,25 @@ struct SquareLighting {
 SquareLighting& squareLighting() {
     static SquareLighting lighting;
     return lighting;
+}
+
+/// std::min(1, v) (v when below 1, else 1, a NaN included) in one instruction: the colours of the parts fall on
+/// either side of 1 from corner to corner, and a branch there is mispredicted as often as not.
+float clampToOne(float v) {
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(v), _mm_set_ss(1.0f)));
+}
+
+/// pick ? a : b, bit for bit, without a branch: the corners on the sun's side alternate with those away from it.
+float choose(bool pick, float a, float b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(pick);
+    uint32_t x = 0;
+    uint32_t y = 0;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    const uint32_t bits = (x & mask) | (y & ~mask);
+    float out = 0;
+    std::memcpy(&out, &bits, sizeof(out));
+    return out;
 }
 
 /// Every child of the cloud without a base light collects its hits.
@@ -264,10 +285,10 @@ void CCloudPart::shadeCorners(uint32_t cornerOffset, float gain) {
             uint32_t a = first + static_cast<uint32_t>(k) * kQuarterTurn;
             e = l.table[wholeDegreeOf(a)];
         }
-        float shade = e.lit ? root + (1.0f - root) * e.w : root + (root - f) * e.w;
+        const float shade = choose(e.lit, root + (1.0f - root) * e.w, root + (root - f) * e.w);
         m_shades[k] = shade;
         for (int c = 0; c < 3; ++c) {
-            m_drawColours[k][c] = std::min(1.0f, l.sun[c] * shade * m_smoothedLight + l.ambient) * gain;
+            m_drawColours[k][c] = clampToOne(l.sun[c] * shade * m_smoothedLight + l.ambient) * gain;
         }
     }
 }

@@ -11,8 +11,11 @@
 
 #include "CloudTreeFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -181,6 +184,60 @@ TEST_F(CloudLightTest, APartsShadingFollowsEveryChangeOfWhatItReads) {
     p->ApplyPointLight(kOrigin, 20, 400, colour);
     p->ComputeColors();
     EXPECT_EQ(drawnShading(*p), plainShading(*p)) << "after a point light";
+}
+
+std::vector<uint32_t> bitsOf(const std::vector<float>& values) {
+    std::vector<uint32_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    return bits;
+}
+
+/// A part whose shading the test calls with any corner offset and gain.
+struct ShadedPart : CCloudPart {
+    using CCloudPart::CCloudPart;
+    using CCloudPart::shadeCorners;
+};
+
+// The clamp and the choice of side take no branch; the colours must still be the rule's to the bit, on either
+// side of 1, at a gain of zero, below zero or above one, and with NaN in the light or the gain.
+TEST_F(CloudLightTest, TheShadingIsTheRuleBitForBitForEveryValue) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Light {
+        float sun[3];
+        float ambient;
+    };
+    const Light lights[] = {{{1, 1, 1}, 0},         {{1.6f, 0.9f, 0.2f}, 0.3f}, {{nan, 1, 2}, 0.1f},
+                            {{1, 1, 1}, nan},       {{-0.5f, 0, 3}, 0},         {{1, 1, 1}, -0.0f}};
+    const float selfShadows[] = {0, 0.3f, 1, 4, nan};
+    const float depths[] = {0, 1.5f, nan};  // the smoothed light, through the attenuation
+    const float gains[] = {1, 0.5f, 0, -1, 1.5f, nan};
+    const float sun[3] = {0.6f, 0.3f, 0.74f};
+    SetSunDirection(sun);
+    int clamped = 0;
+    for (const Light& light : lights) {
+        std::copy(light.sun, light.sun + 3, CloudLight().sun);
+        CloudLight().ambient = light.ambient;
+        for (float selfShadow : selfShadows) {
+            for (float depth : depths) {
+                for (float gain : gains) {
+                    for (int degree = 0; degree < 360; degree += 37) {
+                        const float at[3] = {0, 0, 0};
+                        ShadedPart p(at, kOrigin, 10, static_cast<float>(degree), 0);
+                        p.SetSelfShadow(selfShadow);
+                        p.SetLightAttenuation(depth, kFactors, 0.2f);
+                        const uint32_t offset = WeatherBase::BinaryAngle(degree * 0.5);
+                        p.shadeCorners(offset, gain);
+                        const std::vector<float> want = plainShading(p, offset, gain);
+                        ASSERT_EQ(bitsOf(drawnShading(p)), bitsOf(want))
+                            << light.sun[0] << " " << light.ambient << " " << selfShadow << " " << depth << " " << gain
+                            << " " << degree;
+                        clamped += static_cast<int>(std::count(want.begin(), want.end(), gain));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(clamped, 0);  // some channels met the clamp
 }
 
 // An animated part's brightness along its orbit is the gain of its shading: a part that only changed its
