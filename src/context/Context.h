@@ -267,6 +267,17 @@ public:
     /// The sprites in their order, queued as that many calls of `drawPushSprite` would queue them (the same
     /// vertices, records and counts; a pending offset goes to the first), with the view read once for all.
     static void drawPushSprites(const PushedSprite* sprites, int count);
+    /// A long run of sprites written by several threads at once into one batch of the sprite bucket, opened
+    /// for `capacity` sprites (render thread). `writeSharedSprite` fills one slot (any thread, each slot by one
+    /// thread); `moveSharedSprites` moves filled slots down over unfilled ones; `closeSharedSprites` (render
+    /// thread) keeps slots 0 to count - 1, queues their records in slot order and counts them. The queue then
+    /// holds what `drawPushSprites` over the same sprites in slot order gives: the same vertices, records,
+    /// keys and count. Opening refuses (false, nothing queued, nothing warned) where that push would warn, no
+    /// context is made, or a sprite offset is pending; the caller then pushes the sprites itself.
+    static bool openSharedSprites(int capacity);
+    static void writeSharedSprite(const PushedSprite& sprite, int slot);
+    static void moveSharedSprites(int from, int to, int count);
+    static void closeSharedSprites(int count);
     /// The offset a particle system sets for the next sprite: a validity mark (valid when not above 9998,
     /// used once) and a distance along the sprite's angle.
     static float pendingSpriteOffset[3];

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
-
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -282,6 +284,12 @@ public:
             packNormal(n, out);
             return;
         }
+        resolveLight();
+        std::copy(m_light, m_light + 3, out);
+    }
+
+    /// Looks the main light up in view space, if not yet done: the textured sprites' normal.
+    void resolveLight() {
         if (!m_lightKnown) {
             float light[3] = {0.0f, 0.0f, 1.0f};
             callHook(g_contextHooks.mainLightDirection, light);
@@ -294,7 +302,6 @@ public:
             packNormal(_mm_setr_ps(n[0], n[1], n[2], 0.0f), m_light);
             m_lightKnown = true;
         }
-        std::copy(m_light, m_light + 3, out);
     }
 
 private:
@@ -386,6 +393,24 @@ float writeSprite(const PushedSprite& s, float d, SpriteView& view, ImmediateVer
     return c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
 }
 
+/// The batch of `openSharedSprites` while it is open. Its view is read once, the main light included, so
+/// that the threads writing slots only read it.
+struct SharedSprites {
+    bool open = false;
+    int capacity = 0;
+    ImmediateVertex* out = nullptr;
+    std::vector<float> keys;  ///< each slot's depth key, kept from pass to pass
+    std::optional<SpriteView> view;
+
+    void checkRange(const char* caller, int first, int count) const {
+        if (!open || first < 0 || count < 0 || first > capacity - count) {
+            INTERNAL_ERROR("%s: slots %d to %d of a shared batch of %d (%s)", caller, first, first + count - 1,
+                           capacity, open ? "open" : "not open");
+        }
+    }
+};
+SharedSprites g_shared;
+
 }  // namespace
 
 void Context::drawPushSprite(float x, float y, float z, float w, float h, uint32_t colour, float angle, float uMin,
@@ -421,6 +446,63 @@ void Context::drawPushSprites(const PushedSprite* sprites, int count) {
         const float key = writeSprite(sprites[i], i == 0 ? d : 0.0f, view, out + kSpriteVertices * i);
         bucket.AddSprite(key, kSpriteVertices * static_cast<uint32_t>(i));
     }
+}
+
+bool Context::openSharedSprites(int capacity) {
+    constexpr uint32_t kSpriteVertices = DrawBucket::kSpriteVertices;
+    if (g_shared.open) {
+        INTERNAL_ERROR("openSharedSprites: %s", "a shared batch is already open");
+    }
+    const bool offsetPending = !(pendingSpriteOffset[0] > kOffsetValidBelow);
+    if (capacity <= 0 || static_cast<uint64_t>(capacity) * kSpriteVertices > UINT32_MAX || offsetPending || !context ||
+        g_sprites.bucket < 0 || !g_sprites.material || !g_sprites.material->currentPass() ||
+        GetRenderQueue().bucket(g_sprites.bucket).vertexSize() != sizeof(ImmediateVertex)) {
+        return false;
+    }
+    ImmediateVertex* out = openBatch(g_sprites.bucket, g_sprites.material,
+                                     kSpriteVertices * static_cast<uint32_t>(capacity), "drawPushSprite");
+    if (!out) {
+        return false;
+    }
+    g_shared.out = out;
+    g_shared.capacity = capacity;
+    g_shared.keys.resize(static_cast<size_t>(capacity));
+    g_shared.view.emplace();
+    g_shared.view->resolveLight();
+    g_shared.open = true;
+    return true;
+}
+
+void Context::writeSharedSprite(const PushedSprite& sprite, int slot) {
+    g_shared.checkRange("writeSharedSprite", slot, 1);
+    g_shared.keys[static_cast<size_t>(slot)] = writeSprite(
+        sprite, 0.0f, *g_shared.view, g_shared.out + DrawBucket::kSpriteVertices * static_cast<size_t>(slot));
+}
+
+void Context::moveSharedSprites(int from, int to, int count) {
+    g_shared.checkRange("moveSharedSprites", from, count);
+    g_shared.checkRange("moveSharedSprites", to, count);
+    constexpr size_t kSpriteVertices = DrawBucket::kSpriteVertices;
+    std::memmove(g_shared.out + kSpriteVertices * static_cast<size_t>(to),
+                 g_shared.out + kSpriteVertices * static_cast<size_t>(from),
+                 sizeof(ImmediateVertex) * kSpriteVertices * static_cast<size_t>(count));
+    std::memmove(g_shared.keys.data() + to, g_shared.keys.data() + from, sizeof(float) * static_cast<size_t>(count));
+}
+
+void Context::closeSharedSprites(int count) {
+    constexpr uint32_t kSpriteVertices = DrawBucket::kSpriteVertices;
+    g_shared.checkRange("closeSharedSprites", 0, count);
+    DrawBucket& bucket = GetRenderQueue().bucket(g_sprites.bucket);
+    bucket.EndBatch(kSpriteVertices * static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bucket.AddSprite(g_shared.keys[static_cast<size_t>(i)], kSpriteVertices * static_cast<uint32_t>(i));
+    }
+    if (count > 0) {
+        RenderStats::CountSprites(static_cast<uint32_t>(count));
+    }
+    g_shared.view.reset();
+    g_shared.out = nullptr;
+    g_shared.open = false;
 }
 
 void Context::renderFlush() {

@@ -107,10 +107,25 @@ void* DrawBucket::BeginBatch(QueuedMaterial* material, const PersonalParams* ext
     m_extra = extra;
     m_batchBase = static_cast<uint32_t>(first / m_vertexSize);
     const uint32_t value = pass->sortValue();
-    if (std::find(m_sortValues.begin(), m_sortValues.end(), value) == m_sortValues.end()) {
+    m_batchAddedSortValue = std::find(m_sortValues.begin(), m_sortValues.end(), value) == m_sortValues.end();
+    if (m_batchAddedSortValue) {
         m_sortValues.push_back(value);
     }
     return m_vertices.data() + first;
+}
+
+void DrawBucket::EndBatch(uint32_t vertexCount) {
+    const size_t first = size_t(m_batchBase) * m_vertexSize;
+    const size_t need = first + size_t(vertexCount) * m_vertexSize;
+    if (need > m_vertices.size()) {
+        INTERNAL_ERROR("EndBatch: %u vertices kept of a batch of %u", vertexCount,
+                       static_cast<uint32_t>((m_vertices.size() - first) / m_vertexSize));
+    }
+    m_vertices.resize(need);
+    if (vertexCount == 0 && m_batchAddedSortValue) {
+        m_sortValues.pop_back();
+        m_batchAddedSortValue = false;
+    }
 }
 
 const float* DrawBucket::position(uint32_t vertex) const {
@@ -161,6 +176,7 @@ void DrawBucket::ClearImmediate() {
     m_records.clear();
     m_keys.clear();
     m_batchBase = 0;
+    m_batchAddedSortValue = false;
     m_sortValues.clear();
 }
 

@@ -49,6 +49,10 @@ public:
     /// Memory for vertexCount vertices of a new batch, or null when the bucket has no vertex size or the
     /// material has no current pass.
     void* BeginBatch(QueuedMaterial* material, const PersonalParams* extra, uint32_t vertexCount);
+    /// Keeps the first vertexCount vertices of the batch last begun and gives back the rest, as if it had
+    /// been begun with that many; a batch given back whole also takes back the pass sort value it alone
+    /// brought. More vertices than it has is an internal error.
+    void EndBatch(uint32_t vertexCount);
     /// Each records a primitive of the current batch; a vertex past the bucket's is an internal error.
     void AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2);
     void AddLine(uint32_t firstVertex);
@@ -90,6 +94,7 @@ private:
     std::vector<DrawRecord> m_records;
     std::vector<float> m_keys;
     uint32_t m_batchBase = 0;
+    bool m_batchAddedSortValue = false;  ///< the batch last begun brought its pass's sort value
     int m_vertexFormat = kAnyVertexFormat;
     uint32_t m_vertexSize = 0;
     DynamicRing* m_ring = nullptr;

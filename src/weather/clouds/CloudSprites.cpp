@@ -89,6 +89,9 @@ struct GatheredSprites {
 };
 GatheredSprites g_gathered;
 
+/// The slots of the share this thread draws, while it draws one.
+thread_local SharedSpriteSlots* t_slots = nullptr;
+
 /// The common routine: the holder way or the context's sprite batch, with the flat layers' edge-on fade.
 bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool flat) {
     const SCloudFrame& frame = CloudFrame();
@@ -141,13 +144,19 @@ bool commonSprite(CCloudPart& part, CSpriteHolder* holder, uint8_t shade, bool f
     } else if (a == 0) {
         return false;
     }
-    corelib::PushedSprite& sprite = g_gathered.next();
+    SharedSpriteSlots* slots = t_slots;
+    corelib::PushedSprite shared;
+    corelib::PushedSprite& sprite = slots ? shared : g_gathered.next();
     sprite.x = q[0], sprite.y = q[1], sprite.z = q[2];
     sprite.w = sprite.h = radius;
     sprite.angle = degrees * kDegToRad;
     sprite.uMin = cell.u0, sprite.vMin = cell.v0, sprite.uMax = cell.u1, sprite.vMax = cell.v1;
     SpriteColours(colours, a, camSpace ? 0 : shade, sprite.colours);
-    g_gathered.add();
+    if (slots) {
+        corelib::Context::writeSharedSprite(sprite, slots->take());
+    } else {
+        g_gathered.add();
+    }
     return true;
 }
 
@@ -216,6 +225,17 @@ DirectSpriteSpan::DirectSpriteSpan() {
 DirectSpriteSpan::~DirectSpriteSpan() {
     g_gathered.push();
     g_gathered.open = false;
+}
+
+SharedSpriteSlots::SharedSpriteSlots(int firstSlot) : m_first(firstSlot), m_next(firstSlot) {
+    if (t_slots) {
+        corelib::INTERNAL_ERROR("SharedSpriteSlots: %s", "this thread already draws a share");
+    }
+    t_slots = this;
+}
+
+SharedSpriteSlots::~SharedSpriteSlots() {
+    t_slots = nullptr;
 }
 
 // The holder way of plain and base parts.

@@ -10,7 +10,8 @@
 ///   degrees, none from their own height).
 /// - Shade: each colour channel is darkened by (255 - shade) / 256.
 ///
-/// Render thread only: a sprite reads the frame values of `CloudFrame.h`.
+/// Render thread only, but for the shares of a pass's direct-way sprites (`SharedSpriteSlots`): a sprite reads
+/// the frame values of `CloudFrame.h` and writes only its own part's fade-in counter.
 
 #include <cstdint>
 
@@ -66,6 +67,27 @@ public:
     ~DirectSpriteSpan();
     DirectSpriteSpan(const DirectSpriteSpan&) = delete;
     DirectSpriteSpan& operator=(const DirectSpriteSpan&) = delete;
+};
+
+/// While one lives on a thread, the parts' sprites that would go straight into the sprite batch go instead into
+/// consecutive slots of the render context's open shared batch (`corelib::Context::openSharedSprites`), from
+/// `firstSlot` on, as that thread draws them. Each thread that draws a share of a pass holds one; the slots
+/// of the shares must not overlap.
+class SharedSpriteSlots {
+public:
+    explicit SharedSpriteSlots(int firstSlot);
+    ~SharedSpriteSlots();
+    SharedSpriteSlots(const SharedSpriteSlots&) = delete;
+    SharedSpriteSlots& operator=(const SharedSpriteSlots&) = delete;
+
+    /// The sprites written so far.
+    int written() const { return m_next - m_first; }
+    /// The next slot, taken.
+    int take() { return m_next++; }
+
+private:
+    int m_first;
+    int m_next;
 };
 
 }  // namespace CloudsMan

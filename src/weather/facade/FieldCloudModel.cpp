@@ -1,5 +1,6 @@
 #include "weather/facade/FieldCloudModel.h"
 
+#include "context/Context.h"
 #include "core/Error.h"
 #include "platform/tasks/Tasks.h"
 #include "weather/clouds/CloudFrame.h"
@@ -12,6 +13,7 @@
 #include "weather/facade/TriangleListHolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 
@@ -234,8 +236,58 @@ void FieldCloudModel::computeColors() {
     dornel::platform::tasks::parallelFor(0, shares, colourRun);
 }
 
+bool FieldCloudModel::drawSharedSprites() {
+    const int count = static_cast<int>(m_visible.size());
+    if (count < 2 * kShareSprites || !corelib::Context::openSharedSprites(count)) {
+        return false;
+    }
+    // The parts are drawn from the end of the list to its start; share s draws positions begin(s) to
+    // begin(s + 1) - 1 of that order into the slots from begin(s) on, and the filled slots are then closed up.
+    const int shares = std::min(kMaxSpriteShares, count / kShareSprites);
+    const auto begin = [&](int share) { return static_cast<int>(static_cast<int64_t>(count) * share / shares); };
+    const auto drawShare = [&](int share) {
+        const int first = begin(share), end = begin(share + 1);
+        SharedSpriteSlots slots(first);
+        for (int position = first; position < end; ++position) {
+            const size_t i = static_cast<size_t>(count - 1 - position);
+            if (position + kPrefetchAhead < end) {
+                PrefetchInstance(m_visible[i - kPrefetchAhead]);
+            }
+            m_visible[i]->DrawSprite(nullptr, 0, 0);
+        }
+        m_shareDrawn[static_cast<size_t>(share)].count = slots.written();
+    };
+    // Each thread takes the next share left until none is: a thread held up by the machine's load holds up
+    // one share at most, and the render thread draws what the others do not take.
+    std::atomic<int> next{0};
+    try {
+        dornel::platform::tasks::parallelFor(0, shares, [&](int) {
+            for (int share = next.fetch_add(1, std::memory_order_relaxed); share < shares;
+                 share = next.fetch_add(1, std::memory_order_relaxed)) {
+                drawShare(share);
+            }
+        });
+    } catch (...) {
+        corelib::Context::closeSharedSprites(0);
+        throw;
+    }
+    int filled = 0;
+    for (int share = 0; share < shares; ++share) {
+        const int drawn = m_shareDrawn[static_cast<size_t>(share)].count;
+        if (drawn > 0 && filled != begin(share)) {
+            corelib::Context::moveSharedSprites(begin(share), filled, drawn);
+        }
+        filled += drawn;
+    }
+    corelib::Context::closeSharedSprites(filled);
+    return true;
+}
+
 void FieldCloudModel::drawVisible(const CloudDrawRequest& request) {
     CSpriteHolder* holder = request.sprites ? nullptr : request.holder;
+    if (!holder && drawSharedSprites()) {
+        return;
+    }
     DirectSpriteSpan span;
     for (int i = static_cast<int>(m_visible.size()) - 1; i >= 0; --i) {
         if (i >= kPrefetchAhead) {

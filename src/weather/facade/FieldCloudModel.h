@@ -4,13 +4,14 @@
 /// no file, which builds no clouds (with one warning); a front's clouds come from a frontal generator made
 /// once for each front generator met.
 ///
-/// Render thread only.
+/// Render thread only; a pass's collection, colouring and sprites are shared out over the task pool inside.
 
 #include "weather/clouds/CloudGenerator.h"
 #include "weather/clouds/CloudsGroup.h"
 #include "weather/clouds/SkyInstance.h"
 #include "weather/facade/CloudFieldModel.h"
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -46,6 +47,15 @@ public:
     CCloudGenerator& generator() { return *m_generator; }
     bool fileRead() const { return m_fileRead; }
 
+    /// A pass's direct-way sprites are shared out over the task pool from twice this many parts, at least
+    /// this many a share, in at most `kMaxSpriteShares` shares.
+    static constexpr int kShareSprites = 256;
+    static constexpr int kMaxSpriteShares = 32;
+    /// Draws the visible parts' direct-way sprites (`drawVisible` with a sprite request) in shares over the
+    /// task pool into one batch: the queue and the parts end as the plain walk leaves them. False, nothing
+    /// drawn, when the list is short or the sprite batch cannot be shared.
+    bool drawSharedSprites();
+
 private:
     void newGroup();
     /// The field definition of one square.
@@ -61,6 +71,11 @@ private:
     size_t m_coloured = 0;
     int m_type = 0;
     bool m_fileRead = false;
+    /// The sprites each share of `drawSharedSprites` wrote, each count on a cache line of its own.
+    struct alignas(64) ShareCount {
+        int count = 0;
+    };
+    std::array<ShareCount, kMaxSpriteShares> m_shareDrawn{};
 };
 
 /// The cloud model of the field, as the clouds manager makes it.

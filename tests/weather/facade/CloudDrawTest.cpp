@@ -11,27 +11,35 @@
 #include "context/D3D11context.h"
 #include "frame/DrawPass.h"
 #include "frame/RenderPassMode.h"
+#include "frame/RenderQueue.h"
 #include "frame/hdr/HDR.h"
 #include "render/MatPainter.h"
 #include "render/MeshMaterial.h"
+#include "render/RenderStats.h"
 #include "render/ShaderParamSources.h"
 #include "render/TFlagStates.h"
 #include "render/TRenderManager.h"
+#include "sfs/SFS.h"
 #include "sky/HostLight.h"
 #include "sky/Sun.h"
-#include "sfs/SFS.h"
+#include "support/CloudParts.h"
 #include "support/LogCapture.h"
 #include "support/OffscreenContext.h"
-#include "weather/facade/CloudMaterials.h"
 #include "weather/clouds/CloudCellGrid.h"
 #include "weather/clouds/CloudFrame.h"
+#include "weather/clouds/CloudLight.h"
 #include "weather/clouds/CloudPart.h"
+#include "weather/clouds/CloudSprites.h"
+#include "weather/clouds/DynamicCloudPart.h"
+#include "weather/facade/CloudMaterials.h"
 #include "weather/facade/FieldCloudModel.h"
 #include "weather/facade/SpriteFog.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -290,6 +298,120 @@ TEST_F(CloudDrawTest, TheSpriteFogFillsTheViewInsideACloudOnly) {
     const float above[3] = {inside[0], inside[1], 9000};
     EXPECT_EQ(fogPixels(above), 0);
     EXPECT_EQ(weather().cloudsGetCameraDensity(), 0.0f);
+}
+
+/// What a pass left in one draw bucket: the vertex bytes, each record's vertices and material, the keys' bits
+/// (so that NaN keys compare too), and the sprites counted.
+struct QueuedPass {
+    std::vector<uint8_t> bytes;
+    std::vector<std::array<uint32_t, 3>> records;
+    std::vector<const QueuedMaterial*> materials;
+    std::vector<uint32_t> keys;
+    uint32_t counted = 0;
+
+    static QueuedPass take(int bucket, uint32_t countedBefore) {
+        const DrawBucket& b = GetRenderQueue().bucket(bucket);
+        QueuedPass q{b.vertexBytes(), {}, {}, {}, RenderStats::counters().sprites - countedBefore};
+        for (const DrawRecord& r : b.records()) {
+            q.records.push_back({r.v[0], r.v[1], r.v[2]});
+            q.materials.push_back(r.material);
+        }
+        for (float key : b.keys()) {
+            q.keys.push_back(std::bit_cast<uint32_t>(key));
+        }
+        ResetDrawBuckets();
+        return q;
+    }
+};
+
+// A long pass's sprites are made in shares over the task pool, each share writing its slots of one batch:
+// the queue must hold what the plain walk over twin parts pushes, to the bit, and the parts' fade-in counters
+// must move as the plain walk moves them. In the shadow pass every part is drawn at full opacity; in the main
+// pass the parts of no opacity (scattered, and a whole share's worth in a row) are left out, so that the
+// shares' slots close up; in camera space the centres go through the view rows and keep their colours. A
+// pending sprite offset belongs to the first sprite drawn: the pass then pushes its sprites as the plain walk.
+TEST_F(CloudDrawTest, ALongPassQueuesWhatThePlainWalkQueues) {
+    MeshMaterial_t* material = WeatherBase::LoadCloudMaterial(WeatherBase::kCloudDataFile, "Cloud4x4.mma Near");
+    ASSERT_NE(material, nullptr);
+    Context::renderFlush();  // a first flush makes the buckets' rings
+    const float turn[16] = {0.6f, 0, -0.8f, 0, 0, 1, 0, 0, 0.8f, 0, 0.6f, 0, 0, 0, 0, 1};
+    context->SetTransform(HALTS_VIEW, turn);
+    CloudsMan::SCloudFrame& frame = CloudsMan::CloudFrame();
+    const float camera[3] = {1500, -700, 900};
+    std::copy(camera, camera + 3, frame.camera);
+    const float view[4][4] = {
+        {0.8f, 0, 0.6f, 0}, {0.36f, 0.8f, -0.48f, 0}, {-0.48f, 0.6f, 0.64f, 0}, {-300, 20, -4000, 1}};
+    std::copy(&view[0][0], &view[0][0] + 16, &frame.view[0][0]);
+    frame.azimuth = 0x2345678u;
+    frame.shifts.push(120.0f, -35.0f);
+    frame.shifts.push(-0.0f, 0.0f);
+    const float sun[3] = {0.6f, 0.0f, 0.8f};
+    CloudsMan::SetSunDirection(sun);
+    constexpr int kParts = 12 * CloudsMan::FieldCloudModel::kShareSprites + 37;
+    const auto clear = [](int i) {
+        return i % 13 == 5 || (i >= 1000 && i < 1000 + 2 * CloudsMan::FieldCloudModel::kShareSprites);
+    };
+    dornel::test::CloudParts twins[2] = {dornel::test::CloudParts(kParts, clear),
+                                         dornel::test::CloudParts(kParts, clear)};
+    struct Case {
+        const char* name;
+        uint32_t passMode;
+        uint32_t flags;
+        bool offset;
+    };
+    for (const Case& c : {Case{"main pass", 0, 0, false}, Case{"shadow pass", kPassShadow, 0, false},
+                          Case{"camera space", 0, CloudsMan::kCamSpaceFlag, false},
+                          Case{"an offset pending", 0, 0, true}, Case{"main pass again", 0, 0, false}}) {
+        SetRenderPassMode(c.passMode);
+        frame.cloudsFlags = c.flags;
+        const int bucket = material->Queued()->currentPass()->GetDrawBucket();
+        const auto draw = [&](int t) {
+            Context::drawBeginSprites(c.flags ? Context::kDrawNone : Context::kDrawRenderView, material->Queued());
+            const uint32_t before = RenderStats::counters().sprites;
+            if (c.offset) {
+                Context::pendingSpriteOffset[0] = 0;
+                Context::pendingSpriteOffset[1] = 40.0f;
+            }
+            if (t == 0) {
+                CloudsMan::FieldCloudModel model;
+                model.collectVisible(nullptr, 0);
+                *model.visibleParts() = twins[0].list;
+                if (c.offset) {
+                    model.drawVisible(CloudsMan::CloudDrawRequest{});
+                } else {
+                    EXPECT_TRUE(model.drawSharedSprites()) << c.name;
+                }
+            } else {
+                CloudsMan::DirectSpriteSpan span;
+                for (int i = kParts - 1; i >= 0; --i) {
+                    twins[1].list[static_cast<size_t>(i)]->DrawSprite(nullptr, 0, 0);
+                }
+            }
+            EXPECT_EQ(Context::pendingSpriteOffset[0], 9999.0f) << c.name;
+            return QueuedPass::take(bucket, before);
+        };
+        const QueuedPass shared = draw(0), plain = draw(1);
+        const size_t drawn = c.passMode == kPassShadow
+                                 ? kParts
+                                 : kParts - std::count_if(twins[1].owned.begin(), twins[1].owned.end(),
+                                                          [&](const auto& p) { return p->RawAlpha() == 0; });
+        ASSERT_EQ(plain.records.size(), drawn) << c.name;
+        EXPECT_EQ(plain.counted, drawn) << c.name;
+        // Compared whole: a printed difference of 380 kB would say nothing.
+        EXPECT_TRUE(shared.bytes == plain.bytes) << c.name << ": " << shared.bytes.size() << " bytes";
+        EXPECT_TRUE(shared.records == plain.records) << c.name;
+        EXPECT_TRUE(shared.materials == plain.materials) << c.name;
+        EXPECT_TRUE(shared.keys == plain.keys) << c.name;
+        EXPECT_EQ(shared.counted, plain.counted) << c.name;
+        for (int i = 0; i < kParts; ++i) {
+            ASSERT_EQ(twins[0].owned[static_cast<size_t>(i)]->FadeInCounter(),
+                      twins[1].owned[static_cast<size_t>(i)]->FadeInCounter())
+                << c.name << ", part " << i;
+        }
+    }
+    SetRenderPassMode(0);
+    WeatherBase::ReleaseCloudMaterial(material);
+    CloudsMan::ResetCloudLight();
 }
 
 // With a device, turning "Detailed" off rebuilds the field on the next frame with the small window (W 9 for
