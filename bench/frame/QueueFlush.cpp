@@ -12,6 +12,14 @@
 // five vertices a sprite (the view transform, the table's corners, the normal and size, the colours), its
 // record and its depth key into arrays of its own. The checksum of each side is a hash of the vertex bytes it
 // wrote, so equal checksums mean the same vertices to the bit.
+//
+// Flushing a pass of sprites: the same 10,000 sprites, pushed once; each frame queues their vertices and keys
+// into the blended bucket again (a span's vertices copied whole, then its records) and flushes it far to near,
+// as a cloud pass is flushed. Items per second are sprites. The "peer" is the plain rule on the graphics
+// platform: the vertices and keys copied into arrays of its own, the order a std::stable_sort of the keys' bits
+// taken from the end, the fans' indices written into an index buffer of its own and drawn in runs of 4,096
+// sprites. The checksum is a hash of the last draw's indices (the nearest 1,808 sprites: a draw of 4,096 fills
+// the engine's index ring, so the draws of a frame do not lie side by side there).
 #include "support/AllocationCount.h"
 
 #include "context/Context.h"
@@ -29,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -356,6 +365,113 @@ void SpritePushPeer(benchmark::State& state) {
     timeFrames(state, frame, [&] { return hashOf(vertices.data(), vertices.size() * sizeof(ImmediateVertex)); });
 }
 
+/// The sprites pushed once into the blended bucket: their vertices and keys.
+struct PushedPass {
+    std::vector<uint8_t> vertices;
+    std::vector<float> keys;
+
+    explicit PushedPass(OneMaterial& material) {
+        d3d11context.SetTransform(HALTS_VIEW, kView);
+        const std::vector<PushedSprite> source = sprites();
+        DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
+        bucket.ClearImmediate();
+        Context::drawBeginSprites(Context::kDrawRenderView, &material);
+        Context::drawPushSprites(source.data(), static_cast<int>(source.size()));
+        vertices = bucket.vertexBytes();
+        keys = bucket.keys();
+        bucket.ClearImmediate();
+    }
+};
+
+constexpr uint32_t kSpriteIndices = 12;
+constexpr size_t kLastDrawIndices = kSprites % DrawBucket::kMaxRunRecords * kSpriteIndices;
+
+/// A hash of the index buffer's last count indices before its offset (bytes), read back from the device.
+double hashOfLastIndices(gpu::Buffer& indices, uint32_t size, uint32_t offset, size_t count) {
+    gpu::Context& immediate = d3d11context.immediate();
+    auto staging = d3d11context.device()->createBuffer({size, gpu::Usage::Staging, 0, gpu::CpuAccess::Read});
+    immediate.copy(*staging, indices);
+    const gpu::Mapped mapped = immediate.map(*staging, gpu::MapMode::Read);
+    const size_t bytes = count * sizeof(uint32_t);
+    const double hash = hashOf(static_cast<const uint8_t*>(mapped.data) + offset - bytes, bytes);
+    immediate.unmap(*staging);
+    return hash;
+}
+
+void SpriteFlushOurs(benchmark::State& state) {
+    Scene scene;
+    BlendPass pass;
+    OneMaterial material(&pass);
+    const PushedPass pushed(material);
+    DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
+    const size_t vertexBytes = DrawBucket::kSpriteVertices * sizeof(ImmediateVertex);
+    const auto frame = [&] {
+        for (size_t i = 0; i < kSprites; i += kSpan) {
+            const auto count = static_cast<uint32_t>(std::min<size_t>(kSpan, kSprites - i));
+            void* out = bucket.BeginBatch(&material, nullptr, DrawBucket::kSpriteVertices * count);
+            std::memcpy(out, &pushed.vertices[i * vertexBytes], count * vertexBytes);
+            for (uint32_t k = 0; k < count; ++k) {
+                bucket.AddSprite(pushed.keys[i + k], DrawBucket::kSpriteVertices * k);
+            }
+        }
+        FlushDrawBucket(nullptr, kBucketBlended);
+        d3d11context.immediate().flush();
+    };
+    timeFrames(state, frame, [&] {
+        DynamicRing& ring = GetRenderQueue().indexRing();
+        return hashOfLastIndices(*ring.buffer(), ring.size(), ring.offset(), kLastDrawIndices);
+    });
+}
+
+void SpriteFlushPeer(benchmark::State& state) {
+    Scene scene;
+    BlendPass pass;
+    OneMaterial material(&pass);
+    const PushedPass pushed(material);
+    gpu::Device& device = *d3d11context.device();
+    const auto vertexBytes = static_cast<uint32_t>(pushed.vertices.size());
+    const auto indexBytes = static_cast<uint32_t>(kSprites * kSpriteIndices * sizeof(uint32_t));
+    std::shared_ptr<gpu::Buffer> vertexBuffer =
+        device.createBuffer({vertexBytes, gpu::Usage::Dynamic, gpu::Bind::Vertex, gpu::CpuAccess::Write});
+    std::shared_ptr<gpu::Buffer> indexBuffer =
+        device.createBuffer({indexBytes, gpu::Usage::Dynamic, gpu::Bind::Index, gpu::CpuAccess::Write});
+    std::vector<uint8_t> vertices;
+    std::vector<float> keys;
+    std::vector<uint32_t> order(kSprites);
+    const auto frame = [&] {
+        vertices.assign(pushed.vertices.begin(), pushed.vertices.end());
+        keys.assign(pushed.keys.begin(), pushed.keys.end());
+        gpu::Context& immediate = d3d11context.immediate();
+        gpu::Mapped mapped = immediate.map(*vertexBuffer, gpu::MapMode::WriteDiscard);
+        std::memcpy(mapped.data, vertices.data(), vertices.size());
+        immediate.unmap(*vertexBuffer);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return std::bit_cast<uint32_t>(keys[a]) < std::bit_cast<uint32_t>(keys[b]);
+        });
+        mapped = immediate.map(*indexBuffer, gpu::MapMode::WriteDiscard);
+        auto* out = static_cast<uint32_t*>(mapped.data);
+        for (size_t k = kSprites; k-- > 0;) {
+            const uint32_t c = DrawBucket::kSpriteVertices * order[k];
+            const uint32_t fan[kSpriteIndices] = {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1};
+            out = std::copy(fan, fan + kSpriteIndices, out);
+        }
+        immediate.unmap(*indexBuffer);
+        pass.activate();
+        GetRenderQueue().SelectVertexFormat(4);
+        immediate.setTopology(gpu::Topology::Triangles);
+        immediate.setVertexBuffer(0, vertexBuffer, sizeof(ImmediateVertex), 0);
+        immediate.setIndexBuffer(indexBuffer, true);
+        for (size_t first = 0; first < kSprites; first += DrawBucket::kMaxRunRecords) {
+            const size_t count = std::min<size_t>(DrawBucket::kMaxRunRecords, kSprites - first);
+            immediate.drawIndexed(static_cast<uint32_t>(count * kSpriteIndices),
+                                  static_cast<uint32_t>(first * kSpriteIndices), 0);
+        }
+        immediate.flush();
+    };
+    timeFrames(state, frame, [&] { return hashOfLastIndices(*indexBuffer, indexBytes, indexBytes, kLastDrawIndices); });
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(QueueFlushOurs, 1k, 1000)->Name("QueueFlush1k/ours");
@@ -366,3 +482,5 @@ BENCHMARK_CAPTURE(QueueFlushOurs, 100k, 100000)->Name("QueueFlush100k/ours");
 BENCHMARK_CAPTURE(QueueFlushPeer, 100k, 100000)->Name("QueueFlush100k/peer");
 BENCHMARK(SpritePushOurs)->Name("SpritePush10k/ours");
 BENCHMARK(SpritePushPeer)->Name("SpritePush10k/peer");
+BENCHMARK(SpriteFlushOurs)->Name("SpriteFlush10k/ours");
+BENCHMARK(SpriteFlushPeer)->Name("SpriteFlush10k/peer");

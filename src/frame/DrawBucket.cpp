@@ -27,20 +27,35 @@ constexpr unsigned kFillSolid = 3;
 constexpr float kMaterialMipBias = -1.0f;
 constexpr int kVerticesPerRecord = 3;
 
-/// Scratch shared by every flush: the record order, the radix buffers and the run's indices. Sized to
-/// the records of the largest flush so far.
+/// Scratch shared by every flush: the depth order's items and the sort values' radix buffer. Sized to the
+/// largest flush so far.
 struct FlushScratch {
-    std::vector<uint32_t> order;
-    std::vector<uint32_t> keys;
-    std::vector<uint32_t> keyScratch;
-    std::vector<uint32_t> orderScratch;
+    std::vector<uint64_t> items;
+    std::vector<uint64_t> itemScratch;
     std::vector<uint32_t> sortScratch;
-    std::vector<uint32_t> indices;
 };
 
 FlushScratch& scratch() {
     static FlushScratch s;
     return s;
+}
+
+/// At least n entries; the array only grows, so that a flush smaller than an earlier one clears nothing.
+template <typename T>
+T* atLeast(std::vector<T>& v, size_t n) {
+    if (v.size() < n) {
+        v.resize(n);
+    }
+    return v.data();
+}
+
+/// Indices a record gives: a line two, a sprite its fan of four triangles, a triangle three.
+constexpr uint32_t kLineIndices = 2;
+constexpr uint32_t kSpriteIndices = 12;
+constexpr uint32_t kTriangleIndices = 3;
+
+uint32_t indicesOf(const DrawRecord& r) {
+    return r.isLine() ? kLineIndices : r.isSprite() ? kSpriteIndices : kTriangleIndices;
 }
 
 void setTransformParams(DrawPass& pass) {
@@ -208,23 +223,17 @@ void DrawBucket::Forget(const QueuedMaterial* material) {
     }
 }
 
-void DrawBucket::fillOrder(bool depthSort) {
-    FlushScratch& s = scratch();
+void DrawBucket::orderRecords(bool depthSort) {
     const size_t n = m_records.size();
-    s.order.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        s.order[i] = depthSort ? uint32_t(i) : uint32_t(n - 1 - i);
-    }
+    DrawRecord* drawn = atLeast(m_runRecords, n);
     if (!depthSort) {
+        std::copy(m_records.begin(), m_records.end(), drawn);
         return;
     }
-    s.keys.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        std::memcpy(&s.keys[i], &m_keys[i], sizeof(uint32_t));
-    }
-    s.keyScratch.resize(n);
-    s.orderScratch.resize(n);
-    RadixSortKeysWithIndex(s.keys, s.order, s.keyScratch, s.orderScratch);
+    // Records are taken from the end of the ascending order: far to near, and among equal keys the later first.
+    FlushScratch& s = scratch();
+    const KeyBitsOrder order(m_keys, {atLeast(s.items, n), n}, {atLeast(s.itemScratch, n), n});
+    order.place([&](size_t place, uint32_t record) { drawn[n - 1 - place] = m_records[record]; });
 }
 
 void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass) {
@@ -242,12 +251,11 @@ void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass)
     m_ring->Unlock();
     const auto baseVertex = static_cast<int32_t>(m_ring->offset() / m_vertexSize);
     m_ring->Advance();
-    fillOrder(depthSort);
+    orderRecords(depthSort);
     cutRuns();
     if (byPass) {
         FlushScratch& s = scratch();
-        s.sortScratch.resize(m_sortValues.size());
-        RadixSortKeys(m_sortValues, s.sortScratch);
+        RadixSortKeys(m_sortValues, {atLeast(s.sortScratch, m_sortValues.size()), m_sortValues.size()});
         for (uint32_t value : m_sortValues) {
             sweep(value, baseVertex, indexRing);
         }
@@ -260,23 +268,20 @@ void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass)
 }
 
 void DrawBucket::cutRuns() {
-    const std::vector<uint32_t>& order = scratch().order;
-    // The runs are cut in the order the records are taken: from the end of the order array to its start.
-    m_runRecords.resize(order.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        m_runRecords[k] = m_records[order[order.size() - 1 - k]];
-    }
+    const DrawRecord* drawn = m_runRecords.data();
+    const size_t n = m_records.size();
     m_runs.clear();
     size_t start = 0;
-    while (start < m_runRecords.size()) {
-        const DrawRecord& head = m_runRecords[start];
+    while (start < n) {
+        const DrawRecord& head = drawn[start];
+        uint32_t indices = indicesOf(head);
         size_t end = start + 1;
-        while (end < m_runRecords.size() && end - start < kMaxRunRecords &&
-               m_runRecords[end].material == head.material && m_runRecords[end].extra == head.extra &&
-               m_runRecords[end].isLine() == head.isLine()) {
+        while (end < n && end - start < kMaxRunRecords && drawn[end].material == head.material &&
+               drawn[end].extra == head.extra && drawn[end].isLine() == head.isLine()) {
+            indices += indicesOf(drawn[end]);
             ++end;
         }
-        m_runs.push_back({start, end - start});
+        m_runs.push_back({start, end - start, indices});
         start = end;
     }
 }
@@ -284,37 +289,29 @@ void DrawBucket::cutRuns() {
 void DrawBucket::sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing) {
     m_filter = filter;
     for (const Run& run : m_runs) {
-        const DrawRecord& head = m_runRecords[run.start];
-        DrawRun(head.material, head.extra, run.start, run.count, baseVertex, indexRing);
+        DrawRun(run, baseVertex, indexRing);
     }
 }
 
-uint32_t DrawBucket::expandIndices(size_t start, size_t count, bool& hasLine) {
-    std::vector<uint32_t>& indices = scratch().indices;
-    constexpr size_t kMostIndices = 12;  // a sprite's fan
-    if (indices.size() < count * kMostIndices) {
-        indices.resize(count * kMostIndices);  // kept from flush to flush: it is written, never cleared
-    }
-    uint32_t* out = indices.data();
-    hasLine = false;
-    for (size_t i = start; i < start + count; ++i) {
-        const DrawRecord& r = m_runRecords[i];
-        if (r.isLine()) {
-            hasLine = true;
-            *out++ = r.v[1], *out++ = r.v[1] + 1;
-        } else if (r.isSprite()) {
+void DrawBucket::expandIndices(const Run& run, uint32_t* out) const {
+    const DrawRecord* drawn = m_runRecords.data();
+    for (size_t i = run.start; i < run.start + run.count; ++i) {
+        const DrawRecord& r = drawn[i];
+        if (r.isSprite()) {
             const uint32_t c = r.v[1];
-            const uint32_t fan[kMostIndices] = {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1};
-            out = std::copy(fan, fan + kMostIndices, out);
+            const uint32_t fan[kSpriteIndices] = {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1};
+            out = std::copy(fan, fan + kSpriteIndices, out);
+        } else if (r.isLine()) {
+            *out++ = r.v[1], *out++ = r.v[1] + 1;
         } else {
             *out++ = r.v[0], *out++ = r.v[1], *out++ = r.v[2];
         }
     }
-    return static_cast<uint32_t>(out - indices.data());
 }
 
-void DrawBucket::DrawRun(QueuedMaterial* material, const PersonalParams* extra, size_t start, size_t count,
-                         int32_t baseVertex, DynamicRing& indexRing) {
+void DrawBucket::DrawRun(const Run& run, int32_t baseVertex, DynamicRing& indexRing) {
+    QueuedMaterial* const material = m_runRecords[run.start].material;
+    const PersonalParams* const extra = m_runRecords[run.start].extra;
     DrawPass* pass = material ? material->currentPass() : nullptr;
     if (!pass || (m_filter != kNoFilter && pass->sortValue() != m_filter)) {
         return;
@@ -331,15 +328,15 @@ void DrawBucket::DrawRun(QueuedMaterial* material, const PersonalParams* extra, 
     gpu::Context& immediate = d3d11context.immediate();
     immediate.setVertexBuffer(0, m_ring->buffer(), m_vertexSize, 0);
     setTransformParams(*pass);
-    bool hasLine = false;
-    const uint32_t indexCount = expandIndices(start, count, hasLine);
-    const uint32_t bytes = indexCount * sizeof(uint32_t);
-    void* memory = indexRing.Alloc(bytes);
+    // A run holds lines only or no line: it is cut where the kind changes.
+    const bool lines = m_runRecords[run.start].isLine();
+    const uint32_t indexCount = run.indices;
+    void* memory = indexRing.Alloc(indexCount * sizeof(uint32_t));
     if (!memory) {
         ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel);
         return;
     }
-    std::memcpy(memory, scratch().indices.data(), bytes);
+    expandIndices(run, static_cast<uint32_t*>(memory));
     indexRing.Unlock();
     const uint32_t startIndex = indexRing.offset() / sizeof(uint32_t);
     indexRing.Advance();
@@ -349,7 +346,7 @@ void DrawBucket::DrawRun(QueuedMaterial* material, const PersonalParams* extra, 
     }
     pass->commitParams();
     immediate.setIndexBuffer(indexRing.buffer(), true);
-    immediate.setTopology(hasLine ? gpu::Topology::Lines : gpu::Topology::Triangles);
+    immediate.setTopology(lines ? gpu::Topology::Lines : gpu::Topology::Triangles);
     immediate.drawIndexed(indexCount, startIndex, baseVertex);
     ShaderParamRegistry::ClearLevel(ShaderParamRegistry::kTemporaryLevel);
 }

@@ -81,14 +81,18 @@ public:
 private:
     /// The view-space position of an absolute vertex.
     const float* position(uint32_t vertex) const;
-    void fillOrder(bool depthSort);
-    /// The records in drawing order and their runs, the same for every sweep.
+    struct Run {
+        size_t start, count;  ///< in m_runRecords
+        uint32_t indices;     ///< what its records expand to
+    };
+    /// The records in drawing order, in m_runRecords.
+    void orderRecords(bool depthSort);
+    /// The runs of the records in drawing order, the same for every sweep.
     void cutRuns();
     void sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing);
-    void DrawRun(QueuedMaterial* material, const PersonalParams* extra, size_t start, size_t count,
-                 int32_t baseVertex, DynamicRing& indexRing);
-    /// The run's records as indices; the count.
-    uint32_t expandIndices(size_t start, size_t count, bool& hasLine);
+    void DrawRun(const Run& run, int32_t baseVertex, DynamicRing& indexRing);
+    /// The run's records as indices, written to out.
+    void expandIndices(const Run& run, uint32_t* out) const;
 
     std::vector<uint8_t> m_vertices;
     std::vector<DrawRecord> m_records;
@@ -103,10 +107,7 @@ private:
     const PersonalParams* m_extra = nullptr;
     uint32_t m_filter = kNoFilter;
     std::vector<QueuedMaterial*> m_queued;
-    struct Run {
-        size_t start, count;  ///< in m_runRecords
-    };
-    std::vector<DrawRecord> m_runRecords;  ///< the records in drawing order
+    std::vector<DrawRecord> m_runRecords;  ///< the records in drawing order; only grows
     std::vector<Run> m_runs;
 };
 

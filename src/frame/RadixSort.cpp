@@ -3,6 +3,7 @@
 #include "core/Error.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace corelib {
 namespace {
@@ -70,7 +71,71 @@ void sortByDigits(std::span<uint32_t> keys, uint32_t* indices, std::span<uint32_
     }
 }
 
+/// Up to this many keys an insertion sort costs less than clearing and summing the counts.
+constexpr size_t kInsertionSortMost = 48;
+
+/// The items are unique (their indices differ), so ordering them whole is the stable order of their keys.
+void insertionSort(std::span<uint64_t> items) {
+    for (size_t i = 1; i < items.size(); ++i) {
+        const uint64_t item = items[i];
+        size_t j = i;
+        for (; j > 0 && items[j - 1] > item; --j) {
+            items[j] = items[j - 1];
+        }
+        items[j] = item;
+    }
+}
+
 }  // namespace
+
+KeyBitsOrder::KeyBitsOrder(std::span<const float> keys, std::span<uint64_t> items, std::span<uint64_t> scratch) {
+    const size_t n = keys.size();
+    if (items.size() < n || scratch.size() < n || n > UINT32_MAX) {
+        INTERNAL_ERROR("KeyBitsOrder: arrays of %zu and %zu for %zu keys", items.size(), scratch.size(), n);
+    }
+    std::span<uint64_t> from = items.first(n), to = scratch.first(n);
+    m_items = from;
+    if (n <= kInsertionSortMost) {
+        for (size_t i = 0; i < n; ++i) {
+            from[i] = uint64_t(std::bit_cast<uint32_t>(keys[i])) << kKeyShift | i;
+        }
+        insertionSort(from);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t item = uint64_t(std::bit_cast<uint32_t>(keys[i])) << kKeyShift | i;
+        from[i] = item;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            ++m_counts[pass][digit(item, pass)];
+        }
+    }
+    // A pass whose digit is the same in every key would leave the order as it is.
+    int passes[kPasses];
+    int count = 0;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        if (m_counts[pass][digit(from[0], pass)] != n) {
+            passes[count++] = pass;
+        }
+    }
+    for (int k = 0; k + 1 < count; ++k) {
+        uint32_t start[kDigits];
+        starts(passes[k], start);
+        for (const uint64_t item : from) {
+            to[start[digit(item, passes[k])]++] = item;
+        }
+        std::swap(from, to);
+    }
+    m_items = from;
+    m_lastPass = count > 0 ? passes[count - 1] : -1;
+}
+
+void KeyBitsOrder::starts(int pass, uint32_t start[kDigits]) const {
+    uint32_t offset = 0;
+    for (uint32_t d = 0; d < kDigits; ++d) {
+        start[d] = offset;
+        offset += m_counts[pass][d];
+    }
+}
 
 void RadixSortPass(std::span<const uint32_t> keys, const uint32_t* indices, std::span<uint32_t> outKeys,
                    uint32_t* outIndices, int shift) {

@@ -1,10 +1,16 @@
 #include "FrameFixture.h"
 
 #include "frame/RenderQueue.h"
+#include "platform/gpu/Buffer.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "render/PersonalParams.h"
 #include "render/RenderSettings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -394,6 +400,197 @@ TEST_F(DrawBucketTest, RingThatWrapsLeavesEarlierDrawsTheirVertices) {
     auto p = pixels();
     EXPECT_EQ(at(p, 4, 8), 0xFF0000u);
     EXPECT_EQ(at(p, 27, 8), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace corelib::testing
+
+namespace corelib::testing {
+namespace {
+
+/// A bucket filled with a mix of primitives, then flushed; what was drawn (the materials bound, run by run, and
+/// the indices written) is compared with the plain rule applied to the records and keys the bucket held: a
+/// stable sort of the keys' bits taken from the end, or insertion order; runs of one material, one extra and
+/// one kind of at most 4,096 records; one sweep for each pass sort value from the lowest, or one for all.
+class FlushOrderTest : public FrameTest {
+protected:
+    struct Material {
+        std::unique_ptr<TestPass> pass;
+        std::unique_ptr<TestMaterial> material;
+        std::string name;
+    };
+
+    /// Three materials over two sort values (one pass shared), the blend chosen for the bucket.
+    void makeMaterials(int bucket) {
+        const int flag = bucket == kBucketBlended || bucket == kBucketOpaque ? 0 : bucket;
+        const Blend blend = bucket == kBucketBlended ? Blend::Alpha : Blend::Opaque;
+        for (const char* name : {"a", "b", "c"}) {
+            Material m;
+            m.name = name;
+            m.pass = std::make_unique<TestPass>(m.name == "b" ? 2 : 7, flag, blend);
+            m.material = std::make_unique<TestMaterial>(m.pass.get(), m.name, &log);
+            materials.push_back(std::move(m));
+        }
+    }
+
+    /// A long run of one material's triangles, then primitives of random material, extra and kind; the keys
+    /// of sprites repeat and include NaNs, infinities and negative values.
+    void queue(int bucket, uint32_t longRun, uint32_t mixed) {
+        const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+        const float keys[] = {0.0f, -0.0f, 4.0f, 4.0f, 9.0f, inf, -inf, nan, -nan, std::bit_cast<float>(0x7F800001u),
+                              -2.0f, 1e-40f, 3e9f, 9.0f};
+        DrawBucket& b = GetRenderQueue().bucket(bucket);
+        std::mt19937 random(17);
+        for (uint32_t i = 0; i < longRun + mixed; ++i) {
+            const bool inLongRun = i < longRun;
+            QueuedMaterial* material = materials[inLongRun ? 0 : random() % materials.size()].material.get();
+            const PersonalParams* extra = inLongRun ? nullptr : extras[random() % std::size(extras)];
+            const int kind = inLongRun ? 0 : int(random() % 10);
+            const uint32_t vertices = kind < 3 ? 3 : kind < 4 ? 2 : DrawBucket::kSpriteVertices;
+            auto* v = static_cast<Vertex4*>(b.BeginBatch(material, extra, vertices));
+            ASSERT_NE(v, nullptr);
+            for (uint32_t k = 0; k < vertices; ++k) {
+                // Off the target to the right; now and then at an infinite distance.
+                const float z = random() % 17 == 0 ? inf : float(random() % 100) / 8;
+                v[k] = {2.0f + float(k), float(random() % 5) / 4, z, {255, 255, 255, 255}, 0, 0, {}};
+            }
+            if (kind < 3) {
+                b.AddTriangle(0, 1, 2);
+            } else if (kind < 4) {
+                b.AddLine(0);
+            } else {
+                b.AddSprite(keys[random() % std::size(keys)]);
+            }
+        }
+    }
+
+    /// What the plain rule draws of the bucket's records: each run's material, and the indices in the ring.
+    void expectedDraws(const DrawBucket& b, bool depthSort, bool byPass, std::vector<std::string>& names,
+                       std::vector<uint32_t>& indices) const {
+        const std::vector<DrawRecord>& records = b.records();
+        std::vector<size_t> order(records.size());
+        std::iota(order.begin(), order.end(), 0);
+        if (depthSort) {
+            std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+                return std::bit_cast<uint32_t>(b.keys()[x]) < std::bit_cast<uint32_t>(b.keys()[y]);
+            });
+            std::reverse(order.begin(), order.end());
+        }
+        std::vector<std::vector<size_t>> runs;
+        for (size_t i : order) {
+            const DrawRecord& r = records[i];
+            if (runs.empty() || runs.back().size() == DrawBucket::kMaxRunRecords) {
+                runs.emplace_back();
+            } else {
+                const DrawRecord& last = records[runs.back().back()];
+                if (last.material != r.material || last.extra != r.extra || last.isLine() != r.isLine()) {
+                    runs.emplace_back();
+                }
+            }
+            runs.back().push_back(i);
+        }
+        std::vector<uint32_t> sortValues;
+        for (const Material& m : materials) {
+            sortValues.push_back(m.pass->sortValue());
+        }
+        std::sort(sortValues.begin(), sortValues.end());
+        sortValues.erase(std::unique(sortValues.begin(), sortValues.end()), sortValues.end());
+        if (!byPass) {
+            sortValues = {DrawBucket::kNoFilter};
+        }
+        for (uint32_t value : sortValues) {
+            for (const std::vector<size_t>& run : runs) {
+                const Material& m = materialOf(records[run.front()].material);
+                if (value != DrawBucket::kNoFilter && m.pass->sortValue() != value) {
+                    continue;
+                }
+                names.push_back(m.name);
+                for (size_t i : run) {
+                    const DrawRecord& r = records[i];
+                    const uint32_t c = r.v[1];
+                    if (r.isLine()) {
+                        indices.insert(indices.end(), {c, c + 1});
+                    } else if (r.isSprite()) {
+                        indices.insert(indices.end(), {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1});
+                    } else {
+                        indices.insert(indices.end(), {r.v[0], r.v[1], r.v[2]});
+                    }
+                }
+            }
+        }
+    }
+
+    const Material& materialOf(const QueuedMaterial* material) const {
+        for (const Material& m : materials) {
+            if (m.material.get() == material) {
+                return m;
+            }
+        }
+        ADD_FAILURE() << "a record of no material of the fixture";
+        return materials.front();
+    }
+
+    /// The index ring's words from first to the ring's offset, read back from the device.
+    static std::vector<uint32_t> ringIndices(uint32_t first) {
+        DynamicRing& ring = GetRenderQueue().indexRing();
+        gpu::Context& immediate = d3d11context.immediate();
+        auto staging = d3d11context.device()->createBuffer({ring.size(), gpu::Usage::Staging, 0, gpu::CpuAccess::Read});
+        immediate.copy(*staging, *ring.buffer());
+        const gpu::Mapped mapped = immediate.map(*staging, gpu::MapMode::Read);
+        const auto* words = static_cast<const uint32_t*>(mapped.data);
+        std::vector<uint32_t> out(words + first, words + ring.offset() / sizeof(uint32_t));
+        immediate.unmap(*staging);
+        return out;
+    }
+
+    std::vector<std::string> log;
+    std::vector<Material> materials;
+    PersonalParams firstExtra, secondExtra;
+    const PersonalParams* extras[3] = {nullptr, &firstExtra, &secondExtra};
+};
+
+TEST_F(FlushOrderTest, DrawsAndIndicesFollowTheStableSortOfTheKeys) {
+    struct Case {
+        const char* what;
+        int bucket;
+        uint32_t flags;
+        bool depthSort, byPass;
+        uint32_t longRun, mixed;
+    };
+    const Case cases[] = {
+        {"blended, far to near", kBucketBlended, 0, true, true, 4200, 1500},
+        {"blended, a few records", kBucketBlended, 0, true, true, 0, 40},
+        {"blended, fast transparency", kBucketBlended, kTexFastTransparency, false, true, 300, 700},
+        {"opaque", kBucketOpaque, 0, false, true, 100, 600},
+        {"gui, one sweep", kBucketGui, 0, false, false, 0, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        materials.clear();
+        log.clear();
+        s_flags = c.flags;
+        makeMaterials(c.bucket);
+        const uint32_t first = GetRenderQueue().indexRing().offset() / sizeof(uint32_t);
+        FlushDrawBucket(nullptr, kBucketUnlit);  // an empty bucket draws nothing and writes no index
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(GetRenderQueue().indexRing().offset() / sizeof(uint32_t), first);
+        ASSERT_NO_FATAL_FAILURE(queue(c.bucket, c.longRun, c.mixed));
+        std::vector<std::string> names;
+        std::vector<uint32_t> indices;
+        expectedDraws(GetRenderQueue().bucket(c.bucket), c.depthSort, c.byPass, names, indices);
+        ASSERT_LT(first + indices.size(), GetRenderQueue().indexRing().size() / sizeof(uint32_t)) << "no wrap";
+        FlushDrawBucket(nullptr, c.bucket);
+        EXPECT_EQ(log, names);
+        EXPECT_EQ(ringIndices(first), indices);
+        int commits = 0;
+        for (const Material& m : materials) {
+            commits += m.pass->commits;
+        }
+        EXPECT_EQ(commits, int(names.size()));
+        EXPECT_TRUE(GetRenderQueue().bucket(c.bucket).records().empty());
+        FlushDrawBucket(nullptr, c.bucket);  // emptied: a second flush draws nothing
+        EXPECT_EQ(log.size(), names.size());
+    }
 }
 
 }  // namespace
