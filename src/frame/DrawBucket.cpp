@@ -27,12 +27,18 @@ constexpr unsigned kFillSolid = 3;
 constexpr float kMaterialMipBias = -1.0f;
 constexpr int kVerticesPerRecord = 3;
 
-/// Scratch shared by every flush: the depth order's items and the sort values' radix buffer. Sized to the
-/// largest flush so far.
+/// Scratch shared by every flush: the depth order's items, the groups' hashed index and the sort values'
+/// radix buffer. Sized to the largest flush so far.
 struct FlushScratch {
     std::vector<uint64_t> items;
     std::vector<uint64_t> itemScratch;
+    /// Open addressing over the groups: a slot holds the flush's generation above its group + 1; a slot of
+    /// an earlier generation is empty, so that a flush clears nothing.
+    std::vector<uint64_t> groupSlots = std::vector<uint64_t>(kFirstGroupSlots);
+    uint32_t generation = 0;
     std::vector<uint32_t> sortScratch;
+
+    static constexpr size_t kFirstGroupSlots = 64;
 };
 
 FlushScratch& scratch() {
@@ -49,13 +55,13 @@ T* atLeast(std::vector<T>& v, size_t n) {
     return v.data();
 }
 
-/// Indices a record gives: a line two, a sprite its fan of four triangles, a triangle three.
-constexpr uint32_t kLineIndices = 2;
+/// Indices a record gives: a triangle three, a line two, a sprite its fan of four triangles.
+constexpr uint32_t kIndicesOfKind[] = {3, 2, 12};
 constexpr uint32_t kSpriteIndices = 12;
-constexpr uint32_t kTriangleIndices = 3;
 
-uint32_t indicesOf(const DrawRecord& r) {
-    return r.isLine() ? kLineIndices : r.isSprite() ? kSpriteIndices : kTriangleIndices;
+size_t groupHash(const QueuedMaterial* material, const PersonalParams* extra, bool lines) {
+    const auto a = reinterpret_cast<uintptr_t>(material), b = reinterpret_cast<uintptr_t>(extra);
+    return size_t((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (lines ? 0x165667B19E3779F9ull : 0)) >> 7;
 }
 
 void setTransformParams(DrawPass& pass) {
@@ -223,17 +229,70 @@ void DrawBucket::Forget(const QueuedMaterial* material) {
     }
 }
 
+uint32_t DrawBucket::groupOf(const DrawRecord& record) {
+    FlushScratch& s = scratch();
+    const bool lines = record.isLine();
+    const uint64_t generation = uint64_t(s.generation) << 32;
+    size_t mask = s.groupSlots.size() - 1;
+    size_t at = groupHash(record.material, record.extra, lines) & mask;
+    for (; (s.groupSlots[at] & ~0xFFFFFFFFull) == generation; at = (at + 1) & mask) {
+        const Group& g = m_groups[uint32_t(s.groupSlots[at]) - 1];
+        if (g.material == record.material && g.extra == record.extra && g.lines == lines) {
+            return uint32_t(s.groupSlots[at]) - 1;
+        }
+    }
+    if (m_groups.size() >= (1u << Drawn::kKindShift) - 1) {
+        INTERNAL_ERROR("DrawBucket: more than %u materials and extras in one flush", (1u << Drawn::kKindShift) - 2);
+    }
+    m_groups.push_back({record.material, record.extra, lines});
+    s.groupSlots[at] = generation | m_groups.size();
+    if (m_groups.size() * 2 > s.groupSlots.size()) {
+        // Half full: twice as many slots, this flush's groups placed again.
+        s.groupSlots.assign(s.groupSlots.size() * 2, 0);
+        mask = s.groupSlots.size() - 1;
+        for (uint32_t g = 0; g < m_groups.size(); ++g) {
+            size_t slot = groupHash(m_groups[g].material, m_groups[g].extra, m_groups[g].lines) & mask;
+            while ((s.groupSlots[slot] & ~0xFFFFFFFFull) == generation) {
+                slot = (slot + 1) & mask;
+            }
+            s.groupSlots[slot] = generation | (g + 1);
+        }
+    }
+    return static_cast<uint32_t>(m_groups.size() - 1);
+}
+
+void DrawBucket::tagRecords(Drawn* out) {
+    FlushScratch& s = scratch();
+    if (++s.generation == 0) {  // after 2^32 flushes the slots' generations could come round: forget them
+        std::fill(s.groupSlots.begin(), s.groupSlots.end(), 0);
+        s.generation = 1;
+    }
+    m_groups.clear();
+    uint32_t group = 0;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const DrawRecord& r = m_records[i];
+        if (i == 0 || r.material != m_records[i - 1].material || r.extra != m_records[i - 1].extra ||
+            r.isLine() != m_records[i - 1].isLine()) {
+            group = groupOf(r);
+        }
+        const Drawn::Kind kind = r.isSprite() ? Drawn::kSprite : r.isLine() ? Drawn::kLine : Drawn::kTriangle;
+        out[i] = {kind == Drawn::kTriangle ? static_cast<uint32_t>(i) : r.v[1], kind << Drawn::kKindShift | group};
+    }
+}
+
 void DrawBucket::orderRecords(bool depthSort) {
     const size_t n = m_records.size();
-    DrawRecord* drawn = atLeast(m_runRecords, n);
+    Drawn* drawn = atLeast(m_drawn, n);
     if (!depthSort) {
-        std::copy(m_records.begin(), m_records.end(), drawn);
+        tagRecords(drawn);
         return;
     }
     // Records are taken from the end of the ascending order: far to near, and among equal keys the later first.
     FlushScratch& s = scratch();
+    Drawn* tagged = atLeast(m_tagged, n);
+    tagRecords(tagged);
     const KeyBitsOrder order(m_keys, {atLeast(s.items, n), n}, {atLeast(s.itemScratch, n), n});
-    order.place([&](size_t place, uint32_t record) { drawn[n - 1 - place] = m_records[record]; });
+    order.place([&](size_t place, uint32_t record) { drawn[n - 1 - place] = tagged[record]; });
 }
 
 void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass) {
@@ -268,20 +327,19 @@ void DrawBucket::DrawQueued(bool depthSort, DynamicRing& indexRing, bool byPass)
 }
 
 void DrawBucket::cutRuns() {
-    const DrawRecord* drawn = m_runRecords.data();
+    const Drawn* drawn = m_drawn.data();
     const size_t n = m_records.size();
     m_runs.clear();
     size_t start = 0;
     while (start < n) {
-        const DrawRecord& head = drawn[start];
-        uint32_t indices = indicesOf(head);
+        const uint32_t group = drawn[start].group();
+        uint32_t indices = kIndicesOfKind[drawn[start].kind()];
         size_t end = start + 1;
-        while (end < n && end - start < kMaxRunRecords && drawn[end].material == head.material &&
-               drawn[end].extra == head.extra && drawn[end].isLine() == head.isLine()) {
-            indices += indicesOf(drawn[end]);
+        while (end < n && end - start < kMaxRunRecords && drawn[end].group() == group) {
+            indices += kIndicesOfKind[drawn[end].kind()];
             ++end;
         }
-        m_runs.push_back({start, end - start, indices});
+        m_runs.push_back({start, end - start, indices, group});
         start = end;
     }
 }
@@ -294,24 +352,28 @@ void DrawBucket::sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRi
 }
 
 void DrawBucket::expandIndices(const Run& run, uint32_t* out) const {
-    const DrawRecord* drawn = m_runRecords.data();
+    const Drawn* drawn = m_drawn.data();
     for (size_t i = run.start; i < run.start + run.count; ++i) {
-        const DrawRecord& r = drawn[i];
-        if (r.isSprite()) {
-            const uint32_t c = r.v[1];
-            const uint32_t fan[kSpriteIndices] = {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1};
-            out = std::copy(fan, fan + kSpriteIndices, out);
-        } else if (r.isLine()) {
-            *out++ = r.v[1], *out++ = r.v[1] + 1;
-        } else {
-            *out++ = r.v[0], *out++ = r.v[1], *out++ = r.v[2];
+        const uint32_t c = drawn[i].first;
+        switch (drawn[i].kind()) {
+            case Drawn::kSprite: {
+                const uint32_t fan[kSpriteIndices] = {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1};
+                out = std::copy(fan, fan + kSpriteIndices, out);
+                break;
+            }
+            case Drawn::kLine:
+                *out++ = c, *out++ = c + 1;
+                break;
+            default:
+                out = std::copy(m_records[c].v, m_records[c].v + 3, out);
+                break;
         }
     }
 }
 
 void DrawBucket::DrawRun(const Run& run, int32_t baseVertex, DynamicRing& indexRing) {
-    QueuedMaterial* const material = m_runRecords[run.start].material;
-    const PersonalParams* const extra = m_runRecords[run.start].extra;
+    QueuedMaterial* const material = m_groups[run.group].material;
+    const PersonalParams* const extra = m_groups[run.group].extra;
     DrawPass* pass = material ? material->currentPass() : nullptr;
     if (!pass || (m_filter != kNoFilter && pass->sortValue() != m_filter)) {
         return;
@@ -329,7 +391,7 @@ void DrawBucket::DrawRun(const Run& run, int32_t baseVertex, DynamicRing& indexR
     immediate.setVertexBuffer(0, m_ring->buffer(), m_vertexSize, 0);
     setTransformParams(*pass);
     // A run holds lines only or no line: it is cut where the kind changes.
-    const bool lines = m_runRecords[run.start].isLine();
+    const bool lines = m_groups[run.group].lines;
     const uint32_t indexCount = run.indices;
     void* memory = indexRing.Alloc(indexCount * sizeof(uint32_t));
     if (!memory) {

@@ -81,12 +81,32 @@ public:
 private:
     /// The view-space position of an absolute vertex.
     const float* position(uint32_t vertex) const;
-    struct Run {
-        size_t start, count;  ///< in m_runRecords
-        uint32_t indices;     ///< what its records expand to
+    /// A record as a flush draws it: what its indices need and the run it may join.
+    struct Drawn {
+        static constexpr uint32_t kKindShift = 30;
+        enum Kind : uint32_t { kTriangle, kLine, kSprite };
+        uint32_t first;  ///< a sprite's centre, a line's first vertex, a triangle's record
+        uint32_t tag;    ///< its kind above its group: one material, one extra, lines or not
+        Kind kind() const { return static_cast<Kind>(tag >> kKindShift); }
+        uint32_t group() const { return tag & ((1u << kKindShift) - 1); }
     };
-    /// The records in drawing order, in m_runRecords.
+    /// A material, an extra and whether the primitives are lines: records of one group in a row are one run.
+    struct Group {
+        QueuedMaterial* material;
+        const PersonalParams* extra;
+        bool lines;
+    };
+    struct Run {
+        size_t start, count;  ///< in m_drawn
+        uint32_t indices;     ///< what its records expand to
+        uint32_t group;
+    };
+    /// The records in drawing order, in m_drawn, with their groups in m_groups.
     void orderRecords(bool depthSort);
+    /// The records as drawn (their groups found), in insertion order.
+    void tagRecords(Drawn* out);
+    /// The group of a record that does not share its predecessor's.
+    uint32_t groupOf(const DrawRecord& record);
     /// The runs of the records in drawing order, the same for every sweep.
     void cutRuns();
     void sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRing);
@@ -107,7 +127,9 @@ private:
     const PersonalParams* m_extra = nullptr;
     uint32_t m_filter = kNoFilter;
     std::vector<QueuedMaterial*> m_queued;
-    std::vector<DrawRecord> m_runRecords;  ///< the records in drawing order; only grows
+    std::vector<Drawn> m_drawn;   ///< the records in drawing order; only grows
+    std::vector<Drawn> m_tagged;  ///< the same in insertion order, before the depth order; only grows
+    std::vector<Group> m_groups;  ///< of the flush, in the order first met
     std::vector<Run> m_runs;
 };
 

@@ -420,14 +420,14 @@ protected:
         std::string name;
     };
 
-    /// Three materials over two sort values (one pass shared), the blend chosen for the bucket.
-    void makeMaterials(int bucket) {
+    /// Materials over two sort values, the blend chosen for the bucket.
+    void makeMaterials(int bucket, int count) {
         const int flag = bucket == kBucketBlended || bucket == kBucketOpaque ? 0 : bucket;
         const Blend blend = bucket == kBucketBlended ? Blend::Alpha : Blend::Opaque;
-        for (const char* name : {"a", "b", "c"}) {
+        for (int i = 0; i < count; ++i) {
             Material m;
-            m.name = name;
-            m.pass = std::make_unique<TestPass>(m.name == "b" ? 2 : 7, flag, blend);
+            m.name = std::to_string(i);
+            m.pass = std::make_unique<TestPass>(i % 3 == 1 ? 2 : 7, flag, blend);
             m.material = std::make_unique<TestMaterial>(m.pass.get(), m.name, &log);
             materials.push_back(std::move(m));
         }
@@ -556,20 +556,26 @@ TEST_F(FlushOrderTest, DrawsAndIndicesFollowTheStableSortOfTheKeys) {
         uint32_t flags;
         bool depthSort, byPass;
         uint32_t longRun, mixed;
+        int materials;
     };
+    // Three materials of three extras each give up to 18 kinds of run; 150 materials several hundred.
     const Case cases[] = {
-        {"blended, far to near", kBucketBlended, 0, true, true, 4200, 1500},
-        {"blended, a few records", kBucketBlended, 0, true, true, 0, 40},
-        {"blended, fast transparency", kBucketBlended, kTexFastTransparency, false, true, 300, 700},
-        {"opaque", kBucketOpaque, 0, false, true, 100, 600},
-        {"gui, one sweep", kBucketGui, 0, false, false, 0, 900},
+        {"blended, far to near", kBucketBlended, 0, true, true, 4200, 1500, 3},
+        {"blended, a few records", kBucketBlended, 0, true, true, 0, 40, 3},
+        {"blended, many materials", kBucketBlended, 0, true, true, 0, 2000, 150},
+        {"blended, fast transparency", kBucketBlended, kTexFastTransparency, false, true, 300, 700, 3},
+        {"opaque", kBucketOpaque, 0, false, true, 100, 600, 3},
+        {"opaque, many materials", kBucketOpaque, 0, false, true, 0, 1500, 150},
+        {"gui, one sweep", kBucketGui, 0, false, false, 0, 900, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         materials.clear();
         log.clear();
         s_flags = c.flags;
-        makeMaterials(c.bucket);
+        makeMaterials(c.bucket, c.materials);
+        GetRenderQueue().ReleaseDynamicBuffers();  // the index ring starts again at 0
+        ASSERT_TRUE(GetRenderQueue().CreateDynamicBuffers());
         const uint32_t first = GetRenderQueue().indexRing().offset() / sizeof(uint32_t);
         FlushDrawBucket(nullptr, kBucketUnlit);  // an empty bucket draws nothing and writes no index
         EXPECT_TRUE(log.empty());
