@@ -352,21 +352,25 @@ void DrawBucket::sweep(uint32_t filter, int32_t baseVertex, DynamicRing& indexRi
 }
 
 void DrawBucket::expandIndices(const Run& run, uint32_t* out) const {
-    const Drawn* drawn = m_drawn.data();
-    for (size_t i = run.start; i < run.start + run.count; ++i) {
-        const uint32_t c = drawn[i].first;
-        switch (drawn[i].kind()) {
+    const Drawn* const end = m_drawn.data() + run.start + run.count;
+    for (const Drawn* drawn = m_drawn.data() + run.start; drawn != end; ++drawn) {
+        const uint32_t c = drawn->first;
+        switch (drawn->kind()) {
             case Drawn::kSprite: {
                 const uint32_t fan[kSpriteIndices] = {c, c + 1, c + 2, c, c + 2, c + 3, c, c + 3, c + 4, c, c + 4, c + 1};
                 out = std::copy(fan, fan + kSpriteIndices, out);
                 break;
             }
             case Drawn::kLine:
-                *out++ = c, *out++ = c + 1;
+                out[0] = c, out[1] = c + 1;
+                out += 2;
                 break;
-            default:
-                out = std::copy(m_records[c].v, m_records[c].v + 3, out);
+            default: {
+                const uint32_t* v = m_records[c].v;
+                out[0] = v[0], out[1] = v[1], out[2] = v[2];
+                out += 3;
                 break;
+            }
         }
     }
 }
