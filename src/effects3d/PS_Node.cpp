@@ -19,8 +19,9 @@ PS_Node::PS_Node(TParticleSystem& o, std::shared_ptr<const Records> records, int
 }
 
 PS_Node::~PS_Node() {
-    for (TParticle& p : particles) {
-        GObj::UnlinkB(std::exchange(p.child, nullptr));
+    TEffect3D** const children = particles.children();
+    for (int i = 0; i < particles.size(); ++i) {
+        GObj::UnlinkB(std::exchange(children[i], nullptr));
     }
 }
 

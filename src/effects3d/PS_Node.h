@@ -8,6 +8,7 @@
 #include "core/Ref.h"
 #include "core/Vector3.h"
 #include "effects3d/PS_Params.h"
+#include "effects3d/ParticleArrays.h"
 #include "effects3d/ParticleCurve.h"
 #include "effects3d/ParticleRandom.h"
 
@@ -24,37 +25,6 @@ class LegacyGeometrySink;
 class LightSource_Point;
 class TEffect3D;
 class TParticleSystem;
-
-/// One particle. A new record has age and life 0, so it dies in its node's first step and is then free.
-/// The fields a step reads and writes come first, in the record's first two cache lines.
-struct alignas(64) TParticle {
-    Vector3<float> pos{0, 0, 0};
-    float age = 0.0f;
-    Vector3<float> vel{0, 0, 0};
-    float life = 0.0f;
-    Vector3<float> gravity{0, 0, 0};
-    float size = 1.0f;
-    Vector3<float> gravityChange{0, 0, 0};  ///< per clock unit
-    float rotSpeed = 0.0f;
-    Colour4 colour{1.0f, 0.0f, 0.0f, 127.0f / 255.0f};
-    Vector3<float> windAt{0, 0, 0};  ///< where the wind was last sampled
-    Vector3<float> wind{0, 0, 0};
-    float angle = 0.0f;
-    float sizeFactor = 1.0f;
-    float alphaFactor = 1.0f;
-    bool alive = false;
-    uint8_t visibility = 0;
-    bool groundQueried = false;
-    TEffect3D* child = nullptr;
-    Colour4 colourOffset{};  ///< the system's colour variation, as emission gives it to every particle
-    Vector3<float> groundNormal{0, 0, 1};
-    Vector3<float> initialVel{0, 0, 0};  ///< relative to the emitter
-    Vector3<float> accDir{0, 0, 1};      ///< `Align` 4 only
-    float groundQuery[3] = {0, 0, 0};    ///< x, y and the ground height there
-    float startAngle = 0.0f;
-    float animPhase = 0.0f;
-};
-static_assert(offsetof(TParticle, child) + sizeof(TEffect3D*) <= 128, "a step reads the first two cache lines only");
 
 /// What a node's step reports.
 enum NodeStatus : int { kNodeRunning = 2, kNodeFinished = 4 };
@@ -146,7 +116,8 @@ public:
     float theta = 0.0f;
     Vector3<float> boxMin{FLT_MAX, FLT_MAX, FLT_MAX};
     Vector3<float> boxMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    std::vector<TParticle> particles;
+    /// The records, `capacity` of them.
+    ParticleArrays particles;
     /// The light of a system with a light source; null otherwise.
     Ref<LightSource_Point> light;
 
@@ -230,8 +201,9 @@ public:
     int Draw(LegacyGeometrySink& sink, bool continueBatch) override;
     void boxInEffectFrame(const Vector3<double>& effectPos, float min[3], float max[3]) const override;
 
-    /// The i-th point from the oldest.
-    TParticle& point(int i) { return particles[static_cast<size_t>((ringStart + i) % capacity)]; }
+    /// The index of the i-th point from the oldest, and a copy of that point.
+    int pointIndex(int i) const { return (ringStart + i) % capacity; }
+    TParticle point(int i) const { return particles.get(pointIndex(i)); }
     int ringStart = 0;
     int ringCount = 0;
     /// Where the sprites along the ribbon go when the system has a `TrailSpriteMaterial`: a sprite batch

@@ -119,33 +119,42 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
     if (whole >= 0 && !shadows && !mirror) {
         flagWholeNode(whole == 1, hidden[0]);
     } else {
-        float alpha = 0.0f;  // summed in a local: the flags written through the records cannot touch it
-        for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
-            TParticle& part = particles[static_cast<size_t>(i)];
-            part.visibility = 0;
-            if (!part.alive) {
+        float alpha = 0.0f;
+        using C = ParticleArrays;
+        const float* const x = particles.column(C::kPosX);
+        const float* const y = particles.column(C::kPosY);
+        const float* const z = particles.column(C::kPosZ);
+        const float* const size = particles.column(C::kSize);
+        const float* const opacity = particles.column(C::kAlpha);
+        const uint8_t* const alive = particles.alive();
+        uint8_t* const visibility = particles.visibility();
+        for (int i = firstLive; i <= lastLive && i < particles.size(); ++i) {
+            visibility[i] = 0;
+            if (!alive[i]) {
                 continue;
             }
-            const float rel[3] = {part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
-            const float radius = part.size;
+            const float rel[3] = {x[i] - origin.x, y[i] - origin.y, z[i] - origin.z};
+            const float radius = size[i];
+            int flags = 0;
             if (shadows) {
                 const float from[3] = {rel[0] + shadowOffset.x, rel[1] + shadowOffset.y, rel[2] + shadowOffset.z};
                 const bool seen = clipper && clipper->IsSegmentVisible(from, rel, radius);
-                part.visibility |= seen ? kFlags[2] : 0;
+                flags |= seen ? kFlags[2] : 0;
                 hidden[2] += seen ? 0 : 1;
             }
             if (mirror) {
-                const float own[3] = {part.pos.x - mirror->virtOrigin.x, part.pos.y - mirror->virtOrigin.y,
-                                      part.pos.z - mirror->virtOrigin.z};
+                const float own[3] = {x[i] - mirror->virtOrigin.x, y[i] - mirror->virtOrigin.y,
+                                      z[i] - mirror->virtOrigin.z};
                 const bool seen = mirror->IsSphereVisibleRel(own, radius);
-                part.visibility |= seen ? kFlags[1] : 0;
+                flags |= seen ? kFlags[1] : 0;
                 hidden[1] += seen ? 0 : 1;
             }
             const bool seen = whole >= 0 ? whole == 1 : clipper->IsSphereVisibleRel(rel, radius);
             if (seen) {
-                part.visibility |= kFlags[0];
-                alpha += part.colour[3];
+                flags |= kFlags[0];
+                alpha += opacity[i];
             }
+            visibility[i] = static_cast<uint8_t>(flags);
             hidden[0] += seen ? 0 : 1;
         }
         visibleAlpha = alpha;
@@ -157,25 +166,21 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
 }
 
 void PS_Node::flagWholeNode(bool seen, int& hidden) {
-    // The particles' places are not read: the pass touches only the flags and the alpha of each record.
-    // The sums are kept in locals, which the flags written through the records cannot touch.
-    constexpr int kAhead = 16;
-    const int end = std::min(lastLive + 1, static_cast<int>(particles.size()));
-    TParticle* const records = particles.data();
+    // The particles' places are not read: the pass touches only the flags and the alpha of each particle.
+    const int end = std::min(lastLive + 1, particles.size());
+    const uint8_t* const alive = particles.alive();
+    uint8_t* const visibility = particles.visibility();
+    const float* const opacity = particles.column(ParticleArrays::kAlpha);
+    const uint8_t flag = seen ? static_cast<uint8_t>(kFlags[0]) : 0;
     float alpha = visibleAlpha;
     int unseen = hidden;
     for (int i = firstLive; i < end; ++i) {
-        if (i + kAhead < end) {
-            __builtin_prefetch(&records[i + kAhead].colour, 1);
-        }
-        TParticle& part = records[i];
-        part.visibility = 0;
-        if (!part.alive) {
+        visibility[i] = alive[i] ? flag : 0;
+        if (!alive[i]) {
             continue;
         }
         if (seen) {
-            part.visibility = static_cast<uint8_t>(kFlags[0]);
-            alpha += part.colour[3];
+            alpha += opacity[i];
         } else {
             ++unseen;
         }
@@ -371,16 +376,16 @@ int PS_Node::Draw(LegacyGeometrySink& sink, bool continueBatch) {
     const int flag = kFlags[bucket];
     const int limit = visibleCounts[bucket];
     int met = 0;
-    for (int i = firstLive; i <= lastLive && i < static_cast<int>(particles.size()); ++i) {
-        const TParticle& part = particles[static_cast<size_t>(i)];
-        if (!(part.visibility & flag)) {
+    const uint8_t* const visibility = particles.visibility();
+    for (int i = firstLive; i <= lastLive && i < particles.size(); ++i) {
+        if (!(visibility[i] & flag)) {
             continue;
         }
         if (met >= limit) {
             break;
         }
         ++met;
-        pass.draw(part);
+        pass.draw(particles.get(i));
     }
     return met;
 }

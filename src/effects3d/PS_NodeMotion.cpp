@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -183,34 +184,17 @@ template <class P>
                      part.gravity.z + h * part.gravityChange.z);
 }
 
-/// Where a record's fields lie, in floats from its start, four at a time as advanceQuad reads them.
-constexpr int kRecordPos = 0;             ///< pos, age
-constexpr int kRecordVel = 4;             ///< vel, life
-constexpr int kRecordGravity = 8;         ///< gravity, size
-constexpr int kRecordGravityChange = 12;  ///< gravityChange, rotSpeed
-constexpr int kRecordColour = 16;         ///< colour
-constexpr int kRecordWindAt = 20;         ///< windAt, wind.x
-constexpr int kRecordWind = 24;           ///< wind.y, wind.z, angle, sizeFactor
-constexpr int kRecordColourOffset = 32;   ///< colourOffset
-constexpr size_t floatAt(int i) {
-    return sizeof(float) * static_cast<size_t>(i);
-}
-static_assert(offsetof(TParticle, pos) == floatAt(kRecordPos) && offsetof(TParticle, age) == floatAt(kRecordPos + 3));
-static_assert(offsetof(TParticle, vel) == floatAt(kRecordVel) && offsetof(TParticle, life) == floatAt(kRecordVel + 3));
-static_assert(offsetof(TParticle, gravity) == floatAt(kRecordGravity) &&
-              offsetof(TParticle, size) == floatAt(kRecordGravity + 3));
-static_assert(offsetof(TParticle, gravityChange) == floatAt(kRecordGravityChange) &&
-              offsetof(TParticle, rotSpeed) == floatAt(kRecordGravityChange + 3));
-static_assert(offsetof(TParticle, colour) == floatAt(kRecordColour));
-static_assert(offsetof(TParticle, windAt) == floatAt(kRecordWindAt) &&
-              offsetof(TParticle, wind) == floatAt(kRecordWindAt + 3));
-static_assert(offsetof(TParticle, angle) == floatAt(kRecordWind + 2) &&
-              offsetof(TParticle, sizeFactor) == floatAt(kRecordWind + 3));
-static_assert(offsetof(TParticle, colourOffset) == floatAt(kRecordColourOffset));
-static_assert(alignof(TParticle) % 16 == 0, "rows of four floats are read aligned");
-
-/// How far ahead of the quad it moves the step asks for the records' memory, in quads.
-constexpr int kQuadsAhead = 4;
+/// The columns of a node's particles, taken once for a step.
+struct Columns {
+    explicit Columns(ParticleArrays& a) {
+        for (int c = 0; c < ParticleArrays::kColumns; ++c) {
+            at[c] = a.column(static_cast<ParticleArrays::Column>(c));
+        }
+    }
+    [[gnu::always_inline]] Lanes load(ParticleArrays::Column c, int i) const { return Lanes::load(at[c] + i); }
+    [[gnu::always_inline]] void store(ParticleArrays::Column c, int i, Lanes v) const { v.store(at[c] + i); }
+    float* at[ParticleArrays::kColumns];
+};
 
 /// The bounds of the particles moved four at a time, lane by lane, as stepParticles keeps them for the
 /// others; folded into theirs at the end.
@@ -380,37 +364,25 @@ public:
 
     /// Moves four live particles side by side, one in each lane, by the same operations as advance, when
     /// each of them takes the common path: it lives on and one sub-step of dt covers its move. Otherwise it
-    /// writes nothing and answers false.
-    bool advanceQuad(TParticle* q, float dt, const Vector3<float>& origin, QuadBounds& bounds) const {
-        float* const row[4] = {&q[0].pos.x, &q[1].pos.x, &q[2].pos.x, &q[3].pos.x};
-        const auto columns = [&row](int at, Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
-            a = Lanes::load(row[0] + at);
-            b = Lanes::load(row[1] + at);
-            c = Lanes::load(row[2] + at);
-            d = Lanes::load(row[3] + at);
-            transpose(a, b, c, d);
-        };
-        const auto rows = [&row](int at, Lanes a, Lanes b, Lanes c, Lanes d) {
-            transpose(a, b, c, d);
-            a.store(row[0] + at);
-            b.store(row[1] + at);
-            c.store(row[2] + at);
-            d.store(row[3] + at);
-        };
-        Lanes px, py, pz, age, vx, vy, vz, life, gx, gy, gz, size;
-        columns(kRecordPos, px, py, pz, age);
-        columns(kRecordVel, vx, vy, vz, life);
-        columns(kRecordGravity, gx, gy, gz, size);
+    /// writes nothing and answers false. The four are those from index i, a multiple of four.
+    bool advanceQuad(const Columns& q, int i, float dt, const Vector3<float>& origin, QuadBounds& bounds) const {
+        using C = ParticleArrays;
+        const Lanes age0 = q.load(C::kAge, i), life = q.load(C::kLife, i), size0 = q.load(C::kSize, i);
+        Lanes vx = q.load(C::kVelX, i), vy = q.load(C::kVelY, i), vz = q.load(C::kVelZ, i);
         const Lanes h = Lanes::all(dt);
         const Lanes v2 = vx * vx + vy * vy + vz * vz;
-        if (any((age + h >= life) | (v2 * h * h > size * size * Lanes::all(0.5f)))) {
+        if (any((age0 + h >= life) | (v2 * h * h > size0 * size0 * Lanes::all(0.5f)))) {
             return false;
         }
-        Lanes windAtX, windAtY, windAtZ, windX, windY, windZ, angle, sizeFactor;
-        columns(kRecordWindAt, windAtX, windAtY, windAtZ, windX);
-        columns(kRecordWind, windY, windZ, angle, sizeFactor);
-        Lanes cx, cy, cz, rot;
-        columns(kRecordGravityChange, cx, cy, cz, rot);
+        Lanes age = age0;
+        const Lanes px = q.load(C::kPosX, i), py = q.load(C::kPosY, i), pz = q.load(C::kPosZ, i);
+        Lanes gx = q.load(C::kGravityX, i), gy = q.load(C::kGravityY, i), gz = q.load(C::kGravityZ, i);
+        Lanes windAtX = q.load(C::kWindAtX, i), windAtY = q.load(C::kWindAtY, i), windAtZ = q.load(C::kWindAtZ, i);
+        Lanes windX = q.load(C::kWindX, i), windY = q.load(C::kWindY, i), windZ = q.load(C::kWindZ, i);
+        Lanes angle = q.load(C::kAngle, i);
+        const Lanes sizeFactor = q.load(C::kSizeFactor, i);
+        const Lanes cx = q.load(C::kGravityChangeX, i), cy = q.load(C::kGravityChangeY, i),
+                    cz = q.load(C::kGravityChangeZ, i), rot = q.load(C::kRotSpeed, i);
         const Lanes ox = Lanes::all(origin.x), oy = Lanes::all(origin.y), oz = Lanes::all(origin.z);
         Lanes relX = px - ox, relY = py - oy, relZ = pz - oz;
         // The wind is sampled again, lane by lane, where a particle has left the place of its last sample.
@@ -508,12 +480,11 @@ public:
         const Lanes t = clamp(age / life, Lanes::all(0.0f), Lanes::all(1.0f));
         Lanes red, green, blue, opacity;
         colourLanes(t, red, green, blue, opacity);
-        // Emission gives every particle of the system the same offset: the quads take it from the system and
-        // leave the records' third cache line alone.
+        // Emission gives every particle of the system the same offset: the quads take it from the system.
         red = red + m_lanes.colourOffset[0], green = green + m_lanes.colourOffset[1];
         blue = blue + m_lanes.colourOffset[2], opacity = opacity + m_lanes.colourOffset[3];
-        size = clamp(sizeLanes(t) * sizeFactor, Lanes::all(kMinSize), Lanes::all(kMaxSize));
-        opacity = opacity * Lanes{_mm_set_ps(q[3].alphaFactor, q[2].alphaFactor, q[1].alphaFactor, q[0].alphaFactor)};
+        const Lanes size = clamp(sizeLanes(t) * sizeFactor, Lanes::all(kMinSize), Lanes::all(kMaxSize));
+        opacity = opacity * q.load(C::kAlphaFactor, i);
         if (m_emissive != 0.0f) {
             const Lanes e = m_lanes.emissive;
             red = red * e, green = green * e, blue = blue * e, opacity = opacity * e;
@@ -521,24 +492,20 @@ public:
         const Lanes zero = Lanes::all(0.0f), one = Lanes::all(1.0f);
         red = clamp(red, zero, one), green = clamp(green, zero, one), blue = clamp(blue, zero, one);
         opacity = clamp(opacity, zero, one);
-        px = ox + relX, py = oy + relY, pz = oz + relZ;
-        rows(kRecordPos, px, py, pz, age);
-        rows(kRecordVel, vx, vy, vz, life);
-        rows(kRecordGravity, gx, gy, gz, size);
-        rows(kRecordColour, red, green, blue, opacity);
+        const Lanes x = ox + relX, y = oy + relY, z = oz + relZ;
+        q.store(C::kPosX, i, x), q.store(C::kPosY, i, y), q.store(C::kPosZ, i, z), q.store(C::kAge, i, age);
+        q.store(C::kVelX, i, vx), q.store(C::kVelY, i, vy), q.store(C::kVelZ, i, vz);
+        q.store(C::kGravityX, i, gx), q.store(C::kGravityY, i, gy), q.store(C::kGravityZ, i, gz);
+        q.store(C::kSize, i, size);
+        q.store(C::kRed, i, red), q.store(C::kGreen, i, green), q.store(C::kBlue, i, blue);
+        q.store(C::kAlpha, i, opacity);
+        q.store(C::kAngle, i, angle);
         if (sampled) {
-            rows(kRecordWindAt, windAtX, windAtY, windAtZ, windX);
-            rows(kRecordWind, windY, windZ, angle, sizeFactor);
-        } else {
-            // The wind and its place are as they were: of those rows only the angle changed.
-            alignas(16) float turned[4];
-            angle.store(turned);
-            for (int k = 0; k < 4; ++k) {
-                q[k].angle = turned[k];
-            }
+            q.store(C::kWindAtX, i, windAtX), q.store(C::kWindAtY, i, windAtY), q.store(C::kWindAtZ, i, windAtZ);
+            q.store(C::kWindX, i, windX), q.store(C::kWindY, i, windY), q.store(C::kWindZ, i, windZ);
         }
         steps += 8;
-        bounds.add(px - ox, py - oy, pz - oz, size);
+        bounds.add(x - ox, y - oy, z - oz, size);
         return true;
     }
 
@@ -755,20 +722,26 @@ void PS_Node::stepParticles() {
     int last = -1;
     int live = 0;
     int children = 0;
-    const int count = static_cast<int>(particles.size());
-    TParticle* const records = particles.data();
-    m_free.resize(particles.size());
+    const int count = particles.size();
+    const uint8_t* const alive = particles.alive();
+    TEffect3D* const* const childOf = particles.children();
+    m_free.resize(static_cast<size_t>(count));
     int* const free = m_free.data();
     int freed = 0;
     // A dead record is free; the child of a dead particle lives on, stepped and counted until it ends.
     const auto freeOne = [&](int i) {
-        TEffect3D* const child = records[i].child;
+        TEffect3D* const child = childOf[i];
         children += child && child->PreRender() ? 1 : 0;
         free[freed++] = i;
     };
     const auto stepOne = [&](int i) {
-        TParticle& particle = records[i];
-        const bool lives = particle.alive && (kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt));
+        if (!alive[i]) {
+            freeOne(i);
+            return;
+        }
+        TParticle particle = particles.get(i);
+        const bool lives = kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt);
+        particles.put(i, particle);
         if (!lives) {
             freeOne(i);
             return;
@@ -786,24 +759,19 @@ void PS_Node::stepParticles() {
     };
     int i = 0;
     if (kPlain && plain.movesQuads(dt)) {
+        const Columns columns(particles);
         QuadBounds quads(reach);
+        constexpr uint32_t kAllAlive = 0x01010101u;
         for (; i + 4 <= count; i += 4) {
-            TParticle* const q = records + i;
-            if (i + kQuadsAhead * 4 < count) {
-                for (int k = 0; k < 4; ++k) {
-                    const char* ahead = reinterpret_cast<const char*>(q + kQuadsAhead * 4 + k);
-                    __builtin_prefetch(ahead, 1);
-                    __builtin_prefetch(ahead + 64, 1);
-                }
-            }
-            const bool alive[4] = {q[0].alive, q[1].alive, q[2].alive, q[3].alive};
-            if (alive[0] && alive[1] && alive[2] && alive[3] && plain.advanceQuad(q, dt, origin, quads)) {
+            uint32_t four = 0;
+            std::memcpy(&four, alive + i, sizeof four);
+            if (four == kAllAlive && plain.advanceQuad(columns, i, dt, origin, quads)) {
                 first = first < 0 ? i : first;
                 last = i + 3;
                 live += 4;
                 continue;
             }
-            if (!(alive[0] || alive[1] || alive[2] || alive[3])) {
+            if (four == 0) {
                 for (int k = i; k < i + 4; ++k) {
                     freeOne(k);
                 }
@@ -841,8 +809,9 @@ int PS_Node::Step() {
     }
     if (!(timer < systemLife + kMinSystemLife || liveCount > 0)) {
         int children = 0;
-        for (TParticle& particle : particles) {
-            children += particle.child && particle.child->PreRender() ? 1 : 0;
+        TEffect3D* const* const childOf = particles.children();
+        for (int i = 0; i < particles.size(); ++i) {
+            children += childOf[i] && childOf[i]->PreRender() ? 1 : 0;
         }
         liveChildren = children;
         return hasChildren && children > 0 ? kNodeRunning : kNodeFinished;
@@ -929,12 +898,13 @@ void PS_Node::Emit() {
         ++liveCount;
         firstLive = firstLive < 0 || i < firstLive ? i : firstLive;
         lastLive = std::max(lastLive, i);
-        TParticle& particle = particles[static_cast<size_t>(i)];
+        TParticle particle = particles.get(i);
         const float timeOffset = static_cast<float>(n) * dt / static_cast<float>(count);
         if (giveLife(particle, start, speed, timeOffset, &wind)) {
             const bool lives = plain ? plain->advance(particle, timeOffset, origin) : advance(particle, timeOffset);
             liveCount -= lives ? 0 : 1;
         }
+        particles.put(i, particle);
         widenCentres(particle);
         --n;
     };
@@ -943,8 +913,8 @@ void PS_Node::Emit() {
             emitInto(m_free[static_cast<size_t>(k)]);
         }
     } else {
-        for (int i = 0; i < static_cast<int>(particles.size()) && n > 0; ++i) {
-            if (!particles[static_cast<size_t>(i)].alive) {
+        for (int i = 0; i < particles.size() && n > 0; ++i) {
+            if (!particles.isAlive(i)) {
                 emitInto(i);
             }
         }

@@ -131,10 +131,14 @@ int PS_NodeTrail::Step() {
     firstLive = -1;
     int leadingDead = 0;
     for (int j = 0; j < ringCount; ++j) {
-        TParticle& q = point(j);
+        TParticle q = point(j);
         const float mark = q.alphaFactor;
-        if (q.alive && advance(q, owner.timeStep())) {
+        const bool lives = q.alive && advance(q, owner.timeStep());
+        if (lives) {
             q.alphaFactor = mark;
+        }
+        particles.put(pointIndex(j), q);
+        if (lives) {
             const float e = q.size;
             boxMin.set(std::min(boxMin.x, q.pos.x - e), std::min(boxMin.y, q.pos.y - e), std::min(boxMin.z, q.pos.z - e));
             boxMax.set(std::max(boxMax.x, q.pos.x + e), std::max(boxMax.y, q.pos.y + e), std::max(boxMax.z, q.pos.z + e));
@@ -242,13 +246,15 @@ void PS_NodeTrail::Emit() {
     }
     const Vector3<float> still{0, 0, 0};
     for (int i = 0; i < n && ringCount < capacity; ++i) {
-        TParticle& q = particles[static_cast<size_t>((ringStart + ringCount) % capacity)];
+        const int at = pointIndex(ringCount);
+        TParticle q = particles.get(at);
         ++ringCount;
         ++liveCount;
         EmitParticle(q, still, static_cast<float>(n - i) * dt / static_cast<float>(n));
         q.alphaFactor = mark;
         q.pos = add(A, scaled(sub(E, A), static_cast<float>(i + 1) / static_cast<float>(n)));
         q.vel.set(0, 0, 0);
+        particles.put(at, q);
     }
 }
 
@@ -265,13 +271,14 @@ int PS_NodeTrail::CountVisible(const I_Clipper*) {
     float prevAlpha = 1.0f;
     int living = 0;
     for (int j = ringCount - 1; j >= 0; --j) {
-        TParticle& q = point(j);
-        q.visibility = 0;
+        const TParticle q = point(j);
+        uint8_t& visibility = particles.visibility()[pointIndex(j)];
+        visibility = 0;
         if (q.alive) {
             ++living;
             const bool bright = q.colour[3] >= kMinAlpha || prevAlpha >= kMinAlpha;
             const bool near = q.pos.distanceSquared(&eye.x) <= far2 || prev.distanceSquared(&eye.x) <= far2;
-            q.visibility = bright && near ? 1 : 0;
+            visibility = bright && near ? 1 : 0;
         }
         prev = q.pos;
         prevAlpha = q.colour[3];
@@ -294,7 +301,7 @@ public:
 private:
     /// The segment from the walk's last point to a newer visible one, in view space.
     struct Segment {
-        const TParticle* point = nullptr;
+        TParticle point;
         bool oldest = false;
         Vector3<float> view;
         Vector3<float> along;  ///< from the last point to this one
@@ -379,11 +386,11 @@ void RibbonDrawer::flush(LegacyGeometrySink& sink) {
 
 /// The segment to point j; false when the point is hidden or nearer to the last point than its half-width.
 bool RibbonDrawer::measure(int j, Segment& seg) const {
-    const TParticle& q = trail.point(j);
+    const TParticle q = trail.point(j);
     if (!(q.visibility & 1)) {
         return false;
     }
-    seg.point = &q;
+    seg.point = q;
     seg.oldest = j == 0;
     seg.view = toView(q.pos);
     seg.along = sub(seg.view, last);
@@ -450,7 +457,7 @@ Vector3<float> RibbonDrawer::tailSide(const Segment& seg, bool joined) const {
 }
 
 void RibbonDrawer::drawSegment(const Segment& seg) {
-    const TParticle& q = *seg.point;
+    const TParticle& q = seg.point;
     const float alpha = seg.oldest ? 0.0f : seg.ribbonShare * q.colour[3];
     const uint32_t colour = packed(q.colour, alpha);
     const float mark = q.alphaFactor;
@@ -474,7 +481,7 @@ void RibbonDrawer::drawSegment(const Segment& seg) {
 /// Sprites between the segment's ends where the ribbon gives way to them, fading as it does: world
 /// sprites to the sprite batch when there is one, else view-space quads of the ribbon.
 void RibbonDrawer::spritesAlong(const Segment& seg) {
-    const TParticle& q = *seg.point;
+    const TParticle& q = seg.point;
     const float minSprite = p.TrailSprite.MinSpriteAlpha;
     const float S = (1.0f - seg.ribbonShare) * 0.5f;
     const float spA = std::max(0.0f, (S * lastAlpha - minSprite) / (1.0f - minSprite));
@@ -549,8 +556,8 @@ void RibbonDrawer::advance(const Segment& seg, const ImmediateVertex& lo, const 
     edgeLo = lo;
     edgeHi = hi;
     last = seg.view;
-    lastWorld = seg.point->pos;
-    lastAngle = seg.point->angle;
+    lastWorld = seg.point.pos;
+    lastAngle = seg.point.angle;
     lastHalfWidth = seg.halfWidth;
     lastSide = seg.side;
     lastAlpha = alpha;
@@ -588,7 +595,8 @@ void PS_NodeTracer::Emit() {
     if (ringCount > 0 || !gatesPass(false)) {
         return;
     }
-    TParticle& q = particles[static_cast<size_t>(ringStart % capacity)];
+    const int at = ringStart % capacity;
+    TParticle q = particles.get(at);
     ringCount = 1;
     ++liveCount;
     const Vector3<float> v{static_cast<float>(owner.speed().x), static_cast<float>(owner.speed().y),
@@ -597,6 +605,7 @@ void PS_NodeTracer::Emit() {
     q.alive = true;
     q.alphaFactor = 1.0f;
     q.vel.set(0, 0, 0);
+    particles.put(at, q);
     firstLive = lastLive = ringStart;
     liveCount = 1;
 }

@@ -209,7 +209,7 @@ void TParticleSystem::setUpNode(PS_Node& n, float& longest) {
     n.capacity = std::clamp(std::min(truncated(estimate, kMaxNodeParticles), n.budget), 1, kMaxNodeParticles);
     std::copy(p.emitterSize, p.emitterSize + 3, n.emitterSize);
     s_particleCount += n.capacity;
-    n.particles.resize(static_cast<size_t>(n.capacity));
+    n.particles.resize(n.capacity);
     const bool light = p.light.Intencity > kMinIntensity;
     if (light) {
         auto* made = new LightSource_Point;
@@ -420,9 +420,10 @@ void TParticleSystem::Idle() {
         if (np->params().EffectName.c_str()[0] == 0) {
             continue;
         }
-        for (TParticle& particle : np->particles) {
-            if (particle.child) {
-                particle.child->PreRender();
+        TEffect3D* const* children = np->particles.children();
+        for (int i = 0; i < np->particles.size(); ++i) {
+            if (children[i]) {
+                children[i]->PreRender();
             }
         }
     }
@@ -458,9 +459,10 @@ void TParticleSystem::Render(const I_Clipper* clipper, int, int, const uint32_t*
                 n->Draw(sink, false);
             }
         }
-        for (TParticle& particle : n->particles) {
-            if (particle.child) {
-                particle.child->Render(clipper, 0, 0, nullptr);
+        TEffect3D* const* children = n->particles.children();
+        for (int i = 0; i < n->particles.size(); ++i) {
+            if (children[i]) {
+                children[i]->Render(clipper, 0, 0, nullptr);
             }
         }
     }
@@ -548,9 +550,10 @@ float TParticleSystem::timeFinish() {
     for (auto& n : m_nodes) {
         float t = n->params().maxLife();
         if (n->params().EffectName.c_str()[0] != 0) {
-            for (TParticle& particle : n->particles) {
-                if (particle.child) {
-                    t += particle.child->timeFinish();
+            TEffect3D* const* children = n->particles.children();
+            for (int i = 0; i < n->particles.size(); ++i) {
+                if (children[i]) {
+                    t += children[i]->timeFinish();
                     break;
                 }
             }

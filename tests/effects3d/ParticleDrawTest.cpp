@@ -36,9 +36,9 @@ protected:
         EXPECT_NE(particles, nullptr) << path;
         return particles ? Ref<TParticleSystem>::share(particles) : Ref<TParticleSystem>();
     }
-    /// One live particle in record 0, 10 units ahead of the camera, flagged for the main view.
-    static TParticle& only(PS_Node& n) {
-        TParticle& p = n.particles[0];
+    /// A live particle 10 units ahead of the camera, flagged for the main view.
+    static TParticle lone() {
+        TParticle p;
         p.alive = true;
         p.age = 0.5f;
         p.life = 1.0f;
@@ -46,10 +46,14 @@ protected:
         p.pos = {10, 0, 0};
         p.colour = {1, 1, 1, 1};
         p.visibility = 1;
+        return p;
+    }
+    /// The node's one live particle, in record 0.
+    static void only(PS_Node& n, const TParticle& p) {
+        n.particles.put(0, p);
         n.firstLive = n.lastLive = 0;
         n.liveCount = 1;
         n.visibleCounts[0] = 1;
-        return p;
     }
 
     Ref<MeshMaterial_t> m_material;
@@ -85,15 +89,16 @@ TEST_F(ParticleDrawTest, CountsFlagWhatEachViewSees) {
     auto effect = make("$fx/count.eff", "ParticlesPerSec 1\nLife 1\n");
     ASSERT_TRUE(effect);
     PS_Node& n = effect->node(0);
-    only(n);
-    n.particles[1] = n.particles[0];
-    n.particles[1].pos = {-10, 0, 0};  // behind the camera
+    only(n, lone());
+    TParticle behind = lone();
+    behind.pos = {-10, 0, 0};  // behind the camera
+    n.particles.put(1, behind);
     n.lastLive = 1;
     n.liveCount = 2;
     EXPECT_EQ(n.CountVisible(&Cam), 1);
     EXPECT_EQ(n.visibleCounts[0], 1);
-    EXPECT_EQ(n.particles[0].visibility, 1);
-    EXPECT_EQ(n.particles[1].visibility, 0);
+    EXPECT_EQ(n.particles.get(0).visibility, 1);
+    EXPECT_EQ(n.particles.get(1).visibility, 0);
     EXPECT_FLOAT_EQ(n.visibleAlpha, 1.0f);
     n.liveCount = 0;
     n.liveChildren = 3;
@@ -116,9 +121,10 @@ TEST_F(ParticleDrawTest, FramesRunThroughTheTextureGrid) {
         auto effect = make("$fx/grid" + std::to_string(i++) + ".eff",
                            std::string("ParticlesPerSec 1\nLife 1\nTexParams ") + c.grid + "\n");
         ASSERT_TRUE(effect);
-        TParticle& p = only(effect->node(0));
+        TParticle p = lone();
         p.age = c.age;
         p.animPhase = c.phase;
+        only(effect->node(0), p);
         test::RecordingSink sink;
         EXPECT_EQ(effect->node(0).Draw(sink, false), 1);
         ASSERT_EQ(sink.sprites.size(), 1u) << c.grid;
@@ -147,8 +153,9 @@ TEST_F(ParticleDrawTest, StreaksTurnIntoCapsEndOn) {
         auto effect = make("$fx/streak" + std::to_string(i++) + ".eff",
                            std::string("ParticlesPerSec 1\nLife 1\nAttractive 0 0 1\nAspect ") + c.aspect + "\n");
         ASSERT_TRUE(effect);
-        TParticle& p = only(effect->node(0));
+        TParticle p = lone();
         p.vel = c.velocity;
+        only(effect->node(0), p);
         test::RecordingSink sink;
         effect->node(0).Draw(sink, false);
         ASSERT_EQ(static_cast<int>(sink.sprites.size()), c.sprites) << c.aspect;
@@ -200,15 +207,15 @@ TEST_F(ParticleDrawTest, ANodeWhollyInOrOutOfViewIsFlaggedAsItsParticlesWouldBe)
         ASSERT_GT(n.liveCount, 100) << c.name;
         n.CountVisible(&Cam);
         std::vector<int> whole;
-        for (const TParticle& p : n.particles) {
-            whole.push_back(p.visibility);
+        for (int i = 0; i < n.particles.size(); ++i) {
+            whole.push_back(n.particles.get(i).visibility);
         }
         const int seen = n.visibleCounts[0];
         const float alpha = n.visibleAlpha;
         const EachParticle each;
         n.CountVisible(&each);
-        for (size_t i = 0; i < n.particles.size(); ++i) {
-            ASSERT_EQ(whole[i], n.particles[i].visibility) << c.name << " particle " << i;
+        for (int i = 0; i < n.particles.size(); ++i) {
+            ASSERT_EQ(whole[static_cast<size_t>(i)], n.particles.get(i).visibility) << c.name << " particle " << i;
         }
         EXPECT_EQ(seen, n.visibleCounts[0]) << c.name;
         EXPECT_EQ(alpha, n.visibleAlpha) << c.name;

@@ -58,10 +58,18 @@ protected:
     }
     static int live(PS_Node& n) {
         int count = 0;
-        for (const TParticle& p : n.particles) {
+        for (const TParticle& p : records(n)) {
             count += p.alive ? 1 : 0;
         }
         return count;
+    }
+    /// A copy of every record of the node, whole.
+    static std::vector<TParticle> records(const PS_Node& n) {
+        std::vector<TParticle> all;
+        for (int i = 0; i < n.particles.size(); ++i) {
+            all.push_back(n.particles.get(i));
+        }
+        return all;
     }
 };
 
@@ -87,7 +95,7 @@ TEST_F(ParticleMotionTest, EmissionFollowsTheRateAndTheIntensity) {
             EXPECT_EQ(live(effect->node(0)), c.perStep[step]) << c.path << " step " << step;
             EXPECT_EQ(effect->node(0).liveCount, c.perStep[step]) << c.path << " step " << step;
         }
-        EXPECT_NEAR(effect->node(0).particles[0].life, c.life, 1e-4f) << c.path;
+        EXPECT_NEAR(effect->node(0).particles.get(0).life, c.life, 1e-4f) << c.path;
     }
 }
 
@@ -98,13 +106,14 @@ TEST_F(ParticleMotionTest, AParticleFollowsTheClosedFormUnderGravity) {
     for (int f = 0; f < 10; ++f) {
         frame(*effect);
     }
-    const TParticle& p = effect->node(0).particles[0];
-    ASSERT_TRUE(p.alive);
-    const float t0 = p.age;
-    const Vector3<float> start{p.pos.x - 5.0f * t0, p.pos.y, p.pos.z + 4.9f * t0 * t0};
+    const TParticle early = effect->node(0).particles.get(0);
+    ASSERT_TRUE(early.alive);
+    const float t0 = early.age;
+    const Vector3<float> start{early.pos.x - 5.0f * t0, early.pos.y, early.pos.z + 4.9f * t0 * t0};
     for (int f = 0; f < 20; ++f) {
         frame(*effect);
     }
+    const TParticle p = effect->node(0).particles.get(0);
     const float t = p.age;
     EXPECT_NEAR(p.pos.x, start.x + 5.0f * t, 1e-3f);
     EXPECT_NEAR(p.pos.y, 0.0f, 1e-4f);
@@ -136,7 +145,7 @@ TEST_F(ParticleMotionTest, DragBringsTerminalSpeedAndTheWindCarries) {
         for (int f = 0; f < 200; ++f) {  // 20 time constants
             frame(*effect);
         }
-        const TParticle& p = effect->node(0).particles[0];
+        const TParticle p = effect->node(0).particles.get(0);
         ASSERT_TRUE(p.alive) << c.path;
         EXPECT_NEAR(p.vel.x, c.terminal.x, 1e-2f) << c.path;
         EXPECT_NEAR(p.vel.y, c.terminal.y, 1e-2f) << c.path;
@@ -178,13 +187,13 @@ TEST_F(ParticleMotionTest, TheGroundBouncesStopsKillsOrLetsThrough) {
         float lowest = 10.0f;
         for (int f = 0; f < 30; ++f) {
             frame(*effect);
-            const TParticle& p = effect->node(0).particles[0];
+            const TParticle p = effect->node(0).particles.get(0);
             if (p.alive) {
                 rose |= p.vel.z > 0.5f;
                 lowest = std::min(lowest, p.pos.z);
             }
         }
-        const TParticle& p = effect->node(0).particles[0];
+        const TParticle p = effect->node(0).particles.get(0);
         switch (c.outcome) {
         case 0:
             EXPECT_TRUE(rose) << "the vertical speed is reversed";
@@ -215,7 +224,7 @@ TEST_F(ParticleMotionTest, ASingleShotSpreadsItsBudgetAroundTheConeAndEnds) {
     PS_Node& n = effect->node(0);
     ASSERT_EQ(live(n), 8);
     std::set<int> sectors;
-    for (const TParticle& p : n.particles) {
+    for (const TParticle& p : records(n)) {
         const double a = std::atan2(p.initialVel.z, p.initialVel.y);
         sectors.insert(static_cast<int>(std::floor((a < 0 ? a + 2 * M_PI : a) / (M_PI / 4))));
     }
@@ -273,7 +282,7 @@ TEST_F(ParticleMotionTest, TheShortPathMovesAsTheWholeRule) {
         ASSERT_TRUE(n.plainMotion()) << path;
         for (const float dt : {1.0f / 60.0f, 0.1f, 0.3f}) {
             int compared = 0;
-            for (const TParticle& part : n.particles) {
+            for (const TParticle& part : records(n)) {
                 if (!part.alive) {
                     continue;
                 }
@@ -321,7 +330,7 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
         ASSERT_TRUE(n.plainMotion()) << path;
         int compared = 0;
         for (int f = 0; f < 90; ++f) {
-            const std::vector<TParticle> before = n.particles;
+            const std::vector<TParticle> before = records(n);
             frame(*effect, 1.0 / 60.0);
             if (f < 30) {
                 continue;  // until the effect is full
@@ -332,7 +341,7 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
                 if (!whole.alive) {
                     continue;
                 }
-                const TParticle& moved = n.particles[i];
+                const TParticle moved = n.particles.get(static_cast<int>(i));
                 if (!n.advanceInFull(whole, dt)) {
                     // Freed in the frame: its slot is free or holds a particle born since, never this one.
                     EXPECT_TRUE(!moved.alive || moved.age < before[i].age)
@@ -386,7 +395,7 @@ TEST_F(ParticleMotionTest, AJumpLandsWhereFramesWouldTakeIt) {
         }
         PS_Node& n = effect->node(0);
         int compared = 0;
-        for (const TParticle& part : n.particles) {
+        for (const TParticle& part : records(n)) {
             if (!part.alive) {
                 continue;
             }
@@ -448,7 +457,7 @@ TEST_F(ParticleMotionTest, AfterAJumpTheEffectHoldsWhatFramesWouldLeave) {
             }
         }
         Outcome o{0, 0.0f, 0.0, 0.0};
-        for (const TParticle& p : effect->node(0).particles) {
+        for (const TParticle& p : records(effect->node(0))) {
             if (p.alive) {
                 ++o.live;
                 EXPECT_LT(p.age, p.life) << path;

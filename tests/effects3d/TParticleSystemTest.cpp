@@ -187,14 +187,17 @@ TEST_F(TParticleSystemTest, LightsFollowTheirVisibleParticles) {
     Cam.SetPos(eye, nose, up, 0, nullptr);  // the particles are in view
     for (int i = 0; i < 2; ++i) {
         PS_Node& n = effect->node(i);
-        n.particles[0].pos = n.particles[1].pos = {100, 0, 0};
-        n.particles[0].alive = n.particles[1].alive = true;
-        n.particles[0].life = n.particles[1].life = 10.0f;
-        n.particles[0].colourOffset = {0, 0, 0, 0.6f};
-        n.particles[1].colourOffset = {0, 0, 0, 0.9f};
+        for (int k = 0; k < 2; ++k) {
+            TParticle p = n.particles.get(k);
+            // behind the camera, the second particle of the first node does not light the lamp
+            p.pos = i == 0 && k == 1 ? Vector3<float>{-100, 0, 0} : Vector3<float>{100, 0, 0};
+            p.alive = true;
+            p.life = 10.0f;
+            p.colourOffset = {0, 0, 0, k == 0 ? 0.6f : 0.9f};
+            n.particles.put(k, p);
+        }
         n.liveCount = 2;
     }
-    effect->node(0).particles[1].pos = {-100, 0, 0};  // behind the camera: it does not light the lamp
     nextFrame(0.1);
     EXPECT_EQ(effect->PreRender(), 1);
     const LightSource_Point& lamp = *effect->node(0).light;
