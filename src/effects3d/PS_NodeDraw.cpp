@@ -167,26 +167,29 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
 
 void PS_Node::flagWholeNode(bool seen, int& hidden) {
     // The particles' places are not read: the pass touches only the flags and the alpha of each particle.
+    // A live particle's flag is 1 and a dead one's 0, so the flags and the count of the live are sums and
+    // products the compiler takes many at a time; only the alpha is summed one particle after the other.
     const int end = std::min(lastLive + 1, particles.size());
     const uint8_t* const alive = particles.alive();
     uint8_t* const visibility = particles.visibility();
-    const float* const opacity = particles.column(ParticleArrays::kAlpha);
     const uint8_t flag = seen ? static_cast<uint8_t>(kFlags[0]) : 0;
-    float alpha = visibleAlpha;
-    int unseen = hidden;
+    int living = 0;
     for (int i = firstLive; i < end; ++i) {
-        visibility[i] = alive[i] ? flag : 0;
-        if (!alive[i]) {
-            continue;
-        }
-        if (seen) {
+        visibility[i] = static_cast<uint8_t>(alive[i] * flag);
+        living += alive[i];
+    }
+    if (!seen) {
+        hidden += living;
+        return;
+    }
+    const float* const opacity = particles.column(ParticleArrays::kAlpha);
+    float alpha = visibleAlpha;
+    for (int i = firstLive; i < end; ++i) {
+        if (alive[i]) {
             alpha += opacity[i];
-        } else {
-            ++unseen;
         }
     }
     visibleAlpha = alpha;
-    hidden = unseen;
 }
 
 PS_Node::Frame PS_Node::frameOf(const TParticle& part) const {

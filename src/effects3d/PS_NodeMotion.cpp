@@ -196,6 +196,12 @@ struct Columns {
     float* at[ParticleArrays::kColumns];
 };
 
+
+/// The emitter's place in all four lanes.
+struct LanesOrigin {
+    Lanes x, y, z;
+};
+
 /// The bounds of the particles moved four at a time, lane by lane, as stepParticles keeps them for the
 /// others; folded into theirs at the end.
 struct QuadBounds {
@@ -365,7 +371,7 @@ public:
     /// Moves four live particles side by side, one in each lane, by the same operations as advance, when
     /// each of them takes the common path: it lives on and one sub-step of dt covers its move. Otherwise it
     /// writes nothing and answers false. The four are those from index i, a multiple of four.
-    bool advanceQuad(const Columns& q, int i, float dt, const Vector3<float>& origin, QuadBounds& bounds) const {
+    bool advanceQuad(const Columns& q, int i, float dt, const LanesOrigin& origin, QuadBounds& bounds) const {
         using C = ParticleArrays;
         const Lanes age0 = q.load(C::kAge, i), life = q.load(C::kLife, i), size0 = q.load(C::kSize, i);
         Lanes vx = q.load(C::kVelX, i), vy = q.load(C::kVelY, i), vz = q.load(C::kVelZ, i);
@@ -380,10 +386,9 @@ public:
         Lanes windAtX = q.load(C::kWindAtX, i), windAtY = q.load(C::kWindAtY, i), windAtZ = q.load(C::kWindAtZ, i);
         Lanes windX = q.load(C::kWindX, i), windY = q.load(C::kWindY, i), windZ = q.load(C::kWindZ, i);
         Lanes angle = q.load(C::kAngle, i);
-        const Lanes sizeFactor = q.load(C::kSizeFactor, i);
         const Lanes cx = q.load(C::kGravityChangeX, i), cy = q.load(C::kGravityChangeY, i),
                     cz = q.load(C::kGravityChangeZ, i), rot = q.load(C::kRotSpeed, i);
-        const Lanes ox = Lanes::all(origin.x), oy = Lanes::all(origin.y), oz = Lanes::all(origin.z);
+        const Lanes ox = origin.x, oy = origin.y, oz = origin.z;
         Lanes relX = px - ox, relY = py - oy, relZ = pz - oz;
         // The wind is sampled again, lane by lane, where a particle has left the place of its last sample.
         bool sampled = false;
@@ -477,13 +482,34 @@ public:
                 angle = select(spinning, angle + none * rot, angle);
             }
         }
-        const Lanes t = clamp(age / life, Lanes::all(0.0f), Lanes::all(1.0f));
+        q.store(C::kPosX, i, ox + relX), q.store(C::kPosY, i, oy + relY), q.store(C::kPosZ, i, oz + relZ);
+        q.store(C::kAge, i, age);
+        q.store(C::kVelX, i, vx), q.store(C::kVelY, i, vy), q.store(C::kVelZ, i, vz);
+        q.store(C::kGravityX, i, gx), q.store(C::kGravityY, i, gy), q.store(C::kGravityZ, i, gz);
+        q.store(C::kAngle, i, angle);
+        if (sampled) {
+            q.store(C::kWindAtX, i, windAtX), q.store(C::kWindAtY, i, windAtY), q.store(C::kWindAtZ, i, windAtZ);
+            q.store(C::kWindX, i, windX), q.store(C::kWindY, i, windY), q.store(C::kWindZ, i, windZ);
+        }
+        steps += 8;
+        lookQuad(q, i, origin, bounds);
+        return true;
+    }
+
+private:
+    /// The colour and size of the four particles from index i at the age they were just moved to, as look
+    /// gives them, and the bounds widened to them. Apart from the motion, so that neither holds the other's
+    /// values in registers.
+    [[gnu::noinline]] void lookQuad(const Columns& q, int i, const LanesOrigin& origin, QuadBounds& bounds) const {
+        using C = ParticleArrays;
+        const Lanes t = clamp(q.load(C::kAge, i) / q.load(C::kLife, i), Lanes::all(0.0f), Lanes::all(1.0f));
         Lanes red, green, blue, opacity;
         colourLanes(t, red, green, blue, opacity);
         // Emission gives every particle of the system the same offset: the quads take it from the system.
         red = red + m_lanes.colourOffset[0], green = green + m_lanes.colourOffset[1];
         blue = blue + m_lanes.colourOffset[2], opacity = opacity + m_lanes.colourOffset[3];
-        const Lanes size = clamp(sizeLanes(t) * sizeFactor, Lanes::all(kMinSize), Lanes::all(kMaxSize));
+        const Lanes size =
+            clamp(sizeLanes(t) * q.load(C::kSizeFactor, i), Lanes::all(kMinSize), Lanes::all(kMaxSize));
         opacity = opacity * q.load(C::kAlphaFactor, i);
         if (m_emissive != 0.0f) {
             const Lanes e = m_lanes.emissive;
@@ -492,24 +518,13 @@ public:
         const Lanes zero = Lanes::all(0.0f), one = Lanes::all(1.0f);
         red = clamp(red, zero, one), green = clamp(green, zero, one), blue = clamp(blue, zero, one);
         opacity = clamp(opacity, zero, one);
-        const Lanes x = ox + relX, y = oy + relY, z = oz + relZ;
-        q.store(C::kPosX, i, x), q.store(C::kPosY, i, y), q.store(C::kPosZ, i, z), q.store(C::kAge, i, age);
-        q.store(C::kVelX, i, vx), q.store(C::kVelY, i, vy), q.store(C::kVelZ, i, vz);
-        q.store(C::kGravityX, i, gx), q.store(C::kGravityY, i, gy), q.store(C::kGravityZ, i, gz);
         q.store(C::kSize, i, size);
         q.store(C::kRed, i, red), q.store(C::kGreen, i, green), q.store(C::kBlue, i, blue);
         q.store(C::kAlpha, i, opacity);
-        q.store(C::kAngle, i, angle);
-        if (sampled) {
-            q.store(C::kWindAtX, i, windAtX), q.store(C::kWindAtY, i, windAtY), q.store(C::kWindAtZ, i, windAtZ);
-            q.store(C::kWindX, i, windX), q.store(C::kWindY, i, windY), q.store(C::kWindZ, i, windZ);
-        }
-        steps += 8;
-        bounds.add(x - ox, y - oy, z - oz, size);
-        return true;
+        bounds.add(q.load(C::kPosX, i) - origin.x, q.load(C::kPosY, i) - origin.y, q.load(C::kPosZ, i) - origin.z,
+                   size);
     }
 
-private:
     [[gnu::always_inline]] void stepBy(MovingParticle& m, Vector3<float>& rel, const Vector3<float>& origin,
                                        float h) const {
         if (m_wind) {
@@ -723,7 +738,7 @@ void PS_Node::stepParticles() {
     int live = 0;
     int children = 0;
     const int count = particles.size();
-    const uint8_t* const alive = particles.alive();
+    uint8_t* const alive = particles.alive();
     TEffect3D* const* const childOf = particles.children();
     m_free.resize(static_cast<size_t>(count));
     int* const free = m_free.data();
@@ -734,15 +749,24 @@ void PS_Node::stepParticles() {
         children += child && child->PreRender() ? 1 : 0;
         free[freed++] = i;
     };
+    float* const ages = particles.column(ParticleArrays::kAge);
+    const float* const lives = particles.column(ParticleArrays::kLife);
     const auto stepOne = [&](int i) {
         if (!alive[i]) {
             freeOne(i);
             return;
         }
+        if (ages[i] + dt >= lives[i]) {
+            // What every rule does first, without copying the record: the life is over.
+            alive[i] = 0;
+            ages[i] = -1.0f;
+            freeOne(i);
+            return;
+        }
         TParticle particle = particles.get(i);
-        const bool lives = kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt);
+        const bool livesOn = kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt);
         particles.put(i, particle);
-        if (!lives) {
+        if (!livesOn) {
             freeOne(i);
             return;
         }
@@ -760,12 +784,13 @@ void PS_Node::stepParticles() {
     int i = 0;
     if (kPlain && plain.movesQuads(dt)) {
         const Columns columns(particles);
+        const LanesOrigin origin4{Lanes::all(origin.x), Lanes::all(origin.y), Lanes::all(origin.z)};
         QuadBounds quads(reach);
         constexpr uint32_t kAllAlive = 0x01010101u;
         for (; i + 4 <= count; i += 4) {
             uint32_t four = 0;
             std::memcpy(&four, alive + i, sizeof four);
-            if (four == kAllAlive && plain.advanceQuad(columns, i, dt, origin, quads)) {
+            if (four == kAllAlive && plain.advanceQuad(columns, i, dt, origin4, quads)) {
                 first = first < 0 ? i : first;
                 last = i + 3;
                 live += 4;
