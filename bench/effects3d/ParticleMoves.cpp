@@ -2,8 +2,8 @@
 // each (N from 1,000 to 100,000), so that a flat time across N is a flat time per particle.
 // - particleMove/ours/N: the particle effects' PreRender (emission, sub-stepped motion under gravity and gas
 //   resistance, boxes, counts); peer: a plain loop over arrays doing the same emission and motion.
-// - parallelMoves: 16 effects of 6,250 particles moved on the workers (ours) and inline (peer); the ratio is
-//   the gain of parallel moves.
+// - parallelMoves/ours/N: 16 effects of N particles (6,250 and 25,000) moved on the workers; peer: the same
+//   moved inline. The ratio is the gain of parallel moves.
 // - clockJump/ours/S: the frame after the engine clock jumped S seconds, for an effect of 20,000 particles that
 //   live 300 s (the longest life); peer: an ordinary frame of the same effect. The ratio is how many ordinary
 //   frames the frame after a jump costs.
@@ -39,6 +39,7 @@ constexpr int kTotal = 100000;
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kWarmFrames = 75;  // past one particle life: the count is steady
 constexpr int kParallelEffects = 16;
+constexpr int kEffectOfMany = 25000;  // 400,000 particles in all
 constexpr int kAsyncLoadFlag = 2;
 constexpr float kGravity = -9.8f;
 constexpr float kDrag = 0.2f;
@@ -201,7 +202,8 @@ void ParticleMovePeer(benchmark::State& state) {
 
 void parallelMoves(benchmark::State& state, bool parallel) {
     moveInParallel(parallel);
-    std::vector<Ref<TEffect3D>> effects = world().make(kTotal / kParallelEffects, kTotal);
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Ref<TEffect3D>> effects = world().make(n, kParallelEffects * n);
     for (auto _ : state) {
         World::frame(effects);
     }
@@ -269,7 +271,7 @@ void ParallelMovesPeer(benchmark::State& state) { parallelMoves(state, false); }
 
 BENCHMARK(ParticleMoveOurs)->Name("particleMove/ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParticleMovePeer)->Name("particleMove/peer")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParallelMovesOurs)->Name("parallelMoves/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ParallelMovesPeer)->Name("parallelMoves/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ParallelMovesOurs)->Name("parallelMoves/ours")->Arg(kTotal / kParallelEffects)->Arg(kEffectOfMany)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ParallelMovesPeer)->Name("parallelMoves/peer")->Arg(kTotal / kParallelEffects)->Arg(kEffectOfMany)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ClockJumpOurs)->Name("clockJump/ours")->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClockJumpPeer)->Name("clockJump/peer")->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,8 @@
 // life at several frame rates, the path against the closed form, terminal speed under drag and the drift
 // with the wind, bounces and sinking on flat ground, a single shot spread around its cone, the distance
 // gate, the shorter path of simple systems against the whole rule, one particle at a time and a frame of
-// them at a time, and the step after a jump of the clock against frame after frame.
+// them at a time, every kind of system of one effect against the whole rule, and the step after a jump of
+// the clock against frame after frame.
 #include "effects3d/TParticleSystem.h"
 
 #include "effects3d/TEffect3DInit.h"
@@ -363,6 +364,72 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
         EXPECT_GT(compared, 1000) << path;
     }
     EXPECT_GT(freed, 200);  // the first two systems' particles end within the frames compared
+    TEffect3D::_globalWind[0] = 0.0f;
+}
+
+// One effect of several kinds of systems: the simple one that moves four at a time, and ones that take the
+// whole rule (the ground, an attractor with the sprites along the acceleration, offset curves). After each
+// frame every particle that lives on must be, whole, what the whole rule makes of it alone, and every one
+// whose life ended must be gone from its slot.
+TEST_F(ParticleMotionTest, EverySystemOfAnEffectMovesAsTheWholeRuleMovesEachParticle) {
+    TEffect3DInit::SetPos(0, 0, 1);
+    particleFile("$fx/kinds.eff", "Plain\nGround\nAttracted\nCurves",
+                 "[Plain]\nParticlesPerSec 300\nLife 1\nSpeed 10\nTheta 30\nSize 0.5 2\nGravity -9.8\nGasResist 0 0.2\n"
+                 "[Ground]\nParticlesPerSec 300\nLife 0.5 1\nSpeed 3 5\nTheta 60\nGravity -9.8\nColliding 1\nWindK 0\n"
+                 "[Attracted]\nParticlesPerSec 300\nLife 0.5 1\nSpeed 2 4\nAttractive 3 0\nAttractor 0 0 5\nAlign 4\n"
+                 "GasResist 0 0.3\nRotSpeed 1 1\n"
+                 "[Curves]\nParticlesPerSec 300\nLife 0.5 1\nSpeed 2 4\nXR 0 2 0\nXZ 0 1 0\n");
+    auto effect = Ref<TEffect3D>::adopt(TEffect3DInit::Load("$fx/kinds.eff"));
+    auto* kinds = dynamic_cast<TParticleSystem*>(effect.get());
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(kinds->nodeCount(), 4);
+    EXPECT_TRUE(kinds->node(0).plainMotion());
+    for (int k = 1; k < 4; ++k) {
+        EXPECT_FALSE(kinds->node(k).plainMotion()) << "system " << k;
+    }
+    const auto same = [](const TParticle& a, const TParticle& b) {
+        const auto v = [](const Vector3<float>& u, const Vector3<float>& w) { return u.x == w.x && u.y == w.y && u.z == w.z; };
+        return sameMotion(a, b) && a.life == b.life && v(a.gravityChange, b.gravityChange) && a.rotSpeed == b.rotSpeed &&
+               a.sizeFactor == b.sizeFactor && a.alphaFactor == b.alphaFactor && a.colourOffset == b.colourOffset &&
+               v(a.groundNormal, b.groundNormal) && v(a.initialVel, b.initialVel) && v(a.accDir, b.accDir) &&
+               a.groundQueried == b.groundQueried && a.groundQuery[0] == b.groundQuery[0] &&
+               a.groundQuery[1] == b.groundQuery[1] && a.groundQuery[2] == b.groundQuery[2] &&
+               a.startAngle == b.startAngle && a.animPhase == b.animPhase && a.child == b.child;
+    };
+    TEffect3D::_globalWind[0] = 3.0f;
+    kinds->PreRender();
+    int compared[4] = {0, 0, 0, 0};
+    int freed = 0;
+    for (int f = 0; f < 60; ++f) {
+        std::vector<std::vector<TParticle>> before;
+        for (int k = 0; k < 4; ++k) {
+            before.push_back(records(kinds->node(k)));
+        }
+        frame(*kinds, 1.0 / 60.0);
+        const float dt = kinds->timeStep();
+        for (int k = 0; k < 4; ++k) {
+            PS_Node& n = kinds->node(k);
+            for (int i = 0; i < n.particles.size(); ++i) {
+                TParticle whole = before[static_cast<size_t>(k)][static_cast<size_t>(i)];
+                if (!whole.alive) {
+                    continue;
+                }
+                const float age = whole.age;
+                const TParticle moved = n.particles.get(i);
+                if (!n.advanceInFull(whole, dt)) {
+                    EXPECT_TRUE(!moved.alive || moved.age < age) << "system " << k << " particle " << i;
+                    ++freed;
+                    continue;
+                }
+                ASSERT_TRUE(same(moved, whole)) << "system " << k << " frame " << f << " particle " << i;
+                ++compared[k];
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_GT(compared[k], 1000) << "system " << k;
+    }
+    EXPECT_GT(freed, 150);
     TEffect3D::_globalWind[0] = 0.0f;
 }
 
