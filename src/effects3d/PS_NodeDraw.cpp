@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corelib {
 
@@ -121,11 +122,6 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
     } else {
         float alpha = 0.0f;
         using C = ParticleArrays;
-        const float* const x = particles.column(C::kPosX);
-        const float* const y = particles.column(C::kPosY);
-        const float* const z = particles.column(C::kPosZ);
-        const float* const size = particles.column(C::kSize);
-        const float* const opacity = particles.column(C::kAlpha);
         const uint8_t* const alive = particles.alive();
         uint8_t* const visibility = particles.visibility();
         for (int i = firstLive; i <= lastLive && i < particles.size(); ++i) {
@@ -133,8 +129,11 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
             if (!alive[i]) {
                 continue;
             }
-            const float rel[3] = {x[i] - origin.x, y[i] - origin.y, z[i] - origin.z};
-            const float radius = size[i];
+            const float* const at = particles.data() + ParticleArrays::offset(i);
+            const auto value = [at](C::Column c) { return at[static_cast<size_t>(c) * C::kBlock]; };
+            const float x = value(C::kPosX), y = value(C::kPosY), z = value(C::kPosZ);
+            const float rel[3] = {x - origin.x, y - origin.y, z - origin.z};
+            const float radius = value(C::kSize);
             int flags = 0;
             if (shadows) {
                 const float from[3] = {rel[0] + shadowOffset.x, rel[1] + shadowOffset.y, rel[2] + shadowOffset.z};
@@ -143,8 +142,7 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
                 hidden[2] += seen ? 0 : 1;
             }
             if (mirror) {
-                const float own[3] = {x[i] - mirror->virtOrigin.x, y[i] - mirror->virtOrigin.y,
-                                      z[i] - mirror->virtOrigin.z};
+                const float own[3] = {x - mirror->virtOrigin.x, y - mirror->virtOrigin.y, z - mirror->virtOrigin.z};
                 const bool seen = mirror->IsSphereVisibleRel(own, radius);
                 flags |= seen ? kFlags[1] : 0;
                 hidden[1] += seen ? 0 : 1;
@@ -152,7 +150,7 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
             const bool seen = whole >= 0 ? whole == 1 : clipper->IsSphereVisibleRel(rel, radius);
             if (seen) {
                 flags |= kFlags[0];
-                alpha += opacity[i];
+                alpha += value(C::kAlpha);
             }
             visibility[i] = static_cast<uint8_t>(flags);
             hidden[0] += seen ? 0 : 1;
@@ -167,26 +165,45 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
 
 void PS_Node::flagWholeNode(bool seen, int& hidden) {
     // The particles' places are not read: the pass touches only the flags and the alpha of each particle.
-    // A live particle's flag is 1 and a dead one's 0, so the flags and the count of the live are sums and
-    // products the compiler takes many at a time; only the alpha is summed one particle after the other.
+    // A live particle's byte is 1 and a dead one's 0, as is the main view's flag: the flags of a node seen
+    // whole are those bytes, and the count of the live their sum, taken eight at a time. Only the alpha is
+    // summed one particle after the other.
+    static_assert(kFlags[0] == 1, "the main view's flag is a live particle's byte");
     const int end = std::min(lastLive + 1, particles.size());
     const uint8_t* const alive = particles.alive();
     uint8_t* const visibility = particles.visibility();
-    const uint8_t flag = seen ? static_cast<uint8_t>(kFlags[0]) : 0;
+    const size_t n = static_cast<size_t>(std::max(end - firstLive, 0));
+    if (seen) {
+        std::memcpy(visibility + firstLive, alive + firstLive, n);
+    } else {
+        std::memset(visibility + firstLive, 0, n);
+    }
+    constexpr uint64_t kEveryByte = 0x0101010101010101ull;
     int living = 0;
-    for (int i = firstLive; i < end; ++i) {
-        visibility[i] = static_cast<uint8_t>(alive[i] * flag);
-        living += alive[i];
+    size_t k = 0;
+    for (; k + sizeof(uint64_t) <= n; k += sizeof(uint64_t)) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, alive + firstLive + k, sizeof eight);
+        living += static_cast<int>((eight * kEveryByte) >> 56);  // the top byte sums the eight
+    }
+    for (; k < n; ++k) {
+        living += alive[static_cast<size_t>(firstLive) + k];
     }
     if (!seen) {
         hidden += living;
         return;
     }
-    const float* const opacity = particles.column(ParticleArrays::kAlpha);
     float alpha = visibleAlpha;
-    for (int i = firstLive; i < end; ++i) {
-        if (alive[i]) {
-            alpha += opacity[i];
+    const float* const data = particles.data();
+    for (int i = firstLive; i < end;) {
+        // The alphas of a block lie side by side.
+        const int blockEnd = std::min(end, (i / ParticleArrays::kBlock + 1) * ParticleArrays::kBlock);
+        const float* const opacity =
+            data + ParticleArrays::offset(i) + static_cast<size_t>(ParticleArrays::kAlpha) * ParticleArrays::kBlock - i;
+        for (; i < blockEnd; ++i) {
+            if (alive[i]) {
+                alpha += opacity[i];
+            }
         }
     }
     visibleAlpha = alpha;

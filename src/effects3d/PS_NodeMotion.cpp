@@ -184,18 +184,16 @@ template <class P>
                      part.gravity.z + h * part.gravityChange.z);
 }
 
-/// The columns of a node's particles, taken once for a step.
+/// The moving values of a node's particles, four at a time from an index that is a multiple of four.
 struct Columns {
-    explicit Columns(ParticleArrays& a) {
-        for (int c = 0; c < ParticleArrays::kColumns; ++c) {
-            at[c] = a.column(static_cast<ParticleArrays::Column>(c));
-        }
+    explicit Columns(ParticleArrays& a) : base(a.data()) {}
+    [[gnu::always_inline]] float* at(ParticleArrays::Column c, int i) const {
+        return base + ParticleArrays::offset(i) + static_cast<size_t>(c) * ParticleArrays::kBlock;
     }
-    [[gnu::always_inline]] Lanes load(ParticleArrays::Column c, int i) const { return Lanes::load(at[c] + i); }
-    [[gnu::always_inline]] void store(ParticleArrays::Column c, int i, Lanes v) const { v.store(at[c] + i); }
-    float* at[ParticleArrays::kColumns];
+    [[gnu::always_inline]] Lanes load(ParticleArrays::Column c, int i) const { return Lanes::load(at(c, i)); }
+    [[gnu::always_inline]] void store(ParticleArrays::Column c, int i, Lanes v) const { v.store(at(c, i)); }
+    float* base;
 };
-
 
 /// The emitter's place in all four lanes.
 struct LanesOrigin {
@@ -371,6 +369,9 @@ public:
     /// Moves four live particles side by side, one in each lane, by the same operations as advance, when
     /// each of them takes the common path: it lives on and one sub-step of dt covers its move. Otherwise it
     /// writes nothing and answers false. The four are those from index i, a multiple of four.
+    /// kWeather: the wind is sampled from the weather, a call for each lane that is due (see windAt); without
+    /// it, a due sample is the global wind, and the move calls nothing.
+    template <bool kWeather>
     bool advanceQuad(const Columns& q, int i, float dt, const LanesOrigin& origin, QuadBounds& bounds) const {
         using C = ParticleArrays;
         const Lanes age0 = q.load(C::kAge, i), life = q.load(C::kLife, i), size0 = q.load(C::kSize, i);
@@ -403,23 +404,21 @@ public:
                 return;
             }
             sampled = true;
-            if (m_windEverywhere) {
+            if constexpr (!kWeather) {
                 windX = select(due, m_lanes.wind[0], windX), windY = select(due, m_lanes.wind[1], windY),
                 windZ = select(due, m_lanes.wind[2], windZ);
-                windAtX = select(due, atX, windAtX), windAtY = select(due, atY, windAtY),
-                windAtZ = select(due, atZ, windAtZ);
-                return;
-            }
-            alignas(16) float at[3][4], sample[3][4];
-            atX.store(at[0]), atY.store(at[1]), atZ.store(at[2]);
-            windX.store(sample[0]), windY.store(sample[1]), windZ.store(sample[2]);
-            for (int k = 0; k < 4; ++k) {
-                if (lanes & (1 << k)) {
-                    const Vector3<float> w = windAt(Vector3<float>{at[0][k], at[1][k], at[2][k]});
-                    sample[0][k] = w.x, sample[1][k] = w.y, sample[2][k] = w.z;
+            } else {
+                alignas(16) float at[3][4], sample[3][4];
+                atX.store(at[0]), atY.store(at[1]), atZ.store(at[2]);
+                windX.store(sample[0]), windY.store(sample[1]), windZ.store(sample[2]);
+                for (int k = 0; k < 4; ++k) {
+                    if (lanes & (1 << k)) {
+                        const Vector3<float> w = windAt(Vector3<float>{at[0][k], at[1][k], at[2][k]});
+                        sample[0][k] = w.x, sample[1][k] = w.y, sample[2][k] = w.z;
+                    }
                 }
+                windX = Lanes::load(sample[0]), windY = Lanes::load(sample[1]), windZ = Lanes::load(sample[2]);
             }
-            windX = Lanes::load(sample[0]), windY = Lanes::load(sample[1]), windZ = Lanes::load(sample[2]);
             windAtX = select(due, atX, windAtX), windAtY = select(due, atY, windAtY),
             windAtZ = select(due, atZ, windAtZ);
         };
@@ -495,6 +494,15 @@ public:
         lookQuad(q, i, origin, bounds);
         return true;
     }
+
+    /// advanceQuad where the wind is the weather's: apart, so that the move without calls keeps its values
+    /// in registers.
+    [[gnu::noinline]] bool advanceWeatherQuad(const Columns& q, int i, float dt, const LanesOrigin& origin,
+                                              QuadBounds& bounds) const {
+        return advanceQuad<true>(q, i, dt, origin, bounds);
+    }
+    /// Whether the wind is sampled from the weather.
+    bool samplesWeather() const { return m_wind && !m_windEverywhere; }
 
 private:
     /// The colour and size of the four particles from index i at the age they were just moved to, as look
@@ -749,17 +757,16 @@ void PS_Node::stepParticles() {
         children += child && child->PreRender() ? 1 : 0;
         free[freed++] = i;
     };
-    float* const ages = particles.column(ParticleArrays::kAge);
-    const float* const lives = particles.column(ParticleArrays::kLife);
     const auto stepOne = [&](int i) {
         if (!alive[i]) {
             freeOne(i);
             return;
         }
-        if (ages[i] + dt >= lives[i]) {
+        float& age = particles.value(ParticleArrays::kAge, i);
+        if (age + dt >= particles.value(ParticleArrays::kLife, i)) {
             // What every rule does first, without copying the record: the life is over.
             alive[i] = 0;
-            ages[i] = -1.0f;
+            age = -1.0f;
             freeOne(i);
             return;
         }
@@ -784,13 +791,16 @@ void PS_Node::stepParticles() {
     int i = 0;
     if (kPlain && plain.movesQuads(dt)) {
         const Columns columns(particles);
+        const bool weather = plain.samplesWeather();
         const LanesOrigin origin4{Lanes::all(origin.x), Lanes::all(origin.y), Lanes::all(origin.z)};
         QuadBounds quads(reach);
         constexpr uint32_t kAllAlive = 0x01010101u;
         for (; i + 4 <= count; i += 4) {
             uint32_t four = 0;
             std::memcpy(&four, alive + i, sizeof four);
-            if (four == kAllAlive && plain.advanceQuad(columns, i, dt, origin4, quads)) {
+            const bool moved = four == kAllAlive && (weather ? plain.advanceWeatherQuad(columns, i, dt, origin4, quads)
+                                                             : plain.advanceQuad<false>(columns, i, dt, origin4, quads));
+            if (moved) {
                 first = first < 0 ? i : first;
                 last = i + 3;
                 live += 4;

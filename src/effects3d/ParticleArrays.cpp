@@ -8,20 +8,7 @@ namespace corelib {
 namespace {
 
 constexpr size_t kAlignment = 64;
-constexpr size_t kLineFloats = kAlignment / sizeof(float);
-/// Loads and stores whose addresses agree in their low 12 bits wait on each other: no two columns start
-/// within a cache line of each other modulo a page.
-constexpr size_t kPage = 4096;
-
-bool columnsApart(size_t stride) {
-    for (size_t d = 1; d < ParticleArrays::kColumns; ++d) {
-        const size_t offset = d * stride * sizeof(float) % kPage;
-        if (offset < kAlignment || offset > kPage - kAlignment) {
-            return false;
-        }
-    }
-    return true;
-}
+static_assert(ParticleArrays::kBlockFloats * sizeof(float) % kAlignment == 0, "every block starts aligned");
 
 }  // namespace
 
@@ -31,13 +18,11 @@ void ParticleArrays::resize(int n) {
     const TParticle fresh{};
     m_count = std::max(n, 0);
     const size_t count = static_cast<size_t>(m_count);
-    m_stride = (count + kLineFloats - 1) / kLineFloats * kLineFloats;
-    for (int tries = 0; tries < 64 && !columnsApart(m_stride); ++tries) {
-        m_stride += kLineFloats;
-    }
-    const size_t floats = m_stride * kColumns;
+    const size_t blocks = (count + kBlock - 1) / kBlock;
+    const size_t floats = blocks * kBlockFloats;
     m_floats.reset(floats ? static_cast<float*>(::operator new[](floats * sizeof(float), std::align_val_t{kAlignment}))
                           : nullptr);
+    std::fill(m_floats.get(), m_floats.get() + floats, 0.0f);
     m_alive.assign(count, 0);
     m_visibility.assign(count, 0);
     m_children.assign(count, nullptr);
@@ -88,7 +73,8 @@ const auto assign = [](const auto& from, auto& to) { to = from; };
 TParticle ParticleArrays::get(int i) const {
     const size_t k = static_cast<size_t>(i);
     TParticle p;
-    eachColumn(p, [this, k](Column c, float& v) { v = column(c)[k]; });
+    const float* const at = m_floats.get() + offset(i);
+    eachColumn(p, [at](Column c, float& v) { v = at[static_cast<size_t>(c) * kBlock]; });
     p.alive = m_alive[k] != 0;
     p.visibility = m_visibility[k];
     p.child = m_children[k];
@@ -98,7 +84,8 @@ TParticle ParticleArrays::get(int i) const {
 
 void ParticleArrays::put(int i, const TParticle& p) {
     const size_t k = static_cast<size_t>(i);
-    eachColumn(p, [this, k](Column c, const float& v) { column(c)[k] = v; });
+    float* const at = m_floats.get() + offset(i);
+    eachColumn(p, [at](Column c, const float& v) { at[static_cast<size_t>(c) * kBlock] = v; });
     m_alive[k] = p.alive ? 1 : 0;
     m_visibility[k] = p.visibility;
     m_children[k] = p.child;

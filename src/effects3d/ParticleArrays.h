@@ -1,13 +1,15 @@
 #pragma once
 /// The particles of one node, held as a structure of arrays: each value that a step moves (place, age,
-/// velocity, life, gravity, size, colour, wind...) lies in a dense array of its own, so that a step reads
-/// four particles' values straight into vector lanes and a pass over the flags reads only the flags. The
-/// values read seldom (the ground query, the initial velocity, the start angle...) lie together in one
-/// record a particle.
+/// velocity, life, gravity, size, colour, wind...) lies in dense runs of its own, so that a step reads four
+/// particles' values straight into vector lanes and a pass over the flags reads only the flags. The values
+/// read seldom (the ground query, the initial velocity, the start angle...) lie together in one record a
+/// particle.
 ///
-/// Index i is the same particle in every array. The float arrays are 64-byte aligned, so that four values
-/// from an index that is a multiple of four load as one aligned vector. A whole particle is read and written
-/// by copy (get, put) for the rules that work one particle at a time. Nothing allocates but resize.
+/// The runs are blocks of kBlock particles: a block holds the run of each column in turn, and the blocks follow
+/// each other, so that a node's moving values are one stretch of memory that a step reads from start to end,
+/// and each value of a particle lies a constant distance from its first. Blocks are 64-byte aligned, so that
+/// four values from an index that is a multiple of four load as one aligned vector. A whole particle is read
+/// and written by copy (get, put) for the rules that work one particle at a time. Nothing allocates but resize.
 
 #include "core/Vector3.h"
 #include "effects3d/ParticleCurve.h"
@@ -73,8 +75,18 @@ public:
     void resize(int n);
     int size() const { return m_count; }
 
-    float* column(Column c) { return m_floats.get() + static_cast<size_t>(c) * m_stride; }
-    const float* column(Column c) const { return m_floats.get() + static_cast<size_t>(c) * m_stride; }
+    /// Particles in a block, and the floats of one.
+    static constexpr int kBlock = 64;
+    static constexpr size_t kBlockFloats = static_cast<size_t>(kBlock) * kColumns;
+    /// Where particle i's values start in data(): its value of column c lies c * kBlock floats further.
+    static constexpr size_t offset(int i) {
+        return static_cast<size_t>(i / kBlock) * kBlockFloats + static_cast<size_t>(i % kBlock);
+    }
+    float* data() { return m_floats.get(); }
+    const float* data() const { return m_floats.get(); }
+    float value(Column c, int i) const { return m_floats[offset(i) + static_cast<size_t>(c) * kBlock]; }
+    float& value(Column c, int i) { return m_floats[offset(i) + static_cast<size_t>(c) * kBlock]; }
+
     /// 1 for a live particle, else 0.
     uint8_t* alive() { return m_alive.data(); }
     const uint8_t* alive() const { return m_alive.data(); }
@@ -94,7 +106,6 @@ public:
     Vector3<float> pos(int i) const {
         return {value(kPosX, i), value(kPosY, i), value(kPosZ, i)};
     }
-    float value(Column c, int i) const { return column(c)[i]; }
 
 private:
     /// What a step never reads.
@@ -113,8 +124,6 @@ private:
     };
 
     int m_count = 0;
-    /// Floats from one column to the next.
-    size_t m_stride = 0;
     std::unique_ptr<float[], AlignedFree> m_floats;
     std::vector<uint8_t> m_alive;
     std::vector<uint8_t> m_visibility;

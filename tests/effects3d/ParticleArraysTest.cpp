@@ -83,9 +83,10 @@ TEST(ParticleArraysTest, ARecordComesBackWholeAndAloneFromEveryArray) {
                 }
             }
         }
-        for (int c = 0; c < ParticleArrays::kColumns; ++c) {
-            const auto at = reinterpret_cast<uintptr_t>(a.column(static_cast<ParticleArrays::Column>(c)));
-            EXPECT_EQ(at % 16, 0u) << "column " << c << " loads four at a time";
+        for (int i = 0; i + 4 <= count; i += 4) {
+            const auto at = reinterpret_cast<uintptr_t>(a.data() + ParticleArrays::offset(i));
+            ASSERT_EQ(at % 16, 0u) << "particle " << i << " starts four that load at once";
+            ASSERT_EQ(ParticleArrays::offset(i + 3), ParticleArrays::offset(i) + 3) << "the four lie side by side";
         }
     }
 }
