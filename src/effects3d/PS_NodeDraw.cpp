@@ -196,11 +196,11 @@ void PS_Node::flagWholeNode(bool seen, int& hidden) {
     float alpha = visibleAlpha;
     const float* const data = particles.data();
     for (int i = firstLive; i < end;) {
-        // The alphas of a block lie side by side.
-        const int blockEnd = std::min(end, (i / ParticleArrays::kBlock + 1) * ParticleArrays::kBlock);
+        // The alphas of a quad lie side by side.
+        const int quadEnd = std::min(end, (i / ParticleArrays::kBlock + 1) * ParticleArrays::kBlock);
         const float* const opacity =
             data + ParticleArrays::offset(i) + static_cast<size_t>(ParticleArrays::kAlpha) * ParticleArrays::kBlock - i;
-        for (; i < blockEnd; ++i) {
+        for (; i < quadEnd; ++i) {
             if (alive[i]) {
                 alpha += opacity[i];
             }

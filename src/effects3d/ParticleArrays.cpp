@@ -8,7 +8,7 @@ namespace corelib {
 namespace {
 
 constexpr size_t kAlignment = 64;
-static_assert(ParticleArrays::kBlockFloats * sizeof(float) % kAlignment == 0, "every block starts aligned");
+static_assert(ParticleArrays::kBlockFloats * sizeof(float) % 16 == 0, "every run starts aligned for four");
 
 }  // namespace
 

@@ -1,15 +1,17 @@
 #pragma once
 /// The particles of one node, held as a structure of arrays: each value that a step moves (place, age,
-/// velocity, life, gravity, size, colour, wind...) lies in dense runs of its own, so that a step reads four
+/// velocity, life, gravity, size, colour, wind...) lies in runs of its own, so that a step reads four
 /// particles' values straight into vector lanes and a pass over the flags reads only the flags. The values
 /// read seldom (the ground query, the initial velocity, the start angle...) lie together in one record a
-/// particle.
+/// particle, apart from the moving ones.
 ///
-/// The runs are blocks of kBlock particles: a block holds the run of each column in turn, and the blocks follow
-/// each other, so that a node's moving values are one stretch of memory that a step reads from start to end,
-/// and each value of a particle lies a constant distance from its first. Blocks are 64-byte aligned, so that
-/// four values from an index that is a multiple of four load as one aligned vector. A whole particle is read
-/// and written by copy (get, put) for the rules that work one particle at a time. Nothing allocates but resize.
+/// A run holds the four particles of a quad (kBlock), and a quad's runs follow each other, one for each
+/// column, quad after quad: a step that moves the quads in order reads and writes the moving values as one
+/// stream from start to end (dense arrays of whole columns are as many streams as columns, and a small node's
+/// are too short for the processor's prefetch to follow), and each value of a particle lies a constant
+/// distance from its first. Every run is 16-byte aligned, so that it loads as one aligned vector. A whole
+/// particle is read and written by copy (get, put) for the rules that work one particle at a time. Nothing
+/// allocates but resize.
 
 #include "core/Vector3.h"
 #include "effects3d/ParticleCurve.h"
@@ -75,8 +77,8 @@ public:
     void resize(int n);
     int size() const { return m_count; }
 
-    /// Particles in a block, and the floats of one.
-    static constexpr int kBlock = 64;
+    /// Particles in a run, and the floats of one quad's runs.
+    static constexpr int kBlock = 4;
     static constexpr size_t kBlockFloats = static_cast<size_t>(kBlock) * kColumns;
     /// Where particle i's values start in data(): its value of column c lies c * kBlock floats further.
     static constexpr size_t offset(int i) {
