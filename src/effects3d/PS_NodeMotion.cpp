@@ -314,7 +314,9 @@ struct MovingParticle {
 /// The motion of a system without collision, offset curves, attraction, acceleration alignment, links
 /// or child effects, with the system's values taken once for all its particles. It gives what the whole
 /// rule gives: a sub-step of length 0 changes nothing there but the wind sample, so it only samples, and
-/// colour and size are taken once, at the age of the last sub-step.
+/// colour and size are taken once, at the age of the last sub-step. It reads and writes a particle's moving
+/// values and whether it lives, and reads its colour offset and child, nothing else (ParticleArrays::getMoving),
+/// and so does the catch-up it hands long moves to.
 class PlainMotion {
 public:
     PlainMotion(PS_Node& node, const PS_Params& p, const TEffect3D& effect, bool drag)
@@ -770,9 +772,14 @@ void PS_Node::stepParticles() {
             freeOne(i);
             return;
         }
-        TParticle particle = particles.get(i);
+        // The motion of a simple system reads and writes only the moving values (see PlainMotion).
+        TParticle particle = kPlain ? particles.getMoving(i) : particles.get(i);
         const bool livesOn = kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt);
-        particles.put(i, particle);
+        if (kPlain) {
+            particles.putMoving(i, particle);
+        } else {
+            particles.put(i, particle);
+        }
         if (!livesOn) {
             freeOne(i);
             return;

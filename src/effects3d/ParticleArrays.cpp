@@ -92,4 +92,21 @@ void ParticleArrays::put(int i, const TParticle& p) {
     eachOfTheRest(p, m_rest[k], assign);
 }
 
+TParticle ParticleArrays::getMoving(int i) const {
+    const size_t k = static_cast<size_t>(i);
+    TParticle p;
+    const float* const at = m_floats.get() + offset(i);
+    eachColumn(p, [at](Column c, float& v) { v = at[static_cast<size_t>(c) * kBlock]; });
+    p.alive = m_alive[k] != 0;
+    p.child = m_children[k];
+    p.colourOffset = m_rest[k].colourOffset;
+    return p;
+}
+
+void ParticleArrays::putMoving(int i, const TParticle& p) {
+    float* const at = m_floats.get() + offset(i);
+    eachColumn(p, [at](Column c, const float& v) { at[static_cast<size_t>(c) * kBlock] = v; });
+    m_alive[static_cast<size_t>(i)] = p.alive ? 1 : 0;
+}
+
 }  // namespace corelib

@@ -103,6 +103,11 @@ public:
     TParticle get(int i) const;
     /// Particle i becomes p, whole.
     void put(int i, const TParticle& p);
+    /// What the motion of a simple system reads of particle i: its columns, whether it lives, its colour
+    /// offset and its child; the rest of the copy holds the defaults.
+    TParticle getMoving(int i) const;
+    /// Particle i takes p's columns and whether it lives; the rest of it stays.
+    void putMoving(int i, const TParticle& p);
 
     bool isAlive(int i) const { return m_alive[static_cast<size_t>(i)] != 0; }
     Vector3<float> pos(int i) const {

@@ -1,9 +1,11 @@
 // The particles' arrays: a record comes back whole from its columns and the rest, leaving its neighbours as
-// they were, and new records are free records of the default values, in columns aligned for four at a time.
+// they were, its moving values come and go alone, and new records are free records of the default values,
+// in runs aligned for four at a time.
 #include "effects3d/ParticleArrays.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -62,7 +64,7 @@ bool same(const TParticle& a, const TParticle& b) {
            a.groundQuery[2] == b.groundQuery[2] && a.startAngle == b.startAngle && a.animPhase == b.animPhase;
 }
 
-TEST(ParticleArraysTest, ARecordComesBackWholeAndAloneFromEveryArray) {
+TEST(ParticleArraysTest, ARecordComesBackWholeAndAloneAndItsMovingValuesApart) {
     for (const int count : {1, 7, 1000, 4099}) {
         ParticleArrays a;
         a.resize(count);
@@ -83,6 +85,33 @@ TEST(ParticleArraysTest, ARecordComesBackWholeAndAloneFromEveryArray) {
                 }
             }
         }
+        // The moving values go and come alone.
+        const TParticle before = a.get(count - 1);
+        TParticle moving = distinct(7.0f);
+        moving.alive = false;
+        a.putMoving(count - 1, moving);
+        TParticle expected = moving;
+        expected.visibility = before.visibility;
+        expected.groundQueried = before.groundQueried;
+        expected.child = before.child;
+        expected.colourOffset = before.colourOffset;
+        expected.groundNormal = before.groundNormal;
+        expected.initialVel = before.initialVel;
+        expected.accDir = before.accDir;
+        std::copy(before.groundQuery, before.groundQuery + 3, expected.groundQuery);
+        expected.startAngle = before.startAngle;
+        expected.animPhase = before.animPhase;
+        EXPECT_TRUE(same(a.get(count - 1), expected)) << "putMoving, " << count;
+        TParticle read = a.getMoving(count - 1);
+        EXPECT_TRUE(same(read, [&] {
+            TParticle p = moving;
+            const TParticle blank;
+            p.visibility = blank.visibility, p.groundQueried = blank.groundQueried, p.child = before.child;
+            p.colourOffset = before.colourOffset, p.groundNormal = blank.groundNormal, p.initialVel = blank.initialVel;
+            p.accDir = blank.accDir, p.startAngle = blank.startAngle, p.animPhase = blank.animPhase;
+            std::copy(blank.groundQuery, blank.groundQuery + 3, p.groundQuery);
+            return p;
+        }())) << "getMoving, " << count;
         for (int i = 0; i + 4 <= count; i += 4) {
             const auto at = reinterpret_cast<uintptr_t>(a.data() + ParticleArrays::offset(i));
             ASSERT_EQ(at % 16, 0u) << "particle " << i << " starts four that load at once";
