@@ -70,28 +70,6 @@ const auto assign = [](const auto& from, auto& to) { to = from; };
 
 }  // namespace
 
-TParticle ParticleArrays::get(int i) const {
-    const size_t k = static_cast<size_t>(i);
-    TParticle p;
-    const float* const at = m_floats.get() + offset(i);
-    eachColumn(p, [at](Column c, float& v) { v = at[static_cast<size_t>(c) * kBlock]; });
-    p.alive = m_alive[k] != 0;
-    p.visibility = m_visibility[k];
-    p.child = m_children[k];
-    eachOfTheRest(m_rest[k], p, assign);
-    return p;
-}
-
-void ParticleArrays::put(int i, const TParticle& p) {
-    const size_t k = static_cast<size_t>(i);
-    float* const at = m_floats.get() + offset(i);
-    eachColumn(p, [at](Column c, const float& v) { at[static_cast<size_t>(c) * kBlock] = v; });
-    m_alive[k] = p.alive ? 1 : 0;
-    m_visibility[k] = p.visibility;
-    m_children[k] = p.child;
-    eachOfTheRest(p, m_rest[k], assign);
-}
-
 TParticle ParticleArrays::getMoving(int i) const {
     const size_t k = static_cast<size_t>(i);
     TParticle p;
@@ -107,6 +85,22 @@ void ParticleArrays::putMoving(int i, const TParticle& p) {
     float* const at = m_floats.get() + offset(i);
     eachColumn(p, [at](Column c, const float& v) { at[static_cast<size_t>(c) * kBlock] = v; });
     m_alive[static_cast<size_t>(i)] = p.alive ? 1 : 0;
+}
+
+TParticle ParticleArrays::get(int i) const {
+    const size_t k = static_cast<size_t>(i);
+    TParticle p = getMoving(i);
+    p.visibility = m_visibility[k];
+    eachOfTheRest(m_rest[k], p, assign);
+    return p;
+}
+
+void ParticleArrays::put(int i, const TParticle& p) {
+    const size_t k = static_cast<size_t>(i);
+    putMoving(i, p);
+    m_visibility[k] = p.visibility;
+    m_children[k] = p.child;
+    eachOfTheRest(p, m_rest[k], assign);
 }
 
 }  // namespace corelib
