@@ -70,6 +70,9 @@ public:
     /// The flagged particles of the current pass as sprites: the number of records met, -1 without live
     /// particles. Without continueBatch the node starts its own sprite batch.
     virtual int Draw(LegacyGeometrySink& sink, bool continueBatch);
+    /// The alpha of the particles the main view saw in the last CountVisible, summed in their order; 0 once
+    /// the particles have moved since. A node the view sees whole leaves the sum to be taken when asked.
+    float visibleAlpha() const;
     /// Whether the particles darken the shadow: not emissive, not excluded, a material that casts, facing
     /// the camera or the velocity, and big enough at one end of the life.
     bool CastsShadow() const;
@@ -107,7 +110,6 @@ public:
     int liveChildren = 0;
     int lastLive = -1;
     int visibleCounts[3] = {0, 0, 0};  ///< main, reflection, shadow
-    float visibleAlpha = 0.0f;
     int emitted = 0;
     /// The integration steps the particles took in the node's last step: what its motion cost.
     int integrationSteps = 0;
@@ -184,9 +186,12 @@ protected:
     void widenCentres(const TParticle& p);
     /// The whole node against the main view: 1 every live particle is seen, 0 none, -1 it takes each one.
     int wholeNodeSeen(const I_Clipper* clipper) const;
-    /// Flags the live particles of a node the main view sees whole (or not at all) and sums their alpha;
-    /// hidden counts those it does not see.
+    /// Flags the live particles of a node the main view sees whole (or not at all); hidden counts those it
+    /// does not see.
     void flagWholeNode(bool seen, int& hidden);
+    mutable float m_visibleAlpha = 0.0f;
+    /// Whether visibleAlpha is yet to sum the alpha of every live particle: the main view saw the node whole.
+    mutable bool m_alphaOfAll = false;
 };
 
 /// A node whose particles are the points of a trail laid behind the moving emitter, kept in a ring over

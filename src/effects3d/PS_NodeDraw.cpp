@@ -111,7 +111,8 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
         shadowOffset.set(Sun::lightDir.x * reach, Sun::lightDir.y * reach, Sun::lightDir.z * reach);
     }
     const Vector3<float> origin = Cam.virtOrigin;
-    visibleAlpha = 0.0f;
+    m_visibleAlpha = 0.0f;
+    m_alphaOfAll = false;
     TTexFlagStates* flags = renderManagerSettings().TexFlags;
     const bool reflection = flags && (flags->flags() & kReflectionFlag) && p.Align != kAlignMirrored;
     Camera* mirror = reflection ? &TParticleSystem::ReflectionCamera() : nullptr;
@@ -155,7 +156,7 @@ int PS_Node::CountVisible(const I_Clipper* clipper) {
             visibility[i] = static_cast<uint8_t>(flags);
             hidden[0] += seen ? 0 : 1;
         }
-        visibleAlpha = alpha;
+        m_visibleAlpha = alpha;
     }
     visibleCounts[0] = liveCount - hidden[0];
     visibleCounts[1] = mirror ? liveCount - hidden[1] : 0;
@@ -167,7 +168,7 @@ void PS_Node::flagWholeNode(bool seen, int& hidden) {
     // The particles' places are not read: the pass touches only the flags and the alpha of each particle.
     // A live particle's byte is 1 and a dead one's 0, as is the main view's flag: the flags of a node seen
     // whole are those bytes, and the count of the live their sum, taken eight at a time. Only the alpha is
-    // summed one particle after the other.
+    // summed one particle after the other, when asked (visibleAlpha).
     static_assert(kFlags[0] == 1, "the main view's flag is a live particle's byte");
     const int end = std::min(lastLive + 1, particles.size());
     const uint8_t* const alive = particles.alive();
@@ -193,9 +194,20 @@ void PS_Node::flagWholeNode(bool seen, int& hidden) {
         hidden += living;
         return;
     }
-    float alpha = visibleAlpha;
+    m_alphaOfAll = true;
+}
+
+float PS_Node::visibleAlpha() const {
+    if (!m_alphaOfAll) {
+        return m_visibleAlpha;
+    }
+    // Every live particle from the first, in order, as the count would have summed them.
+    m_alphaOfAll = false;
+    const int end = std::min(lastLive + 1, particles.size());
+    const uint8_t* const alive = particles.alive();
     const float* const data = particles.data();
-    for (int i = firstLive; i < end;) {
+    float alpha = m_visibleAlpha;
+    for (int i = std::max(firstLive, 0); i < end;) {
         // The alphas of a quad lie side by side.
         const int quadEnd = std::min(end, (i / ParticleArrays::kBlock + 1) * ParticleArrays::kBlock);
         const float* const opacity =
@@ -206,7 +218,8 @@ void PS_Node::flagWholeNode(bool seen, int& hidden) {
             }
         }
     }
-    visibleAlpha = alpha;
+    m_visibleAlpha = alpha;
+    return alpha;
 }
 
 PS_Node::Frame PS_Node::frameOf(const TParticle& part) const {

@@ -859,6 +859,8 @@ int PS_Node::Step() {
         return hasChildren && children > 0 ? kNodeRunning : kNodeFinished;
     }
     m_centresKnown = false;
+    m_visibleAlpha = 0.0f;  // the particles move: the count's sum is gone with them
+    m_alphaOfAll = false;
     const float startTimer = timer;
     updatePosition();
     if (owner.state() == kEffectNew && !p.EmitSingleShot) {

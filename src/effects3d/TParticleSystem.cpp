@@ -396,7 +396,7 @@ void TParticleSystem::updateLight(PS_Node& n) {
     const PS_Params::LightSource& source = n.params().light;
     const float bound = std::fabs(source.Freq);
     s_flicker = std::clamp(s_flicker + source.Freq * ParticleRandom::uniform() * kFlickerStep, -bound, bound);
-    float intensity = source.Intencity * n.visibleAlpha / static_cast<float>(n.capacity);
+    float intensity = source.Intencity * n.visibleAlpha() / static_cast<float>(n.capacity);
     const double wave = std::sin(s_flicker * 360.0 * rts::GetGameTime() * kDegreesToRadians);
     if (source.Freq > kMinFreq) {
         intensity *= kFlickerBase + kFlickerDepth * static_cast<float>(wave);

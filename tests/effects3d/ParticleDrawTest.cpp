@@ -99,7 +99,7 @@ TEST_F(ParticleDrawTest, CountsFlagWhatEachViewSees) {
     EXPECT_EQ(n.visibleCounts[0], 1);
     EXPECT_EQ(n.particles.get(0).visibility, 1);
     EXPECT_EQ(n.particles.get(1).visibility, 0);
-    EXPECT_FLOAT_EQ(n.visibleAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(n.visibleAlpha(), 1.0f);
     n.liveCount = 0;
     n.liveChildren = 3;
     EXPECT_EQ(n.CountVisible(&Cam), 3) << "dead particles whose children live keep the node in its buckets";
@@ -211,14 +211,14 @@ TEST_F(ParticleDrawTest, ANodeWhollyInOrOutOfViewIsFlaggedAsItsParticlesWouldBe)
             whole.push_back(n.particles.get(i).visibility);
         }
         const int seen = n.visibleCounts[0];
-        const float alpha = n.visibleAlpha;
+        const float alpha = n.visibleAlpha();
         const EachParticle each;
         n.CountVisible(&each);
         for (int i = 0; i < n.particles.size(); ++i) {
             ASSERT_EQ(whole[static_cast<size_t>(i)], n.particles.get(i).visibility) << c.name << " particle " << i;
         }
         EXPECT_EQ(seen, n.visibleCounts[0]) << c.name;
-        EXPECT_EQ(alpha, n.visibleAlpha) << c.name;
+        EXPECT_EQ(alpha, n.visibleAlpha()) << c.name;
         const bool ahead = std::string(c.name).rfind("ahead", 0) == 0;
         const bool behind = std::string(c.name).rfind("behind", 0) == 0;
         EXPECT_TRUE(!ahead || seen == n.liveCount) << c.name;
