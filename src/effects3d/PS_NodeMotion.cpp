@@ -195,6 +195,7 @@ struct Columns {
     float* base;
 };
 
+
 /// The emitter's place in all four lanes.
 struct LanesOrigin {
     Lanes x, y, z;
@@ -292,7 +293,8 @@ struct MovingParticle {
     float age;
     float angle;
 
-    explicit MovingParticle(const TParticle& p)
+    template <class P>
+    explicit MovingParticle(const P& p)
         : vel(p.vel),
           gravity(p.gravity),
           gravityChange(p.gravityChange),
@@ -301,7 +303,8 @@ struct MovingParticle {
           rotSpeed(p.rotSpeed),
           age(p.age),
           angle(p.angle) {}
-    void storeInto(TParticle& p) const {
+    template <class P>
+    void storeInto(P& p) const {
         p.vel = vel;
         p.gravity = gravity;
         p.wind = wind;
@@ -309,6 +312,76 @@ struct MovingParticle {
         p.age = age;
         p.angle = angle;
     }
+};
+
+/// A particle's moving values where they lie in the arrays, by the names of a record's, so that the motion
+/// of a simple system moves a particle in place; catchUp takes a copy.
+class InArrays {
+public:
+    /// Three values of the arrays as one vector.
+    class Triple {
+    public:
+        Triple(float* at, ParticleArrays::Column first) : x(value(at, first)), y(value(at, first + 1)), z(value(at, first + 2)) {}
+        operator Vector3<float>() const { return {x, y, z}; }
+        Triple& operator=(const Vector3<float>& v) {
+            x = v.x, y = v.y, z = v.z;
+            return *this;
+        }
+        void set(float a, float b, float c) { x = a, y = b, z = c; }
+        float& x;
+        float& y;
+        float& z;
+    };
+    /// The four channels of the colour.
+    class Channels {
+    public:
+        explicit Channels(float* at) : m_at(at) {}
+        float& operator[](size_t k) const { return value(m_at, ParticleArrays::kRed + static_cast<int>(k)); }
+
+    private:
+        float* m_at;
+    };
+
+    InArrays(ParticleArrays& a, int i)
+        : arrays(a),
+          index(i),
+          m_at(a.data() + ParticleArrays::offset(i)),
+          pos(m_at, ParticleArrays::kPosX),
+          vel(m_at, ParticleArrays::kVelX),
+          gravity(m_at, ParticleArrays::kGravityX),
+          gravityChange(m_at, ParticleArrays::kGravityChangeX),
+          windAt(m_at, ParticleArrays::kWindAtX),
+          wind(m_at, ParticleArrays::kWindX),
+          colour(m_at),
+          age(value(m_at, ParticleArrays::kAge)),
+          life(value(m_at, ParticleArrays::kLife)),
+          size(value(m_at, ParticleArrays::kSize)),
+          rotSpeed(value(m_at, ParticleArrays::kRotSpeed)),
+          angle(value(m_at, ParticleArrays::kAngle)),
+          sizeFactor(value(m_at, ParticleArrays::kSizeFactor)),
+          alphaFactor(value(m_at, ParticleArrays::kAlphaFactor)),
+          alive(a.alive()[i]),
+          colourOffset(a.colourOffset(i)) {}
+
+    ParticleArrays& arrays;
+    const int index;
+
+private:
+    static float& value(float* at, int c) { return at[static_cast<size_t>(c) * ParticleArrays::kBlock]; }
+    float* m_at;
+
+public:
+    Triple pos, vel, gravity, gravityChange, windAt, wind;
+    Channels colour;
+    float& age;
+    float& life;
+    float& size;
+    float& rotSpeed;
+    float& angle;
+    float& sizeFactor;
+    float& alphaFactor;
+    uint8_t& alive;
+    const Colour4& colourOffset;
 };
 
 /// The motion of a system without collision, offset curves, attraction, acceleration alignment, links
@@ -335,7 +408,9 @@ public:
           m_windEverywhere(m_wind && !windVaries()),
           m_lanes(*this) {}
 
-    [[gnu::always_inline]] bool advance(TParticle& part, float dt, const Vector3<float>& origin) const {
+    /// P: a record (TParticle) or a particle in place (InArrays).
+    template <class P>
+    [[gnu::always_inline]] bool advance(P& part, float dt, const Vector3<float>& origin) const {
         if (part.age + dt >= part.life) {
             part.alive = false;
             part.age = -1.0f;
@@ -344,7 +419,14 @@ public:
         const float s = subStep(part.vel, part.size, dt);
         const int n = static_cast<int>(dt / s);
         if (n > kMaxSubSteps) {
-            return m_node.catchUp(part, dt, s);
+            if constexpr (std::is_same_v<P, TParticle>) {
+                return m_node.catchUp(part, dt, s);
+            } else {
+                TParticle whole = part.arrays.getMoving(part.index);
+                const bool lives = m_node.catchUp(whole, dt, s);
+                part.arrays.putMoving(part.index, whole);
+                return lives;
+            }
         }
         MovingParticle m(part);
         Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
@@ -562,7 +644,8 @@ private:
 
     /// Colour and size at t of the life, the colour clamped as the move leaves it; each channel is worked
     /// in a register of its own and written once.
-    [[gnu::always_inline]] void look(TParticle& part, float t) const {
+    template <class P>
+    [[gnu::always_inline]] void look(P& part, float t) const {
         float channel[4];
         if (m_colour.keyed()) {
             const Colour4 c = m_colour.at(t);
@@ -772,25 +855,29 @@ void PS_Node::stepParticles() {
             freeOne(i);
             return;
         }
-        // The motion of a simple system reads and writes only the moving values (see PlainMotion).
-        TParticle particle = kPlain ? particles.getMoving(i) : particles.get(i);
-        const bool livesOn = kPlain ? plain.advance(particle, dt, origin) : advance(particle, dt);
-        if (kPlain) {
-            particles.putMoving(i, particle);
+        // The motion of a simple system moves the particle where it lies (see PlainMotion).
+        bool livesOn = false;
+        if constexpr (kPlain) {
+            InArrays particle(particles, i);
+            livesOn = plain.advance(particle, dt, origin);
         } else {
+            TParticle particle = particles.get(i);
+            livesOn = advance(particle, dt);
             particles.put(i, particle);
         }
         if (!livesOn) {
             freeOne(i);
             return;
         }
-        const Vector3<float> rel{particle.pos.x - origin.x, particle.pos.y - origin.y, particle.pos.z - origin.z};
-        const float e = reach * particle.size;
+        const Vector3<float> at = particles.pos(i);
+        const float size = particles.value(ParticleArrays::kSize, i);
+        const Vector3<float> rel{at.x - origin.x, at.y - origin.y, at.z - origin.z};
+        const float e = reach * size;
         lo.set(std::min(lo.x, rel.x - e), std::min(lo.y, rel.y - e), std::min(lo.z, rel.z - e));
         hi.set(std::max(hi.x, rel.x + e), std::max(hi.y, rel.y + e), std::max(hi.z, rel.z + e));
         centreLo.set(std::min(centreLo.x, rel.x), std::min(centreLo.y, rel.y), std::min(centreLo.z, rel.z));
         centreHi.set(std::max(centreHi.x, rel.x), std::max(centreHi.y, rel.y), std::max(centreHi.z, rel.z));
-        largest = std::max(largest, particle.size);
+        largest = std::max(largest, size);
         first = first < 0 ? i : first;
         last = i;
         ++live;

@@ -110,6 +110,7 @@ public:
     void putMoving(int i, const TParticle& p);
 
     bool isAlive(int i) const { return m_alive[static_cast<size_t>(i)] != 0; }
+    const Colour4& colourOffset(int i) const { return m_rest[static_cast<size_t>(i)].colourOffset; }
     Vector3<float> pos(int i) const {
         return {value(kPosX, i), value(kPosY, i), value(kPosZ, i)};
     }
