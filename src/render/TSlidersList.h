@@ -3,9 +3,9 @@
 ///
 /// `SlidersList` holds at most 256 sliders and one reference to each; a registration beyond that, or of
 /// null, is dropped without a message. The list offers no lookup by name: each subsystem keeps its own
-/// pointers, or its answers under the list's generation. `ClearAll` gives every reference back in list order (library unload, and between the
-/// start-ups of tests). `g_InitSliders` is raised by the host's `WCfgCore.Init`; late subsystems register
-/// their sliders on it.
+/// pointers, or its answers under the list's generation. `ClearAll` gives every reference back in list
+/// order (library unload, and between the start-ups of tests). `g_InitSliders` is raised by the host's
+/// `WCfgCore.Init`; late subsystems register their sliders on it.
 ///
 /// A change of a slider flushes the queued drawing first when a render context is created; the render
 /// context installs `SliderContextHooks` for that. Render thread only.

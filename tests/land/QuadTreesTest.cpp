@@ -218,7 +218,9 @@ public:
     bool IsSegmentVisible(const float*, const float*, float) const override { return true; }
     corelib::ClipResult ClipBoxD(const float min[3], const float max[3]) const override {
         ++asked;
-        return max[0] < m_edge ? corelib::kClipInside : min[0] >= m_edge ? corelib::kClipOutside : corelib::kClipCrossing;
+        return max[0] < m_edge    ? corelib::kClipInside
+               : min[0] >= m_edge ? corelib::kClipOutside
+                                  : corelib::kClipCrossing;
     }
     corelib::ClipResult ClipBox(const float min[3], const float max[3]) const override { return ClipBoxD(min, max); }
     mutable int asked = 0;
