@@ -2,6 +2,8 @@
 // target changes and keep their objects, reset clears everything; and the shader stages each draw.
 #include "GpuFixture.h"
 
+#include <functional>
+
 namespace dornel::platform::gpu::testing {
 namespace {
 
@@ -290,6 +292,128 @@ TEST_F(BindingTest, TheLastConstantTextureAndSamplerSlotsOfEachStageAreBound)
     context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
     context().draw(6);
     EXPECT_EQ(pixelF(*view, 0, 0), (std::array<float, 4>{0.25f, 0.75f, 0.125f, 0.5f}));
+}
+
+/// Draws a row of steps, each after one change of what is bound, two pixels a step; with `everyDrawAlone`
+/// the record is handed over before every draw, so that each draw binds everything again.
+class OneChangeAtATimeTest : public BindingTest {
+protected:
+    static constexpr uint32_t kSteps = 14;
+
+    std::shared_ptr<ShaderView> texels(std::array<uint8_t, 2> reds)
+    {
+        TextureDesc desc;
+        desc.width = 2;
+        const uint8_t bytes[8] = {reds[0], 0, 0, 255, reds[1], 0, 0, 255};
+        const SubresourceData data{bytes, 8, 0};
+        return device().createShaderView(device().createTexture(desc, {&data, 1}));
+    }
+
+    std::vector<float> drawSteps(bool everyDrawAlone)
+    {
+        auto view = target(2 * kSteps, 1, Format::RGBA32F);
+        usePositions();
+        const auto sampling = compile(Stage::Pixel, R"(
+            cbuffer a : register(b0) { float4 va; }; cbuffer b : register(b1) { float4 vb; };
+            Texture2D t0 : register(t0); SamplerState s0 : register(s0); Texture2D t1 : register(t1);
+            float4 main() : SV_Target {
+                return float4(va.x, vb.x, t0.Sample(s0, float2(0.6, 0.5)).x, t1.Load(int3(0, 0, 0)).x); })");
+        const auto constant = compile(Stage::Pixel, "cbuffer c : register(b3) { float4 w; };"
+                                                    "float4 main() : SV_Target { return w; }");
+        const float a0[4] = {0.125f}, a1[4] = {0.875f}, b0[4] = {0.25f}, w[4] = {0.0625f, 0.1875f, 0.3125f, 0.4375f};
+        auto firstA = constants(a0, 16), secondA = constants(a1, 16), dynamicB = constants(b0, 16, Usage::Dynamic);
+        TextureDesc readDesc;
+        readDesc.width = 2 * kSteps;
+        readDesc.format = Format::RGBA32F;
+        readDesc.bind = Bind::RenderTarget | Bind::ShaderResource;
+        const std::vector<float> threeQuarters(4 * 2 * kSteps, 0.75f);
+        const SubresourceData readData{threeQuarters.data(), uint32_t(threeQuarters.size() * sizeof(float)), 0};
+        auto read = device().createTexture(readDesc, {&readData, 1});
+        SamplerDesc point;
+        point.minFilter = point.magFilter = point.mipFilter = Filter::Point;
+        BlendDesc adding;
+        adding.targets[0].enable = true;
+        adding.targets[0].dest = adding.targets[0].destAlpha = BlendFactor::One;
+        std::vector<float> interleaved;
+        for (size_t i = 0; i < 24; i += 4) {
+            const std::vector<float> corner = quad(-1, -1, 1, 1);
+            interleaved.insert(interleaved.end(), corner.begin() + long(i), corner.begin() + long(i) + 4);
+            interleaved.insert(interleaved.end(), {9, 9, 9, 9});
+        }
+
+        context().setShader(Stage::Pixel, sampling);
+        context().setConstantBuffer(Stage::Pixel, 0, firstA);
+        context().setConstantBuffer(Stage::Pixel, 1, dynamicB);
+        context().setConstantBuffer(Stage::Pixel, 3, constants(w, 16));
+        context().setShaderView(Stage::Pixel, 0, texels({0, 255}));
+        context().setSampler(Stage::Pixel, 0, device().createSampler(SamplerDesc{}));
+        context().setShaderView(Stage::Pixel, 1, device().createShaderView(read));
+        context().setVertexBuffer(0, vertices(quad(-1, -1, 1, 1)), 16);
+        const auto writeB = [&](float value) {
+            const Mapped mapped = context().map(*dynamicB, MapMode::WriteDiscard);
+            const float values[4] = {value};
+            std::memcpy(mapped.data, values, sizeof values);
+            context().unmap(*dynamicB);
+        };
+        const std::function<void()> changes[kSteps] = {
+            [] {},
+            [&] { const float v[4] = {0.375f}; context().update(*firstA, v, 0, 16); },
+            [&] { writeB(0.5f); },
+            [&] { context().setShaderView(Stage::Pixel, 0, texels({64, 128})); },
+            [&] { context().setSampler(Stage::Pixel, 0, device().createSampler(point)); },
+            [&] { context().setConstantBuffer(Stage::Pixel, 0, secondA); },
+            [&] { context().setShader(Stage::Pixel, constant); },
+            [&] { context().setShader(Stage::Pixel, sampling); },
+            [&] {
+                std::shared_ptr<TargetView> both[] = {view, device().createTargetView(read)};
+                context().setTargets(both, nullptr);
+            },
+            [&] { context().setTargets({&view, 1}, nullptr); },
+            [&] { context().setVertexBuffer(0, vertices(quad(-1, -1, 0, 1)), 16); },
+            [&] { context().setVertexBuffer(0, vertices(interleaved), 32); },
+            [&] { context().setBlendState(device().createBlendState(adding)); },
+            [] {},
+        };
+        for (uint32_t step = 0; step < kSteps; ++step) {
+            changes[step]();
+            context().setViewport({float(2 * step), 0, 2, 1, 0, 1});
+            const int draws = step >= 12 ? 2 : 1; // adding: the second draw doubles the first
+            for (int d = 0; d < draws; ++d) {
+                if (everyDrawAlone)
+                    context().flush();
+                if (step == 13 && d == 1) {
+                    const float v[4] = {0.0625f};
+                    context().update(*secondA, v, 0, 16); // the bound buffer takes a new slot between two draws
+                }
+                context().draw(6);
+            }
+        }
+        const std::vector<uint8_t> bytes = pixels(*view);
+        std::vector<float> values(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), bytes.size());
+        return values;
+    }
+};
+
+TEST_F(OneChangeAtATimeTest, EachDrawSeesWhatIsBoundAsWhenEverythingIsBoundAgain)
+{
+    const std::vector<float> changed = drawSteps(false);
+    const std::vector<float> plain = drawSteps(true);
+    EXPECT_EQ(changed, plain);
+    // Red: the first constant buffer; green: the dynamic one; blue: the sampled texture; alpha: the texture
+    // that is a target in step 8.
+    const std::array<float, 4> expected[kSteps] = {
+        {0.125f, 0.25f, 0.7f, 0.75f},     {0.375f, 0.25f, 0.7f, 0.75f},     {0.375f, 0.5f, 0.7f, 0.75f},
+        {0.375f, 0.5f, 0.427f, 0.75f},    {0.375f, 0.5f, 0.502f, 0.75f},    {0.875f, 0.5f, 0.502f, 0.75f},
+        {0.0625f, 0.1875f, 0.3125f, 0.4375f}, {0.875f, 0.5f, 0.502f, 0.75f}, {0.875f, 0.5f, 0.502f, 0},
+        {0.875f, 0.5f, 0.502f, 0.75f},    {0.875f, 0.5f, 0.502f, 0.75f},    {0.875f, 0.5f, 0.502f, 0.75f},
+        {1.75f, 1, 1.004f, 1.5f},         {0.9375f, 1, 1.004f, 1.5f}};
+    for (uint32_t step = 0; step < kSteps; ++step)
+        for (uint32_t x = 0; x < 2; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float want = step == 10 && x == 1 ? 0.0f : expected[step][size_t(c)];
+                EXPECT_NEAR(changed[(2 * step + x) * 4 + size_t(c)], want, 0.004f) << "step " << step << " pixel " << x;
+            }
 }
 
 TEST_F(BindingTest, GeometryHullAndDomainStagesDraw)

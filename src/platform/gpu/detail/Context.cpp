@@ -34,6 +34,9 @@ void Context::reset()
     impl_->closePass();
     impl_->state = BoundState{};
     impl_->recorded.viewport = false;
+    impl_->recorded.vertexInputCurrent = false;
+    impl_->pipelineCurrent = false;
+    impl_->targetsChanged();
     inputChanged();
 }
 
@@ -41,6 +44,7 @@ void Context::setInputLayout(std::shared_ptr<InputLayout> layout)
 {
     auto guard = lock();
     impl_->state.layout = std::move(layout);
+    impl_->recorded.vertexInputCurrent = false;
     inputChanged();
 }
 
@@ -49,6 +53,7 @@ void Context::setVertexBuffer(uint32_t stream, std::shared_ptr<Buffer> buffer, u
     checkSlot(stream, kMaxStreams, "vertex stream");
     auto guard = lock();
     impl_->state.streams[stream] = {std::move(buffer), stride, offset};
+    impl_->recorded.vertexInputCurrent = false;
     inputChanged();
 }
 
@@ -65,6 +70,7 @@ void Context::setTopology(Topology topology)
 {
     auto guard = lock();
     impl_->state.topology = topology;
+    impl_->pipelineCurrent = false;
     inputChanged();
 }
 
@@ -78,6 +84,9 @@ void Context::setShader(Stage stage, std::shared_ptr<Shader> shader)
         return; // compute shaders are bound by their owners and never dispatched here
     auto guard = lock();
     impl_->state.stages[s].shader = std::move(shader);
+    impl_->stageChanged(s);
+    impl_->pipelineCurrent = false;
+    impl_->recorded.vertexInputCurrent = false;
 }
 
 void Context::setConstantBuffer(Stage stage, uint32_t slot, std::shared_ptr<Buffer> buffer)
@@ -90,6 +99,7 @@ void Context::setConstantBuffer(Stage stage, uint32_t slot, std::shared_ptr<Buff
         return;
     auto guard = lock();
     impl_->state.stages[s].buffers[slot] = std::move(buffer);
+    impl_->stageChanged(s);
 }
 
 void Context::setShaderView(Stage stage, uint32_t slot, std::shared_ptr<ShaderView> view)
@@ -100,6 +110,7 @@ void Context::setShaderView(Stage stage, uint32_t slot, std::shared_ptr<ShaderVi
         return;
     auto guard = lock();
     impl_->state.stages[s].views[slot] = std::move(view);
+    impl_->stageChanged(s);
 }
 
 void Context::setSampler(Stage stage, uint32_t slot, std::shared_ptr<Sampler> sampler)
@@ -110,18 +121,21 @@ void Context::setSampler(Stage stage, uint32_t slot, std::shared_ptr<Sampler> sa
         return;
     auto guard = lock();
     impl_->state.stages[s].samplers[slot] = std::move(sampler);
+    impl_->stageChanged(s);
 }
 
 void Context::setRasterizerState(std::shared_ptr<RasterizerState> state)
 {
     auto guard = lock();
     impl_->state.rasterizer = std::move(state);
+    impl_->pipelineCurrent = false;
 }
 
 void Context::setDepthStencilState(std::shared_ptr<DepthStencilState> state, uint32_t stencilRef)
 {
     auto guard = lock();
     impl_->state.depthStencil = std::move(state);
+    impl_->pipelineCurrent = false;
     impl_->state.stencilRef = stencilRef;
 }
 
@@ -129,6 +143,7 @@ void Context::setBlendState(std::shared_ptr<BlendState> state, std::array<float,
 {
     auto guard = lock();
     impl_->state.blend = std::move(state);
+    impl_->pipelineCurrent = false;
     impl_->state.blendFactor = factor;
 }
 
@@ -144,18 +159,19 @@ void Context::setTargets(std::span<const std::shared_ptr<TargetView>> colors, st
     if (colors.size() > size_t(kMaxTargets))
         throw GpuError(std::to_string(colors.size()) + " colour targets, at most 8");
     auto guard = lock();
+    bool same = depth == impl_->state.depth;
+    for (size_t i = 0; same && i < size_t(kMaxTargets); ++i)
+        same = (i < colors.size() ? colors[i].get() : nullptr) == impl_->state.colors[i].get();
+    if (same)
+        return; // the usual case: compared in place, without copying the references
     std::array<std::shared_ptr<TargetView>, kMaxTargets> next;
     for (size_t i = 0; i < colors.size(); ++i)
         next[i] = colors[i];
-    if (next == impl_->state.colors && depth == impl_->state.depth)
-        return;
     impl_->closePass();
     impl_->passEnded();
     impl_->state.colors = std::move(next);
     impl_->state.depth = std::move(depth);
-    for (auto& contents : impl_->recorded.setContents)
-        contents.clear(); // a texture that became a target now reads zero (the storage stays, for the next set)
-    impl_->recorded.sets = {};
+    impl_->targetsChanged();
 }
 
 void Context::draw(uint32_t vertexCount, uint32_t firstVertex) { drawInstanced(vertexCount, 1, firstVertex, 0); }
@@ -185,9 +201,8 @@ void Context::drawIndexedInstanced(uint32_t indexCount, uint32_t instances, uint
         return;
     // Indices past the end of the buffer are not read.
     const uint64_t size = state.index32 ? 4 : 2;
-    const uint64_t available = state.indexBuffer->desc().size > state.indexOffset
-                                   ? (state.indexBuffer->desc().size - state.indexOffset) / size
-                                   : 0;
+    const uint64_t bytes = state.indexBuffer->impl().desc.size;
+    const uint64_t available = bytes > state.indexOffset ? (bytes - state.indexOffset) / size : 0;
     if (firstIndex >= available)
         return;
     indexCount = uint32_t(std::min<uint64_t>(indexCount, available - firstIndex));

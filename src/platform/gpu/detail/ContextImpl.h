@@ -72,6 +72,14 @@ struct BoundState {
     std::shared_ptr<DepthView> depth;
 };
 
+/// A buffer a stage's descriptor set was made with, and where its contents were then: while the buffer stays
+/// in that slot, the set (and a dynamic buffer's offset) still holds.
+struct SetBuffer {
+    Buffer::Impl* buffer = nullptr;
+    const Slab* slab = nullptr;
+    VkDeviceSize offset = 0;
+};
+
 /// What the command buffer has bound now, to skip repeated calls.
 struct RecordedState {
     VkPipeline pipeline = VK_NULL_HANDLE;
@@ -80,6 +88,11 @@ struct RecordedState {
     std::array<std::vector<uint64_t>, kGraphicsStages> setContents;
     std::array<std::vector<uint32_t>, kGraphicsStages> setOffsets;
     std::array<bool, kGraphicsStages> setBound{};
+    /// The stage's set and offsets were made from its bindings as they are now, and hold while the buffers
+    /// in `setBuffers` stay in their slots; every change of the stage's bindings or of the targets clears it.
+    std::array<bool, kGraphicsStages> setCurrent{};
+    std::array<std::array<SetBuffer, kConstantSlots>, kGraphicsStages> setBuffers{};
+    std::array<uint8_t, kGraphicsStages> setBufferCount{};
     bool viewport = false;
     int topology = -1;
     int restart = -1;
@@ -87,6 +100,8 @@ struct RecordedState {
     std::array<float, 4> blendFactor{-1, -1, -1, -1};
     std::array<uint64_t, 2 + kMaxStreams> vertexInputKey{};
     bool vertexInputValid = false;
+    /// The vertex input was checked against the layout, the vertex shader and the strides as they are now.
+    bool vertexInputCurrent = false;
     std::array<uint64_t, kMaxStreams + 1> streams{};
     uint64_t index = 0;
 
@@ -137,6 +152,11 @@ struct Context::Impl {
     /// the draw before them, and then neither the hash nor the layouts are looked up.
     PipelineKey lastPipelineKey;
     const PipelineEntry* lastPipeline = nullptr;
+    /// Nothing the pipeline is made of changed since `lastPipeline` was chosen.
+    bool pipelineCurrent = false;
+    /// The textures of the bound targets (colours, then depth), which sampling reads as zero.
+    std::array<const Texture*, kMaxTargets + 1> targetTextures{};
+    uint32_t targetTextureCount = 0;
     std::shared_ptr<RasterizerState> defaultRasterizer;
     std::shared_ptr<DepthStencilState> defaultDepthStencil;
     std::shared_ptr<BlendState> defaultBlend;
@@ -199,8 +219,14 @@ struct Context::Impl {
     void bindVertexInput();
     void bindStreams();
     void bindSets();
+    /// Whether the stage's recorded set still holds (its buffers in the slots it was made with).
+    bool setStillHolds(int stage);
+    /// After a change of the targets: the sets are made again, a texture that became a target reads zero.
+    void targetsChanged();
+    /// After a change of what a stage binds: its set and the pipeline are looked at again at the next draw.
+    void stageChanged(int stage);
     VkDescriptorSet writeSet(const Shader::Impl& shader);
-    std::shared_ptr<ShaderView> zeroView(spirv::ImageDim dim, Reading reading);
+    const ShaderView* zeroView(spirv::ImageDim dim, Reading reading) const;
     void createDefaults();
     bool isTarget(const Texture* texture) const;
 

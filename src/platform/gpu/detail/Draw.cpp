@@ -170,18 +170,35 @@ bool pairedFilterable(const Shader& shader, uint32_t samplerBinding, uint32_t sa
 
 bool Context::Impl::isTarget(const Texture* texture) const
 {
-    for (const auto& view : state.colors)
-        if (view && view->texture().get() == texture)
+    for (uint32_t i = 0; i < targetTextureCount; ++i)
+        if (targetTextures[i] == texture)
             return true;
-    return state.depth && state.depth->texture().get() == texture;
+    return false;
 }
 
-std::shared_ptr<ShaderView> Context::Impl::zeroView(spirv::ImageDim dim, Reading reading)
+void Context::Impl::targetsChanged()
+{
+    targetTextureCount = 0;
+    for (const auto& view : state.colors)
+        if (view)
+            targetTextures[targetTextureCount++] = view->texture().get();
+    if (state.depth)
+        targetTextures[targetTextureCount++] = state.depth->texture().get();
+    for (auto& contents : recorded.setContents)
+        contents.clear(); // a texture that became a target now reads zero (the storage stays, for the next set)
+    recorded.sets = {};
+    recorded.setCurrent.fill(false);
+    pipelineCurrent = false;
+}
+
+void Context::Impl::stageChanged(int stage) { recorded.setCurrent[size_t(stage)] = false; }
+
+const ShaderView* Context::Impl::zeroView(spirv::ImageDim dim, Reading reading) const
 {
     if (dim == spirv::ImageDim::CubeArray || dim == spirv::ImageDim::Other || dim == spirv::ImageDim::None)
         dim = dim == spirv::ImageDim::CubeArray ? spirv::ImageDim::Cube : spirv::ImageDim::Tex2D;
     auto found = zeroViews.find({dim, reading});
-    return found != zeroViews.end() ? found->second : zeroViews.at({dim, Reading::Float});
+    return (found != zeroViews.end() ? found->second : zeroViews.at({dim, Reading::Float})).get();
 }
 
 void Context::Impl::createDefaults()
@@ -251,9 +268,13 @@ PipelineKey Context::Impl::pipelineKey() const
 
 const Context::Impl::PipelineEntry& Context::Impl::pipeline()
 {
-    const PipelineKey key = pipelineKey();
-    if (lastPipeline && key == lastPipelineKey)
+    if (pipelineCurrent && lastPipeline)
         return *lastPipeline;
+    const PipelineKey key = pipelineKey();
+    if (lastPipeline && key == lastPipelineKey) {
+        pipelineCurrent = true;
+        return *lastPipeline;
+    }
     auto found = pipelines.find(key);
     if (found == pipelines.end()) {
         PipelineEntry made;
@@ -268,6 +289,7 @@ const Context::Impl::PipelineEntry& Context::Impl::pipeline()
     }
     lastPipelineKey = key;
     lastPipeline = &found->second;
+    pipelineCurrent = true;
     return found->second;
 }
 
@@ -372,6 +394,9 @@ void Context::Impl::colorTargets(std::array<VkPipelineColorBlendAttachmentState,
 
 void Context::Impl::bindVertexInput()
 {
+    if (recorded.vertexInputCurrent)
+        return;
+    recorded.vertexInputCurrent = true;
     const auto& vertex = state.stages[int(Stage::Vertex)].shader->impl();
     std::array<uint64_t, 2 + kMaxStreams> key{state.layout ? state.layout->id() : 0, vertex.id};
     for (size_t s = 0; s < kMaxStreams; ++s)
@@ -438,7 +463,7 @@ void Context::Impl::bindStreams()
             continue;
         VkBuffer buffer = zeroBuffer.buffer();
         VkDeviceSize offset = zeroBuffer.offset, size = kZeroBufferBytes;
-        if (s < kMaxStreams && state.streams[s].buffer && state.streams[s].offset < state.streams[s].buffer->desc().size) {
+        if (s < kMaxStreams && state.streams[s].buffer && state.streams[s].offset < state.streams[s].buffer->impl().desc.size) {
             Buffer::Impl& b = state.streams[s].buffer->impl();
             b.lastUse = frame.serial;
             buffer = b.slot.buffer();
@@ -453,12 +478,36 @@ void Context::Impl::bindStreams()
     }
 }
 
+bool Context::Impl::setStillHolds(int s)
+{
+    if (!recorded.setCurrent[s])
+        return false;
+    const auto& used = recorded.setBuffers[s];
+    for (uint32_t i = 0; i < recorded.setBufferCount[s]; ++i)
+        if (used[i].buffer && (used[i].buffer->slot.slab != used[i].slab || used[i].buffer->slot.offset != used[i].offset))
+            return false;
+    for (uint32_t i = 0; i < recorded.setBufferCount[s]; ++i)
+        if (used[i].buffer)
+            used[i].buffer->lastUse = frame.serial;
+    return true;
+}
+
 void Context::Impl::bindSets()
 {
     for (int s = 0; s < kGraphicsStages; ++s) {
         const auto& shader = state.stages[s].shader;
         if (!shader || shader->impl().bindings.empty())
             continue;
+        if (setStillHolds(s)) {
+            if (!recorded.setBound[s]) {
+                vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1,
+                                        &recorded.sets[s], uint32_t(recorded.setOffsets[s].size()),
+                                        recorded.setOffsets[s].data());
+                recorded.setBound[s] = true;
+            }
+            continue;
+        }
+        recorded.setCurrent[s] = false; // until the set made below is bound
         const StageState& stage = state.stages[s];
         std::vector<uint64_t>& contents = scratchContents;
         std::vector<VkDescriptorBufferInfo>& buffers = scratchBuffers;
@@ -469,6 +518,9 @@ void Context::Impl::bindSets()
         images.clear();
         offsets.clear();
         contents.push_back(handle(shader->impl().setLayout));
+        auto& used = recorded.setBuffers[s];
+        uint32_t usedCount = 0;
+        bool usedAll = true; // every buffer of the set is in `used`
         const auto& bindings = shader->impl().bindings;
         for (const auto& b : bindings) {
             for (uint32_t i = 0; i < b.count; ++i) {
@@ -477,12 +529,17 @@ void Context::Impl::bindSets()
                     // Dynamic buffers: the descriptor names the slab, the offset comes with the binding.
                     Slot where = zeroBuffer;
                     VkDeviceSize size = kZeroBufferBytes;
+                    Buffer::Impl* bound = nullptr;
                     if (const auto& buffer = stage.buffers[slot]) {
-                        Buffer::Impl& impl = buffer->impl();
-                        impl.lastUse = frame.serial;
-                        where = impl.slot;
-                        size = impl.desc.size;
+                        bound = &buffer->impl();
+                        bound->lastUse = frame.serial;
+                        where = bound->slot;
+                        size = bound->desc.size;
                     }
+                    if (usedCount < used.size())
+                        used[usedCount++] = {bound, where.slab, where.offset};
+                    else
+                        usedAll = false;
                     const bool dynamic = b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
                     buffers.push_back({where.buffer(), dynamic ? 0 : where.offset, size});
                     if (dynamic)
@@ -495,10 +552,11 @@ void Context::Impl::bindSets()
                 info.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
                 bool filterable = true;
                 if (b.type != VK_DESCRIPTOR_TYPE_SAMPLER) {
-                    std::shared_ptr<ShaderView> view = stage.views[slot];
-                    const FormatInfo* format = view ? &formatInfo(view->texture()->desc().format) : nullptr;
-                    if (!view || view->impl().dim != b.dim || isTarget(view->texture().get()) ||
-                        format->integer != b.integer || (b.depth && !format->depth))
+                    const ShaderView* view = stage.views[slot].get();
+                    const Texture* texture = view ? view->impl().texture.get() : nullptr;
+                    const FormatInfo* format = view ? &formatInfo(texture->impl().desc.format) : nullptr;
+                    if (!view || view->impl().dim != b.dim || isTarget(texture) || format->integer != b.integer ||
+                        (b.depth && !format->depth))
                         view = zeroView(b.dim, b.integer ? Reading::Integer : b.depth ? Reading::Depth : Reading::Float);
                     info.imageView = view->impl().view;
                     filterable = view->impl().filterable;
@@ -515,11 +573,14 @@ void Context::Impl::bindSets()
                 contents.push_back(handle(info.sampler));
             }
         }
+        recorded.setBufferCount[s] = uint8_t(usedCount);
         VkDescriptorSet set = VK_NULL_HANDLE;
         if (recorded.sets[s] && contents == recorded.setContents[s]) {
             set = recorded.sets[s];
-            if (recorded.setBound[s] && offsets == recorded.setOffsets[s])
+            if (recorded.setBound[s] && offsets == recorded.setOffsets[s]) {
+                recorded.setCurrent[s] = usedAll;
                 continue;
+            }
         } else if (VkDescriptorSet found = frameSets.find(contents))
             set = found;
         else {
@@ -533,6 +594,7 @@ void Context::Impl::bindSets()
         recorded.sets[s] = set;
         recorded.setOffsets[s].assign(offsets.begin(), offsets.end());
         recorded.setBound[s] = true;
+        recorded.setCurrent[s] = usedAll;
     }
 }
 
