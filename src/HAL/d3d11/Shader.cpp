@@ -134,6 +134,7 @@ void halShader2::Load(const char*) {
 }
 
 void halShader2::clearRecords() {
+    m_parameterKeys.clear();
     resources.clear();
     resourceIds.clear();
     otherIds.clear();
@@ -141,19 +142,27 @@ void halShader2::clearRecords() {
     constantBuffers.clear();
 }
 
-halShaderParameter2* halShader2::FindParameter(const char* name, int kind) {
-    const bool anyKind = kind == N_HAL_SHADER_PARAMETER_TYPES;
-    auto matches = [&](const std::unique_ptr<halShaderParameter2>& p) {
-        return (anyKind || p->kind == kind) && Str_SameNoCase(p->name.c_str(), name);
-    };
+void halShader2::indexParameters() {
+    m_parameterKeys.clear();
     for (const auto* list : {&ownBuffer.variables, &resources}) {
-        if (!anyKind && (list == &resources) != (kind >= SPT_SAMPLER)) {
-            continue;
-        }
         for (const auto& parameter : *list) {
-            if (matches(parameter)) {
-                return parameter.get();
-            }
+            m_parameterKeys.push_back({Str_NoCaseHash(parameter->name.c_str()), static_cast<uint8_t>(parameter->kind),
+                                       list == &resources, parameter.get()});
+        }
+    }
+}
+
+halShaderParameter2* halShader2::FindParameter(const char* name, int kind) {
+    if (m_parameterKeys.size() != ownBuffer.variables.size() + resources.size()) {
+        indexParameters();
+    }
+    const bool anyKind = kind == N_HAL_SHADER_PARAMETER_TYPES;
+    const bool resource = kind >= SPT_SAMPLER;
+    const uint32_t hash = Str_NoCaseHash(name);
+    for (const ParameterKey& key : m_parameterKeys) {
+        if (key.nameHash == hash && (anyKind || (key.kind == kind && key.resource == resource)) &&
+            Str_SameNoCase(key.parameter->name.c_str(), name)) {
+            return key.parameter;
         }
     }
     return nullptr;

@@ -97,6 +97,20 @@ public:
 
 protected:
     void clearRecords();
+
+private:
+    /// One record in the order FindParameter looks at them (own variables, then resources), with the
+    /// case-free hash of its name: a look-up reads this array and compares names only where hashes agree.
+    struct ParameterKey {
+        uint32_t nameHash;
+        uint8_t kind;
+        bool resource;
+        halShaderParameter2* parameter;
+    };
+    /// Built at the first look-up after the records changed (cleared with them; a count that no longer
+    /// matches the lists builds it again).
+    std::vector<ParameterKey> m_parameterKeys;
+    void indexParameters();
 };
 
 class halShader_HLSL : public halShader2 {

@@ -294,7 +294,9 @@ void halShader_HLSLD3D11::SetTextureSlot(uint32_t slot, void* texture) {
     }
     const std::shared_ptr<gpu::ShaderView>* view =
         texture && g_shaderTextureHooks.view ? g_shaderTextureHooks.view(texture) : nullptr;
-    views[slot] = view ? *view : nullptr;
+    if (views[slot].get() != (view ? view->get() : nullptr)) {  // a draw mostly keeps its textures
+        views[slot] = view ? *view : nullptr;
+    }
 }
 
 void halShader_HLSLD3D11::SetSamplerSlot(uint32_t slot, void* texture) {
@@ -304,7 +306,9 @@ void halShader_HLSLD3D11::SetSamplerSlot(uint32_t slot, void* texture) {
     }
     const std::shared_ptr<gpu::Sampler>* state =
         texture && g_shaderTextureHooks.sampler ? g_shaderTextureHooks.sampler(texture) : nullptr;
-    samplers[slot] = state ? *state : nullptr;
+    if (samplers[slot].get() != (state ? state->get() : nullptr)) {
+        samplers[slot] = state ? *state : nullptr;
+    }
 }
 
 // ---- binding ----------------------------------------------------------------------------------------------

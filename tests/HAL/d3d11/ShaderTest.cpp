@@ -6,6 +6,7 @@
 #include "render/RenderSettings.h"
 #include "render/ShaderParamRegistry.h"
 #include "render/TSliderStates.h"
+#include "sfs/StrSafe.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -427,5 +428,76 @@ TEST_F(ShaderTest, IncludedFilesTakePartInTheTextAndItsReload) {
     EXPECT_EQ(pixel(1, 1), 0xFFFFFF00u);
 }
 
+
+/// A bare shader whose records a test sets, as reflection would.
+class RecordedShader : public halShader2 {
+public:
+    using Records = std::vector<std::pair<const char*, halShaderParameterType2>>;
+    void setRecords(const Records& own, const Records& resourceRecords) {
+        clearRecords();
+        for (const auto& [name, kind] : own) {
+            add(ownBuffer.variables, name, kind);
+        }
+        for (const auto& [name, kind] : resourceRecords) {
+            add(resources, name, kind);
+        }
+    }
+    static void add(std::vector<std::unique_ptr<halShaderParameter2>>& list, const char* name,
+                    halShaderParameterType2 kind) {
+        auto p = std::make_unique<halShaderParameter2>();
+        p->name = name;
+        p->kind = kind;
+        list.push_back(std::move(p));
+    }
+};
+
+/// The look-up as the records' order gives it: the own variables, then the resources, first match wins.
+halShaderParameter2* walkFor(halShader2& shader, const char* name, int kind) {
+    const bool anyKind = kind == N_HAL_SHADER_PARAMETER_TYPES;
+    for (const auto* list : {&shader.ownBuffer.variables, &shader.resources}) {
+        if (!anyKind && (list == &shader.resources) != (kind >= SPT_SAMPLER)) {
+            continue;
+        }
+        for (const auto& p : *list) {
+            if ((anyKind || p->kind == kind) && Str_SameNoCase(p->name.c_str(), name)) {
+                return p.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+TEST(ShaderParameterLookUp, FindsWhatTheListWalkFindsAsTheRecordsChange) {
+    RecordedShader shader;
+    const char* names[] = {"color", "COLOR", "Color", "g_World", "G_WORLD", "g_worlD", "Tex", "tex", "Tex_Size",
+                           "bias", "Shadow", "colour", "Te", "Texx", "", "g_World ", "\xc3\x89t\xc3\xa9"};
+    const auto expectSameAsTheWalk = [&](const char* when) {
+        for (const char* name : names) {
+            for (int kind = 0; kind <= N_HAL_SHADER_PARAMETER_TYPES; ++kind) {
+                EXPECT_EQ(shader.FindParameter(name, kind), walkFor(shader, name, kind))
+                    << when << ": " << name << " of kind " << kind;
+            }
+        }
+    };
+    // Names of one spelling in several kinds and cases, a variable and a resource of one name.
+    shader.setRecords({{"color", SPT_FLOAT4}, {"Color", SPT_FLOAT}, {"g_World", SPT_FLOAT4X4}, {"Tex_Size", SPT_FLOAT4},
+                       {"bias", SPT_FLOAT}, {"COLOR", SPT_FLOAT4}},
+                      {{"Tex", SPT_RESOURCEVIEW}, {"tex", SPT_SAMPLER}, {"color", SPT_SAMPLER}, {"Shadow", SPT_SAMPLER},
+                       {"\xc3\x89t\xc3\xa9", SPT_RESOURCEVIEW}});
+    expectSameAsTheWalk("first records");
+    EXPECT_EQ(shader.FindParameter("COLOR", SPT_FLOAT4), shader.ownBuffer.variables[0].get());
+    EXPECT_EQ(shader.FindParameter("color", SPT_SAMPLER), shader.resources[2].get());
+    EXPECT_EQ(shader.FindParameter("TEX", N_HAL_SHADER_PARAMETER_TYPES), shader.resources[0].get());
+    // Records made again in the same numbers, as a reflection after a reload does, then one more.
+    shader.setRecords({{"bias", SPT_FLOAT4}, {"g_world", SPT_FLOAT4X4}, {"Tex_Size", SPT_FLOAT2}, {"Shadow", SPT_FLOAT},
+                       {"colour", SPT_FLOAT4}, {"Tex", SPT_FLOAT4}},
+                      {{"color", SPT_RESOURCEVIEW}, {"Color", SPT_SAMPLER}, {"TEX", SPT_SAMPLER}, {"Te", SPT_SAMPLER},
+                       {"bias", SPT_RESOURCEVIEW}});
+    expectSameAsTheWalk("records made again");
+    RecordedShader::add(shader.resources, "Texx", SPT_RESOURCEVIEW);
+    expectSameAsTheWalk("a record added");
+    shader.setRecords({}, {});
+    expectSameAsTheWalk("no records");
+}
 }  // namespace
 }  // namespace corelib::testing
