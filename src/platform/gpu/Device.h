@@ -94,7 +94,7 @@ public:
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    Context& context();
+    Context& context() { return *context_; }
 
     std::shared_ptr<Buffer> createBuffer(const BufferDesc& desc, const void* initial = nullptr);
     /// Initial data: one entry for each subresource, slice-major (slice 0 levels 0..n, slice 1 ...).
@@ -139,6 +139,7 @@ public:
 private:
     explicit Device(std::shared_ptr<DeviceCore> core);
     std::shared_ptr<DeviceCore> core_;
+    Context* context_; ///< the core's, which lives as long as this handle: every draw call reaches it
 };
 
 } // namespace dornel::platform::gpu

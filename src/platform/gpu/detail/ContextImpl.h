@@ -74,10 +74,19 @@ struct BoundState {
 
 /// A buffer a stage's descriptor set was made with, and where its contents were then: while the buffer stays
 /// in that slot, the set (and a dynamic buffer's offset) still holds.
+/// A dynamic buffer that moved within its slab keeps the set and changes only its offset.
 struct SetBuffer {
     Buffer::Impl* buffer = nullptr;
     const Slab* slab = nullptr;
     VkDeviceSize offset = 0;
+    int32_t offsetAt = -1; ///< the buffer's place among the set's dynamic offsets; -1 when it has none
+};
+
+/// What became of a stage's recorded set since it was bound.
+enum class RecordedSet : uint8_t {
+    Holds,      ///< set and offsets as they are
+    Moved,      ///< the same set with new dynamic offsets (already in `setOffsets`)
+    Changed     ///< to be made again from the bindings
 };
 
 /// What the command buffer has bound now, to skip repeated calls.
@@ -154,6 +163,14 @@ struct Context::Impl {
     const PipelineEntry* lastPipeline = nullptr;
     /// Nothing the pipeline is made of changed since `lastPipeline` was chosen.
     bool pipelineCurrent = false;
+    /// The pipelines looked up lately, by the low bits of their keys' hashes: a frame goes back and forth
+    /// between a few, and finds them here without the map's buckets.
+    struct RecentPipeline {
+        PipelineKey key;
+        const PipelineEntry* entry = nullptr;
+    };
+    static constexpr size_t kRecentPipelines = 32;
+    std::array<RecentPipeline, kRecentPipelines> recentPipelines{};
     /// The textures of the bound targets (colours, then depth), which sampling reads as zero.
     std::array<const Texture*, kMaxTargets + 1> targetTextures{};
     uint32_t targetTextureCount = 0;
@@ -219,8 +236,9 @@ struct Context::Impl {
     void bindVertexInput();
     void bindStreams();
     void bindSets();
-    /// Whether the stage's recorded set still holds (its buffers in the slots it was made with).
-    bool setStillHolds(int stage);
+    /// Whether the stage's recorded set still holds: its buffers in the slots it was made with, or moved
+    /// within their slabs where their offsets are dynamic.
+    RecordedSet recordedSet(int stage);
     /// After a change of the targets: the sets are made again, a texture that became a target reads zero.
     void targetsChanged();
     /// After a change of what a stage binds: its set and the pipeline are looked at again at the next draw.

@@ -441,7 +441,7 @@ std::shared_ptr<Device> Device::create(const DeviceOptions& options)
     return std::shared_ptr<Device>(new Device(std::move(core)));
 }
 
-Device::Device(std::shared_ptr<DeviceCore> core) : core_(std::move(core)) {}
+Device::Device(std::shared_ptr<DeviceCore> core) : core_(std::move(core)), context_(core_->context.get()) {}
 
 Device::~Device()
 {
@@ -457,8 +457,6 @@ Device::~Device()
     core_->depthStencilStates.clear();
     core_->blendStates.clear();
 }
-
-Context& Device::context() { return *core_->context; }
 
 uint64_t Device::validationMessages() { return g_validationMessages.load(); }
 

@@ -275,6 +275,14 @@ const Context::Impl::PipelineEntry& Context::Impl::pipeline()
         pipelineCurrent = true;
         return *lastPipeline;
     }
+    const size_t hash = PipelineKeyHash{}(key);
+    RecentPipeline& recent = recentPipelines[hash % kRecentPipelines];
+    if (recent.entry && recent.key == key) {
+        lastPipelineKey = key;
+        lastPipeline = recent.entry;
+        pipelineCurrent = true;
+        return *lastPipeline;
+    }
     auto found = pipelines.find(key);
     if (found == pipelines.end()) {
         PipelineEntry made;
@@ -289,6 +297,7 @@ const Context::Impl::PipelineEntry& Context::Impl::pipeline()
     }
     lastPipelineKey = key;
     lastPipeline = &found->second;
+    recent = {key, lastPipeline};
     pipelineCurrent = true;
     return found->second;
 }
@@ -478,18 +487,32 @@ void Context::Impl::bindStreams()
     }
 }
 
-bool Context::Impl::setStillHolds(int s)
+RecordedSet Context::Impl::recordedSet(int s)
 {
     if (!recorded.setCurrent[s])
-        return false;
-    const auto& used = recorded.setBuffers[s];
-    for (uint32_t i = 0; i < recorded.setBufferCount[s]; ++i)
-        if (used[i].buffer && (used[i].buffer->slot.slab != used[i].slab || used[i].buffer->slot.offset != used[i].offset))
-            return false;
-    for (uint32_t i = 0; i < recorded.setBufferCount[s]; ++i)
-        if (used[i].buffer)
-            used[i].buffer->lastUse = frame.serial;
-    return true;
+        return RecordedSet::Changed;
+    auto& used = recorded.setBuffers[s];
+    const uint32_t count = recorded.setBufferCount[s];
+    bool moved = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const SetBuffer& u = used[i];
+        if (!u.buffer || (u.buffer->slot.slab == u.slab && u.buffer->slot.offset == u.offset))
+            continue;
+        if (u.buffer->slot.slab != u.slab || u.offsetAt < 0)
+            return RecordedSet::Changed;
+        moved = true;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        SetBuffer& u = used[i];
+        if (!u.buffer)
+            continue;
+        u.buffer->lastUse = frame.serial;
+        if (u.offsetAt >= 0 && u.buffer->slot.offset != u.offset) {
+            u.offset = u.buffer->slot.offset;
+            recorded.setOffsets[s][size_t(u.offsetAt)] = uint32_t(u.offset);
+        }
+    }
+    return moved ? RecordedSet::Moved : RecordedSet::Holds;
 }
 
 void Context::Impl::bindSets()
@@ -498,8 +521,9 @@ void Context::Impl::bindSets()
         const auto& shader = state.stages[s].shader;
         if (!shader || shader->impl().bindings.empty())
             continue;
-        if (setStillHolds(s)) {
-            if (!recorded.setBound[s]) {
+        const RecordedSet held = recordedSet(s);
+        if (held != RecordedSet::Changed) {
+            if (held == RecordedSet::Moved || !recorded.setBound[s]) {
                 vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, recorded.layout, uint32_t(s), 1,
                                         &recorded.sets[s], uint32_t(recorded.setOffsets[s].size()),
                                         recorded.setOffsets[s].data());
@@ -536,11 +560,11 @@ void Context::Impl::bindSets()
                         where = bound->slot;
                         size = bound->desc.size;
                     }
+                    const bool dynamic = b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
                     if (usedCount < used.size())
-                        used[usedCount++] = {bound, where.slab, where.offset};
+                        used[usedCount++] = {bound, where.slab, where.offset, dynamic ? int32_t(offsets.size()) : -1};
                     else
                         usedAll = false;
-                    const bool dynamic = b.type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
                     buffers.push_back({where.buffer(), dynamic ? 0 : where.offset, size});
                     if (dynamic)
                         offsets.push_back(uint32_t(where.offset));
