@@ -142,11 +142,36 @@ void halShader2::clearRecords() {
     constantBuffers.clear();
 }
 
+namespace {
+
+/// A byte as a case-free comparison in any locale may see it: ASCII letters without their case, and 'i', 'I'
+/// and every byte above 127 as one (a locale may fold those into one another).
+uint32_t foldedByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || u == 'i' || u == 'I') {
+        return 0x80;
+    }
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+}
+
+/// The same for any two names Str_SameNoCase finds equal (they have one length): the length and the
+/// middle and last bytes, folded. Cheaper than a hash of every byte, and names of a shader seldom share it.
+uint32_t nameKey(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length == 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(length & 0xFFFF) | foldedByte(name[length - 1]) << 16 |
+           foldedByte(name[length / 2]) << 24;
+}
+
+}  // namespace
+
 void halShader2::indexParameters() {
     m_parameterKeys.clear();
     for (const auto* list : {&ownBuffer.variables, &resources}) {
         for (const auto& parameter : *list) {
-            m_parameterKeys.push_back({Str_NoCaseHash(parameter->name.c_str()), static_cast<uint8_t>(parameter->kind),
+            m_parameterKeys.push_back({nameKey(parameter->name.c_str()), static_cast<uint8_t>(parameter->kind),
                                        list == &resources, parameter.get()});
         }
     }
@@ -158,9 +183,9 @@ halShaderParameter2* halShader2::FindParameter(const char* name, int kind) {
     }
     const bool anyKind = kind == N_HAL_SHADER_PARAMETER_TYPES;
     const bool resource = kind >= SPT_SAMPLER;
-    const uint32_t hash = Str_NoCaseHash(name);
+    const uint32_t wanted = nameKey(name);
     for (const ParameterKey& key : m_parameterKeys) {
-        if (key.nameHash == hash && (anyKind || (key.kind == kind && key.resource == resource)) &&
+        if (key.name == wanted && (anyKind || (key.kind == kind && key.resource == resource)) &&
             Str_SameNoCase(key.parameter->name.c_str(), name)) {
             return key.parameter;
         }

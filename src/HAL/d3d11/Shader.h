@@ -99,10 +99,10 @@ protected:
     void clearRecords();
 
 private:
-    /// One record in the order FindParameter looks at them (own variables, then resources), with the
-    /// case-free hash of its name: a look-up reads this array and compares names only where hashes agree.
+    /// One record in the order FindParameter looks at them (own variables, then resources), with a case-free
+    /// key of its name: a look-up reads this array and compares names only where the keys agree.
     struct ParameterKey {
-        uint32_t nameHash;
+        uint32_t name;
         uint8_t kind;
         bool resource;
         halShaderParameter2* parameter;

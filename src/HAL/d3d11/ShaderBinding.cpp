@@ -337,7 +337,8 @@ void halShader_HLSLD3D11::Bind(bool bind) {
     }
     const std::shared_ptr<gpu::Buffer>* list[kMaxConstantBufferSlots] = {};
     gpu::Context& immediate = d3d11context.immediate();
-    std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
+    // Taken at the first device call: a draw that changes nothing here makes none.
+    std::unique_lock<std::recursive_mutex> hold;
     for (size_t i = 0; i < constantBuffers.size(); ++i) {
         halConstantBuffer* buffer = constantBuffers[i];
         if (!buffer) {
@@ -354,6 +355,9 @@ void halShader_HLSLD3D11::Bind(bool bind) {
         uint8_t* current = buffer->values();
         if (buffer->buffer && std::memcmp(current, current + buffer->size, buffer->size) != 0) {
             std::memcpy(current + buffer->size, current, buffer->size);
+            if (!hold.owns_lock()) {
+                hold = d3d11context.deviceLock();
+            }
             immediate.update(*buffer->buffer, current, 0, buffer->size);
         }
     }
@@ -370,6 +374,9 @@ void halShader_HLSLD3D11::Bind(bool bind) {
     const auto gpuStage = static_cast<gpu::Stage>(stage);
     owner.BindSamplers(stage, samplerSlotCount, samplers.data());
     if (g_boundShader[stage] != program->shaderObject.get()) {
+        if (!hold.owns_lock()) {
+            hold = d3d11context.deviceLock();
+        }
         immediate.setShader(gpuStage, program->shaderObject);
         g_boundShader[stage] = program->shaderObject.get();
     }

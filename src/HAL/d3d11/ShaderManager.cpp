@@ -309,8 +309,12 @@ void halShaderManager_HLSLD3D11::BindShaderResources(int stage, uint32_t n, cons
 void halShaderManager_HLSLD3D11::BindSamplers(int stage, uint32_t n,
                                               const std::shared_ptr<dornel::platform::gpu::Sampler>* samplers) {
     n = std::min(n, kMaxSamplerSlots);
+    std::unique_lock<std::recursive_mutex> hold;  // taken at the first sampler that differs
     for (uint32_t i = 0; i < n; ++i) {
         if (m_boundSamplers[stage][i] != samplers[i].get()) {
+            if (!hold.owns_lock()) {
+                hold = d3d11context.deviceLock();
+            }
             m_boundSamplers[stage][i] = samplers[i].get();
             d3d11context.immediate().setSampler(static_cast<gpu::Stage>(stage), i, samplers[i]);
         }

@@ -470,7 +470,7 @@ halShaderParameter2* walkFor(halShader2& shader, const char* name, int kind) {
 TEST(ShaderParameterLookUp, FindsWhatTheListWalkFindsAsTheRecordsChange) {
     RecordedShader shader;
     const char* names[] = {"color", "COLOR", "Color", "g_World", "G_WORLD", "g_worlD", "Tex", "tex", "Tex_Size",
-                           "bias", "Shadow", "colour", "Te", "Texx", "", "g_World ", "\xc3\x89t\xc3\xa9"};
+                           "bias", "Shadow", "colour", "Te", "Texx", "", "g_World ", "\xc3\x89t\xc3\xa9", "TINT", "tInt", "Tiny", "\xc3\xa9T\xc3\x89"};
     const auto expectSameAsTheWalk = [&](const char* when) {
         for (const char* name : names) {
             for (int kind = 0; kind <= N_HAL_SHADER_PARAMETER_TYPES; ++kind) {
@@ -481,7 +481,7 @@ TEST(ShaderParameterLookUp, FindsWhatTheListWalkFindsAsTheRecordsChange) {
     };
     // Names of one spelling in several kinds and cases, a variable and a resource of one name.
     shader.setRecords({{"color", SPT_FLOAT4}, {"Color", SPT_FLOAT}, {"g_World", SPT_FLOAT4X4}, {"Tex_Size", SPT_FLOAT4},
-                       {"bias", SPT_FLOAT}, {"COLOR", SPT_FLOAT4}},
+                       {"bias", SPT_FLOAT}, {"COLOR", SPT_FLOAT4}, {"Tint", SPT_FLOAT4}},
                       {{"Tex", SPT_RESOURCEVIEW}, {"tex", SPT_SAMPLER}, {"color", SPT_SAMPLER}, {"Shadow", SPT_SAMPLER},
                        {"\xc3\x89t\xc3\xa9", SPT_RESOURCEVIEW}});
     expectSameAsTheWalk("first records");
