@@ -124,13 +124,6 @@ halConstantBuffer* halShaderManager2::GetConstantBuffer(const char* name, bool c
     return m_sharedBuffers.back().get();
 }
 
-halShader2* halShaderManager2::stageShader(int stage) const {
-    if (!m_current || stage < 0 || stage >= kShaderStages) {
-        return nullptr;
-    }
-    return stage == 1 ? m_currentPixel : m_current->shaders[stage];
-}
-
 // ---- the HLSL manager -------------------------------------------------------------------------------------
 
 halShader2* halShaderManager_HLSL::createShader(const char* source, int stage, const String_<char, 32>& defines,
@@ -300,6 +293,9 @@ void halShaderManager_HLSLD3D11::BindShaderResources(int stage, uint32_t n, cons
         m_boundViews[stage][i] = i < n ? views[i].get() : nullptr;
     }
     m_boundViewCount[stage] = n;
+    if (m == 0) {
+        return;  // no views now nor before: there is nothing to set
+    }
     std::unique_lock<std::recursive_mutex> hold = d3d11context.deviceLock();
     for (uint32_t i = 0; i < m; ++i) {
         d3d11context.immediate().setShaderView(static_cast<gpu::Stage>(stage), i, i < n ? views[i] : nullptr);

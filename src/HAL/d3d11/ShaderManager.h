@@ -61,7 +61,12 @@ public:
     halConstantBuffer* globalBuffer() const { return m_globalBuffer; }
     /// The shader bound for a stage of the current program: the "DefaultShader" replacement for the pixel
     /// stage while that setting is 1 or 2.
-    halShader2* stageShader(int stage) const;
+    halShader2* stageShader(int stage) const {
+        if (!m_current || stage < 0 || stage >= kShaderStages) {
+            return nullptr;
+        }
+        return stage == 1 ? m_currentPixel : m_current->shaders[stage];
+    }
     size_t programCount() const { return m_programs.size(); }
 
 protected:
