@@ -171,6 +171,9 @@ void Context::setTargets(std::span<const std::shared_ptr<TargetView>> colors, st
     impl_->passEnded();
     impl_->state.colors = std::move(next);
     impl_->state.depth = std::move(depth);
+    for (auto& contents : impl_->recorded.setContents)
+        contents.clear(); // a texture that became a target now reads zero (the storage stays, for the next set)
+    impl_->recorded.sets = {};
     impl_->targetsChanged();
 }
 

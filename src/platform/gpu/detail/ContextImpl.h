@@ -239,7 +239,8 @@ struct Context::Impl {
     /// Whether the stage's recorded set still holds: its buffers in the slots it was made with, or moved
     /// within their slabs where their offsets are dynamic.
     RecordedSet recordedSet(int stage);
-    /// After a change of the targets: the sets are made again, a texture that became a target reads zero.
+    /// After a change of the targets or a reset: every stage's set and the pipeline are looked at again at
+    /// the next draw (a texture that became a target reads zero).
     void targetsChanged();
     /// After a change of what a stage binds: its set and the pipeline are looked at again at the next draw.
     void stageChanged(int stage);

@@ -184,9 +184,6 @@ void Context::Impl::targetsChanged()
             targetTextures[targetTextureCount++] = view->texture().get();
     if (state.depth)
         targetTextures[targetTextureCount++] = state.depth->texture().get();
-    for (auto& contents : recorded.setContents)
-        contents.clear(); // a texture that became a target now reads zero (the storage stays, for the next set)
-    recorded.sets = {};
     recorded.setCurrent.fill(false);
     pipelineCurrent = false;
 }
