@@ -200,6 +200,18 @@ TEST_F(CloudsWrapperTest, TheNearCollectionListsAndStampsTheSquaresATableLookUpF
     placeCamera(4100, 100, 500);
     frames(30);
     expectWindow("one square east");
+    // Back into a square whose whole window is still held, from the east and from the north: nothing is added
+    // to the table, and only the camera's square tells the window to change.
+    for (const float north : {0.0f, 4000.0f}) {
+        placeCamera(100 + 4000 - north, 100 + north, 500);
+        frames(1);
+        expectWindow(north > 0 ? "one square north" : "still one square east");
+        const int held = m.squareCount();
+        placeCamera(100, 100, 500);
+        frames(1);
+        ASSERT_EQ(m.squareCount(), held) << north;
+        expectWindow(north > 0 ? "back from the north" : "back from the east");
+    }
     placeCamera(-100, 100, 500);
     frames(30);
     expectWindow("back across x = 0");
@@ -214,6 +226,13 @@ TEST_F(CloudsWrapperTest, TheNearCollectionListsAndStampsTheSquaresATableLookUpF
     placeCamera(100, 100, 500);
     frames(3);
     expectWindow("back where the dropped squares were");
+    const int before = m.squareCount();
+    CloudsMan::UseQualityPreset(true);
+    m.loadMaterials(WeatherBase::kCloudDataFile);  // the radius grows; the table and the camera square stay
+    frames(1);
+    ASSERT_EQ(m.squareCount(), before);
+    ASSERT_EQ(m.fieldPreset().r, 20);
+    expectWindow("a reload with a larger radius");
 }
 
 TEST_F(CloudsWrapperTest, ALowSunStillRelightsOnlyWhenItMoves) {
