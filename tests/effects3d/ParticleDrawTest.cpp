@@ -177,7 +177,8 @@ public:
 
 // The camera answers for a whole node at once when it lies wholly in view or wholly out of it; every
 // particle must come out flagged as the camera's test of its own sphere flags it, near the world's origin
-// and far from it, and for a node across the edge of the view.
+// and far from it, and for a node across the edge of the view. A particle that died amid the live ones
+// keeps its last alpha in its record: neither the flags nor the sum may take it.
 TEST_F(ParticleDrawTest, ANodeWhollyInOrOutOfViewIsFlaggedAsItsParticlesWouldBe) {
     struct Case {
         const char* name;
@@ -205,6 +206,12 @@ TEST_F(ParticleDrawTest, ANodeWhollyInOrOutOfViewIsFlaggedAsItsParticlesWouldBe)
         }
         PS_Node& n = effect->node(0);
         ASSERT_GT(n.liveCount, 100) << c.name;
+        const int middle = (n.firstLive + n.lastLive) / 2;
+        TParticle dead = n.particles.get(middle);
+        ASSERT_TRUE(dead.alive && dead.colour[3] > 0.0f) << c.name;
+        dead.alive = false;
+        n.particles.put(middle, dead);
+        --n.liveCount;
         n.CountVisible(&Cam);
         std::vector<int> whole;
         for (int i = 0; i < n.particles.size(); ++i) {

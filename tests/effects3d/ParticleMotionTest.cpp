@@ -302,7 +302,8 @@ TEST_F(ParticleMotionTest, TheShortPathMovesAsTheWholeRule) {
 // A frame moves the particles of a system on the shorter path four at a time where it can: every particle
 // that lives on must come out of the frame exactly as out of the whole rule, the ones sampling the wind, held
 // back by the deceleration limit, fading, emissive or on keyed curves too, and the node's box must hold them;
-// every one whose life ends in the frame must be gone from its slot.
+// every one whose life ends in the frame must be gone from its slot. One frame comes after a jump of the
+// clock, so that the particles that live on through it take the catch-up where they lie.
 TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
     const char* systems[] = {
         // the benchmark's system: drag, the default wind factor (a sample every metre up or down)
@@ -319,9 +320,13 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
         // small, fast and spinning: too fast for one sub-step, they move one at a time
         "ParticlesPerSec 600\nLife 2 4\nSpeed 26 34\nSize 0.05 0.2\nGasResist 0.01 0.3\nRotSpeed 2 1\n",
     };
+    // Longer than 64 of the longest sub-step (1/30): a catch-up for every particle that outlives it.
+    constexpr int kJumpFrame = 60;
+    constexpr double kJump = 2.5;
     TEffect3D::_globalWind[0] = 3.0f;
     int round = 0;
     int freed = 0;
+    int caughtUp = 0;
     for (const char* system : systems) {
         const std::string path = "$fx/frame" + std::to_string(round++) + ".eff";
         auto effect = make(path.c_str(), system);
@@ -332,7 +337,7 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
         int compared = 0;
         for (int f = 0; f < 90; ++f) {
             const std::vector<TParticle> before = records(n);
-            frame(*effect, 1.0 / 60.0);
+            frame(*effect, f == kJumpFrame ? kJump : 1.0 / 60.0);
             if (f < 30) {
                 continue;  // until the effect is full
             }
@@ -344,14 +349,16 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
                 }
                 const TParticle moved = n.particles.get(static_cast<int>(i));
                 if (!n.advanceInFull(whole, dt)) {
-                    // Freed in the frame: its slot is free or holds a particle born since, never this one.
-                    EXPECT_TRUE(!moved.alive || moved.age < before[i].age)
+                    // Freed in the frame: its slot is free or holds a particle born since, never this one
+                    // (one born in the jump's frame is at most the jump old).
+                    EXPECT_TRUE(!moved.alive || moved.age < before[i].age || (f == kJumpFrame && moved.age <= kJump))
                         << path << " frame " << f << " particle " << i << " outlived its life";
                     ++freed;
                     continue;
                 }
                 ASSERT_TRUE(sameMotion(moved, whole))
                     << path << " frame " << f << " particle " << i << " age " << moved.age;
+                caughtUp += f == kJumpFrame ? 1 : 0;
                 const Vector3<float> at = n.worldPos();
                 const float e = std::max(n.params().Aspect[0], 1.0f) * moved.size;
                 EXPECT_TRUE(n.boxMin.x <= moved.pos.x - at.x - e && moved.pos.x - at.x + e <= n.boxMax.x &&
@@ -364,6 +371,7 @@ TEST_F(ParticleMotionTest, AFrameMovesEachParticleAsTheWholeRule) {
         EXPECT_GT(compared, 1000) << path;
     }
     EXPECT_GT(freed, 200);  // the first two systems' particles end within the frames compared
+    EXPECT_GT(caughtUp, 500);
     TEffect3D::_globalWind[0] = 0.0f;
 }
 
