@@ -56,8 +56,10 @@ public:
     /// forces allow it, else steps that start at the sub-step s and grow fourfold, each in closed form for
     /// the forces at its start, so that the cost grows with the logarithm of dt at most and the particle
     /// ends about where sub-steps would have taken it.
-    /// advance takes it for a particle that would need more than 64 sub-steps.
-    bool catchUp(TParticle& p, float dt, float s);
+    /// advance takes it for a particle that would need more than 64 sub-steps. P: a record (TParticle), or
+    /// for a simple system a particle where it lies in the arrays.
+    template <class P>
+    bool catchUp(P& p, float dt, float s);
     /// Whether advance takes the shorter path for this system.
     bool plainMotion() const { return m_plainMotion; }
     /// The emitter in world coordinates.
@@ -146,7 +148,8 @@ protected:
     float signedDraw() { return 2.0f * draw() - 1.0f; }
     void collide(TParticle& p, Vector3<float>& rel, const Vector3<float>& origin);
     void applyForces(TParticle& p, float h, const Vector3<float>& spinAxis);
-    void integrateLong(TParticle& p, Vector3<float>& rel, float step);
+    template <class P>
+    void integrateLong(P& p, Vector3<float>& rel, float step);
     /// The wind sample and the ground at the start of a sub-step; false when the ground ended the particle.
     bool meetWindAndGround(TParticle& p, Vector3<float>& rel, const Vector3<float>& origin);
     /// The radial and vertical offset curves from t - h / life to t.

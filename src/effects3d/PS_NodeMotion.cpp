@@ -132,7 +132,8 @@ template <class P>
 }
 
 /// A particle's colour and size at t of its life, with the system fade for all but trails and tracers.
-void lookAt(TParticle& part, const PS_Params& p, float t) {
+template <class P>
+void lookAt(P& part, const PS_Params& p, float t) {
     const Colour4 c = p.colour.evaluate(t);
     for (size_t k = 0; k < 4; ++k) {
         part.colour[k] = c[k] + part.colourOffset[k];
@@ -315,7 +316,7 @@ struct MovingParticle {
 };
 
 /// A particle's moving values where they lie in the arrays, by the names of a record's, so that the motion
-/// of a simple system moves a particle in place; catchUp takes a copy.
+/// of a simple system moves a particle in place, the catch-up too.
 class InArrays {
 public:
     /// Three values of the arrays as one vector.
@@ -388,8 +389,8 @@ public:
 /// or child effects, with the system's values taken once for all its particles. It gives what the whole
 /// rule gives: a sub-step of length 0 changes nothing there but the wind sample, so it only samples, and
 /// colour and size are taken once, at the age of the last sub-step. It reads and writes a particle's moving
-/// values and whether it lives, and reads its colour offset and child, nothing else (ParticleArrays::getMoving),
-/// and so does the catch-up it hands long moves to.
+/// values and whether it lives, and reads its colour offset, nothing else, and so does the catch-up it hands
+/// long moves to.
 class PlainMotion {
 public:
     PlainMotion(PS_Node& node, const PS_Params& p, const TEffect3D& effect, bool drag)
@@ -419,14 +420,7 @@ public:
         const float s = subStep(part.vel, part.size, dt);
         const int n = static_cast<int>(dt / s);
         if (n > kMaxSubSteps) {
-            if constexpr (std::is_same_v<P, TParticle>) {
-                return m_node.catchUp(part, dt, s);
-            } else {
-                TParticle whole = part.arrays.getMoving(part.index);
-                const bool lives = m_node.catchUp(whole, dt, s);
-                part.arrays.putMoving(part.index, whole);
-                return lives;
-            }
+            return m_node.catchUp(part, dt, s);
         }
         MovingParticle m(part);
         Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
@@ -1296,21 +1290,29 @@ void PS_Node::finishMove(TParticle& part, const Vector3<float>& rel, const Vecto
     }
 }
 
-bool PS_Node::catchUp(TParticle& part, float dt, float s) {
+template <class P>
+bool PS_Node::catchUp(P& part, float dt, float s) {
+    // A particle in the arrays is one of a simple system's: no ground, offset curves, attraction, alignment
+    // with the acceleration or child effect (classifyMotion), so the steps for those are not taken for it.
+    constexpr bool kRecord = std::is_same_v<P, TParticle>;
     const PS_Params& p = params();
     const Vector3<float> origin = worldPos();
     Vector3<float> rel{part.pos.x - origin.x, part.pos.y - origin.y, part.pos.z - origin.z};
-    const bool offsets = curveSet(p.XR) && curveSet(p.XZ);
-    Vector3<float> outward{part.initialVel.x, part.initialVel.y, 0.0f};
-    outward.normalize();
+    const bool offsets = kRecord && curveSet(p.XR) && curveSet(p.XZ);
+    Vector3<float> outward{0, 0, 0};
+    if constexpr (kRecord) {
+        outward.set(part.initialVel.x, part.initialVel.y, 0.0f);
+        outward.normalize();
+    }
     // Without quadratic resistance, attraction, the ground, and a wind that changes along the way (it is
     // sampled where the particle goes), the motion has a closed form: one step, with the wind taken now.
     const bool windy = m_drag && p.WindK > 0.0f;
     const bool closedForm = !(p.GasResist[0] > 0.0f) && !(std::fabs(p.Attractive[0]) > kMinAttraction) &&
                             !(p.Colliding > kNoCollide) && !(windy && windVaries());
     if (closedForm && windy) {
-        part.windAt = part.pos;
-        part.wind = windAt(part.pos);
+        const Vector3<float> now = part.pos;
+        part.windAt = now;
+        part.wind = windAt(now);
     }
     float left = dt;
     float h = closedForm ? dt : s;
@@ -1320,16 +1322,22 @@ bool PS_Node::catchUp(TParticle& part, float dt, float s) {
         ++integrationSteps;
         part.age += h;
         const float t = std::clamp(part.age / part.life, 0.0f, 1.0f);
-        if (!meetWindAndGround(part, rel, origin)) {
-            return false;
+        if constexpr (kRecord) {
+            if (!meetWindAndGround(part, rel, origin)) {
+                return false;
+            }
+        } else if (p.WindK > 0.0f) {
+            refreshWind(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z});
         }
         integrateLong(part, rel, h);
-        if (offsets) {
-            offset(part, rel, outward, t, h);
-        }
-        attract(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z}, h);
-        if (p.Colliding > kMinCollide) {
-            keepAboveGround(part, rel, origin);
+        if constexpr (kRecord) {
+            if (offsets) {
+                offset(part, rel, outward, t, h);
+            }
+            attract(part, Vector3<float>{origin.x + rel.x, origin.y + rel.y, origin.z + rel.z}, h);
+            if (p.Colliding > kMinCollide) {
+                keepAboveGround(part, rel, origin);
+            }
         }
         lookAt(part, p, t);
         if (p.Align != kAlignAcceleration) {
@@ -1337,11 +1345,20 @@ bool PS_Node::catchUp(TParticle& part, float dt, float s) {
         }
         h *= kCatchUpGrowth;
     }
-    finishMove(part, rel, origin);
+    if constexpr (kRecord) {
+        finishMove(part, rel, origin);
+    } else {
+        part.pos.set(origin.x + rel.x, origin.y + rel.y, origin.z + rel.z);
+        for (size_t k = 0; k < 4; ++k) {
+            float& c = part.colour[k];
+            c = std::clamp(p.Emissive > kMinEmissive ? c * p.Emissive : c, 0.0f, 1.0f);
+        }
+    }
     return true;
 }
 
-void PS_Node::integrateLong(TParticle& part, Vector3<float>& rel, float step) {
+template <class P>
+void PS_Node::integrateLong(P& part, Vector3<float>& rel, float step) {
     const PS_Params& p = params();
     const double h = step;
     // The force grows linearly over the step: f(t) = f0 + f1 t (gravity, its change, and the wind under gas
@@ -1354,7 +1371,7 @@ void PS_Node::integrateLong(TParticle& part, Vector3<float>& rel, float step) {
     double v[3];
     double travel[3];
     // With the rate k the velocity relaxes to f(t) / k - f1 / k^2: v = a + b t + c e^(-k t).
-    const auto relax = [&](double k, double* out, double* moved) {
+    const auto relax = [&](double k, double* out, double* moved) __attribute__((always_inline)) {
         if (!(k * h > kMinDecay)) {
             for (int i = 0; i < 3; ++i) {
                 out[i] = v0[i] + f0[i] * h + 0.5 * f1[i] * h * h;
@@ -1392,10 +1409,13 @@ void PS_Node::integrateLong(TParticle& part, Vector3<float>& rel, float step) {
             static_cast<float>(rel.z + travel[2]));
     part.vel.set(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
     changeGravity(part, step);
-    if (p.Align == kAlignAcceleration) {
-        part.accDir.set(static_cast<float>(f0[0] + f1[0] * h - k * v[0]), static_cast<float>(f0[1] + f1[1] * h - k * v[1]),
-                        static_cast<float>(f0[2] + f1[2] * h - k * v[2]));
-        part.accDir.normalizeChecked();
+    if constexpr (std::is_same_v<P, TParticle>) {
+        if (p.Align == kAlignAcceleration) {
+            part.accDir.set(static_cast<float>(f0[0] + f1[0] * h - k * v[0]),
+                            static_cast<float>(f0[1] + f1[1] * h - k * v[1]),
+                            static_cast<float>(f0[2] + f1[2] * h - k * v[2]));
+            part.accDir.normalizeChecked();
+        }
     }
 }
 
@@ -1508,5 +1528,8 @@ void PS_Node::moveChild(TParticle& part) {
     }
     child.PreRender();
 }
+
+/// The whole rule's catch-up, for every caller of the record's.
+template bool PS_Node::catchUp<TParticle>(TParticle& part, float dt, float s);
 
 }  // namespace corelib
