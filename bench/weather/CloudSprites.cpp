@@ -12,6 +12,7 @@
 #include "frame/DrawPass.h"
 #include "frame/RenderQueue.h"
 #include "support/OffscreenContext.h"
+#include "support/QueuedStandIns.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudLight.h"
 #include "weather/clouds/CloudSprites.h"
@@ -31,31 +32,6 @@ constexpr int kParts = 6000;
 constexpr int kWarmFrames = 3;
 constexpr int kSize = 64;
 constexpr float kView[16] = {0.6f, 0, -0.8f, 0, 0, 1, 0, 0, 0.8f, 0, 0.6f, 0, 0, 0, 0, 1};
-
-/// A blending pass that is never drawn.
-class QueuedPass : public DrawPass {
-public:
-    uint32_t sortValue() const override { return 0; }
-    int bucketFlag() const override { return 0; }
-    bool blends() const override { return true; }
-    bool writesDepthOrColour() const override { return true; }
-    int vertexFormat() const override { return kAnyVertexFormat; }
-    void activate() override {}
-    void markParamsChanged() override {}
-    void commitParams() override {}
-};
-
-class OneMaterial : public QueuedMaterial {
-public:
-    explicit OneMaterial(DrawPass* pass) : m_pass(pass) {}
-    DrawPass* currentPass() override { return m_pass; }
-    void bindParams(DrawPass&, float) override {}
-    void drawPending() override {}
-    void clearPending() override {}
-
-private:
-    DrawPass* m_pass;
-};
 
 /// A created context and the clouds' frame values; one for each benchmark.
 struct Scene {
@@ -104,8 +80,8 @@ double hashOf(const std::vector<uint8_t>& bytes) {
 
 template <typename Pass>
 void timePasses(benchmark::State& state, Pass pass) {
-    QueuedPass queued;
-    OneMaterial material(&queued);
+    dornel::test::StandInPass queued;
+    dornel::test::StandInMaterial material(&queued);
     DrawBucket& bucket = GetRenderQueue().bucket(kBucketBlended);
     const auto frame = [&] {
         bucket.ClearImmediate();

@@ -25,6 +25,7 @@
 #include "support/CloudParts.h"
 #include "support/LogCapture.h"
 #include "support/OffscreenContext.h"
+#include "support/QueuedStandIns.h"
 #include "weather/clouds/CloudCellGrid.h"
 #include "weather/clouds/CloudFrame.h"
 #include "weather/clouds/CloudLight.h"
@@ -412,6 +413,59 @@ TEST_F(CloudDrawTest, ALongPassQueuesWhatThePlainWalkQueues) {
     SetRenderPassMode(0);
     WeatherBase::ReleaseCloudMaterial(material);
     CloudsMan::ResetCloudLight();
+}
+
+// A long pass whose sprites the batch cannot take (a material without a pass for the technique, a bucket of
+// wide vertices) is not shared out: it warns as the plain walk does, line for line, one for each sprite, counts
+// the sprites as it does, queues nothing and moves the fade-in counters as the plain walk.
+TEST_F(CloudDrawTest, ALongPassTheBatchRefusesWarnsAsThePlainWalk) {
+    Context::renderFlush();
+    constexpr int kParts = 3 * CloudsMan::FieldCloudModel::kShareSprites + 11;
+    const auto clear = [](int i) { return i % 7 == 3; };
+    dornel::test::StandInPass wide(1);
+    dornel::test::StandInMaterial noPass(nullptr), wideBucket(&wide);
+    struct Case {
+        const char* name;
+        QueuedMaterial* material;
+    };
+    for (const Case& c : {Case{"no pass", &noPass}, Case{"wide bucket", &wideBucket}}) {
+        dornel::test::CloudParts twins[2] = {dornel::test::CloudParts(kParts, clear),
+                                             dornel::test::CloudParts(kParts, clear)};
+        std::vector<std::string> lines[2];
+        uint32_t counted[2] = {};
+        for (int t = 0; t < 2; ++t) {
+            Context::drawBeginSprites(Context::kDrawRenderView, c.material);
+            const uint32_t before = RenderStats::counters().sprites;
+            LogCapture log(2);
+            if (t == 0) {
+                CloudsMan::FieldCloudModel model;
+                model.collectVisible(nullptr, 0);
+                *model.visibleParts() = twins[0].list;
+                model.drawVisible(CloudsMan::CloudDrawRequest{});
+            } else {
+                CloudsMan::DirectSpriteSpan span;
+                for (int i = kParts - 1; i >= 0; --i) {
+                    twins[1].list[static_cast<size_t>(i)]->DrawSprite(nullptr, 0, 0);
+                }
+            }
+            lines[t] = log.lines();
+            counted[t] = RenderStats::counters().sprites - before;
+            for (int b = 0; b < kDrawBucketCount; ++b) {
+                EXPECT_TRUE(GetRenderQueue().bucket(b).records().empty()) << c.name << ", bucket " << b;
+                EXPECT_EQ(GetRenderQueue().bucket(b).vertexCount(), 0u) << c.name << ", bucket " << b;
+            }
+            ResetDrawBuckets();
+        }
+        const size_t drawn = static_cast<size_t>(kParts - (kParts + 3) / 7);
+        EXPECT_EQ(lines[1].size(), drawn) << c.name;
+        EXPECT_EQ(lines[0], lines[1]) << c.name;
+        EXPECT_EQ(counted[0], counted[1]) << c.name;
+        for (int i = 0; i < kParts; ++i) {
+            ASSERT_EQ(twins[0].owned[static_cast<size_t>(i)]->FadeInCounter(),
+                      twins[1].owned[static_cast<size_t>(i)]->FadeInCounter())
+                << c.name << ", part " << i;
+        }
+    }
 }
 
 // With a device, turning "Detailed" off rebuilds the field on the next frame with the small window (W 9 for
