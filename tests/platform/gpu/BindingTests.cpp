@@ -416,6 +416,41 @@ TEST_F(OneChangeAtATimeTest, EachDrawSeesWhatIsBoundAsWhenEverythingIsBoundAgain
             }
 }
 
+TEST_F(BindingTest, ANewInputLayoutOverTheSameStreamIsReadAtTheNextDraw)
+{
+    // One stream of two quads side by side in each vertex: the whole viewport at offset 0, its left half at 16.
+    // Three draws, each in its own pair of pixels: the first layout, the second, the first again.
+    const auto draw = [&](bool everyDrawAlone) {
+        auto view = target(6, 1);
+        usePositions();
+        context().setShader(Stage::Pixel, compile(Stage::Pixel, "float4 main() : SV_Target { return 1; }"));
+        std::vector<float> both;
+        const std::vector<float> whole = quad(-1, -1, 1, 1), left = quad(-1, -1, 0, 1);
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            both.insert(both.end(), whole.begin() + long(i), whole.begin() + long(i) + 4);
+            both.insert(both.end(), left.begin() + long(i), left.begin() + long(i) + 4);
+        }
+        context().setVertexBuffer(0, vertices(both), 32);
+        const auto first = device().createInputLayout({{"POSITION", 0, ElementFormat::Float4, 0, 0}});
+        const auto second = device().createInputLayout({{"POSITION", 0, ElementFormat::Float4, 0, 16}});
+        const std::shared_ptr<InputLayout> layouts[] = {first, second, first};
+        for (uint32_t step = 0; step < 3; ++step) {
+            if (everyDrawAlone)
+                context().flush();
+            context().setInputLayout(layouts[step]);
+            context().setViewport({float(2 * step), 0, 2, 1, 0, 1});
+            context().draw(6);
+        }
+        std::vector<uint8_t> reds;
+        for (uint32_t x = 0; x < 6; ++x)
+            reds.push_back(pixel(*view, x, 0)[0]);
+        return reds;
+    };
+    const std::vector<uint8_t> expected{255, 255, 255, 0, 255, 255};
+    EXPECT_EQ(draw(false), expected);
+    EXPECT_EQ(draw(true), expected);
+}
+
 TEST_F(BindingTest, GeometryHullAndDomainStagesDraw)
 {
     auto view = target(4, 4, Format::RGBA32F);
