@@ -7,6 +7,7 @@
 #include "frame/DrawPass.h"
 #include "frame/RenderQueue.h"
 #include "render/Camera.h"
+#include "support/QueuedStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -116,17 +117,6 @@ int g_painted = 0;
 corelib::PROJECTION_TYPES g_typeWhilePainting;
 
 /// A text's material in the interface bucket, noting the projection under which the queue empties it.
-class GuiPass : public corelib::DrawPass {
-public:
-    uint32_t sortValue() const override { return 0; }
-    int bucketFlag() const override { return corelib::kBucketGui; }
-    bool blends() const override { return true; }
-    bool writesDepthOrColour() const override { return true; }
-    int vertexFormat() const override { return corelib::kAnyVertexFormat; }
-    void activate() override {}
-    void markParamsChanged() override {}
-    void commitParams() override {}
-};
 class GuiText : public corelib::QueuedMaterial {
 public:
     corelib::DrawPass* currentPass() override { return &pass; }
@@ -136,7 +126,7 @@ public:
         ++emptied;
         typeWhenEmptied = corelib::Cam.type;
     }
-    GuiPass pass;
+    dornel::test::StandInPass pass{corelib::kBucketGui};
     int emptied = 0;
     corelib::PROJECTION_TYPES typeWhenEmptied = corelib::PROJECTION_PERSPECTIVE;
 };
